@@ -1,0 +1,437 @@
+// kernel.cpp -- clocks, threads and events, with the headless backend's virtual clock and lockstep.
+#include "platform/clock.h"
+#include "platform/headless_clock.h"
+#include "platform/platform.h"
+#include "platform/threads.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+PlatformBackend CurrentBackend = PLATFORM_SDL;
+
+namespace {
+
+struct KernelObject {
+    enum Kind { THREAD, EVENT } kind;
+    int refs = 1;  // the handle; a running thread holds one more
+
+    // Events.
+    bool manualReset = false;
+    bool signalled = false;
+
+    // Threads.
+    LPTHREAD_START_ROUTINE start = nullptr;
+    void* param = nullptr;
+    DWORD id = 0;
+    int priority = THREAD_PRIORITY_NORMAL;
+    bool ended = false;
+
+    // Lockstep state of a participant thread (a thread started while the virtual clock rules).
+    bool participant = false;
+    bool waiting = false;
+    bool hasDeadline = false;
+    DWORD deadline = 0;              // virtual ms at which a sleep or timed wait ends
+    KernelObject* waitObject = nullptr;
+    DWORD wakeResult = WAIT_OBJECT_0;
+};
+
+std::mutex Lock;                    // guards every kernel object and the lockstep state
+std::condition_variable Changed;    // signalled on every state change under Lock
+std::atomic<DWORD> VirtualNow{0};   // the headless clock, milliseconds
+std::atomic<bool> FreeRunning{false};
+std::vector<KernelObject*> Participants;  // in creation order, so wake-ups are deterministic
+int RunningParticipants = 0;        // participants neither waiting nor ended
+DWORD NextThreadId = 1;
+thread_local KernelObject* Self = nullptr;
+
+struct ListenerSlot {
+    int id;
+    HeadlessClockListener listener;
+    void* context;
+};
+std::vector<ListenerSlot> Listeners;
+int NextListenerId = 1;
+
+std::thread FreeClockThread;
+std::atomic<bool> FreeClockStop{false};
+std::chrono::steady_clock::time_point FreeBase;
+DWORD FreeBaseMs = 0;
+
+bool Lockstep()
+{
+    return CurrentBackend == PLATFORM_HEADLESS && !FreeRunning.load(std::memory_order_relaxed);
+}
+
+bool Due(DWORD deadline, DWORD now)
+{
+    return static_cast<int32_t>(now - deadline) >= 0;
+}
+
+void Release(KernelObject* object)
+{
+    if (--object->refs == 0)
+        delete object;
+}
+
+// Under Lock: makes a waiting participant run again with the given wait result.
+void Wake(KernelObject* p, DWORD result)
+{
+    p->waiting = false;
+    p->wakeResult = result;
+    ++RunningParticipants;
+    Changed.notify_all();
+}
+
+// Under Lock: the calling participant waits until woken; returns the wake result.
+DWORD ParticipantWait(std::unique_lock<std::mutex>& held, KernelObject* waitObject, bool hasDeadline, DWORD deadline)
+{
+    KernelObject* self = Self;
+    self->waiting = true;
+    self->waitObject = waitObject;
+    self->hasDeadline = hasDeadline;
+    self->deadline = deadline;
+    --RunningParticipants;
+    Changed.notify_all();
+    Changed.wait(held, [self] { return !self->waiting; });
+    return self->wakeResult;
+}
+
+// Under Lock, on a driving thread: waits until every participant waits or has ended.
+void SettleLocked(std::unique_lock<std::mutex>& held)
+{
+    Changed.wait(held, [] { return RunningParticipants == 0; });
+}
+
+// Under Lock: an object that is now signalled wakes the participants waiting on it.
+void WakeWaitersOf(KernelObject* object)
+{
+    for (KernelObject* p : Participants) {
+        if (!p->waiting || p->waitObject != object)
+            continue;
+        if (object->kind == KernelObject::EVENT) {
+            if (!object->signalled)
+                break;
+            if (!object->manualReset)
+                object->signalled = false;
+        }
+        Wake(p, WAIT_OBJECT_0);
+    }
+}
+
+void ThreadMain(KernelObject* t)
+{
+    Self = t;
+    t->start(t->param);
+    std::lock_guard<std::mutex> held(Lock);
+    t->ended = true;
+    if (t->participant) {
+        --RunningParticipants;
+        std::erase(Participants, t);
+        WakeWaitersOf(t);
+    }
+    Changed.notify_all();
+    Release(t);
+}
+
+DWORD RealNow()
+{
+    using namespace std::chrono;
+    if (CurrentBackend == PLATFORM_HEADLESS)
+        return FreeBaseMs + static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now() - FreeBase).count());
+    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::vector<ListenerSlot> ListenersCopy()
+{
+    std::lock_guard<std::mutex> held(Lock);
+    return Listeners;
+}
+
+void FreeClockLoop()
+{
+    DWORD told = VirtualNow.load();
+    while (!FreeClockStop.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const DWORD now = RealNow();
+        VirtualNow.store(now);
+        while (told != now) {
+            ++told;
+            for (const ListenerSlot& slot : ListenersCopy())
+                slot.listener(slot.context, told);
+        }
+    }
+}
+
+}  // namespace
+
+void PlatformSelect(PlatformBackend backend)
+{
+    HeadlessSetFreeRunning(false);
+    CurrentBackend = backend;
+    VirtualNow.store(0);
+}
+
+// ---- clocks ----
+
+DWORD GetTickCount()
+{
+    if (CurrentBackend == PLATFORM_HEADLESS)
+        return FreeRunning.load() ? RealNow() : VirtualNow.load();
+    return RealNow();
+}
+
+DWORD timeGetTime()
+{
+    return GetTickCount();
+}
+
+void Sleep(DWORD ms)
+{
+    if (!Lockstep()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    if (!Self) {
+        HeadlessAdvance(ms);
+        return;
+    }
+    if (ms == 0) {
+        std::this_thread::yield();
+        return;
+    }
+    std::unique_lock<std::mutex> held(Lock);
+    ParticipantWait(held, nullptr, true, VirtualNow.load() + ms);
+}
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
+{
+    if (Lockstep()) {
+        count->QuadPart = static_cast<int64_t>(VirtualNow.load()) * 1000;
+        return TRUE;
+    }
+    count->QuadPart = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch()).count();
+    return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
+{
+    frequency->QuadPart = Lockstep() ? 1000000 : 1000000000;
+    return TRUE;
+}
+
+// ---- the headless clock ----
+
+DWORD HeadlessNow()
+{
+    return VirtualNow.load();
+}
+
+void HeadlessSetTime(DWORD ms)
+{
+    VirtualNow.store(ms);
+    FreeBase = std::chrono::steady_clock::now();
+    FreeBaseMs = ms;
+}
+
+void HeadlessSettle()
+{
+    if (!Lockstep() || Self)
+        return;
+    std::unique_lock<std::mutex> held(Lock);
+    SettleLocked(held);
+}
+
+void HeadlessAdvance(DWORD ms)
+{
+    if (!Lockstep()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    for (DWORD step = 0; step < ms; ++step) {
+        std::vector<ListenerSlot> listeners;
+        DWORD now;
+        {
+            std::unique_lock<std::mutex> held(Lock);
+            SettleLocked(held);
+            now = VirtualNow.load() + 1;
+            VirtualNow.store(now);
+            listeners = Listeners;
+        }
+        for (const ListenerSlot& slot : listeners)
+            slot.listener(slot.context, now);
+        std::unique_lock<std::mutex> held(Lock);
+        for (KernelObject* p : Participants)
+            if (p->waiting && p->hasDeadline && Due(p->deadline, now))
+                Wake(p, WAIT_TIMEOUT);
+        SettleLocked(held);
+    }
+}
+
+int HeadlessAddClockListener(HeadlessClockListener listener, void* context)
+{
+    std::lock_guard<std::mutex> held(Lock);
+    Listeners.push_back({NextListenerId, listener, context});
+    return NextListenerId++;
+}
+
+void HeadlessRemoveClockListener(int id)
+{
+    std::lock_guard<std::mutex> held(Lock);
+    std::erase_if(Listeners, [id](const ListenerSlot& slot) { return slot.id == id; });
+}
+
+void HeadlessSetFreeRunning(bool on)
+{
+    if (on == FreeRunning.load())
+        return;
+    if (on) {
+        HeadlessSetTime(VirtualNow.load());
+        FreeRunning.store(true);
+        FreeClockStop.store(false);
+        FreeClockThread = std::thread(FreeClockLoop);
+        return;
+    }
+    FreeClockStop.store(true);
+    if (FreeClockThread.joinable())
+        FreeClockThread.join();
+    FreeRunning.store(false);
+}
+
+bool HeadlessFreeRunning()
+{
+    return FreeRunning.load();
+}
+
+// ---- threads and events ----
+
+HANDLE CreateThread(void*, size_t, LPTHREAD_START_ROUTINE start, void* param, DWORD, DWORD* threadId)
+{
+    if (!start)
+        return nullptr;
+    auto* t = new KernelObject{KernelObject::THREAD};
+    t->start = start;
+    t->param = param;
+    t->refs = 2;
+    std::unique_lock<std::mutex> held(Lock);
+    t->id = NextThreadId++;
+    if (threadId)
+        *threadId = t->id;
+    if (Lockstep()) {
+        t->participant = true;
+        Participants.push_back(t);
+        ++RunningParticipants;
+    }
+    std::thread(ThreadMain, t).detach();
+    // A new participant runs to its first wait before its creator goes on.
+    if (t->participant && !Self)
+        SettleLocked(held);
+    return t;
+}
+
+BOOL SetThreadPriority(HANDLE thread, int priority)
+{
+    auto* t = static_cast<KernelObject*>(thread);
+    if (!t || t->kind != KernelObject::THREAD)
+        return FALSE;
+    std::lock_guard<std::mutex> held(Lock);
+    t->priority = priority;
+    return TRUE;
+}
+
+HANDLE CreateEventA(void*, BOOL manualReset, BOOL initialState, const char*)
+{
+    auto* e = new KernelObject{KernelObject::EVENT};
+    e->manualReset = manualReset != 0;
+    e->signalled = initialState != 0;
+    return e;
+}
+
+BOOL SetEvent(HANDLE event)
+{
+    auto* e = static_cast<KernelObject*>(event);
+    if (!e || e->kind != KernelObject::EVENT)
+        return FALSE;
+    std::unique_lock<std::mutex> held(Lock);
+    e->signalled = true;
+    WakeWaitersOf(e);
+    Changed.notify_all();
+    // A driving thread that wakes a participant lets it run to its next wait first.
+    if (Lockstep() && !Self)
+        SettleLocked(held);
+    return TRUE;
+}
+
+BOOL ResetEvent(HANDLE event)
+{
+    auto* e = static_cast<KernelObject*>(event);
+    if (!e || e->kind != KernelObject::EVENT)
+        return FALSE;
+    std::lock_guard<std::mutex> held(Lock);
+    e->signalled = false;
+    return TRUE;
+}
+
+namespace {
+
+// Under Lock: takes the object's signal if it has one.
+bool TakeSignal(KernelObject* object)
+{
+    if (object->kind == KernelObject::THREAD)
+        return object->ended;
+    if (!object->signalled)
+        return false;
+    if (!object->manualReset)
+        object->signalled = false;
+    return true;
+}
+
+}  // namespace
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD ms)
+{
+    auto* object = static_cast<KernelObject*>(handle);
+    if (!object)
+        return WAIT_FAILED;
+    std::unique_lock<std::mutex> held(Lock);
+    if (TakeSignal(object))
+        return WAIT_OBJECT_0;
+    if (ms == 0)
+        return WAIT_TIMEOUT;
+
+    if (!Lockstep()) {
+        auto signalled = [object] { return TakeSignal(object); };
+        if (ms == INFINITE) {
+            Changed.wait(held, signalled);
+            return WAIT_OBJECT_0;
+        }
+        return Changed.wait_for(held, std::chrono::milliseconds(ms), signalled) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+    }
+
+    if (Self)
+        return ParticipantWait(held, object, ms != INFINITE, VirtualNow.load() + ms);
+
+    // A driving thread's wait lets virtual time pass until the object is signalled.
+    for (DWORD waited = 0; ms == INFINITE || waited < ms; ++waited) {
+        held.unlock();
+        HeadlessAdvance(1);
+        held.lock();
+        if (TakeSignal(object))
+            return WAIT_OBJECT_0;
+    }
+    return WAIT_TIMEOUT;
+}
+
+BOOL CloseHandle(HANDLE handle)
+{
+    auto* object = static_cast<KernelObject*>(handle);
+    if (!object)
+        return FALSE;
+    std::lock_guard<std::mutex> held(Lock);
+    Release(object);
+    return TRUE;
+}

@@ -1,1 +1,0 @@
-// platform_placeholder.cpp

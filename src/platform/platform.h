@@ -1,0 +1,13 @@
+// platform.h -- chooses the backend behind the platform layer: the SDL2 desktop or the headless peer.
+#pragma once
+
+enum PlatformBackend {
+    PLATFORM_SDL = 0,       // real window, display, input and sound through SDL2
+    PLATFORM_HEADLESS = 1,  // in-memory peers and a virtual clock, for tests and offline rendering
+};
+
+// The backend in force; chosen once by the program's main before any other platform call.
+extern PlatformBackend CurrentBackend;
+
+// Selects the backend. Selecting the headless backend also resets its virtual clock to 0.
+void PlatformSelect(PlatformBackend backend);
