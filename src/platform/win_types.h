@@ -24,3 +24,7 @@ constexpr BOOL FALSE = 0;
 union LARGE_INTEGER {
     int64_t QuadPart;
 };
+
+// The one application window, opaque to everything above the platform layer.
+struct WindowRecord;
+using HWND = WindowRecord*;
