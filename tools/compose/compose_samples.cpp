@@ -114,9 +114,13 @@ std::vector<int8_t> Quantise(const std::vector<double>& signal, double peak)
 }
 
 // A one-shot sample: the first two frames are silent, as trackers expect of samples without a
-// loop, and the count is even.
-ComposeSample OneShot(const char* name, std::vector<int8_t> frames, int volume)
+// loop, the last fifth fades out so that the end does not click, and the count is even.
+ComposeSample OneShot(const char* name, std::vector<double> signal, double peak, int volume)
 {
+    const size_t fade = signal.size() / 5;
+    for (size_t i = 0; i < fade; i++)
+        signal[signal.size() - 1 - i] *= 0.5 - 0.5 * Sine(0.25 + 0.5 * static_cast<double>(i) / fade);
+    std::vector<int8_t> frames = Quantise(signal, peak);
     if (frames.size() % 2 != 0)
         frames.push_back(0);
     frames[0] = 0;
@@ -136,7 +140,7 @@ double KickAt(double t, double& phase, Noise& noise)
 {
     const double hz = 46.0 + 130.0 * Decay(t, 0.035) + 220.0 * Decay(t, 0.004);
     phase += hz / DRUM_RATE;
-    const double body = 1.6 * Sine(phase) * Decay(t, 0.22);
+    const double body = 1.6 * Sine(phase) * Decay(t, 0.14);
     const double saturated = body / (1.0 + 0.45 * std::fabs(body));
     return saturated + 0.35 * noise.Next() * Decay(t, 0.002);
 }
@@ -155,7 +159,7 @@ std::vector<double> Kick(double seconds)
 // Snare drum: a pitched body near 180 Hz under a longer burst of bright noise.
 std::vector<double> Snare()
 {
-    const int count = static_cast<int>(0.26 * DRUM_RATE);
+    const int count = static_cast<int>(0.3 * DRUM_RATE);
     std::vector<double> out(count);
     double phase = 0.0;
     Noise noise { 0x534E4152u };
@@ -164,7 +168,7 @@ std::vector<double> Snare()
         const double t = n / DRUM_RATE;
         phase += (175.0 + 70.0 * Decay(t, 0.02)) / DRUM_RATE;
         const double body = 0.75 * Sine(phase) * Decay(t, 0.055);
-        const double rattle = 0.9 * bright.Run(noise.Next()) * Decay(t, 0.08);
+        const double rattle = 0.8 * bright.Run(noise.Next()) * Decay(t, 0.065);
         out[n] = body + rattle;
     }
     return out;
@@ -176,11 +180,11 @@ std::vector<double> Hat(double seconds, double tau, uint32_t seed)
     const int count = static_cast<int>(seconds * DRUM_RATE);
     std::vector<double> out(count);
     Noise noise { seed };
-    HighPass first { 0.55 };
-    HighPass second { 0.6 };
+    HighPass first { 0.4 };
+    HighPass second { 0.45 };
     for (int n = 0; n < count; n++) {
         const double t = n / DRUM_RATE;
-        const double source = 0.7 * noise.Next() + 0.5 * Metal(t, 1.7);
+        const double source = 0.7 * noise.Next() + 0.5 * Metal(t, 3.1);
         const double attack = t < 0.001 ? t / 0.001 : 1.0;
         out[n] = second.Run(first.Run(source)) * attack * Decay(t, tau);
     }
@@ -308,11 +312,11 @@ std::vector<ComposeSample> ComposeSamples()
     static const int MINOR[4] = { 0, 7, 12, 15 };
     static const int MAJOR[4] = { 0, 7, 12, 16 };
     std::vector<ComposeSample> samples;
-    samples.push_back(OneShot("kick", Quantise(Kick(0.32), 120.0), 36));
-    samples.push_back(OneShot("snare", Quantise(Snare(), 118.0), 34));
-    samples.push_back(OneShot("closed hat", Quantise(Hat(0.09, 0.018, 0x48415431u), 110.0), 26));
-    samples.push_back(OneShot("open hat", Quantise(Hat(0.45, 0.12, 0x48415432u), 110.0), 24));
-    samples.push_back(OneShot("kick + crash", Quantise(KickCrash(), 120.0), 36));
+    samples.push_back(OneShot("kick", Kick(0.4), 120.0, 36));
+    samples.push_back(OneShot("snare", Snare(), 118.0, 34));
+    samples.push_back(OneShot("closed hat", Hat(0.09, 0.018, 0x48415431u), 110.0, 26));
+    samples.push_back(OneShot("open hat", Hat(0.45, 0.12, 0x48415432u), 110.0, 24));
+    samples.push_back(OneShot("kick + crash", KickCrash(), 120.0, 36));
     samples.push_back(Bass());
     samples.push_back(Lead());
     samples.push_back(Pad("pad minor", MINOR));
