@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace {
@@ -197,6 +200,61 @@ TEST_F(ComposedModule, LoopsJoinWithoutAClick)
         // Going round the loop, the step from its last frame to its first is an ordinary one.
         EXPECT_LE(std::abs(frame(start) - frame(end - 1)), steepest) << "sample " << s + 1;
     }
+}
+
+// Middle-C playback rates by finetune 0..15 (8..15 are -8..-1), in frames per second.
+const std::array<double, 16> FINETUNE_RATES = { 8363, 8413, 8463, 8529, 8581, 8651, 8723, 8757,
+                                                7895, 7941, 7985, 8046, 8107, 8169, 8232, 8280 };
+
+// Shortest lag, in frames, at which the loop best matches itself going round: the first peak
+// of its circular correlation that reaches 0.95 of its energy; 0 if there is none.
+int LoopPeriod(const std::vector<int>& loop)
+{
+    const size_t size = loop.size();
+    auto correlation = [&](size_t lag) {
+        double sum = 0.0;
+        for (size_t i = 0; i < size; i++)
+            sum += static_cast<double>(loop[i]) * loop[(i + lag) % size];
+        return sum;
+    };
+    const double energy = correlation(0);
+    for (size_t lag = 8; lag <= size; lag++) {
+        const double here = correlation(lag);
+        if (here > 0.95 * energy && here >= correlation(lag - 1) && here >= correlation(lag + 1))
+            return static_cast<int>(lag);
+    }
+    return 0;
+}
+
+TEST_F(ComposedModule, PitchedLoopsPlayACAtPeriod428)
+{
+    const std::vector<uint8_t>& file = *File;
+    ASSERT_GT(file.size(), HEADER_BYTES);
+    const std::set<std::string> pitched = { "bass", "lead", "chip chord" };
+    size_t data = HEADER_BYTES + PATTERN_BYTES * PatternCount(file);
+    int checked = 0;
+    for (int s = 0; s < 31; s++) {
+        const Header h = SampleHeader(file, s);
+        const size_t at = 20 + 30 * static_cast<size_t>(s);
+        const std::string name(reinterpret_cast<const char*>(&file[at]),
+                               strnlen(reinterpret_cast<const char*>(&file[at]), 22));
+        const size_t start = data + 2 * static_cast<size_t>(h.loopStartWords);
+        data += 2 * static_cast<size_t>(h.lengthWords);
+        if (pitched.count(name) == 0)
+            continue;
+        ASSERT_GT(h.loopLengthWords, 1) << name;
+        std::vector<int> loop;
+        for (size_t i = 0; i < 2 * static_cast<size_t>(h.loopLengthWords); i++)
+            loop.push_back(static_cast<int8_t>(file[start + i]));
+        const int period = LoopPeriod(loop);
+        ASSERT_GT(period, 0) << name;
+        const double hz = FINETUNE_RATES[h.finetune & 15] / period;
+        // Cents above the nearest C.
+        const double cents = std::fmod(1200.0 * std::log2(hz / 261.6256) + 12000.5 + 50.0, 1200.0) - 50.5;
+        EXPECT_LT(std::fabs(cents), 10.0) << name << " plays " << hz << " Hz";
+        checked++;
+    }
+    EXPECT_EQ(checked, 3);
 }
 
 TEST_F(ComposedModule, CellsUseKnownNotesAndSamples)
