@@ -280,8 +280,8 @@ C-3 02 C20
 C-3 02 C24
 )" },
 
-    { "d_x_soft", R"(
-C-3 05 C20
+    { "d_x_t100", R"(
+C-3 05 F64    down to 100 BPM
 )" },
 
     { "d_x_end", R"(
@@ -294,8 +294,8 @@ C-3 05 ...
 --- .. F06
 )" },
 
-    { "b_t100", R"(
---- .. F64
+    { "b_rest", R"(
+--- .. C00    silence
 )" },
 
     { "b_spd7", R"(
@@ -311,7 +311,7 @@ C-3 05 ...
 ---
 ---
 ---
----
+--- .. C00
 ---
 ---
 ---
@@ -322,7 +322,7 @@ C-3 05 ...
 )" },
 
     { "b_long", R"(
-A-1 06 ...
+A-1 06 C1C
 ---
 ---
 ---
@@ -494,6 +494,101 @@ G#1 0A 038
 --- .. 038
 )" },
 
+    { "c_am_v", R"(
+A-1 0A C14    A C E, softer, the arpeggio from the second row
+--- .. 037
+--- .. 037
+A-1 .. 037
+--- .. 037
+--- .. 037
+A-1 .. 037
+--- .. 037
+A-1 .. 037
+--- .. 037
+--- .. 037
+A-1 .. 037
+--- .. 037
+--- .. 037
+A-1 .. 037
+--- .. 037
+)" },
+
+    { "c_f_v", R"(
+A-1 0A C14    A C F, softer, the arpeggio from the second row
+--- .. 038
+--- .. 038
+A-1 .. 038
+--- .. 038
+--- .. 038
+A-1 .. 038
+--- .. 038
+A-1 .. 038
+--- .. 038
+--- .. 038
+A-1 .. 038
+--- .. 038
+--- .. 038
+A-1 .. 038
+--- .. 038
+)" },
+
+    { "c_c_v", R"(
+G-1 0A C14    G C E, softer, the arpeggio from the second row
+--- .. 059
+--- .. 059
+G-1 .. 059
+--- .. 059
+--- .. 059
+G-1 .. 059
+--- .. 059
+G-1 .. 059
+--- .. 059
+--- .. 059
+G-1 .. 059
+--- .. 059
+--- .. 059
+G-1 .. 059
+--- .. 059
+)" },
+
+    { "c_g_v", R"(
+G-1 0A C14    G B D, softer, the arpeggio from the second row
+--- .. 047
+--- .. 047
+G-1 .. 047
+--- .. 047
+--- .. 047
+G-1 .. 047
+--- .. 047
+G-1 .. 047
+--- .. 047
+--- .. 047
+G-1 .. 047
+--- .. 047
+--- .. 047
+G-1 .. 047
+--- .. 047
+)" },
+
+    { "c_e_v", R"(
+G#1 0A C14    G# B E, softer, the arpeggio from the second row
+--- .. 038
+--- .. 038
+G#1 .. 038
+--- .. 038
+--- .. 038
+G#1 .. 038
+--- .. 038
+G#1 .. 038
+--- .. 038
+--- .. 038
+G#1 .. 038
+--- .. 038
+--- .. 038
+G#1 .. 038
+--- .. 038
+)" },
+
     { "c_dm", R"(
 A-1 0A 058    A D F
 --- .. 058
@@ -530,6 +625,14 @@ G-1 0A 049
 --- .. 049
 G-1 0A 049
 --- .. 049
+)" },
+
+    { "p_min_s", R"(
+A-1 08 C14    a quieter layer
+)" },
+
+    { "p_maj_s", R"(
+C-2 09 C14
 )" },
 
     // ---- Pads: p_min is A minor, p_maj is C major; transposed in the pattern lists.
@@ -1414,6 +1517,10 @@ D-3 07 ...
 --- .. 452
 )" },
 
+    { "l_rest", R"(
+--- .. C00
+)" },
+
     { "l_t110", R"(
 --- .. F6E
 )" },
@@ -1741,11 +1848,11 @@ const ScorePattern ScorePatterns[] = {
     { "intro2", { "d_four d_four d_four d_four",
                   "b_long b_long-4 b_long+3 b_long-2",
                   "p_min_t p_maj_t-7 p_maj_t p_maj_t-5",
-                  "p_min+12 p_maj+5 p_maj+12 p_maj+7" } },
+                  "p_min_s+12 p_maj_s+5 p_maj_s+12 p_maj_s+7" } },
     { "intro3", { "d_beat d_beat d_beat d_fill",
                   "b_drive b_drive-4 b_drive+3 b_drive-2",
                   "c_am c_f c_c c_g",
-                  "p_min+12 p_maj+5 p_maj+12 p_maj+7" } },
+                  "p_min_s+12 p_maj_s+5 p_maj_s+12 p_maj_s+7" } },
     { "intro4", { "d_beat d_beat d_beat d_roll",
                   "b_drive b_drive-4 b_drive+3 b_drive-2",
                   "c_am c_f c_c c_g",
@@ -1753,16 +1860,16 @@ const ScorePattern ScorePatterns[] = {
 
     // Verse.
     { "verse_a", { "d_beat_x d_beat d_beat d_fill",           // Am F C G
-                   "b_drive b_drive-4 b_drive+3 b_drive-2",
-                   "c_am c_f c_c c_g",
+                   "b_oct b_oct-4 b_oct+3 b_oct-2",
+                   "c_am_v c_f_v c_c_v c_g_v",
                    "la1 la2 la3 la4" } },
     { "verse_b", { "d_beat d_beat d_beat d_fill",             // Am F G E
-                   "b_drive b_drive-4 b_drive-2 b_drive-5",
-                   "c_am c_f c_g c_e",
+                   "b_oct b_oct-4 b_oct-2 b_oct-5",
+                   "c_am_v c_f_v c_g_v c_e_v",
                    "lb1 lb2 lb3 lb4" } },
     { "verse_c", { "d_beat d_beat d_beat d_roll",             // Am F C G
-                   "b_drive b_drive-4 b_drive+3 b_drive-2",
-                   "c_am c_f c_c c_g",
+                   "b_oct b_oct-4 b_oct+3 b_oct-2",
+                   "c_am_v c_f_v c_c_v c_g_v",
                    "la1 la2 lc3 lc4" } },
 
     // Pre-chorus, the second one cut short after three bars.
@@ -1777,19 +1884,19 @@ const ScorePattern ScorePatterns[] = {
 
     // Chorus.
     { "chorus_a", { "d_beat_x d_beat d_beat d_fill",          // F G Am Am
-                    "b_oct-4 b_oct-2 b_oct b_oct",
+                    "b_drive-4 b_drive-2 b_drive b_drive",
                     "c_f c_g c_am c_am",
                     "lk1 lk2 lk3 lk4" } },
     { "chorus_b", { "d_beat_x d_beat d_beat d_roll",          // F G C E
-                    "b_oct-4 b_oct-2 b_oct+3 b_oct-5",
+                    "b_drive-4 b_drive-2 b_drive+3 b_drive-5",
                     "c_f c_g c_c c_e",
                     "lk1 lk2 lk5 lk6" } },
     { "chorus_a_v", { "d_beat_x d_beat d_beat d_fill",
-                      "b_oct-4 b_oct-2 b_oct b_oct",
+                      "b_drive-4 b_drive-2 b_drive b_drive",
                       "c_f c_g c_am c_am",
                       "lk1 lk2 lk3 lk7" } },
     { "chorus_b_end", { "d_beat_x d_beat d_beat d_fill",
-                        "b_oct-4 b_oct-2 b_oct+3 b_oct-5",
+                        "b_drive-4 b_drive-2 b_drive+3 b_drive-5",
                         "c_f c_g c_c c_e",
                         "lk1 lk2 lk5 lk6b" } },
 
@@ -1819,8 +1926,8 @@ const ScorePattern ScorePatterns[] = {
 
     // The break at 100 BPM: centred pads and the slow lead, then the groove comes back and the
     // tempo climbs to 110 and 120.
-    { "break1", { "d_x_soft - - -",                           // Dm Am F E
-                  "b_t100 - - -",
+    { "break1", { "d_x_t100 - - -",                           // Dm Am F E
+                  "b_rest - - -",
                   "p_min_c+5 p_min_c p_maj_c-7 p_maj_c-8",
                   "lr1 lr2 lr3 lr4" } },
     { "break2", { "d_hat_in d_hat_in d_hat_in d_hat_in",      // Dm Am F G
@@ -1834,7 +1941,7 @@ const ScorePattern ScorePatterns[] = {
     { "break4", { "d_half d_half d_roll_a d_roll_b",          // Dm Am F E
                   "b_oct+5 b_oct b_oct-4 b_oct-5",
                   "c_dm c_am c_f c_e",
-                  "- - l_t110 l_riser" } },
+                  "l_rest - l_t110 l_riser" } },
 
     // Build-up at 125 BPM.
     { "build1", { "d_four_x d_four d_four d_four",            // Am F C G
@@ -1862,15 +1969,15 @@ const ScorePattern ScorePatterns[] = {
                     "c_dm+2 c_em+2 c_e+2 -",
                     "lp1+2 lp2+2 lp4+2 -" } },
     { "chorus_a_up", { "d_beat_x d_beat d_beat d_fill",       // G A Bm Bm
-                       "b_oct-2 b_oct b_oct+2 b_oct+2",
+                       "b_drive-2 b_drive b_drive+2 b_drive+2",
                        "c_f+2 c_g+2 c_am+2 c_am+2",
                        "lk1+2 lk2+2 lk3+2 lk4+2" } },
     { "chorus_b_up", { "d_beat_x d_beat d_beat d_roll",       // G A D F#
-                       "b_oct-2 b_oct b_oct+5 b_oct-3",
+                       "b_drive-2 b_drive b_drive+5 b_drive-3",
                        "c_f+2 c_g+2 c_c+2 c_e+2",
                        "lk1+2 lk2+2 lk5+2 lk6+2" } },
     { "chorus_a_up_v", { "d_beat_x d_beat d_beat d_fill",
-                         "b_oct-2 b_oct b_oct+2 b_oct+2",
+                         "b_drive-2 b_drive b_drive+2 b_drive+2",
                          "c_f+2 c_g+2 c_am+2 c_am+2",
                          "lk1+2 lk2+2 lk3+2 lk7+2" } },
     { "chorus2_a_up", { "d_beat_x d_beat2 d_beat2 d_fill",    // G A Bm Bm
