@@ -19,7 +19,8 @@ const int PERIODS[36] = {
     214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113,
 };
 
-// Names of the unused sample slots, as trackers use them for credits.
+// Names of the unused sample slots, as trackers use them for credits: a blank line after the
+// instruments, then the text.
 const char* const CREDITS[] = { "", "zephyrine", "music made by the", "compose tool: every",
                                 "sound synthesised", "from oscillators", "and noise" };
 
@@ -242,7 +243,7 @@ std::vector<uint8_t> ComposeModule()
             PutWord(out, sample.loopLength == 0 ? 1 : sample.loopLength / 2);
             continue;
         }
-        const size_t credit = static_cast<size_t>(s) - samples.size() + 1;
+        const size_t credit = static_cast<size_t>(s) - samples.size();
         PutText(out, credit < std::size(CREDITS) ? CREDITS[credit] : "", 22);
         PutWord(out, 0);
         out.push_back(0);
