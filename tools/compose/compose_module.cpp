@@ -2,7 +2,7 @@
 // four-channel "M.K." module.
 #include "compose.h"
 
-#include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace {

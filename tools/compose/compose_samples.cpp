@@ -3,7 +3,6 @@
 #include "compose.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -13,8 +12,8 @@ const double TONAL_RATE = 8363.0;  // frames per second at C-2
 const double DRUM_RATE = 16726.0;  // frames per second at C-3
 const double PI = 3.14159265358979323846;
 
-// The synthesis uses only additions, multiplications and divisions of its own so that the
-// rounded frames come out the same with any C library.
+// The waveforms use a sine and an exponential of their own, so that the rounded frames do not
+// depend on the C library's versions of them.
 
 // sin (2 pi x), x in cycles.
 double Sine(double x)
@@ -135,7 +134,8 @@ ComposeSample Looped(const char* name, std::vector<int8_t> frames, int volume, i
     return ComposeSample { name, std::move(frames), 0, volume, loopStart, loopLength };
 }
 
-// Kick drum: a sine falling from about 180 Hz to 46 Hz, softly saturated, with a noise click.
+// Kick drum: a sine falling from about 400 Hz to 46 Hz in some 0.1 s, softly saturated, with a
+// noise click.
 double KickAt(double t, double& phase, Noise& noise)
 {
     const double hz = 46.0 + 130.0 * Decay(t, 0.035) + 220.0 * Decay(t, 0.004);
@@ -230,7 +230,7 @@ ComposeSample Bass()
     const int ATTACK = 16 * PERIOD;
     std::vector<double> out(ATTACK + PERIOD);
     for (int n = 0; n < static_cast<int>(out.size()); n++) {
-        const double cutoff = 6.0 + 22.0 * (Settle(n, ATTACK, 0.0));
+        const double cutoff = 6.0 + 22.0 * Settle(n, ATTACK, 0.0);  // in harmonics
         double sum = 0.0;
         for (int k = 1; k <= 40; k++) {
             const double ratio = k / cutoff;
