@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -64,6 +66,11 @@ struct ReadCase {
     int number;         // DefReadInt with the default -1
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DefReads : public DefFiles, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(DefReads, ValueAfterTheSeparatorAndOneCharacter)
@@ -117,6 +124,11 @@ struct WriteCase {
     const char* value;
     std::string after;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DefWrites : public DefFiles, public ::testing::WithParamInterface<WriteCase> {};
 

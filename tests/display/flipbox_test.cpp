@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 namespace {
@@ -26,6 +28,11 @@ struct BoxCase {
     std::vector<Rect4> added;
     std::vector<Rect4> pending;
 };
+
+void PrintTo(const BoxCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FlipBoxes_ : public ::testing::TestWithParam<BoxCase> {
 protected:

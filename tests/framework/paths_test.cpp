@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +33,11 @@ struct ArgvCase {
     const char* line;
     std::vector<std::string> args;  // after the program path
 };
+
+void PrintTo(const ArgvCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ArgvSplitting : public ::testing::TestWithParam<ArgvCase> {};
 

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -36,6 +38,11 @@ struct KeyCase {
     const char* name;
     std::vector<KeyStep> steps;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class KeyScripts : public Input, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -228,6 +235,11 @@ struct ClickCase {
     int buttons, edge;           // in that pump
     int buttonsNext, edgeNext;   // in the pump after
 };
+
+void PrintTo(const ClickCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Clicks : public Input, public ::testing::WithParamInterface<ClickCase> {};
 
