@@ -80,7 +80,7 @@ TEST(Xvfb, ShowPresentsFramesAndEndsWithCodeZeroOnEscape)
     const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine";
     ASSERT_TRUE(fs::exists(program)) << program;
 
-    const fs::path dir = fs::temp_directory_path() / "zephyrine_xvfb_test";
+    const fs::path dir = fs::path(ZEPHYRINE_BINARY_DIR) / "xvfb_show_test";
     fs::remove_all(dir);
     fs::create_directories(dir);
     // A red background in the library's settings: a full refresh clears the screen with it, so
