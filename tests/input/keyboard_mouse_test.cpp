@@ -79,16 +79,16 @@ TEST_F(Input, KeyTablesAndTimes)
 {
     HeadlessKeyAt(100, 'K', true);
     PumpAt(100);
-    EXPECT_EQ(KeyState['K'], KEY_HELD);
+    EXPECT_EQ(KeyState[int{'K'}], KEY_HELD);
     EXPECT_EQ(ScanState[0x25], KEY_HELD);  // K's scan code
-    EXPECT_EQ(KeyTime['K'], 100u);
+    EXPECT_EQ(KeyTime[int{'K'}], 100u);
     HeadlessKeyAt(130, 'K', true);
     PumpAt(130);
-    EXPECT_EQ(KeyState['K'], KEY_HELD | KEY_REPEATED);
+    EXPECT_EQ(KeyState[int{'K'}], KEY_HELD | KEY_REPEATED);
     HeadlessKeyAt(150, 'K', false);
     PumpAt(170);
-    EXPECT_EQ(KeyState['K'], 0);
-    EXPECT_EQ(KeyTime['K'], 130u);  // the release is stamped with the clock of the pump before it
+    EXPECT_EQ(KeyState[int{'K'}], 0);
+    EXPECT_EQ(KeyTime[int{'K'}], 130u);  // the release is stamped with the clock of the pump before it
 }
 
 TEST_F(Input, ControlKeyEdgeLastsOnePump)
