@@ -99,10 +99,11 @@ TEST(Xvfb, ShowPresentsFramesAndEndsWithCodeZeroOnEscape)
                << "'" << program.string() << "' >program.log 2>&1 &\n"
                << "pid=$!\n"
                << "timeout 20 xdotool search --sync --onlyvisible --name Zephyrine >/dev/null\n"
-               << "sleep 1\n"
+               << "sleep 2\n"
                << "xwd -root -silent >screen.xwd\n"
                // Held for a while, as a person presses it: a press and release within one frame
                // would leave no key held for the show's frame to see.
+               << "xdotool search --onlyvisible --name Zephyrine windowfocus >/dev/null 2>&1\n"
                << "xdotool keydown Escape; sleep 0.3; xdotool keyup Escape\n"
                << "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
                << "kill -9 $pid 2>/dev/null\n"
