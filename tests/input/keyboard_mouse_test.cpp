@@ -312,6 +312,26 @@ TEST_F(Input, WaitButtonsReleasedPumpsUntilUp)
     EXPECT_EQ(HeadlessPendingScript(), 0);
 }
 
+TEST_F(Input, ImpossibleRepeatStatesAreFatal)
+{
+    EXPECT_EXIT(
+        {
+            HeadlessKeyAt(100, 'R', true);
+            PumpAt(100);
+            KeyRepeatMachine.state = 7;
+            PumpAt(120);
+        },
+        ::testing::ExitedWithCode(1), ::testing::HasSubstr("GereRepeatKey: RepeatKeyStatus non valid"));
+    EXPECT_EXIT(
+        {
+            HeadlessMouseButtonAt(100, WM_RBUTTONDOWN, 1, 1);
+            PumpAt(100);
+            RightClickMachine.state = 3;
+            PumpAt(120);
+        },
+        ::testing::ExitedWithCode(1), ::testing::HasSubstr("GereRepeatClick: RepeatClickRightStatus non valid"));
+}
+
 TEST(CursorShapes, SetCursorInfoChecksThePage)
 {
     int page = 0;
