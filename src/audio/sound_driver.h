@@ -38,19 +38,19 @@ struct RelaxedAtomic {
     }
 };
 
-// The two links of a circular voice list. A list head is a bare VoiceLink (IdleVoices, a module's
-// voice list); a list is empty when its head points to itself, which is how a VoiceLink starts.
-struct VoiceLink {
-    RelaxedAtomic<VoiceLink*> nextVoice;
-    RelaxedAtomic<VoiceLink*> prevVoice;
+// The two links of a circular voice list. A list head is a bare VoiceRing (IdleVoices, a module's
+// voice list); a list is empty when its head points to itself, which is how a VoiceRing starts.
+struct VoiceRing {
+    RelaxedAtomic<VoiceRing*> nextVoice;
+    RelaxedAtomic<VoiceRing*> prevVoice;
 
-    VoiceLink() : nextVoice(this), prevVoice(this) {}
-    VoiceLink(const VoiceLink&) = delete;
-    VoiceLink& operator=(const VoiceLink&) = delete;
+    VoiceRing() : nextVoice(this), prevVoice(this) {}
+    VoiceRing(const VoiceRing&) = delete;
+    VoiceRing& operator=(const VoiceRing&) = delete;
 };
 
 // One voice, shared by the player (which steers it) and the mixer (which plays and advances it).
-struct Voice : VoiceLink {
+struct Voice : VoiceRing {
     RelaxedAtomic<int32_t> index;         // the voice's own number in VoiceArray
     RelaxedAtomic<int32_t> volume;        // player's copy of the last volume set, 0..255
     RelaxedAtomic<int32_t> frequency;     // player's copy of the last frequency set, Hz
@@ -80,8 +80,8 @@ constexpr int32_t VOICE_BACKWARD = 2;
 
 // Circular voice lists. Only the output thread relinks voices while a pass may run; the control
 // thread relinks only after WaitMixIdle, with the owning module withdrawn.
-void VoiceListInit(VoiceLink* head);               // makes the list empty
-void VoiceListAppend(VoiceLink* head, Voice* voice);  // links voice (on no list) at the tail
+void VoiceListInit(VoiceRing* head);               // makes the list empty
+void VoiceListAppend(VoiceRing* head, Voice* voice);  // links voice (on no list) at the tail
 void VoiceListRemove(Voice* voice);                // unlinks voice; it then points to itself
 
 // Upload flags of UploadSample.
@@ -133,7 +133,7 @@ extern int LatencyMs;     // DirectSound write-ahead distance, ms (default 10, a
 // does nothing while it is 0.
 extern std::atomic<int> VoiceCount;        // number of voice records, 0 while none are usable
 extern std::atomic<Voice*> VoiceArray;     // VoiceCount records, null when none are allocated
-extern VoiceLink IdleVoices;               // voices that belong to no module
+extern VoiceRing IdleVoices;               // voices that belong to no module
 // Releases the voice array (the player does, after CloseDriver); VoiceCount becomes 0.
 void FreeVoiceArray();
 
