@@ -117,3 +117,34 @@ PaletteSet ReadPalettes(const std::string& path)
     }
     return set;
 }
+
+std::vector<uint8_t> MakeGlyphMap()
+{
+    std::vector<uint8_t> map(256, 0);
+    for (int c = 0; c < 26; c++) {
+        map['A' + c] = static_cast<uint8_t>(c);
+        map['a' + c] = static_cast<uint8_t>(c);
+    }
+    const char* punctuation = ".,;:!?'\"";
+    for (int i = 0; punctuation[i]; i++)
+        map[static_cast<unsigned char>(punctuation[i])] = static_cast<uint8_t>(26 + i);
+    map[189] = 34;
+    for (int d = 0; d < 10; d++)
+        map['0' + d] = static_cast<uint8_t>(35 + d);
+    map['-'] = 45;
+    map[' '] = 46;
+    return map;
+}
+
+std::vector<uint8_t> MakeRockMap()
+{
+    std::vector<uint8_t> map(256, 0);
+    for (int c = 0; c < 26; c++) {
+        map['A' + c] = static_cast<uint8_t>(c);
+        map['a' + c] = static_cast<uint8_t>(c);
+    }
+    const char* punctuation = ".,!?() ";
+    for (int i = 0; punctuation[i]; i++)
+        map[static_cast<unsigned char>(punctuation[i])] = static_cast<uint8_t>(26 + i);
+    return map;
+}

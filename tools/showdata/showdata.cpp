@@ -106,10 +106,10 @@ std::string TitleSource(const std::string& dir)
     return out;
 }
 
-std::string ImagesSource()
+std::string ImagesSource(const std::string& dir)
 {
     std::string out = Banner;
-    DefineWords(out, "uint16_t BandPicture[BitplaneWords(BandPixels)]", EncodeBitplanes(MakeBandPicture()),
+    DefineWords(out, "uint16_t BandPicture[BitplaneWords(BandPixels)]", EncodeBitplanes(MakeBandPicture(dir)),
                 true, BitplaneWords(BandPixels));
     DefineWords(out, "uint16_t TypewriterPicture[BitplaneWords(TypewriterPixels)]",
                 EncodeBitplanes(MakeTypewriterPicture()), true, BitplaneWords(TypewriterPixels));
@@ -273,37 +273,6 @@ std::vector<uint8_t> ReadTypewriterText(const std::string& path, int index)
     return bytes;
 }
 
-std::vector<uint8_t> MakeGlyphMap()
-{
-    std::vector<uint8_t> map(256, 0);
-    for (int c = 0; c < 26; c++) {
-        map['A' + c] = static_cast<uint8_t>(c);
-        map['a' + c] = static_cast<uint8_t>(c);
-    }
-    const char* punctuation = ".,;:!?'\"";
-    for (int i = 0; punctuation[i]; i++)
-        map[static_cast<unsigned char>(punctuation[i])] = static_cast<uint8_t>(26 + i);
-    map[189] = 34;
-    for (int d = 0; d < 10; d++)
-        map['0' + d] = static_cast<uint8_t>(35 + d);
-    map['-'] = 45;
-    map[' '] = 46;
-    return map;
-}
-
-std::vector<uint8_t> MakeRockMap()
-{
-    std::vector<uint8_t> map(256, 0);
-    for (int c = 0; c < 26; c++) {
-        map['A' + c] = static_cast<uint8_t>(c);
-        map['a' + c] = static_cast<uint8_t>(c);
-    }
-    const char* punctuation = ".,!?() ";
-    for (int i = 0; punctuation[i]; i++)
-        map[static_cast<unsigned char>(punctuation[i])] = static_cast<uint8_t>(26 + i);
-    return map;
-}
-
 std::string TablesSource(const std::string& dir)
 {
     std::string out = Banner;
@@ -401,7 +370,7 @@ int main(int argc, char** argv)
     const std::string dir = argv[1];
     const std::string outDir = argv[2];
     WriteFile(outDir + "/show_data_title.cpp", TitleSource(dir));
-    WriteFile(outDir + "/show_data_images.cpp", ImagesSource());
+    WriteFile(outDir + "/show_data_images.cpp", ImagesSource(dir));
     WriteFile(outDir + "/show_data_tables.cpp", TablesSource(dir));
     return 0;
 }

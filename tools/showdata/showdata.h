@@ -52,7 +52,7 @@ int SteComponent(uint16_t word, int component);
 
 // The pictures, made from the sources folder and the palettes where they need them.
 TrueImage MakeTitlePicture(const std::string& dir);
-IndexedImage MakeBandPicture();
+IndexedImage MakeBandPicture(const std::string& dir);
 IndexedImage MakePatternPicture();
 IndexedImage MakeDistortPicture();
 IndexedImage MakeWaveLine();
@@ -64,9 +64,13 @@ std::vector<uint16_t> MakeDissolveMasks();               // 150 x 16 words
 std::vector<int8_t> MakeOffsetPairs();                    // 2501 pairs and the end mark
 std::vector<std::vector<uint8_t>> MakeSpanShapes(const std::string& dir);  // five span lists
 
+// Character maps: code -> TextFont glyph, code -> RockFont glyph.
+std::vector<uint8_t> MakeGlyphMap();
+std::vector<uint8_t> MakeRockMap();
+
 // ASCII-art sources.
 std::vector<uint8_t> ReadTextFont(const std::string& path);    // 47 x 28 bytes
-IndexedImage ReadRockFont(const std::string& path);            // 34 glyphs, 512 x 34 image
+IndexedImage ReadRockFont(const std::string& path);            // 34 glyphs, one 32 x 544 image
 std::vector<uint8_t> ReadBallSprite(const std::string& path);  // 256 bytes
 
 // Deterministic pseudo-random numbers (a 32-bit xorshift), so every build makes the same data.
