@@ -5,7 +5,7 @@
 #include "show/show.h"
 #include "show/ste_convert.h"
 
-#include <tmmintrin.h>
+#include <immintrin.h>
 
 const uint8_t* DistortSource;
 int SourceStride;
@@ -71,6 +71,56 @@ __attribute__((target("ssse3"))) static void DrawDistortLineSsse3(uint16_t* out,
     }
 }
 
+// The same with 256-bit shuffles: 16 source bytes are spread so that each 128-bit lane holds 8
+// of them, which unpack in-lane into the indices of 16 consecutive pixels.
+__attribute__((target("avx2"))) static inline void StoreLookup32(uint16_t* out, __m256i idx, __m256i low, __m256i high)
+{
+    __m256i l = _mm256_shuffle_epi8(low, idx);
+    __m256i h = _mm256_shuffle_epi8(high, idx);
+    __m256i first = _mm256_unpacklo_epi8(l, h);    // pixels 0-7 | 16-23
+    __m256i second = _mm256_unpackhi_epi8(l, h);   // pixels 8-15 | 24-31
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), _mm256_permute2x128_si256(first, second, 0x31));
+}
+
+__attribute__((target("avx2"))) static void DrawDistortLineAvx2(uint16_t* out, const uint8_t* source, int odd,
+                                                                 const uint16_t* palette)
+{
+    const __m128i split = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+    __m128i p0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(palette)), split);
+    __m128i p1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(palette + 8)), split);
+    __m256i low = _mm256_broadcastsi128_si256(_mm_unpacklo_epi64(p0, p1));
+    __m256i high = _mm256_broadcastsi128_si256(_mm_unpackhi_epi64(p0, p1));
+    const __m256i nibble = _mm256_set1_epi8(15);
+    // Bytes 0-7 to lane 0 and 8-15 to lane 1 (qwords 0, x, 1, x).
+    constexpr int spread = 0x10;
+    if (!odd) {
+        for (int g = 0; g < DistortAreaWidth / 32; g++) {
+            __m256i a = _mm256_permute4x64_epi64(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 16 * g))), spread);
+            __m256i hi = _mm256_and_si256(_mm256_srli_epi16(a, 4), nibble);
+            __m256i lo = _mm256_and_si256(a, nibble);
+            StoreLookup32(out + 32 * g, _mm256_unpacklo_epi8(hi, lo), low, high);
+        }
+        return;
+    }
+    for (int g = 0; g < DistortAreaWidth / 32; g++) {
+        __m256i a = _mm256_permute4x64_epi64(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 16 * g))), spread);
+        __m256i b = _mm256_permute4x64_epi64(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 16 * g + 1))), spread);
+        __m256i lo = _mm256_and_si256(a, nibble);
+        __m256i hi = _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble);
+        StoreLookup32(out + 32 * g, _mm256_unpacklo_epi8(lo, hi), low, high);
+    }
+}
+
+DistortLineFn Avx2DistortLine()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? DrawDistortLineAvx2 : nullptr;
+}
+
 DistortLineFn Ssse3DistortLine()
 {
     __builtin_cpu_init();
@@ -79,8 +129,11 @@ DistortLineFn Ssse3DistortLine()
 
 static DistortLineFn ChooseDistortLine()
 {
-    DistortLineFn fast = Ssse3DistortLine();
-    return fast ? fast : DrawDistortLinePortable;
+    if (DistortLineFn widest = Avx2DistortLine())
+        return widest;
+    if (DistortLineFn fast = Ssse3DistortLine())
+        return fast;
+    return DrawDistortLinePortable;
 }
 
 DistortLineFn DrawDistortLine = ChooseDistortLine();

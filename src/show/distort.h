@@ -29,6 +29,8 @@ extern DistortLineFn DrawDistortLine;
 void DrawDistortLinePortable(uint16_t* out, const uint8_t* source, int odd, const uint16_t* palette);
 // The byte-shuffle form (16 palette lookups per instruction), or null when the processor lacks SSSE3.
 DistortLineFn Ssse3DistortLine();
+// The same with 256-bit shuffles (32 lookups per instruction), or null without AVX2.
+DistortLineFn Avx2DistortLine();
 
 // Draws the whole overscan area from ShowOrigin on (LogPitch pixels per line) out of the state
 // above; screen lines 2s and 2s + 1 use visible line palette s. Every pixel is written.

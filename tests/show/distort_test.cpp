@@ -139,30 +139,48 @@ TEST_F(Distort, WritesTheWholeAreaAndNothingElse)
         }
 }
 
-TEST(DistortLine, ByteShuffleDrawerMatchesThePlainOne)
+TEST(DistortLine, ByteShuffleDrawersMatchThePlainOne)
 {
-    DistortLineFn fast = Ssse3DistortLine();
-    if (!fast)
-        GTEST_SKIP() << "no SSSE3 on this processor";
+    struct Drawer {
+        const char* name;
+        DistortLineFn draw;
+    };
+    const Drawer drawers[] = {{"SSSE3", Ssse3DistortLine()}, {"AVX2", Avx2DistortLine()}};
     std::mt19937 random(1234);
-    // Exactly the bytes a line may read, so that a read beyond them is caught by the sanitizer.
-    for (int odd = 0; odd < 2; odd++) {
-        std::vector<uint8_t> source(static_cast<size_t>(208 + odd));
-        uint16_t palette[16];
-        for (int round = 0; round < 50; round++) {
-            for (uint8_t& b : source)
-                b = static_cast<uint8_t>(random());
-            for (uint16_t& p : palette)
-                p = static_cast<uint16_t>(random());
-            std::vector<uint16_t> plain(416), shuffled(416);
-            DrawDistortLinePortable(plain.data(), source.data(), odd, palette);
-            fast(shuffled.data(), source.data(), odd, palette);
-            ASSERT_EQ(plain, shuffled) << "odd " << odd << " round " << round;
+    for (const Drawer& drawer : drawers) {
+        if (!drawer.draw)
+            continue;
+        // Exactly the bytes a line may read, so that a read beyond them is caught by the sanitizer.
+        for (int odd = 0; odd < 2; odd++) {
+            std::vector<uint8_t> source(static_cast<size_t>(208 + odd));
+            uint16_t palette[16];
+            for (int round = 0; round < 50; round++) {
+                for (uint8_t& b : source)
+                    b = static_cast<uint8_t>(random());
+                for (uint16_t& p : palette)
+                    p = static_cast<uint16_t>(random());
+                std::vector<uint16_t> plain(416), shuffled(416);
+                DrawDistortLinePortable(plain.data(), source.data(), odd, palette);
+                drawer.draw(shuffled.data(), source.data(), odd, palette);
+                ASSERT_EQ(plain, shuffled) << drawer.name << " odd " << odd << " round " << round;
+            }
         }
-        // First and last pixels by hand.
+    }
+}
+
+TEST(DistortLine, PlainDrawerEnds)
+{
+    uint16_t palette[16];
+    for (int i = 0; i < 16; i++)
+        palette[i] = static_cast<uint16_t>(100 + i);
+    std::vector<uint8_t> source(209);
+    for (size_t i = 0; i < source.size(); i++)
+        source[i] = static_cast<uint8_t>(i * 37 + 11);
+    for (int odd = 0; odd < 2; odd++) {
         std::vector<uint16_t> out(416);
         DrawDistortLinePortable(out.data(), source.data(), odd, palette);
         EXPECT_EQ(out[0], palette[odd ? source[0] & 15 : source[0] >> 4]);
+        EXPECT_EQ(out[1], palette[odd ? source[1] >> 4 : source[0] & 15]);
         EXPECT_EQ(out[415], palette[odd ? source[208] >> 4 : source[207] & 15]);
     }
 }
