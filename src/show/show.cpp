@@ -126,7 +126,7 @@ static void StepShow()
     }
 }
 
-static void ConvertShowData()
+void ConvertShowData()
 {
     static bool converted;   // the conversions work in place: a second pass would destroy the data
     if (converted)

@@ -68,7 +68,10 @@ inline int CountDownPart()
 
 // ---- Program ----
 
-// Converts the show's data, builds the RockScroller strip, starts the music and the clock.
+// Converts every palette, bitplane block and the title picture in place and builds the
+// RockScroller strip; only the first call does anything.
+void ConvertShowData();
+// Converts the show's data, starts the music and the clock.
 void ShowStartUp();
 // One main-loop pass: at most one step of the show. Returns 1 to go on, 0 to end the program.
 int ShowFrame();
