@@ -37,35 +37,12 @@ std::vector<std::string> ReadSourceLines(const std::string& path)
     return lines;
 }
 
-uint16_t SteLevels(int red, int green, int blue)
-{
-    auto nibble = [](int v) {
-        v = v < 0 ? 0 : v > 15 ? 15 : v;
-        return (v >> 1) | ((v & 1) << 3);
-    };
-    return static_cast<uint16_t>(nibble(red) << 8 | nibble(green) << 4 | nibble(blue));
-}
-
-uint16_t SteColour(int red, int green, int blue)
-{
-    // The STE shows level v as 16 v: the nearest level of an 8-bit component is (c + 8) / 16.
-    return SteLevels((red + 8) / 16, (green + 8) / 16, (blue + 8) / 16);
-}
-
-int SteComponent(uint16_t word, int component)
-{
-    int n = (word >> (8 - 4 * component)) & 15;
-    return ((n & 7) << 1) | (n >> 3);
-}
-
-std::vector<uint16_t> EncodeBitplanes(const IndexedImage& image, int blocks)
+std::vector<uint16_t> EncodeBitplanes(const IndexedImage& image)
 {
     if (image.width % 16 != 0 || image.pixels.size() != static_cast<size_t>(image.width * image.height))
         Fail("bitplane image width not a multiple of 16");
     int total = image.width * image.height / 16;
-    if (blocks < total)
-        blocks = total;
-    std::vector<uint16_t> words(static_cast<size_t>(blocks) * 4, 0);
+    std::vector<uint16_t> words(static_cast<size_t>(total) * 4, 0);
     for (int b = 0; b < total; b++) {
         for (int p = 0; p < 16; p++) {
             int index = image.pixels[static_cast<size_t>(b * 16 + p)];

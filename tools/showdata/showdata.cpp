@@ -8,11 +8,11 @@
 #include <bit>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
-// Appends a hex literal list of words to `out`, `perLine` per line, in memory order `msbFirst`.
+// Appends words to `out` as hex literals whose bytes lie in memory most significant first
+// when `msbFirst` is set, least significant first otherwise, whatever this machine's order.
 void AppendWords(std::string& out, const std::vector<uint16_t>& words, bool msbFirst)
 {
     const bool swap = msbFirst == (std::endian::native == std::endian::little);
@@ -320,8 +320,6 @@ std::string TablesSource(const std::string& dir)
     out += "int16_t StarField[StarCount][4] = {";
     AppendWords(out, starWords, false);
     out += "};\n\n";
-    // The words above are written as unsigned literals; a column never exceeds 319, so none of
-    // them is out of range for int16_t.
 
     std::vector<std::vector<uint8_t>> shapes = MakeSpanShapes(dir);
     for (int s = 0; s < SpanShapeCount; s++) {

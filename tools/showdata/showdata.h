@@ -28,16 +28,8 @@ std::string ReadTextFile(const std::string& path);
 // Lines of a source file with "#" comment lines and trailing '\r' removed (blank lines kept).
 std::vector<std::string> ReadSourceLines(const std::string& path);
 
-// STE colour word of 8-bit components: each component becomes the nearest STE level (0-15)
-// with the STE bit order (least significant bit in bit 3).
-uint16_t SteColour(int red, int green, int blue);
-
-// STE colour word of STE levels 0-15.
-uint16_t SteLevels(int red, int green, int blue);
-
-// Interleaved bitplane words of an indexed image (width a multiple of 16), padded with index 0
-// to `blocks` whole blocks when that is larger.
-std::vector<uint16_t> EncodeBitplanes(const IndexedImage& image, int blocks = 0);
+// Interleaved bitplane words of an indexed image (width a multiple of 16).
+std::vector<uint16_t> EncodeBitplanes(const IndexedImage& image);
 
 // Named palettes read from palettes.pal: each a list of STE colour words.
 struct PaletteSet {
@@ -47,10 +39,7 @@ struct PaletteSet {
 };
 PaletteSet ReadPalettes(const std::string& path);
 
-// STE level 0-15 of a palette word's component (0 red, 1 green, 2 blue).
-int SteComponent(uint16_t word, int component);
-
-// The pictures, made from the sources folder and the palettes where they need them.
+// The pictures; the title and the band read their letters from the fonts in `dir`.
 TrueImage MakeTitlePicture(const std::string& dir);
 IndexedImage MakeBandPicture(const std::string& dir);
 IndexedImage MakePatternPicture();
