@@ -155,9 +155,9 @@ IndexedImage MakeDistortPicture()
             double dx = x + 0.5 - sunX, dy = y + 0.5 - sunY;
             if (dx * dx + dy * dy > sunR * sunR)
                 continue;
-            if (y > sunY - 8) {
-                int band = (y - static_cast<int>(sunY) + 8) % 10;
-                int cut = (y - static_cast<int>(sunY) + 8) / 10 + 1;
+            if (y > sunY - 30) {
+                int band = (y - static_cast<int>(sunY) + 30) % 9;
+                int cut = (y - static_cast<int>(sunY) + 30) / 9 + 1;
                 if (band < cut)
                     continue;
             }
