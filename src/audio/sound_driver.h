@@ -20,8 +20,8 @@ struct RelaxedAtomic {
     static_assert(std::atomic<T>::is_always_lock_free);
     std::atomic<T> value;
 
-    RelaxedAtomic() : value(T{}) {}
-    RelaxedAtomic(T v) : value(v) {}
+    constexpr RelaxedAtomic() : value(T{}) {}
+    constexpr RelaxedAtomic(T v) : value(v) {}
     RelaxedAtomic(const RelaxedAtomic&) = delete;
     RelaxedAtomic& operator=(const RelaxedAtomic&) = delete;
 
@@ -44,7 +44,7 @@ struct VoiceRing {
     RelaxedAtomic<VoiceRing*> nextVoice;
     RelaxedAtomic<VoiceRing*> prevVoice;
 
-    VoiceRing() : nextVoice(this), prevVoice(this) {}
+    constexpr VoiceRing() : nextVoice(this), prevVoice(this) {}
     VoiceRing(const VoiceRing&) = delete;
     VoiceRing& operator=(const VoiceRing&) = delete;
 };

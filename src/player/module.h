@@ -1,7 +1,9 @@
 // module.h -- the in-memory module model shared by the loaders, the tick engines and the voice driver.
 //
 // Every format is converted into these records: one pattern-cell layout, one sample layout.
-// Records are heap-allocated and value-initialised (all zero); each owner frees what it made.
+// Records are heap-allocated and value-initialised (all zero); each owner frees what it made:
+// pattern tables, cell blocks, sample-pointer arrays and instrument arrays with new[] (nothrow),
+// sample data with AllocSampleData. FreeModule releases them all with the matching delete[].
 #pragma once
 
 #include "audio/sound_driver.h"
@@ -189,6 +191,11 @@ void FreeModule(Module* module);
 // A zero-filled sample with the defaults, in the given registry slot (-1 = the lowest empty one;
 // a sample already there is freed first). Null with PlayerError 9 when out of memory.
 SampleRecord* NewSample(int slot);
+// Allocates a sample's data: bytes plus 256 zero bytes of slack (the mixer reads ahead). Any
+// earlier data is released. False when out of memory (data is then null).
+bool AllocSampleData(SampleRecord* sample, size_t bytes);
+// Releases a sample's data; data becomes null.
+void FreeSampleData(SampleRecord* sample);
 // Stops every voice playing the sample (while the output is open), empties its registry slot and
 // frees its data and record; null does nothing.
 void FreeSample(SampleRecord* sample);

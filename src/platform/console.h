@@ -1,0 +1,12 @@
+// console.h -- single-key input and a status line on the text terminal, for command-line tools.
+#pragma once
+
+// Puts the terminal into single-key mode without echo (when stdin is a terminal); the previous
+// mode comes back at ConsoleEnd, at exit and on an interrupt. Returns true when keys can be read.
+bool ConsoleBegin();
+void ConsoleEnd();
+// The next key pressed, without waiting: a character code (27 = Escape), or -1 when none is
+// waiting. Escape sequences of cursor and function keys are swallowed whole.
+int ConsoleReadKey();
+// Whether stderr is a terminal (a progress bar or status line may redraw in place).
+bool ConsoleIsTerminal();
