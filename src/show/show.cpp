@@ -1,12 +1,16 @@
-// show.cpp -- the show's driver: the part table, the sequence, 50 Hz stepping and the screen modes.
+// show.cpp -- the show's driver: the application callbacks, the part table, the sequence, 50 Hz stepping and the screen modes.
 #include "show/show.h"
 
-#include "display/surface.h"
-#include "display/flipbox.h"
 #include "display/clip.h"
+#include "display/flipbox.h"
 #include "display/primitives.h"
+#include "display/surface.h"
 #include "framework/framework.h"
+#include "framework/paths.h"
 #include "input/keyboard_mouse.h"
+#include "platform/kernel_misc.h"
+#include "platform/platform.h"
+#include "platform/window.h"
 #include "show/data/show_data.h"
 #include "show/dissolve.h"
 #include "show/picture_distort.h"
@@ -175,4 +179,41 @@ int ShowFrame()
         return 0;
     }
     return 1;
+}
+
+// ---- The application callbacks ----
+
+void AppInit()
+{
+    ControlPanelEnabled = 0;
+    GuiResourcesEnabled = 0;
+    FrameworkInit(640, 480, INIT_FULLSCREEN | INIT_SINGLE_INSTANCE, "Zephyrine", "Zephyrine", 600000);
+}
+
+void AppFirstFrame()
+{
+    ShowStartUp();
+}
+
+// The show never shows the mouse cursor.
+void AppFrameStart()
+{
+    CursorHiddenThisFrame = 1;
+}
+
+int AppFrame()
+{
+    return ShowFrame();
+}
+
+void AppExit()
+{
+    RestoreWorkingDirectory();
+}
+
+void RunShowProgram(int argc, char** argv)
+{
+    PlatformSelect(PLATFORM_SDL);
+    PlatformSetArguments(argc, argv);
+    WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL);
 }

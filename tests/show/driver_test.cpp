@@ -54,6 +54,7 @@ protected:
     {
         Build565Tables();
         SetScreenSize(640, 480);
+        BuildLineOffsets();
         BuildSinTable();
         ConvertShowData();
     }
@@ -122,8 +123,9 @@ TEST_F(ShowDriver, EveryPartTakesTheStepsOfTheTable)
                 record.endPassStep = ShowStep - stepBefore;
         }
         ASSERT_LT(mark, 20u * 30000) << "the show does not end";
-        if (going)
+        if (going) {
             ASSERT_EQ(Pass(mark + 10), 1);   // between marks nothing is due
+        }
     }
     ASSERT_EQ(record.parts.size(), 95u);
     EXPECT_EQ(SequencePos, 96);

@@ -31,6 +31,7 @@ protected:
     {
         Build565Tables();
         SetScreenSize(640, 480);
+        BuildLineOffsets();
         BuildSinTable();
         ConvertShowData();
     }
