@@ -34,4 +34,6 @@ inline void ResetShowState()
     WaveA = 0;
     WaveB = 0;
     BouncePhase = 0;
+    for (int& phase : BallPhases)
+        phase = 0;
 }
