@@ -386,7 +386,9 @@ TEST_F(Parts, TiltVariantsOffsets)
         {4, 0, 170, 170},
     };
     for (const Case& c : cases) {
-        TiltVariant = c.variant;
+        TiltVariant = c.variant - 1;
+        ASSERT_EQ(ShowParts[7].partInit(), 0);
+        ASSERT_EQ(TiltVariant, c.variant);
         TiltPhase = c.phase;
         TiltDistortRun();
         EXPECT_EQ(LineOffsets[0], c.top) << c.variant;
