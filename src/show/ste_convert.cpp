@@ -55,12 +55,17 @@ void ConvertBitplanes(void* data, int pixels)
     }
 }
 
+void ConvertTrueColour(uint16_t* words, int count)
+{
+    for (int i = 0; i < count; i++) {
+        unsigned w = LittleWord(words, i);
+        words[i] = NativePixel(((w >> 10) & 31) * 8, ((w >> 5) & 31) * 8, (w & 31) * 8);
+    }
+}
+
 void ConvertTitlePicture()
 {
-    for (int i = 0; i < TitlePixels; i++) {
-        unsigned w = LittleWord(TitlePicture, i);
-        TitlePicture[i] = NativePixel(((w >> 10) & 31) * 8, ((w >> 5) & 31) * 8, (w & 31) * 8);
-    }
+    ConvertTrueColour(TitlePicture, TitlePixels);
 }
 
 void BlendPalette(const uint16_t* from, const uint16_t* to, uint16_t* out, int fraction, int count)

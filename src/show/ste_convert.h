@@ -11,7 +11,10 @@ void ConvertStePalette(uint16_t* colours, int count);
 // Converts (pixels + 15) / 16 blocks of four STE plane words (most significant byte first) to
 // packed 4-bit pixels (pixel 2k in the high nibble of byte k); pixels <= 0 does nothing.
 void ConvertBitplanes(void* data, int pixels);
-// Converts the 640 x 480 15-bit TitlePicture to native pixels (each 5-bit field times 8).
+// Converts count 15-bit colour words (least significant byte first; bits 14-10 red, 9-5 green,
+// 4-0 blue, bit 15 unused) to native pixels, each 5-bit field times 8.
+void ConvertTrueColour(uint16_t* words, int count);
+// Converts the 640 x 480 TitlePicture so.
 void ConvertTitlePicture();
 
 // ---- Colour arithmetic through the pixel-format tables ----

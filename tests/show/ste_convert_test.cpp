@@ -15,8 +15,8 @@ protected:
     void SetUp() override { Build565Tables(); }
 };
 
-// An STE colour word as stored: byte 0 = 0000RRRR, byte 1 = GGGGBBBB.
-uint16_t StoredSte(int byte0, int byte1)
+// A word as stored in memory: byte 0 first (for an STE colour 0000RRRR, then GGGGBBBB).
+uint16_t StoredWord(int byte0, int byte1)
 {
     uint16_t w;
     uint8_t b[2] = {static_cast<uint8_t>(byte0), static_cast<uint8_t>(byte1)};
@@ -39,7 +39,7 @@ TEST_F(SteConvert, PaletteWordsBecomeNativePixels)
         {0x09, 0x80, 48, 16, 0},       // 0x9: (1 << 1 | 1) x 16
     };
     for (const Case& c : cases) {
-        uint16_t colour = StoredSte(c.byte0, c.byte1);
+        uint16_t colour = StoredWord(c.byte0, c.byte1);
         ConvertStePalette(&colour, 1);
         EXPECT_EQ(colour, Pixel565(c.r, c.g, c.b)) << std::hex << c.byte0 << " " << c.byte1;
     }
@@ -48,9 +48,9 @@ TEST_F(SteConvert, PaletteWordsBecomeNativePixels)
 TEST_F(SteConvert, PaletteCountZeroOrNegativeTouchesNothing)
 {
     for (int count : {0, -1, -16}) {
-        uint16_t colour = StoredSte(0x0F, 0xFF);
+        uint16_t colour = StoredWord(0x0F, 0xFF);
         ConvertStePalette(&colour, count);
-        EXPECT_EQ(colour, StoredSte(0x0F, 0xFF));
+        EXPECT_EQ(colour, StoredWord(0x0F, 0xFF));
     }
 }
 
@@ -100,6 +100,27 @@ TEST_F(SteConvert, BitplanesConvertWholeBlocksOnly)
     std::vector<uint8_t> untouched = data;
     ConvertBitplanes(data.data(), 0);
     EXPECT_EQ(data, untouched);
+}
+
+TEST_F(SteConvert, TrueColourWordsBecomeNativePixels)
+{
+    struct Case {
+        int byte0, byte1;   // the word as stored, least significant byte first
+        int r, g, b;
+    };
+    const Case cases[] = {
+        {0xFF, 0x7F, 248, 248, 248},   // 0x7FFF
+        {0xFF, 0xFF, 248, 248, 248},   // bit 15 is not read
+        {0x1F, 0x00, 0, 0, 248},       // blue in bits 4-0
+        {0x00, 0x7C, 248, 0, 0},       // red in bits 14-10
+        {0xE0, 0x03, 0, 248, 0},       // green in bits 9-5
+        {0x21, 0x04, 8, 8, 8},         // 1 in each field
+    };
+    for (const Case& c : cases) {
+        uint16_t word = StoredWord(c.byte0, c.byte1);
+        ConvertTrueColour(&word, 1);
+        EXPECT_EQ(word, Pixel565(c.r, c.g, c.b)) << std::hex << c.byte0 << " " << c.byte1;
+    }
 }
 
 TEST_F(SteConvert, BlendTruncatesTowardZero)
