@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -22,7 +24,8 @@ protected:
         PlatformSelect(PLATFORM_HEADLESS);
         ResetShowState();
         saved = fs::current_path();
-        folder = fs::temp_directory_path() / "zephyrine_music_test";
+        std::random_device random;
+        folder = fs::temp_directory_path() / ("zephyrine_music_" + std::to_string(random()));
         fs::remove_all(folder);
         fs::create_directories(folder);
         fs::current_path(folder);

@@ -16,11 +16,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs showrender with arguments in a fresh folder (no module there, so silently); its output.
+// The folder also holds its single-instance lock, so that runs side by side do not meet.
 std::string RunShowrender(const fs::path& folder, const std::string& arguments)
 {
     fs::remove_all(folder);
     fs::create_directories(folder / "frames");
-    std::string command = "cd '" + folder.string() + "' && '" ZEPHYRINE_BINARY_DIR "/showrender' " + arguments + " > out.txt 2>&1";
+    std::string command = "cd '" + folder.string() + "' && XDG_RUNTIME_DIR='" + folder.string() + "' '" ZEPHYRINE_BINARY_DIR
+                          "/showrender' " + arguments + " > out.txt 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream out(folder / "out.txt");
     return std::string(std::istreambuf_iterator<char>(out), {});
