@@ -471,8 +471,12 @@ void ModRow(Module* module)
         link->volumeDelta = 0;
 
         if (cell.note && cell.note <= 132) {
-            if (link == &ScratchLink)
+            if (link == &ScratchLink) {
+                // A link keeps what its last user left: the tremolo offset cleared above went to
+                // the scratch link, so the newly taken one starts without one too.
                 link = AcquireVoice(module, ch);
+                link->volumeDelta = 0;
+            }
             ch->note = cell.note;
             ch->period = static_cast<int>(static_cast<int64_t>(PeriodTable[cell.note - 1]) * 8363 /
                                           sample->middleCRate);
@@ -569,8 +573,11 @@ void ModTickEffects(Module* module)
                 link->volume = 0;
                 link->updateFlags |= LINK_VOLUME;
             } else if (x == 13 && tick == y) {
-                if (!hasVoice)
+                if (!hasVoice) {
                     link = AcquireVoice(module, ch);
+                    link->volumeDelta = 0;
+                    link->periodDelta = 0;
+                }
                 if (cell.instrument) {
                     link->volume = sample->volume;
                     link->updateFlags |= LINK_VOLUME;
