@@ -689,6 +689,10 @@ void PassOne(Module* module, int c)
     VoiceLink* first = FirstLink(channel);
     bool hasVoice = first && !first->background;
     VoiceLink* link = hasVoice ? first : &ScratchLink;
+    // The scratch link serves every channel without a voice, in every module: the sample it
+    // last named may belong to a module freed since.
+    if (link == &ScratchLink)
+        ScratchLink.sample = nullptr;
     bool cellNote = cell.note >= 1 && cell.note <= IT_MAX_NOTE + 1;
 
     if (row) {
