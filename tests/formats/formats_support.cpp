@@ -2,6 +2,7 @@
 #include "formats_support.h"
 
 #include "player/player.h"
+#include "player/tick.h"
 
 #include <cstring>
 
@@ -93,6 +94,18 @@ void CloseRecordingOutput()
 Voice& VoiceAt(int v)
 {
     return VoiceArray.load()[v];
+}
+
+int ChannelVoice(Module* module, int c)
+{
+    VoiceLink* link = FirstLink(&module->channels[c]);
+    return link ? LinkVoiceNumber(link) : -1;
+}
+
+Voice& ChannelVoiceRecord(Module* module, int c)
+{
+    int v = ChannelVoice(module, c);
+    return VoiceAt(v < 0 ? 0 : v);
 }
 
 Module* LoadBytes(const std::vector<uint8_t>& bytes)

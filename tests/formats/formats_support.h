@@ -23,6 +23,11 @@ void CloseRecordingOutput();
 // The voice record of voice v.
 Voice& VoiceAt(int v);
 
+// The voice of channel c's first link, -1 when the channel has none.
+int ChannelVoice(Module* module, int c);
+// The voice record of channel c's first link (the channel must have one).
+Voice& ChannelVoiceRecord(Module* module, int c);
+
 // Loads a module from bytes with the whole loader chain (null on failure, LoadStatus says why).
 Module* LoadBytes(const std::vector<uint8_t>& bytes);
 // Runs count ticks of the module's tick handler.
