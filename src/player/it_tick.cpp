@@ -676,6 +676,12 @@ void PassOne(Module* module, int c)
     ChannelState* channel = &module->channels[c];
     const Cell& cell = CurrentCell(module, c);
     int tick = module->tick;
+    // Most of the 64 channels are silent and empty: nothing they do could reach a voice.
+    if (channel->links.next == &channel->links && !cell.note && !cell.instrument && !cell.volume && !cell.effect) {
+        if (tick == 0)
+            channel->lastEffect = 0;
+        return;
+    }
     if (tick == 0 && cell.effect == FX_S && cell.param)
         channel->specialMemory = cell.param;
     int s = cell.effect == FX_S ? (cell.param ? cell.param : channel->specialMemory) : 0;
