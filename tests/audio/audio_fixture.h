@@ -4,6 +4,7 @@
 #include "audio/mixer.h"
 #include "audio/sound_driver.h"
 #include "player/module.h"
+#include "player/player.h"
 
 #include <cstdint>
 #include <cstring>
@@ -89,4 +90,25 @@ inline std::vector<VariantCase> AllVariants()
     v.push_back({"mmx_p6", &MmxP6Mixer, true});
 #endif
     return v;
+}
+
+// Links a module at the tail of PlayingModules and publishes it, as PlayModule does, without
+// the player's channel states; UnlinkTestModule withdraws it again.
+inline void LinkTestModule(Module* m)
+{
+    m->prev = PlayingModules.prev;
+    m->next = &PlayingModules;
+    PlayingModules.prev->next = m;
+    PlayingModules.prev = m;
+    m->playing = 1;
+}
+
+inline void UnlinkTestModule(Module* m)
+{
+    m->playing = 0;
+    WaitMixIdle();
+    m->prev->next = m->next;
+    m->next->prev = m->prev;
+    m->next = m;
+    m->prev = m;
 }

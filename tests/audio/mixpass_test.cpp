@@ -37,21 +37,12 @@ protected:
         SetUpVoice(*v, &sample.rec, 0, 1, 0, 0, 0);
         Watched = v;
         TickPositions.clear();
-        // Linked at the tail, then published.
-        module->prev = PlayingModules.prev;
-        module->next = &PlayingModules;
-        PlayingModules.prev->next = module;
-        PlayingModules.prev = module;
-        module->playing = 1;
+        LinkTestModule(module);
         ring.assign(8192 * 2 + 256, 0);
     }
     void TearDown() override
     {
-        module->playing = 0;
-        module->prev->next = module->next;
-        module->next->prev = module->prev;
-        module->next = module;
-        module->prev = module;
+        UnlinkTestModule(module);
         Voice* v = &VoiceArray.load()[0];
         VoiceListRemove(v);
         FreeModule(module);
