@@ -144,15 +144,13 @@ struct MmxKernel {
         uint64_t p = pos;
         uint32_t i = 0;
         if (n >= 8) {
-            uint64_t offset[8];
+            // Eight positions a step apart, each moving eight steps per pass: independent additions
+            // rather than one chain of eight.
+            uint64_t q[8];
             for (int k = 0; k < 8; ++k)
-                offset[k] = Backward ? 0 - k * step : k * step;
+                q[k] = Backward ? p - k * step : p + k * step;
             const uint64_t stride = Backward ? 0 - 8 * step : 8 * step;
             for (; i + 8 <= n; i += 8) {
-                uint64_t q[8];
-                for (int k = 0; k < 8; ++k)
-                    q[k] = p + offset[k];
-                p += stride;
                 int16_t* a = acc + 2 * size_t(i);
                 if constexpr (Kind == KIND_MONO8) {
                     const __m128i w = Gather8(d, q);
@@ -189,7 +187,10 @@ struct MmxKernel {
                     Add(a, Scale16<Signed>(f0, g));
                     Add(a + 8, Scale16<Signed>(f1, g));
                 }
+                for (int k = 0; k < 8; ++k)
+                    q[k] += stride;
             }
+            p = q[0];
         }
         for (; i < n; ++i) {
             Single<Kind>(acc + 2 * size_t(i), d, At(p), g);

@@ -19,6 +19,15 @@ inline int SampleKindOf(const SampleRecord* s)
     return (s->bits == 16 ? 2 : 0) | (s->channelMode != SAMPLE_MONO ? 1 : 0);
 }
 
+// A sample without a loop is over: the voice is idle.
+inline void EndVoice(Voice* v)
+{
+    v->sample = nullptr;
+    v->priority = 0;
+    v->position = 0;
+    v->fraction = 0;
+}
+
 // Mixes frames output frames of voice v at dst and advances it. The voice has a sample and is
 // not paused.
 template <class Kernel>
@@ -36,11 +45,8 @@ void WalkVoice(Voice* v, SampleRecord* s, uint8_t* dst, uint32_t frames)
     const uint32_t stepInteger = v->stepInteger;
     const uint32_t stepFraction = v->stepFraction;
     const uint64_t step = (static_cast<uint64_t>(stepInteger) << 32) | stepFraction;
-    // The step in 2^-24 frame units, as the segment lengths are counted.
-    const uint64_t step24 = (static_cast<uint64_t>(stepInteger) << 24) + (stepFraction >> 8);
     uint64_t pos = (static_cast<uint64_t>(static_cast<uint32_t>(v->position)) << 32) | v->fraction;
     bool backward = v->direction == VOICE_BACKWARD;
-
     int left, right;
     const bool surround = !v->muted && v->surround;
     if (v->muted) {
@@ -58,12 +64,33 @@ void WalkVoice(Voice* v, SampleRecord* s, uint8_t* dst, uint32_t frames)
 
     const uint64_t start64 = static_cast<uint64_t>(loopStart) << 32;
     const uint64_t end64 = static_cast<uint64_t>(loopEnd) << 32;
+    // Brings a position at or beyond the loop end back into the loop, the fraction kept: the
+    // result of taking off the loop length as often as needed.
+    auto fold = [&](uint64_t p) {
+        const uint32_t frame = loopStart + (static_cast<uint32_t>(p >> 32) - loopStart) % loopLength;
+        return (static_cast<uint64_t>(frame) << 32) | (p & 0xFFFFFFFFu);
+    };
+    const uint64_t length64 = end64 - start64;
+    // Only a start offset (or a sample changed under a running voice) puts a position outside
+    // the loop: a loop takes it back in, and without a loop the sample is over.
+    if (!backward && pos > end64) {
+        if (!forwardLoop && !pingPong) {
+            EndVoice(v);
+            return;
+        }
+        pos = fold(pos);
+    } else if (backward && pos < start64) {
+        pos = start64;
+        backward = false;
+    }
     for (;;) {
         const uint64_t distance = backward ? pos - start64 : end64 - pos;
         uint32_t n = frames;
         bool boundary = false;
-        if ((distance >> 32) < (1u << 24) && step24 != 0) {
-            const uint64_t need = ((distance >> 8) + step24 - 1) / step24;
+        // The number of frames after which the position reaches or passes the boundary, counted
+        // exactly, so that no frame beyond it is ever read.
+        if ((distance >> 32) < (1u << 24) && step != 0) {
+            const uint64_t need = (distance + step - 1) / step;
             if (need <= frames) {
                 n = static_cast<uint32_t>(need);
                 boundary = true;
@@ -80,34 +107,33 @@ void WalkVoice(Voice* v, SampleRecord* s, uint8_t* dst, uint32_t frames)
         if (!boundary)
             break;
         if (forwardLoop) {
-            do
-                pos -= static_cast<uint64_t>(loopLength) << 32;
-            while ((pos >> 32) >= loopEnd);
-            // Counting in 2^-24 units can stop a hair short of the end; never wrap below the start.
-            if (pos < start64)
-                pos = start64;
-        } else if (pingPong) {
-            for (bool atEnd = !backward;; atEnd = !atEnd) {
-                if (atEnd) {
-                    pos = 2 * end64 - pos - 1;
-                    backward = true;
-                    if (pos >= start64)
-                        break;
-                } else {
-                    pos = 2 * start64 - pos - 1;
-                    backward = false;
-                    if ((pos >> 32) < loopEnd)
-                        break;
-                }
-            }
-            if (pos < start64)
-                pos = start64;
-        } else {
-            v->sample = nullptr;
-            v->priority = 0;
-            v->position = 0;
-            v->fraction = 0;
+            pos = fold(pos);
+            continue;
+        }
+        if (!pingPong) {
+            EndVoice(v);
             return;
+        }
+        // Reflect at the boundary reached (P := 2E - P - 2^-32 at the end, 2S - P - 2^-32 at the
+        // start), and again at the other end while the result lies beyond it. Worked on the
+        // overshoot past the boundary, which never wraps.
+        for (;;) {
+            if (!backward) {
+                const uint64_t over = pos - end64;
+                if (over < length64) {
+                    pos = end64 - 1 - over;
+                    backward = true;
+                    break;
+                }
+                pos = start64 + (over - length64);
+            } else {
+                const uint64_t under = start64 - pos;
+                // Exactly on the start the reflection would land just below it: turn on it.
+                pos = under == 0 ? start64 : start64 + under - 1;
+                backward = false;
+            }
+            if (pos < end64)
+                break;
         }
     }
     v->position = static_cast<uint32_t>(pos >> 32);

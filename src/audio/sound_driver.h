@@ -23,7 +23,12 @@ struct RelaxedAtomic {
     constexpr RelaxedAtomic() : value(T{}) {}
     constexpr RelaxedAtomic(T v) : value(v) {}
     RelaxedAtomic(const RelaxedAtomic&) = delete;
-    RelaxedAtomic& operator=(const RelaxedAtomic&) = delete;
+    // Assigning one shared value to another copies the value it holds.
+    RelaxedAtomic& operator=(const RelaxedAtomic& other)
+    {
+        value.store(other.value.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        return *this;
+    }
 
     operator T() const { return value.load(std::memory_order_relaxed); }
     RelaxedAtomic& operator=(T v)

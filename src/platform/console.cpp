@@ -12,6 +12,7 @@ namespace {
 bool Active = false;          // the terminal is in single-key mode
 struct termios SavedMode;     // the mode to restore
 bool ExitHookInstalled = false;
+volatile std::sig_atomic_t Interrupted = 0;  // interrupts caught since ConsoleBegin
 
 void Restore()
 {
@@ -23,6 +24,10 @@ void Restore()
 
 void OnInterrupt(int signal)
 {
+    if (!Interrupted) {
+        Interrupted = 1;
+        return;
+    }
     Restore();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
@@ -38,6 +43,15 @@ int ReadByte()
 
 bool ConsoleBegin()
 {
+    // Installed here, after the sound device opened, so that these handlers replace any that the
+    // sound library set up for itself.
+    Interrupted = 0;
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+    if (!ExitHookInstalled) {
+        std::atexit(Restore);
+        ExitHookInstalled = true;
+    }
     if (Active)
         return true;
     if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &SavedMode) != 0)
@@ -49,13 +63,12 @@ bool ConsoleBegin()
     if (tcsetattr(STDIN_FILENO, TCSANOW, &mode) != 0)
         return false;
     Active = true;
-    if (!ExitHookInstalled) {
-        std::atexit(Restore);
-        std::signal(SIGINT, OnInterrupt);
-        std::signal(SIGTERM, OnInterrupt);
-        ExitHookInstalled = true;
-    }
     return true;
+}
+
+bool ConsoleInterrupted()
+{
+    return Interrupted != 0;
 }
 
 void ConsoleEnd()

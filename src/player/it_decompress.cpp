@@ -99,6 +99,8 @@ template <typename Sample, int Bits>
 bool ItDecompress(ItBlockSource& source, Sample* dst, uint32_t count, bool doubleDelta)
 {
     constexpr uint32_t BlockValues = Bits == 8 ? 0x8000 : 0x4000;
+    if (count == 0)
+        return true;
     std::memset(dst, 0, size_t(count) * sizeof(Sample));
     std::vector<uint8_t> block;
     while (count != 0) {

@@ -81,8 +81,6 @@ void ReadInstrument(ModuleFile* file, Instrument* instrument)
     ReadEnvelope(file, &instrument->volumeEnvelope, false);
     ReadEnvelope(file, &instrument->panningEnvelope, false);
     ReadEnvelope(file, &instrument->pitchEnvelope, true);
-    // IT instruments keep their samples in the module's table; sampleCount is informative.
-    instrument->sampleCount = 0;
 }
 
 struct PackMemory {

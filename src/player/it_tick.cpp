@@ -676,6 +676,12 @@ void PassOne(Module* module, int c)
     ChannelState* channel = &module->channels[c];
     const Cell& cell = CurrentCell(module, c);
     int tick = module->tick;
+    // Most of the 64 channels are silent and empty: nothing they do could reach a voice.
+    if (channel->links.next == &channel->links && !cell.note && !cell.instrument && !cell.volume && !cell.effect) {
+        if (tick == 0)
+            channel->lastEffect = 0;
+        return;
+    }
     if (tick == 0 && cell.effect == FX_S && cell.param)
         channel->specialMemory = cell.param;
     int s = cell.effect == FX_S ? (cell.param ? cell.param : channel->specialMemory) : 0;
@@ -689,6 +695,10 @@ void PassOne(Module* module, int c)
     VoiceLink* first = FirstLink(channel);
     bool hasVoice = first && !first->background;
     VoiceLink* link = hasVoice ? first : &ScratchLink;
+    // The scratch link serves every channel without a voice, in every module: the sample it
+    // last named may belong to a module freed since.
+    if (link == &ScratchLink)
+        ScratchLink.sample = nullptr;
     bool cellNote = cell.note >= 1 && cell.note <= IT_MAX_NOTE + 1;
 
     if (row) {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-const int PeriodTable[132] = {
+constexpr int PeriodTable[132] = {
     27392, 25856, 24384, 23040, 21696, 20480, 19328, 18240, 17216, 16256, 15360, 14496,
     13696, 12928, 12192, 11520, 10848, 10240, 9664,  9120,  8608,  8128,  7680,  7248,
     6848,  6464,  6096,  5760,  5424,  5120,  4832,  4560,  4304,  4064,  3840,  3624,
@@ -54,16 +54,28 @@ int ModChannelsFromTag(const uint8_t tag[4])
 
 namespace {
 
-// The note (1-based, 0 = none) a cell's period snaps to: the first entry from 24 on that the
-// period reaches, i.e. the higher-pitched neighbour of a period between two entries.
-uint8_t NoteFromPeriod(int period)
+// The note (1-based, 0 = none) each 12-bit cell period snaps to: the first entry from 24 on that
+// the period reaches, i.e. the higher-pitched neighbour of a period between two entries. Built
+// at compile time, so decoding a cell is one look-up.
+struct PeriodNoteTable {
+    uint8_t note[4096];
+};
+
+constexpr PeriodNoteTable MakePeriodNotes()
 {
-    for (int i = 0; i < 108; ++i) {
-        if (period >= PeriodTable[24 + i])
-            return static_cast<uint8_t>(i + 1);
+    PeriodNoteTable table{};
+    for (int period = 0; period < 4096; ++period) {
+        for (int i = 0; i < 108; ++i) {
+            if (period >= PeriodTable[24 + i]) {
+                table.note[period] = static_cast<uint8_t>(i + 1);
+                break;
+            }
+        }
     }
-    return 0;
+    return table;
 }
+
+constexpr PeriodNoteTable PeriodNotes = MakePeriodNotes();
 
 bool Fail(uint8_t status)
 {
@@ -161,7 +173,7 @@ bool ReadMod(Module* module, ModuleFile* file)
             ModuleFileRead(file, b, 4);
             Cell* cell = &pattern->cells[i];
             cell->instrument = static_cast<uint8_t>((b[0] & 0xF0) + (b[2] >> 4));
-            cell->note = NoteFromPeriod((b[0] & 0x0F) * 256 + b[1]);
+            cell->note = PeriodNotes.note[(b[0] & 0x0F) * 256 + b[1]];
             cell->volume = 0;
             cell->effect = b[2] & 0x0F;
             cell->param = b[3];
@@ -471,8 +483,12 @@ void ModRow(Module* module)
         link->volumeDelta = 0;
 
         if (cell.note && cell.note <= 132) {
-            if (link == &ScratchLink)
+            if (link == &ScratchLink) {
+                // A link keeps what its last user left: the tremolo offset cleared above went to
+                // the scratch link, so the newly taken one starts without one too.
                 link = AcquireVoice(module, ch);
+                link->volumeDelta = 0;
+            }
             ch->note = cell.note;
             ch->period = static_cast<int>(static_cast<int64_t>(PeriodTable[cell.note - 1]) * 8363 /
                                           sample->middleCRate);
@@ -569,8 +585,11 @@ void ModTickEffects(Module* module)
                 link->volume = 0;
                 link->updateFlags |= LINK_VOLUME;
             } else if (x == 13 && tick == y) {
-                if (!hasVoice)
+                if (!hasVoice) {
                     link = AcquireVoice(module, ch);
+                    link->volumeDelta = 0;
+                    link->periodDelta = 0;
+                }
                 if (cell.instrument) {
                     link->volume = sample->volume;
                     link->updateFlags |= LINK_VOLUME;

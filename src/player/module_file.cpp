@@ -15,30 +15,35 @@ bool ModuleFileOpen(ModuleFile* file, const char* name)
         LoadStatus = LOAD_CANNOT_OPEN;
         return false;
     }
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0)
-        size = std::ftell(f);
-    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-        std::fclose(f);
-        LoadStatus = LOAD_CANNOT_OPEN;
-        return false;
+    // Read to the end in growing chunks: the size a stream reports is not trusted (a directory
+    // opens but cannot be read).
+    size_t capacity = 64 * 1024;
+    size_t size = 0;
+    uint8_t* bytes = new (std::nothrow) uint8_t[capacity];
+    while (bytes) {
+        size += std::fread(bytes + size, 1, capacity - size, f);
+        if (size < capacity)
+            break;
+        uint8_t* grown = new (std::nothrow) uint8_t[capacity * 2];
+        if (grown)
+            std::memcpy(grown, bytes, size);
+        delete[] bytes;
+        bytes = grown;
+        capacity *= 2;
     }
-    uint8_t* bytes = new (std::nothrow) uint8_t[size > 0 ? size : 1];
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
     if (!bytes) {
-        std::fclose(f);
         LoadStatus = LOAD_NO_MEMORY;
         return false;
     }
-    size_t got = std::fread(bytes, 1, static_cast<size_t>(size), f);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
     if (failed) {
         delete[] bytes;
         LoadStatus = LOAD_CANNOT_OPEN;
         return false;
     }
     file->bytes = bytes;
-    file->size = got;
+    file->size = size;
     return true;
 }
 

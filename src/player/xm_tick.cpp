@@ -712,6 +712,13 @@ void XmEnvelopeStep(const Envelope& envelope, VoiceLink* link, bool panning)
     int count = envelope.pointCount;
 
     if (point < count && tick == XmEnvelopeTick(envelope, point)) {
+        // A held sustain point comes first, so that a sustain at the loop end holds until the
+        // note is released and only then loops.
+        if ((envelope.flags & ENVELOPE_SUSTAIN) && point == envelope.sustainPoint && !link->keyOff) {
+            current = ClampInt(XmEnvelopeValue(envelope, point), 0, 64);
+            link->updateFlags |= flag;
+            return;
+        }
         if ((envelope.flags & ENVELOPE_LOOP) && point == envelope.loopEnd) {
             point = envelope.loopStart;
             tick = XmEnvelopeTick(envelope, point);
@@ -720,11 +727,6 @@ void XmEnvelopeStep(const Envelope& envelope, VoiceLink* link, bool panning)
         if (p >= count - 1) {
             current = ClampInt(XmEnvelopeValue(envelope, p), 0, 64);
             done = 1;
-            link->updateFlags |= flag;
-            return;
-        }
-        if ((envelope.flags & ENVELOPE_SUSTAIN) && p == envelope.sustainPoint && !link->keyOff) {
-            current = ClampInt(XmEnvelopeValue(envelope, p), 0, 64);
             link->updateFlags |= flag;
             return;
         }

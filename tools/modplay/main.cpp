@@ -204,14 +204,21 @@ int Info(const Options& options)
     const char* heading = "    #  Name                           Length    Start   Length  Loop      Vol   Rate\n";
     for (int i = 0; i < module->instrumentCount; ++i) {
         const Instrument* instrument = &module->instruments[i];
-        std::printf("Instrument %d: %s (%d samples)\n", i + 1,
-                    Printable(instrument->name, sizeof instrument->name).c_str(), instrument->sampleCount);
+        if (module->format == FORMAT_XM)
+            std::printf("Instrument %d: %s (%d samples)\n", i + 1,
+                        Printable(instrument->name, sizeof instrument->name).c_str(), instrument->sampleCount);
+        else
+            std::printf("Instrument %d: %s\n", i + 1, Printable(instrument->name, sizeof instrument->name).c_str());
+        // XM instruments own their samples; IT instruments name the module's samples instead.
         int owned = instrument->sampleCount < 16 ? instrument->sampleCount : 16;
-        if (owned > 0)
-            std::fputs(heading, stdout);
+        bool headingShown = false;
         for (int s = 0; s < owned; ++s) {
-            if (instrument->samples[s])
-                PrintSample(s + 1, instrument->samples[s]);
+            if (!instrument->samples[s])
+                continue;
+            if (!headingShown)
+                std::fputs(heading, stdout);
+            headingShown = true;
+            PrintSample(s + 1, instrument->samples[s]);
         }
     }
     if (module->sampleCount > 0)
@@ -332,7 +339,7 @@ int Play(const Options& options)
     DWORD elapsed = 0;
     bool paused = false;
     bool running = true;
-    while (running) {
+    while (running && !ConsoleInterrupted()) {
         for (int key = ConsoleReadKey(); key >= 0; key = ConsoleReadKey()) {
             if (key == 'q' || key == 'Q' || key == 27) {
                 running = false;
