@@ -1,4 +1,4 @@
-// showrender_test.cpp -- the showrender tool: the whole sequence's step count, and identical frames from two runs.
+// showrender_test.cpp -- the showrender tool: the whole sequence's step count, identical frames from two runs, the video.
 #include "show_steps.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +60,19 @@ TEST(Showrender, TwoRunsGiveTheSameFrames)
     EXPECT_FALSE(fs::exists(a / "frames/frame_00200.png"));
     fs::remove_all(a);
     fs::remove_all(b);
+}
+
+TEST(Showrender, VideoWithMusicThroughFfmpeg)
+{
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    fs::path folder = fs::temp_directory_path() / "showrender_test_video";
+    RunShowrender(folder, "--video clip.mp4 --until 100");
+    EXPECT_GT(fs::file_size(folder / "clip.mp4"), 1000u);
+    // The picture-only file and the music file are taken away once muxed.
+    EXPECT_FALSE(fs::exists(folder / "clip.mp4.picture.mp4"));
+    EXPECT_FALSE(fs::exists(folder / "clip.mp4.music.wav"));
+    fs::remove_all(folder);
 }
 
 }  // namespace
