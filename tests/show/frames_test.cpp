@@ -63,16 +63,18 @@ TEST_F(ShowFrames, AfterTheTitleOnlyTheScreenFaceIsBlack)
     ASSERT_EQ(ShowState, SHOW_PICK);
     int width, height;
     ASSERT_EQ(HeadlessPrimary(&width, &height).size(), 640u * 480u);
+    // The screen face (x 113-528, y 103-376) is black; every other pixel is the picture's, also
+    // the column and line just left of and above the face that the clear reached.
     int faceBlack = 0;
     for (int y = 0; y < 480; y++)
         for (int x = 0; x < 640; x++) {
-            bool face = x >= 112 && x <= 528 && y >= 102 && y <= 376;
+            bool face = x >= 113 && x <= 528 && y >= 103 && y <= 376;
             if (face)
                 faceBlack += Presented(x, y) == 0;
             else
                 ASSERT_EQ(Presented(x, y), TitlePicture[y * 640 + x]) << x << "," << y;
         }
-    EXPECT_EQ(faceBlack, 417 * 275);
+    EXPECT_EQ(faceBlack, 416 * 274);
 }
 
 TEST_F(ShowFrames, ATextPageAtFullLevelShowsItsTextOnLineOneHundred)

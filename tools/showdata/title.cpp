@@ -219,8 +219,12 @@ TrueImage MakeTitlePicture(const std::string& dir)
             double lip = RoundedBox(px, py, FaceX - 7, FaceY - 7, FaceX + FaceW + 6, FaceY + FaceH + 6, 8);
             if (lip < 0)
                 c = Mix({10, 10, 12}, {40, 40, 44}, (lip + 6) / 6.0);
-            if (lip < -4 || (x >= FaceX - 1 && x <= FaceX + FaceW && y >= FaceY - 1 && y <= FaceY + FaceH))
+            if (lip < -4)
                 c = {6, 6, 8};
+            // The ring of one pixel around the face is pure black: the clear that ends an
+            // overscan part reaches its left column and its top line.
+            if (x >= FaceX - 1 && x <= FaceX + FaceW && y >= FaceY - 1 && y <= FaceY + FaceH)
+                c = {0, 0, 0};
             // Chin: a stripe badge on the left, a power lamp and two knobs on the right.
             if (py > 408 && py < 416 && px > 110 && px < 170) {
                 const Colour stripes[4] = {{220, 60, 60}, {240, 160, 40}, {80, 200, 90}, {70, 130, 230}};
