@@ -1,18 +1,6 @@
 // hooks.cpp -- stand-ins for the subsystems the framework calls, one group per subsystem, until each lands.
 #include "framework/hooks.h"
 
-// ---- library sound start-up: stands in until the audio subsystem's own start-up exists ----
-// No device is claimed, which the program entry tolerates (it ignores the result).
-int SoundStartup(int, int, int, int, HWND)
-{
-    return -1;
-}
-
-int SoundShutdown()
-{
-    return -1;
-}
-
 // ---- joysticks: stand in until the joystick input exists; the machine then has none ----
 int InitDirectInput()
 {

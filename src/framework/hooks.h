@@ -8,12 +8,8 @@
 
 #include <cstdint>
 
-// ---- library sound start-up ----
-// Claims the sound device for the window (mode 1: priority level and the primary buffer's format).
-// 0 on success, -1 on failure.
-int SoundStartup(int mode, int rate, int bits, int channels, HWND window);
-// Releases it; 0 on success, -1 on failure.
-int SoundShutdown();
+// ---- library sound start-up: the audio subsystem ----
+#include "audio/sound_startup.h"
 
 // ---- joysticks ----
 // 1 when DirectInput is available (joysticks enumerated and opened), 0 otherwise.

@@ -1,6 +1,7 @@
 // xvfb_show_test.cpp -- the real program under Xvfb with the SDL backend: window, presented frames, exit 0 on Escape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -83,11 +84,11 @@ TEST(Xvfb, ShowPresentsFramesAndEndsWithCodeZeroOnEscape)
     const fs::path dir = fs::path(ZEPHYRINE_BINARY_DIR) / "xvfb_show_test";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    // A red background in the library's settings: a full refresh clears the screen with it, so
-    // red on the screen can only come from frames the program presented.
+    // A settings file the run must leave as it is.
+    const std::string settings = "BackGround_R: 0\r\nBackGround_G: 0\r\nBackGround_B: 0\r\n";
     {
         std::ofstream def(dir / "interface.def", std::ios::binary);
-        def << "BackGround_R: 255\r\nBackGround_G: 0\r\nBackGround_B: 0\r\n";
+        def << settings;
     }
     {
         std::ofstream script(dir / "run.sh");
@@ -124,19 +125,23 @@ TEST(Xvfb, ShowPresentsFramesAndEndsWithCodeZeroOnEscape)
     ASSERT_EQ(shot.width, 1280u);
     ASSERT_EQ(shot.height, 1024u);
     // 640 × 480 scaled to 1280 × 960 keeps its aspect: 32-pixel black bars above and below.
-    struct Probe {
-        uint32_t x, y, rgb;
-    };
-    const Probe probes[] = {
-        {640, 512, 0xFF0000}, {2, 40, 0xFF0000}, {1277, 980, 0xFF0000},  // the picture
-        {640, 10, 0x000000}, {640, 1015, 0x000000},                        // the bars
-    };
-    for (const Probe& p : probes)
-        EXPECT_EQ(shot.Rgb(p.x, p.y), p.rgb) << "at " << p.x << ", " << p.y;
+    for (uint32_t x = 0; x < 1280; x += 160) {
+        EXPECT_EQ(shot.Rgb(x, 10), 0u) << "bar at " << x << ", 10";
+        EXPECT_EQ(shot.Rgb(x, 1015), 0u) << "bar at " << x << ", 1015";
+    }
+    // Two seconds in, the title picture fills the picture: the monitor, its case and the desk
+    // give many colours, where an empty or cleared screen would give one.
+    std::vector<uint32_t> colours;
+    for (uint32_t y = 40; y < 990; y += 30)
+        for (uint32_t x = 8; x < 1280; x += 40)
+            colours.push_back(shot.Rgb(x, y));
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    EXPECT_GE(colours.size(), 16u) << "see " << dir;
     // Nothing is written to the settings file by a run.
     std::ifstream def(dir / "interface.def", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(def)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "BackGround_R: 255\r\nBackGround_G: 0\r\nBackGround_B: 0\r\n");
+    EXPECT_EQ(text, settings);
     if (!HasFailure())
         fs::remove_all(dir);
 }

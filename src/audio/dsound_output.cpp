@@ -1,0 +1,239 @@
+// dsound_output.cpp -- DirectSound output: a looping secondary buffer of 16-bit stereo and a
+// time-critical thread that, every BufferMs, mixes one block and writes it a fixed distance ahead
+// of the write cursor, softly correcting drift and restarting after underruns or a lost buffer.
+#include "audio/dsound_output.h"
+
+#include "audio/software_driver.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "player/player.h"
+
+#include <cstring>
+
+IDirectSound* DsObject = nullptr;
+IDirectSoundBuffer* DsPrimary = nullptr;
+IDirectSoundBuffer* DsBuffer = nullptr;
+uint32_t DsBufferBytes = 0;
+uint32_t LatencyBytes = 0;
+uint32_t WriteOffset = 0;
+bool Resync = true;
+std::atomic<bool> StopRequest{false};
+HANDLE MixThread = nullptr;
+
+namespace {
+
+// Drift of the written data from LatencyBytes that is corrected softly, bytes.
+constexpr int DRIFT_TOLERANCE = 2048;
+
+DWORD ThreadPeriodMs = 40;  // BufferMs when the device opened
+
+WAVEFORMATEX OutputFormat(int rate)
+{
+    const DWORD r = static_cast<DWORD>(rate);
+    return WAVEFORMATEX{WAVE_FORMAT_PCM, 2, r, r * 4, 4, 16, 0};
+}
+
+BOOL EnumerateOne(GUID* guid, const char* description, const char*, void*)
+{
+    if (DeviceCount >= MAX_OUTPUT_DEVICES)
+        return FALSE;
+    std::strncpy(DeviceNames[DeviceCount], description ? description : "", 255);
+    DeviceNames[DeviceCount][255] = 0;
+    if (guid)
+        DeviceGuids[DeviceCount] = *guid;
+    ++DeviceCount;
+    return DeviceCount < MAX_OUTPUT_DEVICES;
+}
+
+int DsScanDevices()
+{
+    DeviceCount = 0;
+    DirectSoundEnumerateA(EnumerateOne, nullptr);
+    return DeviceCount;
+}
+
+const char* FormatErrorName(HRESULT code)
+{
+    switch (code) {
+    case DSERR_INVALIDPARAM:
+        return "DSERR_INVALIDPARAM";
+    case DSERR_OUTOFMEMORY:
+        return "DSERR_OUTOFMEMORY";
+    case DSERR_UNSUPPORTED:
+        return "DSERR_UNSUPPORTED";
+    case DSERR_INVALIDCALL:
+        return "DSERR_INVALIDCALL";
+    case DSERR_PRIOLEVELNEEDED:
+        return "DSERR_PRIOLEVELNEEDED";
+    case DSERR_BADFORMAT:
+        return "DSERR_BADFORMAT";
+    default:
+        return nullptr;
+    }
+}
+
+// A failed open gives back what it had made: the caller does not close after a failure.
+bool OpenFailed(uint8_t code)
+{
+    PlayerError = code;
+    if (DsObject)
+        DsObject->Release();
+    DsObject = nullptr;
+    DsPrimary = nullptr;
+    DsBuffer = nullptr;
+    return false;
+}
+
+DWORD MixThreadMain(void*)
+{
+    while (!StopRequest.load()) {
+        const DWORD started = timeGetTime();
+        DirectSoundOutput.FillDevice();
+        const int took = static_cast<int>(timeGetTime() - started);
+        const int rest = static_cast<int>(ThreadPeriodMs) - took;
+        Sleep(static_cast<DWORD>(rest < 1 ? 1 : rest));
+    }
+    return 0;
+}
+
+bool DsOpenDevice(int rate)
+{
+    DsScanDevices();
+    LatencyBytes = LatencyBytesFor(LatencyMs, rate);
+    RingPos = 0;
+
+    const GUID* device = OutputDevice == 0 ? nullptr : &DeviceGuids[OutputDevice];
+    if (DirectSoundCreate(device, &DsObject, nullptr) != DS_OK) {
+        DsObject = nullptr;
+        return OpenFailed(1);
+    }
+    if (DsObject->SetCooperativeLevel(GetForegroundWindow(), DSSCL_PRIORITY) != DS_OK)
+        return OpenFailed(2);
+
+    DSBUFFERDESC primary{sizeof(DSBUFFERDESC), DSBCAPS_PRIMARYBUFFER | DSBCAPS_STICKYFOCUS, 0, 0, nullptr};
+    if (DsObject->CreateSoundBuffer(&primary, &DsPrimary, nullptr) != DS_OK)
+        return OpenFailed(3);
+    WAVEFORMATEX format = OutputFormat(rate);
+    const HRESULT formatResult = DsPrimary->SetFormat(&format);
+    if (formatResult != DS_OK) {
+        if (const char* name = FormatErrorName(formatResult))
+            MessageBoxA(GetForegroundWindow(), name, "error", MB_OK);
+        return OpenFailed(4);
+    }
+    if (DsPrimary->Play(0, 0, DSBPLAY_LOOPING) != DS_OK)
+        return OpenFailed(5);
+
+    DSBUFFERDESC secondary{sizeof(DSBUFFERDESC),
+                           DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME |
+                               DSBCAPS_STICKYFOCUS | DSBCAPS_GETCURRENTPOSITION2,
+                           (static_cast<DWORD>(BytesPerBlock) + LatencyBytes) * 2, 0, &format};
+    if (DsObject->CreateSoundBuffer(&secondary, &DsBuffer, nullptr) != DS_OK)
+        return OpenFailed(3);
+    DSBCAPS caps{sizeof(DSBCAPS), 0, 0, 0, 0};
+    DsBuffer->GetCaps(&caps);
+    DsBufferBytes = caps.dwBufferBytes;
+    if (DsBuffer->Play(0, 0, DSBPLAY_LOOPING) != DS_OK)
+        return OpenFailed(5);
+
+    StopRequest = false;
+    ThreadPeriodMs = static_cast<DWORD>(BufferMs);
+    MixThread = CreateThread(nullptr, 0, MixThreadMain, nullptr, 0, nullptr);
+    if (!MixThread)
+        return OpenFailed(5);
+    SetThreadPriority(MixThread, THREAD_PRIORITY_TIME_CRITICAL);
+    return true;
+}
+
+void DsCloseDevice()
+{
+    StopRequest = true;
+    if (MixThread) {
+        WaitForSingleObject(MixThread, INFINITE);
+        CloseHandle(MixThread);
+        MixThread = nullptr;
+    }
+    if (DsObject)
+        DsObject->Release();
+    DsObject = nullptr;
+    DsPrimary = nullptr;
+    DsBuffer = nullptr;
+}
+
+void DsFillDevice()
+{
+    DWORD status = 0;
+    DsBuffer->GetStatus(&status);
+    if (status & DSBSTATUS_BUFFERLOST) {
+        DsBuffer->Restore();
+        WriteOffset = 0;
+        DsBuffer->Play(0, 0, DSBPLAY_LOOPING);
+        Resync = true;
+    }
+    DWORD playCursor = 0, writeCursor = 0;
+    DsBuffer->GetCurrentPosition(&playCursor, &writeCursor);
+
+    int amount = BytesPerBlock;
+    if (Resync) {
+        WriteOffset = (writeCursor + LatencyBytes) % DsBufferBytes;
+        Resync = false;
+    } else {
+        const uint32_t ahead = (WriteOffset + DsBufferBytes - writeCursor % DsBufferBytes) % DsBufferBytes;
+        const int deviation = static_cast<int>(ahead) - static_cast<int>(LatencyBytes);
+        if (deviation > -DRIFT_TOLERANCE && deviation < DRIFT_TOLERANCE)
+            amount = BytesPerBlock - deviation;
+        else
+            WriteOffset = ((writeCursor + LatencyBytes) % DsBufferBytes) & ~3u;
+        amount &= ~3;
+    }
+    // Written data far enough ahead to cover a whole block: nothing to add in this pass.
+    if (amount <= 0)
+        return;
+
+    void* region[2] = {nullptr, nullptr};
+    DWORD regionBytes[2] = {0, 0};
+    if (DsBuffer->Lock(WriteOffset, static_cast<DWORD>(amount), &region[0], &regionBytes[0], &region[1],
+                       &regionBytes[1], 0) != DS_OK)
+        return;
+
+    const uint32_t stretch = static_cast<uint32_t>(amount) << AccumShift;
+    const uint32_t ringBytes = static_cast<uint32_t>(RingBytes);
+    const uint32_t start = static_cast<uint32_t>(RingPos);
+    const uint32_t firstPart = stretch < ringBytes - start ? stretch : ringBytes - start;
+    MixPass(MixRing + start, firstPart);
+    if (firstPart < stretch)
+        MixPass(MixRing, stretch - firstPart);
+
+    // Ring parts (accumulator bytes) and regions (output bytes) meet in up to three conversions.
+    uint32_t ringOffset = start;
+    uint32_t ringLeft = firstPart;
+    for (int r = 0; r < 2; ++r) {
+        auto* out = static_cast<uint8_t*>(region[r]);
+        uint32_t outLeft = region[r] ? regionBytes[r] : 0;
+        while (outLeft > 0) {
+            if (ringLeft == 0) {
+                ringOffset = 0;
+                ringLeft = stretch - firstPart;
+            }
+            const uint32_t outChunk = (ringLeft >> AccumShift) < outLeft ? ringLeft >> AccumShift : outLeft;
+            ConvertMix(MixRing + ringOffset, out, outChunk << AccumShift);
+            out += outChunk;
+            outLeft -= outChunk;
+            ringOffset += outChunk << AccumShift;
+            ringLeft -= outChunk << AccumShift;
+        }
+    }
+    DsBuffer->Unlock(region[0], regionBytes[0], region[1], regionBytes[1]);
+
+    RingPos = static_cast<int>((start + stretch) % ringBytes);
+    WriteOffset = (WriteOffset + static_cast<uint32_t>(amount)) % DsBufferBytes;
+}
+
+}  // namespace
+
+uint32_t LatencyBytesFor(int latencyMs, int rate)
+{
+    const uint64_t bytes = static_cast<uint64_t>(latencyMs) * static_cast<uint64_t>(rate) * 4 / 1000 + 3;
+    return static_cast<uint32_t>(bytes) & ~3u;
+}
+
+const OutputRoutines DirectSoundOutput = {DsScanDevices, DsOpenDevice, DsCloseDevice, DsFillDevice};

@@ -1,0 +1,22 @@
+// dsound_output.h -- the DirectSound output device: a looping buffer that the mixing thread
+// fills every BufferMs, LatencyMs ahead of the buffer's write cursor.
+#pragma once
+
+#include "platform/dsound.h"
+#include "platform/threads.h"
+
+#include <atomic>
+#include <cstdint>
+
+extern IDirectSound* DsObject;          // the device object, null while closed
+extern IDirectSoundBuffer* DsPrimary;   // its primary buffer, formatted and playing while open
+extern IDirectSoundBuffer* DsBuffer;    // the looping secondary buffer the thread writes
+extern uint32_t DsBufferBytes;          // DsBuffer's size as the device reports it
+extern uint32_t LatencyBytes;           // write-ahead distance, bytes, a multiple of 4
+extern uint32_t WriteOffset;            // offset in DsBuffer of the next stretch written
+extern bool Resync;                     // the next fill restarts at the write cursor + LatencyBytes
+extern std::atomic<bool> StopRequest;   // set by CloseDevice; the mixing thread ends on seeing it
+extern HANDLE MixThread;                // the mixing thread, null while closed
+
+// The write-ahead distance for a latency and rate: ((ms x rate x 4) / 1000 + 3) rounded down to 4.
+uint32_t LatencyBytesFor(int latencyMs, int rate);

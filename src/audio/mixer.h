@@ -1,0 +1,40 @@
+// mixer.h -- the three mixer variants: each one clears, mixes voices into and converts a stretch
+// of the mixing ring's accumulators.
+#pragma once
+
+#include "audio/sound_driver.h"
+
+#include <cstdint>
+
+// One variant's routines. Byte counts are accumulator bytes of whole frames: a multiple of
+// accumFrameBytes (8 for the standard variant's two 32-bit values, 4 for the MMX variants' two
+// 16-bit values).
+struct MixerRoutines {
+    // Zeroes the accumulators (halves them while EchoActive) and resets the count of voices mixed.
+    void (*ClearMix)(uint8_t* dst, uint32_t bytes);
+    // Adds every voice of the circular list into the accumulators, advancing the voices.
+    void (*MixVoices)(uint8_t* dst, VoiceRing* list, uint32_t bytes);
+    // Writes bytes >> accumShift bytes of 16-bit stereo; silence when no voice was mixed since
+    // the last ClearMix.
+    void (*ConvertMix)(const uint8_t* src, uint8_t* dst, uint32_t bytes);
+    int accumShift;            // 1 standard, 0 MMX
+    uint32_t accumFrameBytes;  // 4 << accumShift
+};
+
+extern const MixerRoutines StandardMixer;  // table look-ups, 32-bit sums, one clamp at conversion
+#if defined(__SSE2__)
+extern const MixerRoutines MmxP5Mixer;     // packed 16-bit arithmetic, bytes widened by unpacking
+extern const MixerRoutines MmxP6Mixer;     // the same results, bytes widened by sign-extending loads
+#endif
+
+// The standard variant's volume tables, 256 rows (volume 0..255) of 256 entries, while it is open.
+// VolumeTable8[v][b] = (signed b x 256 x v) / 255 and VolumeTableLow[v][b] = (b x v) / 255,
+// truncated toward zero: the 8-bit sample (or high byte of a 16-bit one) and the low byte.
+extern int32_t (*VolumeTable8)[256];
+extern int32_t (*VolumeTableLow)[256];
+// Releases earlier tables and builds both; false (nothing held) when memory runs out.
+bool BuildVolumeTables();
+void FreeVolumeTables();
+
+// When set, ClearMix halves the accumulators instead of clearing them (echo).
+extern RelaxedAtomic<uint8_t> EchoActive;

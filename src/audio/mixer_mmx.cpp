@@ -1,0 +1,262 @@
+// mixer_mmx.cpp -- the MMX mixers: packed 16-bit multiplies with saturating additions into two
+// 16-bit accumulators per frame, eight output frames per pass of the loop.
+//
+// The P5 variant widens 8-bit samples by unpacking bytes into the high half of each lane and an
+// arithmetic shift; the P6 variant by sign-extending loads. Both compute, lane by lane, exactly
+// what the scalar tail loop computes: 8-bit s x v, 16-bit floor(w x v / 256), each added to its
+// accumulator with signed saturation.
+#include "audio/mixer.h"
+#include "audio/mixer_walk.h"
+#include "platform/packed.h"
+
+#if defined(ZEPHYRINE_PACKED_MIXERS)
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+int VoicesMixed = 0;  // voices mixed since the last ClearMix, both MMX variants
+
+inline int16_t AddSaturate(int16_t a, int b)
+{
+    return static_cast<int16_t>(std::clamp(a + b, -32768, 32767));
+}
+
+// A frame index at a 32.32 position.
+inline uint32_t At(uint64_t p)
+{
+    return static_cast<uint32_t>(p >> 32);
+}
+
+template <bool P6>
+struct MmxKernel {
+    static constexpr uint32_t ACCUM_FRAME_BYTES = 4;
+
+    struct Gains {
+        __m128i volume;  // 8-bit: (left, right) x 4; 16-bit: (left << 8, right << 8) x 4
+        __m128i bias;    // 16-bit with non-negative volumes: (left << 7, right << 7) x 4
+        int left;        // the scalar volumes; right is negative for a surround voice
+        int right;
+    };
+
+    static void PrepareGains(Gains& g, int kind, int left, int right, bool surround)
+    {
+        // Surround inverts the right channel by a negative volume, except on 8-bit stereo samples,
+        // which play both channels at the centre volume.
+        if (surround && kind != KIND_STEREO8)
+            right = -right;
+        g.left = left;
+        g.right = right;
+        const bool wide = kind == KIND_MONO16 || kind == KIND_STEREO16;
+        const int16_t l = static_cast<int16_t>(wide ? left * 256 : left);
+        const int16_t r = static_cast<int16_t>(wide ? right * 256 : right);
+        g.volume = _mm_setr_epi16(l, r, l, r, l, r, l, r);
+        g.bias = _mm_setr_epi16(static_cast<int16_t>(left * 128), static_cast<int16_t>(right * 128),
+                                static_cast<int16_t>(left * 128), static_cast<int16_t>(right * 128),
+                                static_cast<int16_t>(left * 128), static_cast<int16_t>(right * 128),
+                                static_cast<int16_t>(left * 128), static_cast<int16_t>(right * 128));
+    }
+
+    using SegmentFn = void (*)(uint8_t* dst, const uint8_t* data, uint64_t& pos, uint64_t step, uint32_t n,
+                               const Gains& g);
+
+    // floor(w x v / 256) for a lane of interleaved samples. Non-negative volumes up to 255 do not
+    // fit a signed multiplier shifted by 8: they multiply w + 32768 unsigned and take 128 v off.
+    template <bool Signed>
+    static inline __m128i Scale16(__m128i w, const Gains& g)
+    {
+        if constexpr (Signed)
+            return _mm_mulhi_epi16(w, g.volume);
+        const __m128i flipped = _mm_xor_si128(w, _mm_set1_epi16(static_cast<int16_t>(0x8000)));
+        return _mm_sub_epi16(_mm_mulhi_epu16(flipped, g.volume), g.bias);
+    }
+
+    static inline void Add(int16_t* acc, __m128i contribution)
+    {
+        auto* a = reinterpret_cast<__m128i*>(acc);
+        _mm_storeu_si128(a, _mm_adds_epi16(_mm_loadu_si128(a), contribution));
+    }
+
+    // Eight 8-bit frames widened to 16-bit lanes.
+    static inline __m128i Gather8(const uint8_t* d, const uint64_t (&p)[8])
+    {
+        if constexpr (P6) {
+            const auto* s = reinterpret_cast<const int8_t*>(d);
+            const uint64_t lo = uint16_t(s[At(p[0])]) | uint64_t(uint16_t(s[At(p[1])])) << 16 |
+                                uint64_t(uint16_t(s[At(p[2])])) << 32 | uint64_t(uint16_t(s[At(p[3])])) << 48;
+            const uint64_t hi = uint16_t(s[At(p[4])]) | uint64_t(uint16_t(s[At(p[5])])) << 16 |
+                                uint64_t(uint16_t(s[At(p[6])])) << 32 | uint64_t(uint16_t(s[At(p[7])])) << 48;
+            return _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(lo)),
+                                      _mm_cvtsi64_si128(static_cast<long long>(hi)));
+        } else {
+            const uint64_t bytes = uint64_t(d[At(p[0])]) | uint64_t(d[At(p[1])]) << 8 | uint64_t(d[At(p[2])]) << 16 |
+                                   uint64_t(d[At(p[3])]) << 24 | uint64_t(d[At(p[4])]) << 32 |
+                                   uint64_t(d[At(p[5])]) << 40 | uint64_t(d[At(p[6])]) << 48 |
+                                   uint64_t(d[At(p[7])]) << 56;
+            const __m128i b = _mm_cvtsi64_si128(static_cast<long long>(bytes));
+            return _mm_srai_epi16(_mm_unpacklo_epi8(_mm_setzero_si128(), b), 8);
+        }
+    }
+
+    // Four 16-bit values (frames of 2 bytes, or 4-byte frames read as two halves) as one 64-bit lane group.
+    static inline uint64_t Words4(const uint8_t* d, uint32_t a, uint32_t b, uint32_t c, uint32_t e)
+    {
+        uint16_t w[4];
+        std::memcpy(&w[0], d + 2 * size_t(a), 2);
+        std::memcpy(&w[1], d + 2 * size_t(b), 2);
+        std::memcpy(&w[2], d + 2 * size_t(c), 2);
+        std::memcpy(&w[3], d + 2 * size_t(e), 2);
+        return uint64_t(w[0]) | uint64_t(w[1]) << 16 | uint64_t(w[2]) << 32 | uint64_t(w[3]) << 48;
+    }
+
+    static inline __m128i Pair(uint64_t lo, uint64_t hi)
+    {
+        return _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(lo)),
+                                  _mm_cvtsi64_si128(static_cast<long long>(hi)));
+    }
+
+    // One frame by the scalar rule, for the zero to seven frames after the packed loop.
+    template <int Kind>
+    static inline void Single(int16_t* acc, const uint8_t* d, uint32_t f, const Gains& g)
+    {
+        if constexpr (Kind == KIND_MONO8) {
+            const int s = static_cast<int8_t>(d[f]);
+            acc[0] = AddSaturate(acc[0], s * g.left);
+            acc[1] = AddSaturate(acc[1], s * g.right);
+        } else if constexpr (Kind == KIND_STEREO8) {
+            acc[0] = AddSaturate(acc[0], static_cast<int8_t>(d[2 * size_t(f)]) * g.left);
+            acc[1] = AddSaturate(acc[1], static_cast<int8_t>(d[2 * size_t(f) + 1]) * g.right);
+        } else {
+            const size_t frameBytes = Kind == KIND_MONO16 ? 2 : 4;
+            int16_t wl, wr;
+            std::memcpy(&wl, d + frameBytes * f, 2);
+            std::memcpy(&wr, d + frameBytes * f + (Kind == KIND_MONO16 ? 0 : 2), 2);
+            acc[0] = AddSaturate(acc[0], (wl * g.left) >> 8);
+            acc[1] = AddSaturate(acc[1], (wr * g.right) >> 8);
+        }
+    }
+
+    template <int Kind, bool Backward, bool Signed>
+    static void Loop(uint8_t* dst, const uint8_t* d, uint64_t& pos, uint64_t step, uint32_t n, const Gains& g)
+    {
+        auto* acc = reinterpret_cast<int16_t*>(dst);
+        uint64_t p = pos;
+        uint32_t i = 0;
+        if (n >= 8) {
+            // Eight positions a step apart, each moving eight steps per pass: independent additions
+            // rather than one chain of eight.
+            uint64_t q[8];
+            for (int k = 0; k < 8; ++k)
+                q[k] = Backward ? p - k * step : p + k * step;
+            const uint64_t stride = Backward ? 0 - 8 * step : 8 * step;
+            for (; i + 8 <= n; i += 8) {
+                int16_t* a = acc + 2 * size_t(i);
+                if constexpr (Kind == KIND_MONO8) {
+                    const __m128i w = Gather8(d, q);
+                    Add(a, _mm_mullo_epi16(_mm_unpacklo_epi16(w, w), g.volume));
+                    Add(a + 8, _mm_mullo_epi16(_mm_unpackhi_epi16(w, w), g.volume));
+                } else if constexpr (Kind == KIND_STEREO8) {
+                    // Each frame is a left and a right byte: gather them as 16-bit pairs.
+                    const __m128i b = Pair(Words4(d, At(q[0]), At(q[1]), At(q[2]), At(q[3])),
+                                           Words4(d, At(q[4]), At(q[5]), At(q[6]), At(q[7])));
+                    __m128i lo, hi;
+                    if constexpr (P6) {
+                        // Sign-extend each byte in place: low bytes by shifting up and back, high bytes directly.
+                        const __m128i left = _mm_srai_epi16(_mm_slli_epi16(b, 8), 8);
+                        const __m128i right = _mm_srai_epi16(b, 8);
+                        lo = _mm_unpacklo_epi16(left, right);
+                        hi = _mm_unpackhi_epi16(left, right);
+                    } else {
+                        lo = _mm_srai_epi16(_mm_unpacklo_epi8(_mm_setzero_si128(), b), 8);
+                        hi = _mm_srai_epi16(_mm_unpackhi_epi8(_mm_setzero_si128(), b), 8);
+                    }
+                    Add(a, _mm_mullo_epi16(lo, g.volume));
+                    Add(a + 8, _mm_mullo_epi16(hi, g.volume));
+                } else if constexpr (Kind == KIND_MONO16) {
+                    const __m128i w = Pair(Words4(d, At(q[0]), At(q[1]), At(q[2]), At(q[3])),
+                                           Words4(d, At(q[4]), At(q[5]), At(q[6]), At(q[7])));
+                    Add(a, Scale16<Signed>(_mm_unpacklo_epi16(w, w), g));
+                    Add(a + 8, Scale16<Signed>(_mm_unpackhi_epi16(w, w), g));
+                } else {
+                    // A stereo 16-bit frame is two words at word index 2f and 2f + 1.
+                    const __m128i f0 = Pair(Words4(d, 2 * At(q[0]), 2 * At(q[0]) + 1, 2 * At(q[1]), 2 * At(q[1]) + 1),
+                                            Words4(d, 2 * At(q[2]), 2 * At(q[2]) + 1, 2 * At(q[3]), 2 * At(q[3]) + 1));
+                    const __m128i f1 = Pair(Words4(d, 2 * At(q[4]), 2 * At(q[4]) + 1, 2 * At(q[5]), 2 * At(q[5]) + 1),
+                                            Words4(d, 2 * At(q[6]), 2 * At(q[6]) + 1, 2 * At(q[7]), 2 * At(q[7]) + 1));
+                    Add(a, Scale16<Signed>(f0, g));
+                    Add(a + 8, Scale16<Signed>(f1, g));
+                }
+                for (int k = 0; k < 8; ++k)
+                    q[k] += stride;
+            }
+            p = q[0];
+        }
+        for (; i < n; ++i) {
+            Single<Kind>(acc + 2 * size_t(i), d, At(p), g);
+            p = Backward ? p - step : p + step;
+        }
+        pos = p;
+    }
+
+    template <int Kind, bool Signed>
+    static constexpr SegmentFn Pick(bool backward)
+    {
+        return backward ? &Loop<Kind, true, Signed> : &Loop<Kind, false, Signed>;
+    }
+
+    static SegmentFn Segment(int kind, bool backward, bool surround)
+    {
+        switch (kind) {
+        case KIND_MONO8:
+            return Pick<KIND_MONO8, false>(backward);
+        case KIND_STEREO8:
+            return Pick<KIND_STEREO8, false>(backward);
+        case KIND_MONO16:
+            return surround ? Pick<KIND_MONO16, true>(backward) : Pick<KIND_MONO16, false>(backward);
+        default:
+            return surround ? Pick<KIND_STEREO16, true>(backward) : Pick<KIND_STEREO16, false>(backward);
+        }
+    }
+};
+
+void MmxClearMix(uint8_t* dst, uint32_t bytes)
+{
+    VoicesMixed = 0;
+    if (!EchoActive) {
+        std::memset(dst, 0, bytes);
+        return;
+    }
+    uint32_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        auto* a = reinterpret_cast<__m128i*>(dst + i);
+        _mm_storeu_si128(a, _mm_srai_epi16(_mm_loadu_si128(a), 1));
+    }
+    for (; i < bytes; i += 2) {
+        int16_t v;
+        std::memcpy(&v, dst + i, 2);
+        v = static_cast<int16_t>(v >> 1);
+        std::memcpy(dst + i, &v, 2);
+    }
+}
+
+template <bool P6>
+void MmxMixVoices(uint8_t* dst, VoiceRing* list, uint32_t bytes)
+{
+    WalkVoiceList<MmxKernel<P6>>(dst, list, bytes, VoicesMixed);
+}
+
+void MmxConvertMix(const uint8_t* src, uint8_t* dst, uint32_t bytes)
+{
+    if (VoicesMixed == 0)
+        std::memset(dst, 0, bytes);
+    else
+        std::memmove(dst, src, bytes);
+}
+
+}  // namespace
+
+const MixerRoutines MmxP5Mixer = {MmxClearMix, MmxMixVoices<false>, MmxConvertMix, 0, 4};
+const MixerRoutines MmxP6Mixer = {MmxClearMix, MmxMixVoices<true>, MmxConvertMix, 0, 4};
+
+#endif

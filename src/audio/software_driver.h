@@ -1,0 +1,51 @@
+// software_driver.h -- the software voice driver's own state: the mixing ring, the chosen mixer
+// variant and output device, and MixPass, which renders a stretch and runs the players' ticks.
+#pragma once
+
+#include "audio/mixer.h"
+#include "audio/sound_driver.h"
+#include "platform/cpu.h"
+#include "platform/dsound.h"
+
+#include <cstdint>
+
+// The four routines of an output device (WaveOut or DirectSound).
+struct OutputRoutines {
+    int (*ScanDevices)();          // refills DeviceCount, DeviceNames (and DeviceGuids); returns DeviceCount
+    bool (*OpenDevice)(int rate);  // opens device OutputDevice for 16-bit stereo and starts output
+    void (*CloseDevice)();         // stops output; afterwards no FillDevice runs or will run
+    void (*FillDevice)();          // renders the next stretch with MixPass and ConvertMix, hands it over
+};
+
+extern const OutputRoutines WaveOutOutput;      // eight queued blocks, refilled as they finish
+extern const OutputRoutines DirectSoundOutput;  // a looping buffer filled every BufferMs by a thread
+
+// Mixer variants, as chosen from the processor and MixerChoice.
+enum MixerVariant { MIXER_STANDARD = 0, MIXER_MMX_P5 = 1, MIXER_MMX_P6 = 2 };
+// The variant for this processor and choice, and the suffix it adds to DriverDescription. A
+// processor without CPUID sets MixerChoice to 1.
+MixerVariant ChooseMixer(const CpuFeatures& cpu, int& mixerChoice, const char** suffix);
+// The processor OpenDriver chooses for; DetectCpu unless a test replaces it.
+extern CpuFeatures (*DriverCpu)();
+
+// State of the open software driver.
+extern int FramesPerBlock;    // MixRate x BufferMs / 1000, truncated
+extern int BytesPerBlock;     // FramesPerBlock x 4 (16-bit stereo)
+extern int AccumShift;        // 1 standard mixer (8 accumulator bytes per frame), 0 MMX (4)
+extern uint8_t* MixRing;      // 16-byte aligned ring of accumulators, 256 spare bytes after it
+extern int RingBytes;         // (BytesPerBlock x ring blocks + 4096) << AccumShift
+extern int RingPos;           // byte offset in MixRing of the next stretch to mix (the device advances it)
+extern const MixerRoutines* Mixer;   // the variant in use
+extern const OutputRoutines* Output; // the device OpenDriver opened (or EnumOutputs bound)
+// DirectSound identifiers of the enumerated devices; a device listed without one keeps the old entry.
+extern GUID DeviceGuids[MAX_OUTPUT_DEVICES];
+
+// The chosen routines, called by MixPass and the output devices.
+void ClearMix(uint8_t* dst, uint32_t bytes);
+void MixVoices(uint8_t* dst, VoiceRing* list, uint32_t bytes);
+void ConvertMix(const uint8_t* src, uint8_t* dst, uint32_t bytes);
+
+// Renders bytes accumulator bytes at dst (a stretch of MixRing): the idle voices over the whole
+// stretch, then each playing module in chunks cut at its ticks, its tick handler running exactly
+// on the frame each tick falls on. Sets MixBusy meanwhile; does nothing while VoiceCount is 0.
+void MixPass(uint8_t* dst, uint32_t bytes);

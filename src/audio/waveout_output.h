@@ -1,0 +1,22 @@
+// waveout_output.h -- the WaveOut output device: eight blocks queued on a wave-output device,
+// each refilled by the output thread as soon as the device reports it finished.
+#pragma once
+
+#include "platform/threads.h"
+#include "platform/waveout.h"
+
+#include <atomic>
+#include <cstdint>
+
+constexpr int WAVE_BLOCKS = 8;
+
+struct WaveBlock {
+    WAVEHDR header;  // the device's header for the block
+    uint8_t* data;   // BytesPerBlock bytes of 16-bit stereo, null while closed
+};
+
+extern HWAVEOUT WaveHandle;                // the open device, null while closed
+extern WaveBlock WaveBlocks[WAVE_BLOCKS];
+extern int NextBlock;                      // 0..7, the block refilled next
+extern std::atomic<bool> WaveClosing;      // set while CloseDevice runs: late notifications refill nothing
+extern HANDLE RefillThread;                // the output thread, null while closed

@@ -1,0 +1,16 @@
+// console.h -- single-key input and a status line on the text terminal, for command-line tools.
+#pragma once
+
+// Puts the terminal into single-key mode without echo (when stdin is a terminal); the previous
+// mode comes back at ConsoleEnd, at exit and on an interrupt. From here on an interrupt (Ctrl-C)
+// or a termination request is caught and reported by ConsoleInterrupted; a second one ends the
+// process at once. Returns true when keys can be read.
+bool ConsoleBegin();
+// Whether an interrupt or termination request arrived since ConsoleBegin.
+bool ConsoleInterrupted();
+void ConsoleEnd();
+// The next key pressed, without waiting: a character code (27 = Escape), or -1 when none is
+// waiting. Escape sequences of cursor and function keys are swallowed whole.
+int ConsoleReadKey();
+// Whether stderr is a terminal (a progress bar or status line may redraw in place).
+bool ConsoleIsTerminal();

@@ -1,0 +1,177 @@
+// format_tick.cpp -- the row sequencing and generators the S3M, XM and IT engines share.
+#include "player/format_tick.h"
+
+#include "player/mod.h"
+
+Pattern* CurrentPattern(Module* module)
+{
+    int order = module->orderPos;
+    if (order < 0 || order > 255)
+        return nullptr;
+    int number = module->orders[order];
+    if (number >= module->patternCount)
+        return nullptr;
+    return &module->patterns[number];
+}
+
+const Cell& CurrentCell(Module* module, int channel)
+{
+    static const Cell Empty{};
+    Pattern* pattern = CurrentPattern(module);
+    int row = module->row;
+    if (!pattern || row < 0 || row >= pattern->rows)
+        return Empty;
+    return pattern->cells[row * module->channelCount + channel];
+}
+
+void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Module*))
+{
+    if (module->tick != 0) {
+        tickEffects(module);
+    } else {
+        if (module->nextOrder >= 0)
+            module->orderPos = int(module->nextOrder);
+        if (module->nextRow >= 0)
+            module->row = int(module->nextRow);
+        Pattern* pattern = CurrentPattern(module);
+        int rows = pattern ? pattern->rows : 64;
+        // A break or loop may name a row that the next pattern does not have.
+        if (module->row >= rows)
+            module->row = 0;
+        if (module->patternDelay != 0) {
+            module->patternDelay = module->patternDelay - 1;
+        } else {
+            module->nextOrder = -1;
+            module->nextRow = -1;
+            row(module);
+            if (module->nextRow < 0) {
+                int next = module->row + 1;
+                if (next >= rows) {
+                    int order = module->orderPos + 1;
+                    module->nextOrder = order >= module->songLength ? int(module->restartPosition) : order;
+                    next = 0;
+                }
+                module->nextRow = next;
+            }
+        }
+    }
+    int tick = module->tick + 1;
+    module->tick = tick >= module->speed ? 0 : tick;
+}
+
+void PatternBreak(Module* module, int row)
+{
+    module->nextRow = row;
+    if (module->nextOrder < 0)
+        module->nextOrder = module->orderPos + 1;
+    if (module->nextOrder >= module->songLength)
+        module->nextOrder = 0;
+}
+
+void PositionJump(Module* module, int order)
+{
+    module->nextOrder = order >= module->songLength ? 0 : order;
+    module->nextRow = 0;
+}
+
+void PatternLoop(Module* module, ChannelState* channel, int y)
+{
+    if (y == 0) {
+        channel->loopRow = module->row;
+        return;
+    }
+    if (channel->loopCount == 0)
+        channel->loopCount = y;
+    else
+        channel->loopCount -= 1;
+    if (channel->loopCount != 0)
+        module->nextRow = channel->loopRow;
+}
+
+int PeriodAt(int index)
+{
+    return PeriodTable[ClampInt(index, 0, 131)];
+}
+
+void ModStyleVibrato(ChannelState* channel, VoiceLink* link, bool fine)
+{
+    int w = WaveformValue(channel->waveControl & 15, channel->vibratoPos, false);
+    int delta = fine ? ((w * channel->vibratoDepth) >> 7) & 511 : ((channel->vibratoDepth * w) >> 5) & ~3;
+    if (channel->vibratoPos < 0)
+        delta = -delta;
+    link->periodDelta = delta;
+    int pos = channel->vibratoPos + channel->vibratoSpeed;
+    while (pos > 31)
+        pos -= 64;
+    channel->vibratoPos = static_cast<int8_t>(pos);
+    link->updateFlags |= LINK_FREQ;
+}
+
+void ModStyleTremolo(ChannelState* channel, VoiceLink* link, bool randomWave)
+{
+    int waveform = channel->waveControl >> 4;
+    int w = WaveformValue(waveform, channel->tremoloPos, !randomWave);
+    int delta = (channel->tremoloDepth * w) >> 6;
+    if (channel->tremoloPos >= 0) {
+        if (link->volume + delta > 64)
+            delta = 64 - link->volume;
+        link->volumeDelta = delta;
+    } else {
+        if (link->volume - delta < 0)
+            delta = link->volume;
+        link->volumeDelta = -delta;
+    }
+    int pos = channel->tremoloPos + channel->tremoloSpeed;
+    while (pos > 31)
+        pos -= 64;
+    channel->tremoloPos = static_cast<int8_t>(pos);
+    link->updateFlags |= LINK_VOLUME;
+}
+
+void ModStyleTonePortamento(ChannelState* channel, VoiceLink* link)
+{
+    int step = channel->portaSpeed * 4;
+    int target = channel->portaTarget;
+    if (link->period < target) {
+        link->period += step;
+        if (link->period > target)
+            link->period = target;
+    }
+    if (link->period > target) {
+        link->period -= step;
+        if (link->period < target)
+            link->period = target;
+    }
+    link->updateFlags |= LINK_FREQ;
+}
+
+void TremorStep(ChannelState* channel, VoiceLink* link)
+{
+    if (channel->effectCounter >= channel->tremorOn)
+        link->volumeDelta = -link->volume;
+    channel->effectCounter = static_cast<uint8_t>(channel->effectCounter + 1);
+    if (channel->effectCounter >= channel->tremorOn + channel->tremorOff)
+        channel->effectCounter = 0;
+    link->updateFlags |= LINK_VOLUME;
+}
+
+int RetrigVolume(int mode, int volume, bool xm)
+{
+    switch (mode) {
+    case 1: return volume - 1;
+    case 2: return volume - 2;
+    case 3: return volume - 4;
+    case 4: return volume - 8;
+    case 5: return volume - 16;
+    case 6: return xm ? volume * 2 / 3 : 0;
+    case 7: return volume / 2;
+    case 9: return volume + 1;
+    case 10: return volume + 2;
+    case 11: return volume + 4;
+    case 12: return volume + 8;
+    case 13: return volume + 16;
+    case 14: return xm ? volume * 3 / 2 : volume;
+    case 15: return volume * 2;
+    default: return volume;
+    }
+}

@@ -1,0 +1,50 @@
+// format_tick.h -- the row sequencing and generators the S3M, XM and IT engines share.
+#pragma once
+
+#include "player/module.h"
+#include "player/tick.h"
+
+// Effect letters of S3M and IT cells (1 = A ... 26 = Z).
+constexpr uint8_t FX_A = 1, FX_B = 2, FX_C = 3, FX_D = 4, FX_E = 5, FX_F = 6, FX_G = 7, FX_H = 8,
+                  FX_I = 9, FX_J = 10, FX_K = 11, FX_L = 12, FX_M = 13, FX_N = 14, FX_O = 15,
+                  FX_P = 16, FX_Q = 17, FX_R = 18, FX_S = 19, FX_T = 20, FX_U = 21, FX_V = 22,
+                  FX_W = 23, FX_X = 24, FX_Y = 25, FX_Z = 26;
+
+// The current pattern of the song position, or null when the order names no pattern.
+Pattern* CurrentPattern(Module* module);
+// The cell of the current row for a channel; an empty cell when the position holds none.
+const Cell& CurrentCell(Module* module, int channel);
+
+// The frame of the S3M and XM handlers: tick effects on ticks 1..speed-1; on tick 0 the pending
+// position is taken, a pattern delay counts down or the row is processed and the next row chosen
+// (a row beyond a shorter pattern's end starts it from row 0); then the tick advances.
+void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Module*));
+
+// Pattern break target as MOD effect 13: nextRow := row, nextOrder := the order after this one
+// unless a jump of this row chose one; an order past the song wraps to 0.
+void PatternBreak(Module* module, int row);
+// Position jump: nextOrder := order (0 past the song), nextRow := 0.
+void PositionJump(Module* module, int order);
+// Pattern loop as MOD E6 with the loop's repeat count y (0 = set the loop start).
+void PatternLoop(Module* module, ChannelState* channel, int y);
+
+// PeriodTable entry with the index held inside the table.
+int PeriodAt(int index);
+
+// Vibrato of MOD effect 4 (delta = (depth x w >> 5) with the low 2 bits cleared); fine = U, four
+// times finer. Sets periodDelta and advances the position.
+void ModStyleVibrato(ChannelState* channel, VoiceLink* link, bool fine);
+// Tremolo of MOD effect 7 with the given waveform (3 = random when randomWave, else sine).
+void ModStyleTremolo(ChannelState* channel, VoiceLink* link, bool randomWave);
+// Tone portamento of MOD effect 3 toward portaTarget at portaSpeed x 4 per tick.
+void ModStyleTonePortamento(ChannelState* channel, VoiceLink* link);
+// The tremor step: silent from tick tremorOn of each on+off cycle.
+void TremorStep(ChannelState* channel, VoiceLink* link);
+// The retrigger volume change of S3M Q for mode 0..15 (XM's R differs in modes 6 and 14).
+int RetrigVolume(int mode, int volume, bool xm);
+
+// Clamp helper.
+inline int ClampInt(int v, int lo, int hi)
+{
+    return v < lo ? lo : v > hi ? hi : v;
+}

@@ -1,0 +1,393 @@
+// it_loader.cpp -- reads Impulse Tracker (IT) files into the module model.
+#include "player/it_loader.h"
+
+#include "player/format_load.h"
+#include "player/it_decompress.h"
+#include "player/it_tick.h"
+#include "player/module_file.h"
+#include "player/player.h"
+#include "audio/sound_driver.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr int IT_CHANNELS = 64;
+constexpr int IT_MAX_ENTRIES = 256;   // instruments, samples and patterns kept of each kind
+constexpr int IT_MAX_NODES = 25;
+constexpr uint8_t ORDER_SKIP = 254;
+constexpr uint8_t ORDER_END = 255;
+
+bool Fail(uint8_t status)
+{
+    LoadStatus = status;
+    return false;
+}
+
+bool HasTag(ModuleFile* file, const char* tag)
+{
+    uint8_t bytes[4];
+    ModuleFileRead(file, bytes, 4);
+    return std::memcmp(bytes, tag, 4) == 0;
+}
+
+// IT's envelope flags (bit 0 on, bit 1 loop, bit 2 sustain loop) in the model's bit order;
+// loops naming nodes the envelope lacks are dropped.
+void ReadEnvelope(ModuleFile* file, Envelope* envelope, bool pitch)
+{
+    uint8_t flags = ModuleFileU8(file);
+    envelope->pointCount = ModuleFileU8(file);
+    envelope->loopStart = ModuleFileU8(file);
+    envelope->loopEnd = ModuleFileU8(file);
+    envelope->sustainStart = ModuleFileU8(file);
+    envelope->sustainEnd = ModuleFileU8(file);
+    ModuleFileRead(file, envelope->points, 3 * IT_MAX_NODES);
+    ModuleFileSkip(file, 1);
+    envelope->flags = static_cast<uint8_t>((flags & 1 ? ENVELOPE_ON : 0) | (flags & 2 ? ENVELOPE_LOOP : 0) |
+                                           (flags & 4 ? ENVELOPE_SUSTAIN : 0));
+    if (pitch && (flags & 0x80))
+        envelope->flags = 0;
+    if (envelope->pointCount > IT_MAX_NODES)
+        envelope->pointCount = IT_MAX_NODES;
+    if (envelope->pointCount < 2)
+        envelope->flags = 0;
+    if (envelope->loopStart > envelope->loopEnd || envelope->loopEnd >= envelope->pointCount)
+        envelope->flags &= static_cast<uint8_t>(~ENVELOPE_LOOP);
+    if (envelope->sustainStart > envelope->sustainEnd || envelope->sustainEnd >= envelope->pointCount)
+        envelope->flags &= static_cast<uint8_t>(~ENVELOPE_SUSTAIN);
+}
+
+void ReadInstrument(ModuleFile* file, Instrument* instrument)
+{
+    ModuleFileSkip(file, 13);
+    instrument->newNoteAction = ModuleFileU8(file);
+    instrument->duplicateCheckType = ModuleFileU8(file);
+    instrument->duplicateCheckAction = ModuleFileU8(file);
+    instrument->fadeout = ModuleFileU16LE(file);
+    instrument->pitchPanSeparation = static_cast<int8_t>(ModuleFileU8(file));
+    instrument->pitchPanCentre = ModuleFileU8(file);
+    instrument->globalVolume = ModuleFileU8(file);
+    instrument->defaultPan = ModuleFileU8(file);
+    instrument->randomVolume = ModuleFileU8(file);
+    instrument->randomPan = ModuleFileU8(file);
+    ModuleFileSkip(file, 2);
+    instrument->sampleCount = ModuleFileU8(file);
+    ModuleFileSkip(file, 1);
+    ModuleFileRead(file, instrument->name, 26);
+    ModuleFileSkip(file, 6);
+    ModuleFileRead(file, instrument->keyboard, 240);
+    ReadEnvelope(file, &instrument->volumeEnvelope, false);
+    ReadEnvelope(file, &instrument->panningEnvelope, false);
+    ReadEnvelope(file, &instrument->pitchEnvelope, true);
+}
+
+struct PackMemory {
+    uint8_t mask, note, instrument, volume, effect, param;
+};
+
+// Unpacks a pattern from the file position. The per-channel memories run on from pattern to
+// pattern; the end of the file ends the pattern.
+void UnpackItPattern(ModuleFile* file, Pattern* pattern, PackMemory memory[IT_CHANNELS])
+{
+    int row = 0;
+    while (row < pattern->rows && ModuleFileRemaining(file) > 0) {
+        uint8_t what = ModuleFileU8(file);
+        if (what == 0) {
+            ++row;
+            continue;
+        }
+        int channel = (what - 1) & 63;
+        PackMemory& m = memory[channel];
+        if (what & 0x80)
+            m.mask = ModuleFileU8(file);
+        Cell* cell = &pattern->cells[row * IT_CHANNELS + channel];
+        if (m.mask & 1) {
+            uint8_t note = ModuleFileU8(file);
+            m.note = note < 254 ? static_cast<uint8_t>(note + 1) : note;
+            cell->note = m.note;
+        }
+        if (m.mask & 2) {
+            m.instrument = ModuleFileU8(file);
+            cell->instrument = m.instrument;
+        }
+        if (m.mask & 4) {
+            m.volume = static_cast<uint8_t>(ModuleFileU8(file) + 1);
+            cell->volume = m.volume;
+        }
+        if (m.mask & 8) {
+            m.effect = ModuleFileU8(file);
+            m.param = ModuleFileU8(file);
+            cell->effect = m.effect;
+            cell->param = m.param;
+        }
+        if (m.mask & 16)
+            cell->note = m.note;
+        if (m.mask & 32)
+            cell->instrument = m.instrument;
+        if (m.mask & 64)
+            cell->volume = m.volume;
+        if (m.mask & 128) {
+            cell->effect = m.effect;
+            cell->param = m.param;
+        }
+    }
+}
+
+int ReadBlockBytes(void* context, uint8_t* bytes, size_t count)
+{
+    ModuleFile* file = static_cast<ModuleFile*>(context);
+    if (ModuleFileRemaining(file) < count)
+        return 0;
+    ModuleFileRead(file, bytes, count);
+    return 1;
+}
+
+// Frames a compressed sample may claim: a value takes at least one bit of the file.
+size_t CompressedFramesAvailable(const ModuleFile* file, size_t offset)
+{
+    return offset < file->size ? (file->size - offset) * 8 : 0;
+}
+
+// Reads one channel's frames (raw or compressed) into destination, length values of bits bits.
+void ReadChannelFrames(ModuleFile* file, uint8_t* destination, uint32_t length, int bits, bool compressed,
+                       bool doubleDelta)
+{
+    if (!compressed) {
+        ModuleFileRead(file, destination, static_cast<size_t>(length) * (bits / 8));
+    } else if (bits == 16) {
+        std::vector<int16_t> values(length);
+        Decompress16(file, values.data(), length, doubleDelta);
+        std::memcpy(destination, values.data(), static_cast<size_t>(length) * 2);
+    } else {
+        Decompress8(file, reinterpret_cast<int8_t*>(destination), length, doubleDelta);
+    }
+}
+
+}  // namespace
+
+bool Decompress8(ModuleFile* file, int8_t* destination, uint32_t count, bool doubleDelta)
+{
+    ItBlockSource source{file, ReadBlockBytes};
+    return ItDecompress8(source, destination, count, doubleDelta);
+}
+
+bool Decompress16(ModuleFile* file, int16_t* destination, uint32_t count, bool doubleDelta)
+{
+    ItBlockSource source{file, ReadBlockBytes};
+    return ItDecompress16(source, destination, count, doubleDelta);
+}
+
+int ItPlayableOrder(const Module* module, int order)
+{
+    // Each entry is visited at most twice: once from the position given, once after a restart.
+    for (int steps = 0; steps < 2 * 257; ++steps) {
+        if (order >= module->songLength || order > 255) {
+            order = module->restartPosition;
+            continue;
+        }
+        uint8_t entry = module->orders[order];
+        if (entry == ORDER_SKIP)
+            ++order;
+        else if (entry == ORDER_END)
+            order = module->restartPosition;
+        else
+            return order;
+    }
+    return -1;
+}
+
+int ItEnvelopeValue(const Envelope& envelope, int point)
+{
+    return static_cast<int8_t>(envelope.points[point * 3]);
+}
+
+int ItEnvelopeTick(const Envelope& envelope, int point)
+{
+    return envelope.points[point * 3 + 1] | envelope.points[point * 3 + 2] << 8;
+}
+
+bool ReadIt(Module* module, ModuleFile* file)
+{
+    ModuleFileSeek(file, 0);
+    if (!HasTag(file, "IMPM"))
+        return Fail(LOAD_NOT_THIS_FORMAT);
+    module->format = FORMAT_IT;
+    module->tickHandler = ItTick;
+    module->channelCount = IT_CHANNELS;
+    module->volumeScale = 256;
+    ModuleFileRead(file, module->title, 26);
+    ModuleFileSkip(file, 2);
+    int orderCount = ModuleFileU16LE(file);
+    int instrumentCount = ModuleFileU16LE(file);
+    int sampleCount = ModuleFileU16LE(file);
+    int patternCount = ModuleFileU16LE(file);
+    ModuleFileSkip(file, 2);
+    module->compatibleVersion = ModuleFileU16LE(file);
+    if (module->compatibleVersion < 0x200)
+        return Fail(LOAD_OLD_IT);
+    module->flags = ModuleFileU16LE(file);
+    ModuleFileSkip(file, 2);
+    module->initialGlobalVolume = ModuleFileU8(file);
+    ModuleFileSkip(file, 1);
+    module->initialSpeed = ModuleFileU8(file);
+    module->initialTempo = ModuleFileU8(file);
+    ModuleFileSeek(file, 64);
+    ModuleFileRead(file, module->channelPan, 64);
+    ModuleFileRead(file, module->channelVolume, 64);
+
+    // Orders: the song runs to the last entry that is not an end marker.
+    std::memset(module->orders, ORDER_END, sizeof module->orders);
+    ModuleFileRead(file, module->orders, orderCount < 256 ? orderCount : 256);
+    module->songLength = 1;
+    for (int i = 0; i < 256 && i < orderCount; ++i) {
+        if (module->orders[i] != ORDER_END)
+            module->songLength = i + 1;
+    }
+    // A song whose every reachable entry is a skip or end marker would loop for ever looking
+    // for a pattern: it is refused.
+    if (ItPlayableOrder(module, 0) < 0)
+        return Fail(LOAD_NOT_THIS_FORMAT);
+
+    size_t tables = 192 + static_cast<size_t>(orderCount);
+    auto offsetAt = [&](size_t table, int index) {
+        ModuleFileSeek(file, tables + 4 * (table + static_cast<size_t>(index)));
+        return static_cast<size_t>(ModuleFileU32LE(file));
+    };
+    size_t sampleTable = static_cast<size_t>(instrumentCount);
+    size_t patternTable = sampleTable + static_cast<size_t>(sampleCount);
+    int keptInstruments = instrumentCount < IT_MAX_ENTRIES ? instrumentCount : IT_MAX_ENTRIES;
+    int keptSamples = sampleCount < IT_MAX_ENTRIES ? sampleCount : IT_MAX_ENTRIES;
+    int keptPatterns = patternCount < IT_MAX_ENTRIES ? patternCount : IT_MAX_ENTRIES;
+
+    module->instruments = new (std::nothrow) Instrument[keptInstruments > 0 ? keptInstruments : 1]();
+    if (!module->instruments)
+        return Fail(LOAD_NO_MEMORY);
+    module->instrumentCount = keptInstruments;
+    for (int i = 0; i < keptInstruments; ++i) {
+        ModuleFileSeek(file, offsetAt(0, i));
+        if (!HasTag(file, "IMPI"))
+            return Fail(LOAD_NOT_THIS_FORMAT);
+        ReadInstrument(file, &module->instruments[i]);
+    }
+
+    module->samples = new (std::nothrow) SampleRecord*[keptSamples > 0 ? keptSamples : 1]();
+    if (!module->samples)
+        return Fail(LOAD_NO_MEMORY);
+    module->sampleCount = keptSamples;
+    std::vector<size_t> dataOffsets(static_cast<size_t>(keptSamples));
+    std::vector<uint8_t> convert(static_cast<size_t>(keptSamples));
+    std::vector<uint8_t> compressed(static_cast<size_t>(keptSamples));
+    for (int i = 0; i < keptSamples; ++i) {
+        SampleRecord* sample = NewSample(-1);
+        if (!sample)
+            return Fail(LOAD_NO_MEMORY);
+        module->samples[i] = sample;
+        ModuleFileSeek(file, offsetAt(sampleTable, i));
+        if (!HasTag(file, "IMPS"))
+            return Fail(LOAD_NOT_THIS_FORMAT);
+        ModuleFileSkip(file, 13);
+        sample->globalVolume = ModuleFileU8(file);
+        uint8_t flags = ModuleFileU8(file);
+        sample->volume = ModuleFileU8(file);
+        ModuleFileRead(file, sample->name, 26);
+        convert[i] = ModuleFileU8(file);
+        sample->panning = ModuleFileU8(file);
+        uint32_t length = ModuleFileU32LE(file);
+        uint32_t loopBegin = ModuleFileU32LE(file);
+        uint32_t loopEnd = ModuleFileU32LE(file);
+        sample->middleCRate = ModuleFileU32LE(file);
+        sample->sustainLoopStart = ModuleFileU32LE(file);
+        sample->sustainLoopEnd = ModuleFileU32LE(file);
+        dataOffsets[i] = ModuleFileU32LE(file);
+        sample->vibratoSpeed = ModuleFileU8(file);
+        sample->vibratoDepth = ModuleFileU8(file);
+        sample->vibratoRate = ModuleFileU8(file);
+        sample->vibratoType = ModuleFileU8(file);
+        sample->bits = (flags & 2) ? 16 : 8;
+        sample->channelMode = (flags & 4) ? SAMPLE_STEREO : SAMPLE_MONO;
+        sample->loopMode = !(flags & 16) ? LOOP_NONE : (flags & 64) ? LOOP_PINGPONG : LOOP_FORWARD;
+        sample->loopStart = loopBegin;
+        sample->loopLength = loopEnd > loopBegin ? loopEnd - loopBegin : 0;
+        // Compressed data exist from IT 2.14 on, for the samples that say so.
+        compressed[i] = module->compatibleVersion >= 0x214 && (flags & 8);
+        size_t bytesPerFrame = static_cast<size_t>(sample->bits / 8) * (sample->channelMode == SAMPLE_STEREO ? 2 : 1);
+        size_t available = compressed[i] ? CompressedFramesAvailable(file, dataOffsets[i])
+                         : dataOffsets[i] < file->size ? (file->size - dataOffsets[i]) / bytesPerFrame : 0;
+        sample->length = LimitSampleFrames(length, available);
+        FitSampleLoop(sample);
+        if (sample->length != 0 && !AllocSampleData(sample, sample->length * bytesPerFrame)) {
+            PlayerError = PLAYER_NO_SAMPLE_MEMORY;
+            return Fail(LOAD_NO_MEMORY);
+        }
+    }
+
+    int referenced = 0;
+    for (int i = 0; i < module->songLength; ++i) {
+        if (module->orders[i] < ORDER_SKIP && module->orders[i] + 1 > referenced)
+            referenced = module->orders[i] + 1;
+    }
+    if (!AllocPatternTable(module, keptPatterns > referenced ? keptPatterns : referenced, IT_CHANNELS))
+        return Fail(LOAD_NO_MEMORY);
+    PackMemory memory[IT_CHANNELS] = {};
+    for (int p = 0; p < keptPatterns; ++p) {
+        size_t offset = offsetAt(patternTable, p);
+        if (offset == 0)
+            continue;
+        ModuleFileSeek(file, offset + 2);
+        int rows = ModuleFileU16LE(file);
+        rows = rows < 1 ? 1 : rows > 256 ? 256 : rows;
+        ModuleFileSkip(file, 4);
+        Pattern* pattern = &module->patterns[p];
+        if (!AllocPatternCells(pattern, rows, IT_CHANNELS))
+            return Fail(LOAD_NO_MEMORY);
+        UnpackItPattern(file, pattern, memory);
+    }
+
+    // Sample data: stereo samples hold all left frames, then all right frames; the model keeps
+    // them interleaved.
+    ScratchBuffer scratch;
+    for (int i = 0; i < keptSamples; ++i) {
+        SampleRecord* sample = module->samples[i];
+        if (sample->length == 0) {
+            FreeSampleData(sample);
+            continue;
+        }
+        bool stereo = sample->channelMode == SAMPLE_STEREO;
+        int bits = sample->bits;
+        size_t channelBytes = static_cast<size_t>(sample->length) * (bits / 8);
+        uint8_t* buffer = scratch.Reserve(channelBytes * (stereo ? 2 : 1));
+        if (!buffer)
+            return Fail(LOAD_NO_MEMORY);
+        bool doubleDelta = module->compatibleVersion >= 0x215 && (convert[i] & 4);
+        ModuleFileSeek(file, dataOffsets[i]);
+        if (!stereo) {
+            ReadChannelFrames(file, buffer, sample->length, bits, compressed[i], doubleDelta);
+        } else {
+            std::vector<uint8_t> planes(2 * channelBytes);
+            ReadChannelFrames(file, planes.data(), sample->length, bits, compressed[i], doubleDelta);
+            ReadChannelFrames(file, planes.data() + channelBytes, sample->length, bits, compressed[i], doubleDelta);
+            size_t frameBytes = static_cast<size_t>(bits / 8);
+            for (uint32_t f = 0; f < sample->length; ++f) {
+                std::memcpy(buffer + (2 * f) * frameBytes, planes.data() + f * frameBytes, frameBytes);
+                std::memcpy(buffer + (2 * f + 1) * frameBytes, planes.data() + channelBytes + f * frameBytes,
+                            frameBytes);
+            }
+        }
+        int flags = ((convert[i] & 1) ? UPLOAD_SIGNED : UPLOAD_UNSIGNED) | (bits == 16 ? UPLOAD_16BIT : UPLOAD_8BIT) |
+                    (stereo ? UPLOAD_STEREO : 0);
+        UploadSampleData(sample, buffer, flags);
+    }
+    return true;
+}
+
+bool LoadIt(Module* module, const char* fileName)
+{
+    ModuleFile file;
+    if (!ModuleFileOpen(&file, fileName))
+        return false;
+    bool loaded = ReadIt(module, &file);
+    ModuleFileClose(&file);
+    return loaded;
+}

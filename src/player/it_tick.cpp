@@ -1,0 +1,989 @@
+// it_tick.cpp -- the Impulse Tracker playback engine: two passes, new-note actions, envelopes, channel volume.
+#include "player/it_tick.h"
+
+#include "player/format_tick.h"
+#include "player/it_loader.h"
+#include "player/player.h"
+#include "player/tick.h"
+#include "player/xm_tick.h"
+#include "audio/sound_driver.h"
+
+#include <cmath>
+
+const int ItPeriodTable[144] = {
+    54784, 51712, 48768, 46080, 43392, 40960, 38656, 36480, 34432, 32512, 30720, 28992,
+    27392, 25856, 24384, 23040, 21696, 20480, 19328, 18240, 17216, 16256, 15360, 14496,
+    13696, 12928, 12192, 11520, 10848, 10240, 9664, 9120, 8608, 8128, 7680, 7248,
+    6848, 6464, 6096, 5760, 5424, 5120, 4832, 4560, 4304, 4064, 3840, 3624,
+    3424, 3232, 3048, 2880, 2712, 2560, 2416, 2280, 2152, 2032, 1920, 1812,
+    1712, 1616, 1524, 1440, 1356, 1280, 1208, 1140, 1076, 1016, 960, 906,
+    856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
+    428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
+    214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113,
+    107, 101, 95, 90, 85, 80, 75, 71, 67, 63, 60, 56,
+    53, 50, 47, 45, 42, 40, 37, 35, 33, 31, 30, 28,
+    26, 25, 23, 22, 21, 20, 18, 17, 16, 15, 15, 14,};
+
+namespace {
+
+// Module flags of an IT file.
+constexpr uint16_t IT_INSTRUMENT_MODE = 4;
+constexpr uint16_t IT_LINEAR_SLIDES = 8;
+constexpr uint16_t IT_OLD_EFFECTS = 16;
+constexpr uint16_t IT_SEPARATE_PORTA = 32;   // G keeps its own speed, apart from E and F
+
+// Link flags of IT besides LINK_*: surround on and off, sent before the start.
+constexpr uint8_t LINK_SURROUND_ON = 0x10;
+constexpr uint8_t LINK_SURROUND_OFF = 0x40;
+
+constexpr int IT_FULL_FADEOUT = 1024;
+constexpr int IT_MAX_NOTE = 119;
+constexpr int CHANNEL_DISABLED = 0x80;
+constexpr int PAN_SURROUND = 100;
+
+bool InstrumentMode(const Module* module)
+{
+    return module->flags & IT_INSTRUMENT_MODE;
+}
+
+bool OldEffects(const Module* module)
+{
+    return module->flags & IT_OLD_EFFECTS;
+}
+
+const Instrument* InstrumentAt(const Module* module, int number)
+{
+    return number < module->instrumentCount ? &module->instruments[number] : nullptr;
+}
+
+SampleRecord* SampleAt(const Module* module, int number)
+{
+    if (number < module->sampleCount && module->samples[number])
+        return module->samples[number];
+    return &InvalidSample;
+}
+
+int TablePeriod(int note)
+{
+    return ItPeriodTable[ClampInt(note, 0, 143)];
+}
+
+// Releases a link as note-off does: key off, and the fadeout when its envelope cannot end the
+// note by itself (off, or looping).
+void NoteOffLink(const Module* module, VoiceLink* link)
+{
+    link->keyOff = 1;
+    const Instrument* instrument = InstrumentAt(module, link->instrumentNumber);
+    if (!(link->envelopeFlags & ENVELOPE_ON) || (instrument && (instrument->volumeEnvelope.flags & ENVELOPE_LOOP)))
+        link->fading = 1;
+}
+
+void ApplyAction(const Module* module, VoiceLink* link, int action)
+{
+    if (action == 0)
+        link->updateFlags |= LINK_STOP;
+    else if (action == 1)
+        NoteOffLink(module, link);
+    else if (action == 2)
+        link->fading = 1;
+}
+
+// ---- Generators ----
+
+void Vibrato(Module* module, ChannelState* channel, VoiceLink* link, bool fine)
+{
+    int w = WaveformValue(channel->vibratoWaveform, channel->vibratoPos, false);
+    if (fine) {
+        int b = ((w * channel->vibratoDepth) >> 7) & 511;
+        if (OldEffects(module))
+            b *= 2;
+        link->periodDelta += channel->vibratoPos < 0 ? -b : b;
+    }
+    int pos = channel->vibratoPos + channel->vibratoSpeed;
+    while (pos > 31)
+        pos -= 64;
+    channel->vibratoPos = static_cast<int8_t>(pos);
+    if (!fine) {
+        int b = ((w * channel->vibratoDepth) >> 6) & ~1;
+        if (OldEffects(module))
+            b *= 2;
+        link->periodDelta += channel->vibratoPos < 0 ? b : -b;
+    }
+    link->updateFlags |= LINK_FREQ;
+}
+
+void VibratoStep(Module* module, ChannelState* channel, VoiceLink* link)
+{
+    Vibrato(module, channel, link, channel->vibratoKind == FX_U);
+}
+
+void Tremolo(ChannelState* channel, VoiceLink* link)
+{
+    int w = WaveformValue(channel->tremoloWaveform, channel->tremoloPos, true);
+    int delta = (channel->tremoloDepth * w) >> 6;
+    if (channel->tremoloPos < 0)
+        delta = -delta;
+    if (link->volume + delta > 64)
+        delta = 64 - link->volume;
+    if (link->volume + delta < 0)
+        delta = -link->volume;
+    link->volumeDelta = delta;
+    int pos = channel->tremoloPos + channel->tremoloSpeed;
+    while (pos > 31)
+        pos -= 64;
+    channel->tremoloPos = static_cast<int8_t>(pos);
+    link->updateFlags |= LINK_VOLUME;
+}
+
+void Panbrello(ChannelState* channel, VoiceLink* link)
+{
+    int pos = channel->panbrelloPos & 255;
+    int w;
+    switch (channel->panbrelloWaveform & 3) {
+    case 1: w = (128 - pos) >> 1; break;
+    case 2: w = pos < 128 ? 64 : -64; break;
+    default: w = FineSineTable[pos]; break;
+    }
+    int delta = (channel->panbrelloDepth * w) >> 5;
+    if (link->pan + delta > 64)
+        delta = 64 - link->pan;
+    link->panDelta = delta;
+    channel->panbrelloPos = (pos + channel->panbrelloSpeed) & 255;
+    link->updateFlags |= LINK_PAN;
+}
+
+void TonePortamento(Module* module, ChannelState* channel, VoiceLink* link)
+{
+    if (channel->portaDone)
+        return;
+    int speed = (module->flags & IT_SEPARATE_PORTA) ? channel->portaSpeed : channel->portaMemory;
+    int step = speed * 4;
+    int target = channel->portaTarget;
+    if (link->period < target) {
+        link->period += step;
+        if (link->period >= target) {
+            link->period = target;
+            channel->portaDone = 1;
+        }
+    } else if (link->period > target) {
+        link->period -= step;
+        if (link->period <= target) {
+            link->period = target;
+            channel->portaDone = 1;
+        }
+    } else {
+        channel->portaDone = 1;
+    }
+    link->updateFlags |= LINK_FREQ;
+}
+
+void SetPortaSpeed(Module* module, ChannelState* channel, int speed)
+{
+    if (module->flags & IT_SEPARATE_PORTA)
+        channel->portaSpeed = static_cast<uint8_t>(speed);
+    else
+        channel->portaMemory = static_cast<uint8_t>(speed);
+}
+
+// Row part of D, K and L: the fine slides DxF (+x) and DFy (-y).
+void RowVolumeSlide(ChannelState* channel, VoiceLink* link)
+{
+    int m = channel->volumeSlideMemory;
+    int x = m >> 4, y = m & 15;
+    if (y == 15 && x != 0)
+        link->volume = ClampInt(link->volume + x, 0, 64);
+    else if (x == 15 && y != 0)
+        link->volume = ClampInt(link->volume - y, 0, 64);
+}
+
+void TickVolumeSlide(ChannelState* channel, VoiceLink* link)
+{
+    int m = channel->volumeSlideMemory;
+    int x = m >> 4, y = m & 15;
+    if (y == 0)
+        link->volume = ClampInt(link->volume + x, 0, 64);
+    else if (x == 0)
+        link->volume = ClampInt(link->volume - y, 0, 64);
+    link->updateFlags |= LINK_VOLUME;
+}
+
+// ---- Volume column (v = stored byte - 1) ----
+
+void VolumeColumn(Module* module, ChannelState* channel, VoiceLink* link, int v, bool row, bool cellNote)
+{
+    if (v <= 64) {
+        if (row)
+            link->volume = v;
+    } else if (v <= 74) {
+        if (row) {
+            if (v - 65)
+                channel->volumeColumnMemory = static_cast<uint8_t>(v - 65);
+            link->volume = ClampInt(link->volume + channel->volumeColumnMemory, 0, 64);
+        }
+    } else if (v <= 84) {
+        if (row) {
+            if (v - 75)
+                channel->volumeColumnMemory = static_cast<uint8_t>(v - 75);
+            link->volume = ClampInt(link->volume - channel->volumeColumnMemory, 0, 64);
+        }
+    } else if (v <= 94) {
+        if (row && v - 85)
+            channel->volumeColumnMemory = static_cast<uint8_t>(v - 85);
+        if (!row)
+            link->volume = ClampInt(link->volume + channel->volumeColumnMemory, 0, 64);
+    } else if (v <= 104) {
+        if (row && v - 95)
+            channel->volumeColumnMemory = static_cast<uint8_t>(v - 95);
+        if (!row)
+            link->volume = ClampInt(link->volume - channel->volumeColumnMemory, 0, 64);
+    } else if (v <= 114) {
+        if (row && v - 105)
+            channel->portaMemory = static_cast<uint8_t>(v - 105);
+        link->period += channel->portaMemory * 16;
+    } else if (v <= 124) {
+        if (row && v - 115)
+            channel->portaMemory = static_cast<uint8_t>(v - 115);
+        link->period -= channel->portaMemory * 16;
+        if (link->period < 1)
+            link->updateFlags |= LINK_STOP;
+    } else if (v >= 128 && v <= 192) {
+        if (row) {
+            channel->pan = static_cast<uint8_t>(v - 128);
+            link->pan = v - 128;
+            link->updateFlags |= LINK_PAN;
+        }
+    } else if (v >= 193 && v <= 202) {
+        if (row) {
+            if (v - 193)
+                SetPortaSpeed(module, channel, 2 * (v - 193));
+            channel->portaTarget = channel->period;
+            if (cellNote)
+                channel->portaDone = 0;
+        } else {
+            TonePortamento(module, channel, link);
+        }
+    } else if (v >= 203 && v <= 212) {
+        if (row) {
+            if (v - 203) {
+                channel->vibratoDepth = static_cast<uint8_t>(v - 203);
+                channel->vibratoKind = FX_H;
+            }
+            if (!OldEffects(module))
+                VibratoStep(module, channel, link);
+        } else {
+            VibratoStep(module, channel, link);
+        }
+    }
+}
+
+// ---- Effects ----
+
+void SpecialRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink* first, int s)
+{
+    int x = s >> 4, y = s & 15;
+    switch (x) {
+    case 3: channel->vibratoWaveform = static_cast<uint8_t>(y & 3); break;
+    case 4: channel->tremoloWaveform = static_cast<uint8_t>(y & 3); break;
+    case 5: channel->panbrelloWaveform = static_cast<uint8_t>(y & 3); break;
+    case 6: module->extraTicks = y; break;
+    case 7:
+        if (!InstrumentMode(module))
+            break;
+        if (y <= 2) {
+            VoiceLink* head = &channel->links;
+            for (VoiceLink* l = head->next; l != head; l = l->next) {
+                if (!l->background)
+                    continue;
+                if (y == 0)
+                    l->updateFlags |= LINK_STOP;
+                else if (y == 1)
+                    NoteOffLink(module, l);
+                else
+                    l->fading = 1;
+            }
+        } else if (first) {
+            if (y <= 6)
+                first->newNoteAction = static_cast<uint8_t>(y - 3);
+            else if (y == 7)
+                first->envelopeFlags &= static_cast<uint8_t>(~ENVELOPE_ON);
+            else if (y == 8)
+                first->envelopeFlags |= ENVELOPE_ON;
+        }
+        break;
+    case 8:
+        channel->pan = static_cast<uint8_t>(y * 4);
+        link->pan = y * 4;
+        link->updateFlags |= LINK_PAN | LINK_SURROUND_OFF;
+        break;
+    case 9: link->updateFlags |= LINK_SURROUND_ON; break;
+    case 10: channel->highOffset = static_cast<uint8_t>(y); break;
+    case 11: PatternLoop(module, channel, y); break;
+    case 14: module->patternDelay = y; break;
+    default: break;
+    }
+}
+
+void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink* first, const Cell& cell,
+               bool cellNote, int s)
+{
+    uint8_t param = cell.param;
+    int x = param >> 4, y = param & 15;
+    switch (cell.effect) {
+    case FX_A:
+        if (param)
+            module->speed = param;
+        break;
+    case FX_B:
+        PositionJump(module, param);
+        break;
+    case FX_C: {
+        Pattern* pattern = CurrentPattern(module);
+        PatternBreak(module, pattern && param >= pattern->rows ? 0 : param);
+        break;
+    }
+    case FX_D:
+        if (param)
+            channel->volumeSlideMemory = param;
+        RowVolumeSlide(channel, link);
+        break;
+    case FX_E:
+    case FX_F: {
+        if (param)
+            channel->portaMemory = param;
+        int m = channel->portaMemory;
+        int amount = m >= 0xF0 ? 4 * (m & 15) : m >= 0xE0 ? (m & 15) : 0;
+        link->period += cell.effect == FX_E ? amount : -amount;
+        break;
+    }
+    case FX_G:
+        if (param)
+            SetPortaSpeed(module, channel, param);
+        channel->portaTarget = channel->period;
+        if (cellNote)
+            channel->portaDone = 0;
+        break;
+    case FX_H:
+    case FX_U:
+        if (x)
+            channel->vibratoSpeed = static_cast<uint8_t>(x);
+        if (y) {
+            channel->vibratoDepth = static_cast<uint8_t>(y);
+            channel->vibratoKind = cell.effect == FX_H ? FX_H : FX_U;
+        }
+        if (!OldEffects(module))
+            Vibrato(module, channel, link, cell.effect == FX_U);
+        break;
+    case FX_I:
+        if (param) {
+            channel->tremorOn = static_cast<uint8_t>(x + 1);
+            channel->tremorOff = static_cast<uint8_t>(y + 1);
+        }
+        TremorStep(channel, link);
+        break;
+    case FX_J:
+        if (param)
+            channel->arpeggioMemory = param;
+        break;
+    case FX_K:
+        if (param)
+            channel->volumeSlideMemory = param;
+        RowVolumeSlide(channel, link);
+        if (!OldEffects(module))
+            VibratoStep(module, channel, link);
+        break;
+    case FX_L:
+        if (param)
+            channel->volumeSlideMemory = param;
+        channel->portaTarget = channel->period;
+        if (cellNote)
+            channel->portaDone = 0;
+        RowVolumeSlide(channel, link);
+        break;
+    case FX_M:
+        channel->channelVolume = static_cast<uint8_t>(param > 64 ? 64 : param);
+        break;
+    case FX_N: {
+        if (param)
+            channel->channelVolumeSlideMemory = param;
+        int m = channel->channelVolumeSlideMemory;
+        if ((m & 15) == 15 && (m >> 4))
+            channel->channelVolume = static_cast<uint8_t>(ClampInt(channel->channelVolume + (m >> 4), 0, 64));
+        else if ((m >> 4) == 15 && (m & 15))
+            channel->channelVolume = static_cast<uint8_t>(ClampInt(channel->channelVolume - (m & 15), 0, 64));
+        break;
+    }
+    case FX_O:
+        if (link->sample && link->voice) {
+            if (param)
+                channel->offsetMemory = param;
+            uint32_t offset = (static_cast<uint32_t>(channel->offsetMemory) + channel->highOffset * 256u) * 256u;
+            if (offset >= link->sample->length)
+                offset = link->sample->length ? link->sample->length - 1 : 0;
+            link->voice->startOffset = offset;
+        }
+        break;
+    case FX_Q:
+        if (channel->retrigCounter == 0 && param) {
+            channel->retrigMode = static_cast<uint8_t>(x);
+            channel->retrigInterval = static_cast<uint8_t>(y);
+        }
+        channel->retrigCounter = 1;
+        break;
+    case FX_R:
+        if (x)
+            channel->tremoloSpeed = static_cast<uint8_t>(x);
+        if (y)
+            channel->tremoloDepth = static_cast<uint8_t>(y);
+        Tremolo(channel, link);
+        break;
+    case FX_S:
+        SpecialRow(module, channel, link, first, s);
+        break;
+    case FX_T:
+        if (param)
+            SetTempo(module, param);
+        break;
+    case FX_V:
+        module->globalVolume = param > 128 ? 128 : param;
+        break;
+    case FX_W: {
+        if (param)
+            module->globalVolumeSlideMemory = param;
+        int m = module->globalVolumeSlideMemory;
+        if ((m & 15) == 15 && (m >> 4))
+            module->globalVolume = ClampInt(module->globalVolume + (m >> 4), 0, 128);
+        else if ((m >> 4) == 15 && (m & 15))
+            module->globalVolume = ClampInt(module->globalVolume - (m & 15), 0, 128);
+        break;
+    }
+    case FX_X:
+        channel->pan = static_cast<uint8_t>(param / 4);
+        link->pan = param / 4;
+        link->updateFlags |= LINK_PAN | LINK_SURROUND_OFF;
+        break;
+    case FX_Y:
+        if (x)
+            channel->panbrelloSpeed = static_cast<uint8_t>(x);
+        if (y)
+            channel->panbrelloDepth = static_cast<uint8_t>(y);
+        Panbrello(channel, link);
+        break;
+    case FX_Z:
+        if (module->effectHook)
+            module->effectHook(module, param);
+        break;
+    default:
+        break;
+    }
+}
+
+void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Cell& cell, int s)
+{
+    int tick = module->tick;
+    switch (cell.effect) {
+    case FX_D:
+        TickVolumeSlide(channel, link);
+        break;
+    case FX_E:
+        if (channel->portaMemory < 0xE0) {
+            link->period += 4 * channel->portaMemory;
+            link->updateFlags |= LINK_FREQ;
+        }
+        break;
+    case FX_F:
+        if (channel->portaMemory < 0xE0) {
+            link->period -= 4 * channel->portaMemory;
+            link->updateFlags |= link->period > 0 ? LINK_FREQ : LINK_STOP;
+        }
+        break;
+    case FX_G:
+        TonePortamento(module, channel, link);
+        break;
+    case FX_H:
+        VibratoStep(module, channel, link);
+        break;
+    case FX_U:
+        Vibrato(module, channel, link, true);
+        break;
+    case FX_I:
+        TremorStep(channel, link);
+        break;
+    case FX_J: {
+        int step = tick % 3;
+        int n = step == 1 ? channel->arpeggioMemory >> 4 : step == 2 ? channel->arpeggioMemory & 15 : 0;
+        if (module->flags & IT_LINEAR_SLIDES)
+            link->periodDelta -= 64 * n;
+        else
+            link->periodDelta += TablePeriod(channel->realNote + n) - TablePeriod(channel->realNote);
+        link->updateFlags |= LINK_FREQ;
+        break;
+    }
+    case FX_K:
+        VibratoStep(module, channel, link);
+        TickVolumeSlide(channel, link);
+        break;
+    case FX_L:
+        TonePortamento(module, channel, link);
+        TickVolumeSlide(channel, link);
+        break;
+    case FX_N: {
+        int m = channel->channelVolumeSlideMemory;
+        if ((m & 15) == 0)
+            channel->channelVolume = static_cast<uint8_t>(ClampInt(channel->channelVolume + (m >> 4), 0, 64));
+        else if ((m >> 4) == 0)
+            channel->channelVolume = static_cast<uint8_t>(ClampInt(channel->channelVolume - (m & 15), 0, 64));
+        break;
+    }
+    case FX_Q:
+        if (channel->retrigInterval && channel->retrigCounter % channel->retrigInterval == 0) {
+            link->volume = ClampInt(RetrigVolume(channel->retrigMode, link->volume, false), 0, 64);
+            link->updateFlags |= LINK_VOLUME | LINK_START;
+        }
+        channel->retrigCounter = static_cast<uint8_t>(channel->retrigCounter + 1);
+        break;
+    case FX_R:
+        Tremolo(channel, link);
+        break;
+    case FX_S:
+        if ((s >> 4) == 12 && tick == ((s & 15) ? (s & 15) : 1)) {
+            link->volume = 0;
+            link->updateFlags |= LINK_STOP;
+        }
+        break;
+    case FX_W: {
+        int m = module->globalVolumeSlideMemory;
+        if ((m & 15) == 0)
+            module->globalVolume = ClampInt(module->globalVolume + (m >> 4), 0, 128);
+        else if ((m >> 4) == 0)
+            module->globalVolume = ClampInt(module->globalVolume - (m & 15), 0, 128);
+        break;
+    }
+    case FX_Y:
+        Panbrello(channel, link);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Pass 1: the trigger ----
+
+bool HasPortamento(const Cell& cell)
+{
+    int v = cell.volume - 1;
+    return cell.effect == FX_G || cell.effect == FX_L || (v >= 193 && v <= 202);
+}
+
+// Starts the channel's note (steps a to e of a trigger); returns the link that plays it.
+VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool tonePorta)
+{
+    bool instrumentMode = InstrumentMode(module);
+    const Instrument* instrument = instrumentMode ? InstrumentAt(module, channel->instrumentNumber) : nullptr;
+    int note = channel->note;
+    int sampleNumber;
+    if (instrumentMode)
+        sampleNumber = instrument ? instrument->keyboard[note * 2 + 1] : 0;
+    else
+        sampleNumber = channel->instrumentNumber + 1;
+    if (sampleNumber == 0)
+        return link;
+    channel->sampleNumber = static_cast<uint8_t>(sampleNumber - 1);
+    SampleRecord* sample = SampleAt(module, channel->sampleNumber);
+    VoiceLink* head = &channel->links;
+
+    if (instrument && instrument->duplicateCheckType != 0 && !tonePorta) {
+        for (VoiceLink* l = head->next; l != head; l = l->next) {
+            bool same = instrument->duplicateCheckType == 1   ? l->note == note
+                        : instrument->duplicateCheckType == 2 ? l->sampleNumber == channel->sampleNumber
+                                                              : l->instrumentNumber == channel->instrumentNumber;
+            if (same)
+                ApplyAction(module, l, instrument->duplicateCheckAction);
+        }
+    }
+
+    if (!tonePorta) {
+        VoiceLink* first = FirstLink(channel);
+        if (!first) {
+            link = AcquireVoice(module, channel);
+        } else {
+            link = first;
+            int action = first->newNoteAction;
+            if (action != 0) {
+                first->background = 1;
+                if (action == 2)
+                    NoteOffLink(module, first);
+                else if (action == 3)
+                    first->fading = 1;
+                if (first->volume == 0)
+                    first->updateFlags |= LINK_STOP;
+                VoiceLink* fresh = AcquireVoice(module, channel);
+                if (fresh != &ScratchLink)
+                    link = fresh;
+            }
+        }
+        link->background = 0;
+        link->newNoteAction = instrument ? instrument->newNoteAction : 0;
+        link->envelopeFlags = instrument ? instrument->volumeEnvelope.flags : 0;
+    }
+
+    link->sampleNumber = channel->sampleNumber;
+    link->instrumentNumber = channel->instrumentNumber;
+    link->note = static_cast<uint8_t>(note);
+    link->sample = sample;
+    int realNote = instrumentMode && instrument ? instrument->keyboard[note * 2] : note;
+    channel->realNote = static_cast<uint8_t>(realNote > IT_MAX_NOTE ? IT_MAX_NOTE : realNote);
+    channel->period = ItNotePeriod(module, channel->realNote, sample->middleCRate);
+
+    if (!tonePorta) {
+        channel->vibratoPos = channel->tremoloPos = 0;
+        channel->panbrelloPos = 0;
+        channel->effectCounter = 0;
+        channel->retrigCounter = 0;
+        link->period = channel->period;
+        uint8_t flags = LINK_START | LINK_PAN;
+        if (channel->pan == PAN_SURROUND)
+            flags |= LINK_SURROUND_ON;
+        else
+            link->pan = channel->pan;
+        if (instrument && !(instrument->defaultPan & 0x80))
+            link->pan = instrument->defaultPan;
+        if (instrumentMode && (sample->panning & 0x80))
+            link->pan = sample->panning & 0x7F;
+        if (instrument)
+            link->pan += ((note - instrument->pitchPanCentre) * instrument->pitchPanSeparation) / 8;
+        link->sampleVolume = instrument ? sample->globalVolume * instrument->globalVolume / 128 : sample->globalVolume;
+        link->updateFlags = flags;
+    } else if (!(module->flags & IT_SEPARATE_PORTA)) {
+        return link;
+    }
+    link->keyOff = 0;
+    link->envVolume = 64;
+    link->envPan = 0;
+    link->envPitch = 0;
+    link->volEnvTick = link->volEnvPoint = link->volEnvValue = link->volEnvSlope = 0;
+    link->panEnvTick = link->panEnvPoint = link->panEnvValue = link->panEnvSlope = 0;
+    link->pitchEnvTick = link->pitchEnvPoint = link->pitchEnvValue = link->pitchEnvSlope = 0;
+    link->volEnvDone = link->panEnvDone = link->pitchEnvDone = 0;
+    link->fading = 0;
+    link->fadeoutVolume = IT_FULL_FADEOUT;
+    link->autoVibratoSweep = 0;
+    link->autoVibratoPos = 0;
+    return link;
+}
+
+void PassOne(Module* module, int c)
+{
+    ChannelState* channel = &module->channels[c];
+    const Cell& cell = CurrentCell(module, c);
+    int tick = module->tick;
+    // Most of the 64 channels are silent and empty: nothing they do could reach a voice.
+    if (channel->links.next == &channel->links && !cell.note && !cell.instrument && !cell.volume && !cell.effect) {
+        if (tick == 0)
+            channel->lastEffect = 0;
+        return;
+    }
+    if (tick == 0 && cell.effect == FX_S && cell.param)
+        channel->specialMemory = cell.param;
+    int s = cell.effect == FX_S ? (cell.param ? cell.param : channel->specialMemory) : 0;
+    int rowTick = 0;
+    if (cell.effect == FX_S && (s >> 4) == 13)
+        rowTick = (s & 15) ? (s & 15) : 1;
+    if (tick < rowTick)
+        return;
+    bool row = tick == rowTick;
+
+    VoiceLink* first = FirstLink(channel);
+    bool hasVoice = first && !first->background;
+    VoiceLink* link = hasVoice ? first : &ScratchLink;
+    // The scratch link serves every channel without a voice, in every module: the sample it
+    // last named may belong to a module freed since.
+    if (link == &ScratchLink)
+        ScratchLink.sample = nullptr;
+    bool cellNote = cell.note >= 1 && cell.note <= IT_MAX_NOTE + 1;
+
+    if (row) {
+        if (channel->lastEffect == FX_R && cell.effect != FX_R)
+            link->volume += link->volumeDelta;
+        channel->lastEffect = cell.effect;
+        link->volumeDelta = 0;
+        link->panDelta = 0;
+        link->updateFlags = 0;
+        bool trigger = false;
+        if (cellNote) {
+            channel->note = static_cast<uint8_t>(cell.note - 1);
+            trigger = true;
+        }
+        if (cell.instrument) {
+            channel->instrumentNumber = static_cast<uint8_t>(cell.instrument - 1);
+            if (!first)
+                trigger = true;
+        }
+        bool tonePorta = HasPortamento(cell) && hasVoice;
+        if (trigger && !(module->channelPan[c] & CHANNEL_DISABLED)) {
+            link = Trigger(module, channel, link, tonePorta);
+            first = FirstLink(channel);
+        }
+        if (cell.instrument && link->sample)
+            link->volume = link->sample->volume;
+    }
+
+    link->periodDelta = 0;
+    link->volumeDelta = 0;
+    link->updateFlags |= LINK_FREQ | LINK_VOLUME;
+    if (cell.volume)
+        VolumeColumn(module, channel, link, cell.volume - 1, row, cellNote);
+    if (row) {
+        if (cell.note == NOTE_OFF && InstrumentMode(module))
+            NoteOffLink(module, link);
+        else if (cell.note == NOTE_CUT)
+            link->updateFlags |= LINK_STOP;
+    }
+    if (tick == 0)
+        EffectRow(module, channel, link, first, cell, cellNote, s);
+    else
+        EffectTick(module, channel, link, cell, s);
+}
+
+// ---- Pass 2: envelopes, fadeout, auto-vibrato and the voice update ----
+
+// One step of an IT envelope; returns its current node value.
+int EnvelopeStep(const Envelope& env, bool released, int& tick, int& point, int& value, int& slope, uint8_t& done)
+{
+    int count = env.pointCount;
+    if (point < count && tick == ItEnvelopeTick(env, point)) {
+        for (int turns = 0; turns < 2; ++turns) {
+            int start, end;
+            if ((env.flags & ENVELOPE_SUSTAIN) && !released && point >= env.sustainEnd) {
+                start = env.sustainStart;
+                end = env.sustainEnd;
+            } else if ((env.flags & ENVELOPE_LOOP) && point >= env.loopEnd) {
+                start = env.loopStart;
+                end = env.loopEnd;
+            } else {
+                break;
+            }
+            if (start == end) {
+                value = ItEnvelopeValue(env, point) * 65536;
+                return value >> 16;
+            }
+            point = start;
+            tick = ItEnvelopeTick(env, point);
+        }
+        if (point >= count - 1) {
+            point = count - 1;
+            value = ItEnvelopeValue(env, point) * 65536;
+            done = 1;
+            return value >> 16;
+        }
+        int span = ItEnvelopeTick(env, point + 1) - ItEnvelopeTick(env, point);
+        value = ItEnvelopeValue(env, point) * 65536;
+        slope = span == 0 ? 0 : (ItEnvelopeValue(env, point + 1) - ItEnvelopeValue(env, point)) * 65536 / span;
+        ++point;
+    } else {
+        value = ClampInt(value + slope, -128 * 65536, 127 * 65536);
+    }
+    ++tick;
+    return value >> 16;
+}
+
+void AutoVibrato(const SampleRecord* sample, VoiceLink* link)
+{
+    int pos = link->autoVibratoPos & 255;
+    int w;
+    switch (sample->vibratoType) {
+    case 0: w = FineSineTable[pos]; break;
+    case 1: w = (128 - ((pos + 128) % 256)) >> 1; break;
+    case 2: w = pos < 128 ? 64 : -64; break;
+    default: w = 0; break;
+    }
+    link->periodDelta -= static_cast<int>((static_cast<int64_t>(w) * sample->vibratoDepth * link->autoVibratoSweep) >> 23);
+    link->autoVibratoSweep = link->autoVibratoSweep + sample->vibratoRate * 2 > 65536 ? 65536
+                                                                                       : link->autoVibratoSweep + sample->vibratoRate * 2;
+    link->autoVibratoPos = (pos + sample->vibratoSpeed) & 255;
+    link->updateFlags |= LINK_FREQ;
+}
+
+void StepLink(Module* module, VoiceLink* link)
+{
+    const Instrument* instrument = InstrumentAt(module, link->instrumentNumber);
+    if (!instrument)
+        return;
+    bool released = link->keyOff;
+    if (link->envelopeFlags & ENVELOPE_ON) {
+        if (link->volEnvDone) {
+            link->fading = 1;
+            if (link->envVolume == 0)
+                link->updateFlags |= LINK_STOP;
+        } else {
+            int v = EnvelopeStep(instrument->volumeEnvelope, released, link->volEnvTick, link->volEnvPoint,
+                                 link->volEnvValue, link->volEnvSlope, link->volEnvDone);
+            link->envVolume = ClampInt(v, 0, 64);
+            link->updateFlags |= LINK_VOLUME;
+        }
+    }
+    if ((instrument->panningEnvelope.flags & ENVELOPE_ON) && !link->panEnvDone) {
+        link->envPan = ClampInt(EnvelopeStep(instrument->panningEnvelope, released, link->panEnvTick, link->panEnvPoint,
+                                             link->panEnvValue, link->panEnvSlope, link->panEnvDone),
+                                -32, 32);
+        link->updateFlags |= LINK_PAN;
+    }
+    if ((instrument->pitchEnvelope.flags & ENVELOPE_ON) && !link->pitchEnvDone) {
+        int node = ClampInt(EnvelopeStep(instrument->pitchEnvelope, released, link->pitchEnvTick, link->pitchEnvPoint,
+                                         link->pitchEnvValue, link->pitchEnvSlope, link->pitchEnvDone),
+                            -32, 32);
+        if (module->flags & IT_LINEAR_SLIDES) {
+            link->envPitch = node * 32;
+        } else {
+            int half = node >= 0 ? node / 2 : -((1 - node) / 2);
+            link->envPitch = TablePeriod(link->note) - TablePeriod(link->note + half);
+        }
+        link->updateFlags |= LINK_FREQ;
+    }
+    if (link->fading) {
+        link->fadeoutVolume -= instrument->fadeout;
+        if (link->fadeoutVolume <= 0) {
+            link->fadeoutVolume = 0;
+            link->updateFlags |= LINK_STOP;
+        } else {
+            link->updateFlags |= LINK_VOLUME;
+        }
+    }
+    if (link->sample)
+        AutoVibrato(link->sample, link);
+}
+
+void SendLink(Module* module, ChannelState* channel, VoiceLink* link)
+{
+    int v = LinkVoiceNumber(link);
+    uint8_t flags = link->updateFlags;
+    if (!link->sample)
+        flags &= static_cast<uint8_t>(~LINK_START);
+    if (link->period + link->periodDelta == 0)
+        flags &= static_cast<uint8_t>(~LINK_FREQ);
+    if (flags & LINK_VOLUME) {
+        int64_t volume = link->volumeDelta + link->volume;
+        int64_t product = volume * link->envVolume * link->fadeoutVolume * link->sampleVolume * channel->channelVolume *
+                          int64_t(module->globalVolume) * module->volumeScale * 255;
+        VoiceSetVolume(v, product <= 0 ? 0 : static_cast<int>(product >> 49));
+    }
+    if (flags & LINK_PAN)
+        VoiceSetPan(v, (link->envPan + link->panDelta + link->pan) * 4);
+    if (flags & LINK_FREQ) {
+        int hz = ItFrequency(module, link->period + link->periodDelta - link->envPitch);
+        if (hz > 0)
+            VoiceSetFrequency(v, hz);
+    }
+    if (flags & LINK_SURROUND_ON)
+        VoiceSetSurround(v, 1);
+    if (flags & LINK_SURROUND_OFF)
+        VoiceSetSurround(v, 0);
+    if (flags & LINK_START)
+        VoicePlay(v, link->sample);
+    if (flags & LINK_STOP)
+        VoiceStop(v);
+}
+
+void PassTwo(Module* module, int c)
+{
+    if (module->channelPan[c] & CHANNEL_DISABLED)
+        return;
+    ChannelState* channel = &module->channels[c];
+    bool instrumentMode = InstrumentMode(module);
+    VoiceLink* head = &channel->links;
+    for (VoiceLink* link = head->next; link != head; link = link->next) {
+        if (instrumentMode)
+            StepLink(module, link);
+        SendLink(module, channel, link);
+        link->updateFlags = 0;
+        link = ReleaseIdleVoice(link);
+    }
+}
+
+// The IT row start: pending position, order markers, pattern delay. False when the row is not
+// processed on this tick.
+bool StartRow(Module* module)
+{
+    if (module->nextOrder >= 0)
+        module->orderPos = int(module->nextOrder);
+    if (module->nextRow >= 0)
+        module->row = int(module->nextRow);
+    int order = ItPlayableOrder(module, module->orderPos);
+    if (order < 0) {
+        module->playing = 0;
+        return false;
+    }
+    module->orderPos = order;
+    Pattern* pattern = CurrentPattern(module);
+    if (!pattern || module->row >= pattern->rows)
+        module->row = 0;
+    if (module->patternDelay != 0) {
+        module->patternDelay = module->patternDelay - 1;
+        return false;
+    }
+    module->nextOrder = -1;
+    module->nextRow = -1;
+    return true;
+}
+
+void ChooseNextRow(Module* module)
+{
+    if (module->nextRow >= 0)
+        return;
+    Pattern* pattern = CurrentPattern(module);
+    int rows = pattern ? pattern->rows : 64;
+    int next = module->row + 1;
+    if (next >= rows) {
+        int order = module->orderPos + 1;
+        module->nextOrder = order >= module->songLength ? int(module->restartPosition) : order;
+        next = 0;
+    }
+    module->nextRow = next;
+}
+
+}  // namespace
+
+int ItNotePeriod(const Module* module, int note, uint32_t c5)
+{
+    uint32_t rate = c5 ? c5 : 8363;
+    if (module->flags & IT_LINEAR_SLIDES)
+        return 7680 - 64 * note - static_cast<int>(768.0 * std::log2(rate / 8363.0));
+    return static_cast<int>(static_cast<int64_t>(TablePeriod(note)) * 8363 / rate);
+}
+
+int ItFrequency(const Module* module, int f)
+{
+    if (module->flags & IT_LINEAR_SLIDES) {
+        double hz = std::floor(8363.0 * std::exp2((3840 - f) / 768.0));
+        return hz > 1e9 ? 1000000000 : static_cast<int>(hz);
+    }
+    return f > 0 ? 14317056 / f : 0;
+}
+
+void ItTick(Module* module)
+{
+    if (module->tick == 0) {
+        if (!StartRow(module)) {
+            if (!module->playing)
+                return;
+        } else {
+            for (int c = 0; c < module->channelCount; ++c)
+                PassOne(module, c);
+            for (int c = 0; c < module->channelCount; ++c)
+                PassTwo(module, c);
+            ChooseNextRow(module);
+        }
+    } else {
+        for (int c = 0; c < module->channelCount; ++c)
+            PassOne(module, c);
+        for (int c = 0; c < module->channelCount; ++c)
+            PassTwo(module, c);
+    }
+    int tick = module->tick + 1;
+    if (tick >= module->speed) {
+        if (module->extraTicks != 0)
+            module->extraTicks = module->extraTicks - 1;
+        else
+            tick = 0;
+    }
+    module->tick = tick;
+}

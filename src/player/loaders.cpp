@@ -1,0 +1,14 @@
+// loaders.cpp -- the loader chain LoadModule walks: one line per format, tried in this order.
+#include "player/it_loader.h"
+#include "player/mod.h"
+#include "player/player.h"
+#include "player/s3m_loader.h"
+#include "player/xm_loader.h"
+
+const ModuleLoader ModuleLoaders[] = {
+    {"MOD", ReadMod},
+    {"S3M", ReadS3m},
+    {"XM", ReadXm},
+    {"IT", ReadIt},
+    {nullptr, nullptr},
+};

@@ -1,0 +1,166 @@
+// module.cpp -- creating and freeing modules and samples, and the global sample registry.
+#include "player/module.h"
+
+#include "player/player.h"
+#include "player/tick.h"
+
+#include <cstring>
+#include <new>
+
+SampleTable SampleRegistry = {nullptr, 0};
+
+namespace {
+
+SampleRecord MakeInvalidSample()
+{
+    SampleRecord s{};
+    std::strcpy(s.name, "Invalid Sample");
+    s.slot = -1;
+    s.volume = 0;
+    s.panning = 128;
+    s.bits = 8;
+    s.loopMode = LOOP_NONE;
+    s.channelMode = SAMPLE_MONO;
+    s.middleCRate = 8363;
+    return s;
+}
+
+// Grows the registry (creating it when absent) until it has at least `slots` entries, in steps
+// of 256. False when out of memory.
+bool GrowRegistry(int slots)
+{
+    int capacity = SampleRegistry.capacity;
+    if (capacity == 0)
+        capacity = 256;
+    while (capacity < slots)
+        capacity += 256;
+    if (capacity == SampleRegistry.capacity && SampleRegistry.slots)
+        return true;
+    SampleRecord** table = new (std::nothrow) SampleRecord*[capacity]();
+    if (!table)
+        return false;
+    if (SampleRegistry.slots)
+        std::memcpy(table, SampleRegistry.slots, sizeof(SampleRecord*) * SampleRegistry.capacity);
+    delete[] SampleRegistry.slots;
+    SampleRegistry.slots = table;
+    SampleRegistry.capacity = capacity;
+    return true;
+}
+
+}  // namespace
+
+SampleRecord InvalidSample = MakeInvalidSample();
+
+Module* NewModule()
+{
+    Module* module = new (std::nothrow) Module();
+    if (!module) {
+        LoadStatus = LOAD_NO_MEMORY;
+        return nullptr;
+    }
+    module->next = module;
+    module->prev = module;
+    VoiceListInit(&module->voices);
+    module->effectHook = nullptr;
+    return module;
+}
+
+void FreeModule(Module* module)
+{
+    if (!module)
+        return;
+    WaitMixIdle();
+    StopModule(module);
+    if (module->instruments) {
+        for (int i = 0; i < module->instrumentCount; ++i) {
+            Instrument* instrument = &module->instruments[i];
+            int owned = instrument->sampleCount < 16 ? instrument->sampleCount : 16;
+            for (int s = 0; s < owned; ++s) {
+                if (instrument->samples[s] != &InvalidSample)
+                    FreeSample(instrument->samples[s]);
+            }
+        }
+        delete[] module->instruments;
+    }
+    if (module->samples) {
+        for (int i = 0; i < module->sampleCount; ++i)
+            FreeSample(module->samples[i]);
+        delete[] module->samples;
+    }
+    if (module->patterns) {
+        for (int i = 0; i < module->patternCount; ++i)
+            delete[] module->patterns[i].cells;
+        delete[] module->patterns;
+    }
+    delete module;
+}
+
+SampleRecord* NewSample(int slot)
+{
+    if (slot < 0) {
+        slot = 0;
+        while (slot < SampleRegistry.capacity && SampleRegistry.slots[slot])
+            ++slot;
+    }
+    if (!GrowRegistry(slot + 1)) {
+        PlayerError = PLAYER_NO_SAMPLE_MEMORY;
+        return nullptr;
+    }
+    if (SampleRegistry.slots[slot])
+        FreeSample(SampleRegistry.slots[slot]);
+    SampleRecord* sample = new (std::nothrow) SampleRecord();
+    if (!sample) {
+        PlayerError = PLAYER_NO_SAMPLE_MEMORY;
+        return nullptr;
+    }
+    sample->slot = slot;
+    sample->volume = 255;
+    sample->panning = 128;
+    sample->bits = 8;
+    sample->loopMode = LOOP_NONE;
+    sample->channelMode = SAMPLE_MONO;
+    sample->middleCRate = 8363;
+    SampleRegistry.slots[slot] = sample;
+    return sample;
+}
+
+bool AllocSampleData(SampleRecord* sample, size_t bytes)
+{
+    FreeSampleData(sample);
+    sample->data = new (std::nothrow) uint8_t[bytes + 256]();
+    return sample->data != nullptr;
+}
+
+void FreeSampleData(SampleRecord* sample)
+{
+    delete[] static_cast<uint8_t*>(sample->data);
+    sample->data = nullptr;
+}
+
+void FreeSample(SampleRecord* sample)
+{
+    if (!sample || sample == &InvalidSample)
+        return;
+    if (OutputIsOpen()) {
+        Voice* voices = VoiceArray.load();
+        int count = VoiceCount.load();
+        for (int v = 0; voices && v < count; ++v) {
+            if (voices[v].sample == sample)
+                VoiceStop(v);
+        }
+    }
+    // The slot is cleared whenever it still names this record, open or not, so that the registry
+    // never keeps a pointer to a freed sample.
+    if (sample->slot >= 0 && sample->slot < SampleRegistry.capacity &&
+        SampleRegistry.slots[sample->slot] == sample)
+        SampleRegistry.slots[sample->slot] = nullptr;
+    FreeSampleData(sample);
+    delete sample;
+}
+
+void FreeSampleRegistry()
+{
+    delete[] SampleRegistry.slots;
+    SampleRegistry.slots = nullptr;
+    SampleRegistry.capacity = 0;
+}

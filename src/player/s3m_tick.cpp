@@ -1,0 +1,400 @@
+// s3m_tick.cpp -- the Scream Tracker 3 playback engine: lettered effects, volume column, global volume.
+#include "player/s3m_tick.h"
+
+#include "player/format_tick.h"
+#include "player/mod.h"
+#include "player/player.h"
+#include "player/tick.h"
+#include "audio/sound_driver.h"
+
+namespace {
+
+SampleRecord* ChannelSample(Module* module, const ChannelState* channel)
+{
+    if (channel->sampleNumber < module->sampleCount && module->samples[channel->sampleNumber])
+        return module->samples[channel->sampleNumber];
+    return &InvalidSample;
+}
+
+// Period of a PeriodTable note (0-based) for a sample's C-4 rate.
+int NotePeriod(int note, const SampleRecord* sample)
+{
+    uint32_t rate = sample->middleCRate ? sample->middleCRate : 8363;
+    return static_cast<int>(static_cast<int64_t>(PeriodAt(note)) * 8363 / rate);
+}
+
+// Volume sent: (volume + delta) x global volume (0..64) x volumeScale >> 12, 255 at full scale.
+void S3mUpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample)
+{
+    VoiceLink* head = &channel->links;
+    int global = module->globalVolume;
+    for (VoiceLink* link = head->next; link != head; link = link->next) {
+        int v = LinkVoiceNumber(link);
+        uint8_t flags = link->updateFlags;
+        int period = link->period + link->periodDelta;
+        if (period == 0)
+            flags &= static_cast<uint8_t>(~LINK_FREQ);
+        if (flags & LINK_VOLUME)
+            VoiceSetVolume(v, ((link->volumeDelta + link->volume) * global * module->volumeScale) >> 12);
+        if (flags & LINK_PAN)
+            VoiceSetPan(v, link->pan);
+        if (flags & LINK_FREQ)
+            VoiceSetFrequency(v, 14317056 / period);
+        if (flags & LINK_START)
+            VoicePlay(v, sample);
+        if (flags & LINK_STOP)
+            VoiceStop(v);
+    }
+}
+
+void ResetWavePositions(ChannelState* channel)
+{
+    if ((channel->waveControl & 15) < 4)
+        channel->vibratoPos = 0;
+    if ((channel->waveControl >> 4) < 4)
+        channel->tremoloPos = 0;
+}
+
+void RowVolumeSlide(Module* module, ChannelState* channel, VoiceLink* link, uint8_t param)
+{
+    if (param)
+        channel->volumeSlideMemory = param;
+    int m = channel->volumeSlideMemory;
+    int x = m >> 4, y = m & 15;
+    int volume = link->volume;
+    if (y == 15)
+        volume += x;
+    else if (x == 15)
+        volume -= y;
+    if (module->flags == 1) {
+        if (y == 0)
+            volume += x;
+        if (x == 0)
+            volume -= y;
+    }
+    link->volume = ClampInt(volume, 0, 64);
+}
+
+void TickVolumeSlide(ChannelState* channel, VoiceLink* link)
+{
+    int m = channel->volumeSlideMemory;
+    int x = m >> 4, y = m & 15;
+    int volume = link->volume;
+    if (y == 0)
+        volume += x;
+    if (x == 0)
+        volume -= y;
+    link->volume = ClampInt(volume, 0, 64);
+    link->updateFlags |= LINK_VOLUME;
+}
+
+void SampleOffset(VoiceLink* link, SampleRecord* sample, uint32_t offset)
+{
+    if (!link->voice)
+        return;
+    if (offset < sample->length) {
+        link->voice->startOffset = offset;
+    } else {
+        link->updateFlags &= static_cast<uint8_t>(~LINK_START);
+        link->updateFlags |= LINK_STOP;
+    }
+}
+
+void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cell& cell, SampleRecord* sample,
+               int savedVolume, int savedPeriod)
+{
+    uint8_t param = cell.param;
+    int x = param >> 4, y = param & 15;
+    switch (cell.effect) {
+    case FX_A:
+        module->speed = param;
+        break;
+    case FX_B:
+        PositionJump(module, param);
+        break;
+    case FX_C:
+        PatternBreak(module, x * 10 + y > 63 ? 0 : x * 10 + y);
+        break;
+    case FX_D:
+        RowVolumeSlide(module, channel, link, param);
+        break;
+    case FX_E:
+    case FX_F: {
+        if (param)
+            channel->portaMemory = param;
+        int m = channel->portaMemory;
+        int amount = m >= 0xF0 ? (m & 15) * 4 : m >= 0xE0 ? (m & 15) : 0;
+        link->period += cell.effect == FX_E ? amount : -amount;
+        break;
+    }
+    case FX_G:
+        if (param)
+            channel->portaSpeed = param;
+        channel->portaTarget = channel->period;
+        link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_START));
+        break;
+    case FX_H:
+    case FX_U:
+        if (x)
+            channel->vibratoSpeed = static_cast<uint8_t>(x);
+        if (y)
+            channel->vibratoDepth = static_cast<uint8_t>(y);
+        break;
+    case FX_I:
+        if (param) {
+            channel->tremorOn = static_cast<uint8_t>(x + 1);
+            channel->tremorOff = static_cast<uint8_t>(y + 1);
+        }
+        TremorStep(channel, link);
+        break;
+    case FX_J:
+        if (param)
+            channel->arpeggioMemory = param;
+        break;
+    case FX_K:
+        if (param)
+            channel->volumeSlideMemory = param;
+        break;
+    case FX_L:
+        if (param)
+            channel->volumeSlideMemory = param;
+        channel->portaTarget = channel->period;
+        link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_START));
+        break;
+    case FX_O:
+        SampleOffset(link, sample, param * 256u);
+        break;
+    case FX_Q:
+        if (param) {
+            channel->retrigMode = static_cast<uint8_t>(x);
+            channel->retrigInterval = static_cast<uint8_t>(y);
+        }
+        break;
+    case FX_R:
+        if (x)
+            channel->tremoloSpeed = static_cast<uint8_t>(x);
+        if (y)
+            channel->tremoloDepth = static_cast<uint8_t>(y);
+        break;
+    case FX_S:
+        switch (x) {
+        case 2:
+            if (sample != &InvalidSample)
+                sample->middleCRate = FinetuneToRate(y);
+            break;
+        case 3:
+            channel->waveControl = static_cast<uint8_t>((channel->waveControl & 0xF0) | y);
+            break;
+        case 4:
+            channel->waveControl = static_cast<uint8_t>((channel->waveControl & 0x0F) | y << 4);
+            break;
+        case 8:
+            link->pan = y * 16;
+            link->updateFlags |= LINK_PAN;
+            break;
+        case 10:
+            link->pan = (y ^ 8) * 16;  // signed nibble + 8
+            link->updateFlags |= LINK_PAN;
+            break;
+        case 11:
+            PatternLoop(module, channel, y);
+            break;
+        case 13:
+            link->volume = savedVolume;
+            link->period = savedPeriod;
+            link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_VOLUME | LINK_START));
+            break;
+        case 14:
+            module->patternDelay = y;
+            break;
+        default:
+            break;
+        }
+        break;
+    case FX_T:
+        if (param)
+            SetTempo(module, param);
+        break;
+    case FX_V:
+        module->globalVolume = param > 64 ? 64 : param;
+        break;
+    case FX_X:
+        link->pan = param * 2;
+        link->updateFlags |= LINK_PAN;
+        break;
+    case FX_Z:
+        if (module->effectHook)
+            module->effectHook(module, param);
+        break;
+    default:
+        break;
+    }
+}
+
+void S3mRow(Module* module)
+{
+    for (int c = 0; c < module->channelCount; ++c) {
+        ChannelState* channel = &module->channels[c];
+        const Cell& cell = CurrentCell(module, c);
+        VoiceLink* link = FirstLink(channel);
+        if (!link)
+            link = &ScratchLink;
+        if (cell.instrument)
+            channel->sampleNumber = static_cast<uint8_t>(cell.instrument - 1);
+        bool realNote = cell.note != 0 && cell.note != NOTE_OFF;
+        if (realNote)
+            channel->note = static_cast<uint8_t>(cell.note - 1);
+        SampleRecord* sample = ChannelSample(module, channel);
+
+        int savedPeriod = link->period;
+        int savedVolume = link->volume;
+        if (channel->lastEffect == FX_R && cell.effect != FX_R)
+            link->volume += link->volumeDelta;
+        channel->lastEffect = cell.effect;
+        link->volumeDelta = 0;
+        link->updateFlags = 0;
+
+        if (realNote) {
+            if (link == &ScratchLink)
+                link = AcquireVoice(module, channel);
+            channel->period = NotePeriod(channel->note, sample);
+            link->pan = module->channelPan[c];
+            if (cell.effect != FX_G && cell.effect != FX_L)
+                link->period = channel->period;
+            link->updateFlags = LINK_START;
+        }
+        if (cell.instrument) {
+            link->volume = sample->volume;
+            channel->effectCounter = 0;
+            ResetWavePositions(channel);
+        }
+        link->periodDelta = 0;
+        link->updateFlags |= LINK_FREQ | LINK_VOLUME | LINK_PAN;
+        if (cell.volume)
+            link->volume = cell.volume - 1 > 64 ? 64 : cell.volume - 1;
+        if (cell.note == NOTE_OFF)
+            link->volume = 0;
+        RowEffect(module, channel, link, cell, sample, savedVolume, savedPeriod);
+        S3mUpdateVoices(module, channel, sample);
+    }
+}
+
+// The delayed start of SDy on tick y.
+void NoteDelayTrigger(Module* module, int c, ChannelState* channel, VoiceLink*& link, const Cell& cell,
+                      SampleRecord* sample)
+{
+    if (link == &ScratchLink)
+        link = AcquireVoice(module, channel);
+    if (cell.instrument) {
+        link->volume = sample->volume;
+        ResetWavePositions(channel);
+        channel->effectCounter = 0;
+        link->updateFlags |= LINK_VOLUME;
+    }
+    link->pan = module->channelPan[c];
+    link->period = channel->period;
+    link->periodDelta = 0;
+    if (cell.volume) {
+        link->volume = cell.volume - 1 > 64 ? 64 : cell.volume - 1;
+        link->updateFlags |= LINK_VOLUME;
+    }
+    link->updateFlags |= LINK_FREQ | LINK_START;
+}
+
+void S3mTickEffects(Module* module)
+{
+    int tick = module->tick;
+    for (int c = 0; c < module->channelCount; ++c) {
+        ChannelState* channel = &module->channels[c];
+        const Cell& cell = CurrentCell(module, c);
+        VoiceLink* link = FirstLink(channel);
+        bool hasVoice = link != nullptr;
+        if (!link)
+            link = &ScratchLink;
+        SampleRecord* sample = ChannelSample(module, channel);
+        link->volumeDelta = 0;
+        link->periodDelta = 0;
+        link->updateFlags = 0;
+        uint8_t param = cell.param;
+        int x = param >> 4, y = param & 15;
+        if (cell.effect == FX_S && x == 13) {
+            if (tick == y)
+                NoteDelayTrigger(module, c, channel, link, cell, sample);
+        } else if (hasVoice) {
+            switch (cell.effect) {
+            case FX_D:
+                TickVolumeSlide(channel, link);
+                break;
+            case FX_E:
+                if (channel->portaMemory < 0xE0) {
+                    link->period += channel->portaMemory * 4;
+                    link->updateFlags |= LINK_FREQ;
+                }
+                break;
+            case FX_F:
+                if (channel->portaMemory < 0xE0) {
+                    link->period -= channel->portaMemory * 4;
+                    link->updateFlags |= link->period > 0 ? LINK_FREQ : LINK_STOP;
+                }
+                break;
+            case FX_G:
+                ModStyleTonePortamento(channel, link);
+                break;
+            case FX_H:
+                ModStyleVibrato(channel, link, false);
+                break;
+            case FX_U:
+                ModStyleVibrato(channel, link, true);
+                break;
+            case FX_I:
+                TremorStep(channel, link);
+                break;
+            case FX_J:
+                if (channel->arpeggioMemory) {
+                    int step = tick % 3;
+                    int n = step == 1 ? channel->arpeggioMemory >> 4 : step == 2 ? channel->arpeggioMemory & 15 : 0;
+                    link->periodDelta = PeriodAt(channel->note + n) - PeriodAt(channel->note);
+                    link->updateFlags |= LINK_FREQ;
+                }
+                break;
+            case FX_K:
+                ModStyleVibrato(channel, link, false);
+                TickVolumeSlide(channel, link);
+                break;
+            case FX_L:
+                ModStyleTonePortamento(channel, link);
+                TickVolumeSlide(channel, link);
+                break;
+            case FX_Q:
+                if (channel->retrigInterval && tick % channel->retrigInterval == 0) {
+                    if (channel->retrigMode == 0) {
+                        link->updateFlags |= LINK_START;
+                    } else {
+                        link->volume = ClampInt(RetrigVolume(channel->retrigMode, link->volume, false), 0, 64);
+                        link->updateFlags |= LINK_VOLUME | LINK_START;
+                    }
+                }
+                break;
+            case FX_R:
+                ModStyleTremolo(channel, link, true);
+                break;
+            case FX_S:
+                if (x == 12 && tick == y) {
+                    link->volume = 0;
+                    link->updateFlags |= LINK_VOLUME;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        S3mUpdateVoices(module, channel, sample);
+    }
+}
+
+}  // namespace
+
+void S3mTick(Module* module)
+{
+    RunTickFrame(module, S3mRow, S3mTickEffects);
+}

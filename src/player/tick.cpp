@@ -1,0 +1,112 @@
+// tick.cpp -- the tick frame's voice links, voice acquisition and the voice update pass, and the waveforms.
+#include "player/tick.h"
+
+#include "player/player.h"
+
+VoiceLink VoiceLinks[256];
+VoiceLink ScratchLink;
+
+const uint8_t SineTable[32] = {
+    0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212, 224, 235, 244, 250, 253,
+    255, 253, 250, 244, 235, 224, 212, 197, 180, 161, 141, 120, 97,  74,  49,  24,
+};
+
+namespace {
+
+// State of the random waveform's generator (a 32-bit linear congruential sequence).
+uint32_t RandomState = 0x12345678;
+
+}  // namespace
+
+int LinkVoiceNumber(const VoiceLink* link)
+{
+    return static_cast<int>(link - VoiceLinks);
+}
+
+VoiceLink* FirstLink(ChannelState* channel)
+{
+    VoiceLink* first = channel->links.next;
+    return first == &channel->links ? nullptr : first;
+}
+
+VoiceLink* AcquireVoice(Module* module, ChannelState* channel)
+{
+    int v = FindVoice(255);
+    Voice* voices = VoiceArray.load();
+    if (v < 0 || !voices)
+        return &ScratchLink;
+    VoiceLink* link = &VoiceLinks[v];
+    link->voice = &voices[v];
+    VoiceLink* head = &channel->links;
+    link->prev = head;
+    link->next = head->next;
+    head->next->prev = link;
+    head->next = link;
+    VoiceSetReserved(v, 1);
+    VoiceListRemove(link->voice);
+    VoiceListAppend(&module->voices, link->voice);
+    return link;
+}
+
+VoiceLink* ReleaseIdleVoice(VoiceLink* link)
+{
+    int v = LinkVoiceNumber(link);
+    if (VoiceIsPlaying(v))
+        return link;
+    VoiceSetReserved(v, 0);
+    if (link->voice) {
+        VoiceListRemove(link->voice);
+        VoiceListAppend(&IdleVoices, link->voice);
+    }
+    VoiceLink* prev = link->prev;
+    prev->next = link->next;
+    link->next->prev = prev;
+    link->next = link;
+    link->prev = link;
+    return prev;
+}
+
+void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample)
+{
+    VoiceLink* head = &channel->links;
+    for (VoiceLink* link = head->next; link != head; link = link->next) {
+        int v = LinkVoiceNumber(link);
+        uint8_t flags = link->updateFlags;
+        int period = link->period + link->periodDelta;
+        if (period == 0) {
+            flags &= static_cast<uint8_t>(~LINK_FREQ);
+            link->updateFlags = flags;
+        }
+        if (flags & LINK_VOLUME)
+            VoiceSetVolume(v, ((link->volumeDelta + link->volume) * module->volumeScale) >> 6);
+        if (flags & LINK_PAN)
+            VoiceSetPan(v, link->pan);
+        if (flags & LINK_FREQ)
+            VoiceSetFrequency(v, 14317056 / period);
+        if (flags & LINK_START)
+            VoicePlay(v, sample);
+        if (flags & LINK_STOP)
+            VoiceStop(v);
+    }
+}
+
+int WaveformValue(int waveform, int position, bool tremolo)
+{
+    int i = position & 31;
+    switch (waveform & 3) {
+    case 0:
+        return SineTable[i];
+    case 1:
+        return position >= 0 ? (i * 8) & 255 : 255 - i * 8;
+    case 2:
+        return 255;
+    default:
+        return tremolo ? SineTable[i] : RandomByte();
+    }
+}
+
+uint8_t RandomByte()
+{
+    RandomState = RandomState * 1103515245u + 12345u;
+    return static_cast<uint8_t>(RandomState >> 16);
+}

@@ -1,0 +1,750 @@
+// xm_tick.cpp -- the FastTracker 2 playback engine: instruments, envelopes, fadeout, volume column, XM effects.
+#include "player/xm_tick.h"
+
+#include "player/format_tick.h"
+#include "player/mod.h"
+#include "player/player.h"
+#include "player/xm_loader.h"
+#include "audio/sound_driver.h"
+
+#include <cmath>
+
+const int8_t FineSineTable[256] = {
+    0, 2, 3, 5, 6, 8, 9, 11, 12, 14, 16, 17, 19, 20, 22, 23,
+    24, 26, 27, 29, 30, 32, 33, 34, 36, 37, 38, 39, 41, 42, 43, 44,
+    45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 56, 57, 58, 59,
+    59, 60, 60, 61, 61, 62, 62, 62, 63, 63, 63, 64, 64, 64, 64, 64,
+    64, 64, 64, 64, 64, 64, 63, 63, 63, 62, 62, 62, 61, 61, 60, 60,
+    59, 59, 58, 57, 56, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46,
+    45, 44, 43, 42, 41, 39, 38, 37, 36, 34, 33, 32, 30, 29, 27, 26,
+    24, 23, 22, 20, 19, 17, 16, 14, 12, 11, 9, 8, 6, 5, 3, 2,
+    0, -2, -3, -5, -6, -8, -9, -11, -12, -14, -16, -17, -19, -20, -22, -23,
+    -24, -26, -27, -29, -30, -32, -33, -34, -36, -37, -38, -39, -41, -42, -43, -44,
+    -45, -46, -47, -48, -49, -50, -51, -52, -53, -54, -55, -56, -56, -57, -58, -59,
+    -59, -60, -60, -61, -61, -62, -62, -62, -63, -63, -63, -64, -64, -64, -64, -64,
+    -64, -64, -64, -64, -64, -64, -63, -63, -63, -62, -62, -62, -61, -61, -60, -60,
+    -59, -59, -58, -57, -56, -56, -55, -54, -53, -52, -51, -50, -49, -48, -47, -46,
+    -45, -44, -43, -42, -41, -39, -38, -37, -36, -34, -33, -32, -30, -29, -27, -26,
+    -24, -23, -22, -20, -19, -17, -16, -14, -12, -11, -9, -8, -6, -5, -3, -2,};
+
+namespace {
+
+// XM effect numbers (0..15 as MOD, then letters G = 16 ... Z = 35).
+constexpr uint8_t XM_ARPEGGIO = 0, XM_PORTA_UP = 1, XM_PORTA_DOWN = 2, XM_TONE_PORTA = 3, XM_VIBRATO = 4,
+                  XM_TONE_PORTA_SLIDE = 5, XM_VIBRATO_SLIDE = 6, XM_TREMOLO = 7, XM_PAN = 8, XM_OFFSET = 9,
+                  XM_VOLUME_SLIDE = 10, XM_JUMP = 11, XM_VOLUME = 12, XM_BREAK = 13, XM_EXTENDED = 14,
+                  XM_SPEED = 15, XM_GLOBAL_VOLUME = 16, XM_GLOBAL_SLIDE = 17, XM_KEY_OFF = 20,
+                  XM_ENVELOPE_POSITION = 21, XM_PAN_SLIDE = 25, XM_RETRIG = 27, XM_TREMOR = 29,
+                  XM_EXTRA_FINE = 33, XM_HOOK = 35;
+
+constexpr int XM_FULL_FADEOUT = 65536;
+constexpr int ENVELOPE_TOP = 64 << 16;   // envelope values are 0..64 (x 65536 while stepping)
+
+Instrument* ChannelInstrument(Module* module, const ChannelState* channel)
+{
+    return channel->instrumentNumber < module->instrumentCount ? &module->instruments[channel->instrumentNumber]
+                                                                : nullptr;
+}
+
+SampleRecord* ChannelSample(Module* module, const ChannelState* channel)
+{
+    Instrument* instrument = ChannelInstrument(module, channel);
+    if (!instrument || channel->note >= 96)
+        return &InvalidSample;
+    int index = instrument->noteSample[channel->note];
+    return index < 16 && instrument->samples[index] ? instrument->samples[index] : &InvalidSample;
+}
+
+bool LinearMode(const Module* module)
+{
+    return module->flags & 1;
+}
+
+void SendVoices(Module* module, ChannelState* channel, SampleRecord* sample)
+{
+    VoiceLink* head = &channel->links;
+    for (VoiceLink* link = head->next; link != head; link = link->next) {
+        int v = LinkVoiceNumber(link);
+        uint8_t flags = link->updateFlags;
+        if (flags & LINK_VOLUME)
+            VoiceSetVolume(v, XmVoiceVolume(module, link));
+        if (flags & LINK_PAN)
+            VoiceSetPan(v, XmVoicePan(link));
+        if (flags & LINK_FREQ) {
+            int hz = XmFrequency(module, link->period, link->periodDelta);
+            if (hz > 0)
+                VoiceSetFrequency(v, hz);
+        }
+        if (flags & LINK_START)
+            VoicePlay(v, sample);
+        if (flags & LINK_STOP)
+            VoiceStop(v);
+    }
+}
+
+void ResetWavePositions(ChannelState* channel)
+{
+    if ((channel->waveControl & 15) < 4)
+        channel->vibratoPos = 0;
+    if ((channel->waveControl >> 4) < 4)
+        channel->tremoloPos = 0;
+}
+
+// What a cell instrument resets: volumes, pan, envelopes, fadeout (and the auto-vibrato).
+void InstrumentReset(ChannelState* channel, VoiceLink* link, const SampleRecord* sample, bool autoVibrato)
+{
+    link->volume = sample->volume;
+    link->pan = sample->panning;
+    link->envVolume = 64;
+    link->envPan = 32;
+    link->volEnvTick = link->volEnvPoint = link->volEnvSlope = 0;
+    link->panEnvTick = link->panEnvPoint = link->panEnvSlope = 0;
+    link->volEnvDone = link->panEnvDone = 0;
+    link->keyOff = 0;
+    link->fadeoutVolume = XM_FULL_FADEOUT;
+    if (autoVibrato) {
+        link->autoVibratoSweep = 0;
+        link->autoVibratoPos = 0;
+    }
+    ResetWavePositions(channel);
+    channel->effectCounter = 0;
+    link->updateFlags |= LINK_VOLUME | LINK_PAN;
+}
+
+void XmVibrato(ChannelState* channel, VoiceLink* link, bool advance)
+{
+    int w = WaveformValue(channel->waveControl & 15, channel->vibratoPos, false);
+    int delta = ((channel->vibratoDepth * w) >> 5) & ~3;
+    link->periodDelta = channel->vibratoPos >= 0 ? -delta : delta;
+    link->updateFlags |= LINK_FREQ;
+    if (advance) {
+        int pos = channel->vibratoPos + channel->vibratoSpeed;
+        while (pos > 31)
+            pos -= 64;
+        channel->vibratoPos = static_cast<int8_t>(pos);
+    }
+}
+
+void VolumeSlide(ChannelState* channel, VoiceLink* link)
+{
+    int m = channel->volumeSlideMemory;
+    if (m >= 16)
+        link->volume = link->volume + (m >> 4) > 64 ? 64 : link->volume + (m >> 4);
+    else
+        link->volume = link->volume - (m & 15) < 0 ? 0 : link->volume - (m & 15);
+    link->updateFlags |= LINK_VOLUME;
+}
+
+void AutoVibrato(const Instrument* instrument, VoiceLink* link)
+{
+    int pos = link->autoVibratoPos & 255;
+    int w;
+    switch (instrument->vibratoType) {
+    case 0: w = FineSineTable[pos]; break;
+    case 1: w = pos < 128 ? 64 : -64; break;
+    case 2: w = (128 - ((pos + 128) % 256)) >> 1; break;
+    case 3: w = (128 - ((384 - pos) % 256)) >> 1; break;
+    default: w = 0; break;
+    }
+    int sweep = instrument->vibratoSweep;
+    int a = w * instrument->vibratoDepth;
+    if (sweep != 0)
+        a = a * link->autoVibratoSweep / sweep;
+    link->periodDelta += a >> 6;
+    link->autoVibratoSweep = link->autoVibratoSweep + 1 < sweep ? link->autoVibratoSweep + 1 : sweep;
+    link->autoVibratoPos = (pos + instrument->vibratoRate) & 255;
+    link->updateFlags |= LINK_FREQ;
+}
+
+void Envelopes(const Instrument* instrument, VoiceLink* link, bool row)
+{
+    const Envelope& vol = instrument->volumeEnvelope;
+    if (vol.flags & ENVELOPE_ON) {
+        if (!link->volEnvDone)
+            XmEnvelopeStep(vol, link, false);
+    } else if (row && link->keyOff) {
+        link->envVolume = 0;
+    }
+    const Envelope& pan = instrument->panningEnvelope;
+    if ((pan.flags & ENVELOPE_ON) && !link->panEnvDone)
+        XmEnvelopeStep(pan, link, true);
+}
+
+void Fadeout(const Instrument* instrument, VoiceLink* link)
+{
+    if (!link->keyOff)
+        return;
+    link->fadeoutVolume -= instrument->fadeout;
+    if (link->fadeoutVolume < 0)
+        link->fadeoutVolume = 0;
+    link->updateFlags |= LINK_VOLUME;
+}
+
+void SetEnvelopePosition(const Instrument* instrument, VoiceLink* link, int position)
+{
+    const Envelope& env = instrument->volumeEnvelope;
+    if (!(env.flags & ENVELOPE_ON))
+        return;
+    for (int p = 1; p < env.pointCount; ++p) {
+        int endTick = XmEnvelopeTick(env, p);
+        if (endTick < position)
+            continue;
+        int startTick = XmEnvelopeTick(env, p - 1);
+        int startValue = XmEnvelopeValue(env, p - 1);
+        int span = endTick - startTick;
+        int slope = span > 0 ? (XmEnvelopeValue(env, p) - startValue) * 65536 / span : 0;
+        link->volEnvTick = position;
+        link->volEnvSlope = slope;
+        link->volEnvValue = ClampInt(startValue * 65536 + (position - startTick) * slope, 0, ENVELOPE_TOP);
+        link->envVolume = link->volEnvValue >> 16;
+        link->volEnvPoint = p;
+        link->volEnvDone = 0;
+        return;
+    }
+    link->volEnvDone = 1;
+    link->envVolume = env.pointCount ? XmEnvelopeValue(env, env.pointCount - 1) : 64;
+}
+
+// The volume column's row part (v = the stored byte).
+void VolumeColumnRow(ChannelState* channel, VoiceLink* link, uint8_t v)
+{
+    int y = v & 15;
+    switch (v >> 4) {
+    case 1: case 2: case 3: case 4: case 5:
+        if (v <= 0x50) {
+            link->volume = v - 16;
+            link->updateFlags |= LINK_VOLUME;
+        }
+        break;
+    case 6: case 8:
+        link->volume = link->volume - y < 0 ? 0 : link->volume - y;
+        link->updateFlags |= LINK_VOLUME;
+        break;
+    case 7: case 9:
+        link->volume = link->volume + y > 64 ? 64 : link->volume + y;
+        link->updateFlags |= LINK_VOLUME;
+        break;
+    case 0xA:
+        channel->vibratoSpeed = static_cast<uint8_t>(y);
+        break;
+    case 0xB:
+        channel->vibratoDepth = static_cast<uint8_t>(y);
+        break;
+    case 0xC:
+        link->pan = y * 16;
+        link->updateFlags |= LINK_PAN;
+        break;
+    case 0xD:
+        link->pan -= y;
+        link->updateFlags |= LINK_PAN;
+        break;
+    case 0xE:
+        link->pan += y;
+        link->updateFlags |= LINK_PAN;
+        break;
+    case 0xF:
+        if (y)
+            channel->portaSpeed = static_cast<uint8_t>(y * 16);
+        channel->portaTarget = channel->period;
+        link->updateFlags &= static_cast<uint8_t>(~LINK_START);
+        break;
+    default:
+        break;
+    }
+}
+
+void VolumeColumnTick(ChannelState* channel, VoiceLink* link, uint8_t v)
+{
+    int y = v & 15;
+    switch (v >> 4) {
+    case 6:
+        link->volume = link->volume - y < 0 ? 0 : link->volume - y;
+        link->updateFlags |= LINK_VOLUME;
+        break;
+    case 7:
+        link->volume = link->volume + y > 64 ? 64 : link->volume + y;
+        link->updateFlags |= LINK_VOLUME;
+        break;
+    case 0xB:
+        channel->vibratoDepth = static_cast<uint8_t>(y);
+        XmVibrato(channel, link, true);
+        break;
+    case 0xD:
+        link->pan -= y;
+        link->updateFlags |= LINK_PAN;
+        break;
+    case 0xE:
+        link->pan += y;
+        link->updateFlags |= LINK_PAN;
+        break;
+    case 0xF:
+        ModStyleTonePortamento(channel, link);
+        break;
+    default:
+        break;
+    }
+}
+
+void SampleOffset(VoiceLink* link, const SampleRecord* sample, uint32_t offset)
+{
+    if (!link->voice)
+        return;
+    if (offset < sample->length) {
+        link->voice->startOffset = offset;
+    } else {
+        link->updateFlags &= static_cast<uint8_t>(~LINK_START);
+        link->updateFlags |= LINK_STOP;
+    }
+}
+
+struct Remembered {
+    int period, pan, volume;
+};
+
+void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cell& cell, SampleRecord* sample,
+               const Instrument* instrument, const Remembered& saved)
+{
+    uint8_t param = cell.param;
+    int x = param >> 4, y = param & 15;
+    switch (cell.effect) {
+    case XM_PORTA_UP:
+        if (param)
+            channel->portaUpMemory = param;
+        break;
+    case XM_PORTA_DOWN:
+        if (param)
+            channel->portaDownMemory = param;
+        break;
+    case XM_TONE_PORTA:
+        if (param)
+            channel->portaSpeed = param;
+        channel->portaTarget = channel->period;
+        link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_START));
+        break;
+    case XM_VIBRATO:
+        if (x)
+            channel->vibratoSpeed = static_cast<uint8_t>(x);
+        if (y)
+            channel->vibratoDepth = static_cast<uint8_t>(y);
+        XmVibrato(channel, link, false);
+        break;
+    case XM_TONE_PORTA_SLIDE:
+        channel->portaTarget = channel->period;
+        if (param)
+            channel->volumeSlideMemory = param;
+        link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_START));
+        break;
+    case XM_VIBRATO_SLIDE:
+        if (param)
+            channel->volumeSlideMemory = param;
+        XmVibrato(channel, link, false);
+        break;
+    case XM_TREMOLO:
+        if (x)
+            channel->tremoloSpeed = static_cast<uint8_t>(x);
+        if (y)
+            channel->tremoloDepth = static_cast<uint8_t>(y);
+        break;
+    case XM_PAN:
+        link->pan = param;
+        link->updateFlags |= LINK_PAN;
+        break;
+    case XM_OFFSET:
+        if (param)
+            channel->offsetMemory = param;
+        SampleOffset(link, sample, static_cast<uint32_t>(channel->offsetMemory) * 256u);
+        break;
+    case XM_VOLUME_SLIDE:
+        if (param)
+            channel->volumeSlideMemory = param;
+        break;
+    case XM_JUMP:
+        PositionJump(module, param);
+        break;
+    case XM_VOLUME:
+        link->volume = param;
+        link->updateFlags |= LINK_VOLUME;
+        break;
+    case XM_BREAK:
+        PatternBreak(module, x * 10 + y > 63 ? 0 : x * 10 + y);
+        break;
+    case XM_SPEED:
+        if (param < 32)
+            module->speed = param;
+        else
+            SetTempo(module, param);
+        break;
+    case XM_GLOBAL_VOLUME:
+        module->globalVolume = param > 64 ? 64 : param;
+        link->updateFlags |= LINK_VOLUME;
+        break;
+    case XM_GLOBAL_SLIDE:
+        if (param)
+            module->globalVolumeSlideMemory = param;
+        break;
+    case XM_KEY_OFF:
+        link->keyOff = 1;
+        break;
+    case XM_ENVELOPE_POSITION:
+        if (instrument)
+            SetEnvelopePosition(instrument, link, param);
+        break;
+    case XM_PAN_SLIDE:
+        if (param)
+            channel->panSlideMemory = param;
+        link->updateFlags |= LINK_PAN;
+        break;
+    case XM_RETRIG:
+        if (param) {
+            channel->retrigMode = static_cast<uint8_t>(x);
+            channel->retrigInterval = static_cast<uint8_t>(y);
+        }
+        break;
+    case XM_TREMOR:
+        if (param) {
+            channel->tremorOn = static_cast<uint8_t>(x + 1);
+            channel->tremorOff = static_cast<uint8_t>(y + 1);
+        }
+        TremorStep(channel, link);
+        break;
+    case XM_EXTRA_FINE:
+        if (x == 1) {
+            if (y)
+                channel->extraFineUpMemory = static_cast<uint8_t>(y);
+            link->period -= channel->extraFineUpMemory;
+        } else if (x == 2) {
+            if (y)
+                channel->extraFineDownMemory = static_cast<uint8_t>(y);
+            link->period += channel->extraFineDownMemory;
+        }
+        break;
+    case XM_HOOK:
+        if (module->effectHook)
+            module->effectHook(module, param);
+        break;
+    case XM_EXTENDED:
+        switch (x) {
+        case 1:
+            link->period -= y * 4;
+            break;
+        case 2:
+            link->period += y * 4;
+            break;
+        case 4:
+            channel->waveControl = static_cast<uint8_t>((channel->waveControl & 0xF0) | y);
+            break;
+        case 5:
+            // Finetune nibble 8 is the centre: -128..112 in steps of 16.
+            if (sample != &InvalidSample)
+                sample->finetune = static_cast<int8_t>((y - 8) * 16);
+            break;
+        case 6:
+            PatternLoop(module, channel, y);
+            break;
+        case 7:
+            channel->waveControl = static_cast<uint8_t>((channel->waveControl & 0x0F) | y << 4);
+            break;
+        case 8:
+            link->pan = y * 16;
+            link->updateFlags |= LINK_PAN;
+            break;
+        case 10:
+        case 11:
+            if (y)
+                channel->fineVolumeMemory = static_cast<uint8_t>(y);
+            link->volume = x == 10 ? (link->volume + channel->fineVolumeMemory > 64 ? 64 : link->volume + channel->fineVolumeMemory)
+                                   : (link->volume - channel->fineVolumeMemory < 0 ? 0 : link->volume - channel->fineVolumeMemory);
+            link->updateFlags |= LINK_VOLUME;
+            break;
+        case 13:
+            link->pan = saved.pan;
+            link->volume = saved.volume;
+            link->period = saved.period;
+            link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_VOLUME | LINK_PAN | LINK_START));
+            break;
+        case 14:
+            module->patternDelay = y;
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const Cell& cell, SampleRecord* sample)
+{
+    uint8_t param = cell.param;
+    int x = param >> 4, y = param & 15;
+    int tick = module->tick;
+    switch (cell.effect) {
+    case XM_ARPEGGIO:
+        if (param) {
+            int step = tick % 3;
+            int n = step == 1 ? x : step == 2 ? y : 0;
+            if (LinearMode(module))
+                link->periodDelta = n * 64;
+            else
+                link->periodDelta = XmNotePeriod(module, channel->realNote + n, sample->finetune) -
+                                    XmNotePeriod(module, channel->realNote, sample->finetune);
+            link->updateFlags |= LINK_FREQ;
+        }
+        break;
+    case XM_PORTA_UP:
+        link->period -= channel->portaUpMemory * 4;
+        if (link->period < 56)
+            link->period = 56;
+        link->updateFlags |= LINK_FREQ;
+        break;
+    case XM_PORTA_DOWN:
+        link->period += channel->portaDownMemory * 4;
+        link->updateFlags |= LINK_FREQ;
+        break;
+    case XM_TONE_PORTA:
+        ModStyleTonePortamento(channel, link);
+        break;
+    case XM_VIBRATO:
+        XmVibrato(channel, link, true);
+        break;
+    case XM_TONE_PORTA_SLIDE:
+        ModStyleTonePortamento(channel, link);
+        VolumeSlide(channel, link);
+        break;
+    case XM_VIBRATO_SLIDE:
+        XmVibrato(channel, link, true);
+        VolumeSlide(channel, link);
+        break;
+    case XM_TREMOLO:
+        ModStyleTremolo(channel, link, false);
+        break;
+    case XM_VOLUME_SLIDE:
+        VolumeSlide(channel, link);
+        break;
+    case XM_GLOBAL_SLIDE: {
+        int m = module->globalVolumeSlideMemory;
+        int global = module->globalVolume;
+        if (m > 15)
+            global = global + (m >> 4) > 64 ? 64 : global + (m >> 4);
+        else if (m & 15)
+            global = global - (m & 15) < 0 ? 0 : global - (m & 15);
+        module->globalVolume = global;
+        break;
+    }
+    case XM_PAN_SLIDE: {
+        int m = channel->panSlideMemory;
+        if (m < 16)
+            link->pan = link->pan - (m & 15) < 0 ? 0 : link->pan - (m & 15);
+        else
+            link->pan = link->pan + (m >> 4) > 255 ? 255 : link->pan + (m >> 4);
+        link->updateFlags |= LINK_PAN;
+        break;
+    }
+    case XM_RETRIG:
+        if (channel->retrigInterval && tick % channel->retrigInterval == 0) {
+            if (channel->retrigMode == 0) {
+                link->updateFlags |= LINK_START;
+            } else {
+                link->volume = ClampInt(RetrigVolume(channel->retrigMode, link->volume, true), 0, 64);
+                link->updateFlags |= LINK_VOLUME | LINK_START;
+            }
+        }
+        break;
+    case XM_TREMOR:
+        TremorStep(channel, link);
+        break;
+    case XM_EXTENDED:
+        if (x == 9 && y != 0 && tick % y == 0) {
+            link->updateFlags |= LINK_START;
+        } else if (x == 12 && tick == y) {
+            link->volume = 0;
+            link->updateFlags |= LINK_VOLUME;
+        } else if (x == 13 && tick == y) {
+            if (link == &ScratchLink)
+                link = AcquireVoice(module, channel);
+            if (cell.instrument)
+                InstrumentReset(channel, link, sample, false);
+            link->period = channel->period;
+            link->updateFlags |= LINK_FREQ;
+            if (cell.volume)
+                VolumeColumnRow(channel, link, cell.volume);
+            link->updateFlags |= LINK_START;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool IsTonePortamento(const Cell& cell)
+{
+    return cell.effect == XM_TONE_PORTA || cell.effect == XM_TONE_PORTA_SLIDE || cell.volume >= 0xF0;
+}
+
+void XmRow(Module* module)
+{
+    for (int c = 0; c < module->channelCount; ++c) {
+        ChannelState* channel = &module->channels[c];
+        const Cell& cell = CurrentCell(module, c);
+        VoiceLink* link = FirstLink(channel);
+        if (!link)
+            link = &ScratchLink;
+        if (cell.instrument)
+            channel->instrumentNumber = static_cast<uint8_t>(cell.instrument - 1);
+        bool realNote = cell.note != 0 && cell.note != NOTE_OFF;
+        if (realNote)
+            channel->note = static_cast<uint8_t>(cell.note - 1);
+        Instrument* instrument = ChannelInstrument(module, channel);
+        SampleRecord* sample = ChannelSample(module, channel);
+
+        Remembered saved{link->period, link->pan, link->volume};
+        if (channel->lastEffect == XM_TREMOLO && cell.effect != XM_TREMOLO)
+            link->volume += link->volumeDelta;
+        channel->lastEffect = cell.effect;
+        link->volumeDelta = 0;
+        link->updateFlags = 0;
+
+        if (realNote) {
+            if (link == &ScratchLink)
+                link = AcquireVoice(module, channel);
+            channel->realNote = static_cast<uint8_t>(sample->relativeNote + channel->note);
+            channel->period = XmNotePeriod(module, channel->realNote, sample->finetune);
+            // A glide (effects 3, 5 or the volume column's portamento) keeps the playing pitch.
+            if (!IsTonePortamento(cell))
+                link->period = channel->period;
+            link->updateFlags = LINK_START;
+        }
+        link->periodDelta = 0;
+        link->updateFlags |= LINK_FREQ | LINK_VOLUME;
+        if (cell.instrument)
+            InstrumentReset(channel, link, sample, true);
+        if (cell.volume)
+            VolumeColumnRow(channel, link, cell.volume);
+        if (cell.note == NOTE_OFF || cell.effect == XM_KEY_OFF)
+            link->keyOff = 1;
+        if (instrument) {
+            Envelopes(instrument, link, true);
+            Fadeout(instrument, link);
+        }
+        RowEffect(module, channel, link, cell, sample, instrument, saved);
+        if (instrument)
+            AutoVibrato(instrument, link);
+        SendVoices(module, channel, sample);
+    }
+}
+
+void XmTickEffects(Module* module)
+{
+    for (int c = 0; c < module->channelCount; ++c) {
+        ChannelState* channel = &module->channels[c];
+        const Cell& cell = CurrentCell(module, c);
+        VoiceLink* link = FirstLink(channel);
+        if (!link)
+            link = &ScratchLink;
+        Instrument* instrument = ChannelInstrument(module, channel);
+        SampleRecord* sample = ChannelSample(module, channel);
+        link->volumeDelta = 0;
+        link->periodDelta = 0;
+        link->updateFlags = 0;
+        if (instrument) {
+            Envelopes(instrument, link, false);
+            Fadeout(instrument, link);
+        }
+        if (cell.volume)
+            VolumeColumnTick(channel, link, cell.volume);
+        TickEffect(module, channel, link, cell, sample);
+        if (instrument)
+            AutoVibrato(instrument, link);
+        SendVoices(module, channel, sample);
+    }
+}
+
+}  // namespace
+
+int XmNotePeriod(const Module* module, int realNote, int finetune)
+{
+    if (LinearMode(module))
+        return 7680 - realNote * 64 - finetune / 2;
+    int r = ClampInt(realNote, 0, 131);
+    int base = PeriodTable[r];
+    if (finetune < 0 && r != 0)
+        return base + (-finetune * (PeriodTable[r - 1] - base)) / 128;
+    return base + ((PeriodAt(r + 1) - base) * finetune) / 128;
+}
+
+int XmFrequency(const Module* module, int period, int periodDelta)
+{
+    if (LinearMode(module)) {
+        double hz = std::floor(8363.0 * std::exp2((4608 - period + periodDelta) / 768.0));
+        return hz > 1e9 ? 1000000000 : static_cast<int>(hz);
+    }
+    int sum = period + periodDelta;
+    return sum > 0 ? 14317056 / sum : 0;
+}
+
+int XmVoiceVolume(const Module* module, const VoiceLink* link)
+{
+    int64_t volume = link->volumeDelta + link->volume;
+    if (volume <= 0)
+        return 0;
+    int64_t product = volume * link->envVolume * link->fadeoutVolume * int64_t(module->globalVolume) *
+                      module->volumeScale * 255;
+    return product <= 0 ? 0 : static_cast<int>(product >> 43);
+}
+
+int XmVoicePan(const VoiceLink* link)
+{
+    int p = link->pan;
+    int distance = p > 128 ? p - 128 : 128 - p;
+    return p + ((128 - distance) / 32) * (link->envPan - 32);
+}
+
+void XmEnvelopeStep(const Envelope& envelope, VoiceLink* link, bool panning)
+{
+    int& tick = panning ? link->panEnvTick : link->volEnvTick;
+    int& point = panning ? link->panEnvPoint : link->volEnvPoint;
+    int& value = panning ? link->panEnvValue : link->volEnvValue;
+    int& slope = panning ? link->panEnvSlope : link->volEnvSlope;
+    int& current = panning ? link->envPan : link->envVolume;
+    uint8_t& done = panning ? link->panEnvDone : link->volEnvDone;
+    uint8_t flag = panning ? LINK_PAN : LINK_VOLUME;
+    int count = envelope.pointCount;
+
+    if (point < count && tick == XmEnvelopeTick(envelope, point)) {
+        // A held sustain point comes first, so that a sustain at the loop end holds until the
+        // note is released and only then loops.
+        if ((envelope.flags & ENVELOPE_SUSTAIN) && point == envelope.sustainPoint && !link->keyOff) {
+            current = ClampInt(XmEnvelopeValue(envelope, point), 0, 64);
+            link->updateFlags |= flag;
+            return;
+        }
+        if ((envelope.flags & ENVELOPE_LOOP) && point == envelope.loopEnd) {
+            point = envelope.loopStart;
+            tick = XmEnvelopeTick(envelope, point);
+        }
+        int p = point;
+        if (p >= count - 1) {
+            current = ClampInt(XmEnvelopeValue(envelope, p), 0, 64);
+            done = 1;
+            link->updateFlags |= flag;
+            return;
+        }
+        int v0 = ClampInt(XmEnvelopeValue(envelope, p), 0, 64);
+        int v1 = ClampInt(XmEnvelopeValue(envelope, p + 1), 0, 64);
+        int span = XmEnvelopeTick(envelope, p + 1) - XmEnvelopeTick(envelope, p);
+        value = v0 * 65536;
+        slope = span == 0 ? 0 : (v1 - v0) * 65536 / span;
+        point = p + 1;
+    } else {
+        value = ClampInt(value + slope, 0, ENVELOPE_TOP);
+    }
+    current = value >> 16;
+    tick += 1;
+    link->updateFlags |= flag;
+}
+
+void XmTick(Module* module)
+{
+    RunTickFrame(module, XmRow, XmTickEffects);
+}

@@ -1,0 +1,317 @@
+// it_playback_test.cpp -- ItTick: new-note actions, duplicate checks, envelopes, extra ticks, order markers.
+#include "formats_support.h"
+
+#include "player/it_loader.h"
+#include "player/it_tick.h"
+#include "player/player.h"
+#include "player/tick.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr int C5 = 60, D5 = 62;
+constexpr int NONE = -1;
+constexpr int FX_C = 3, FX_N = 14, FX_O = 15, FX_S = 19;
+constexpr int IT_LINEAR = 8, IT_INSTRUMENTS = 4;
+
+using Cells = std::vector<ItBuilder::CellSpec>;
+
+ItSampleSpec LoopedSample(uint32_t length)
+{
+    ItSampleSpec s;
+    s.flags = 1 | 16;
+    s.length = length;
+    s.loopBegin = 0;
+    s.loopEnd = length;
+    s.data.assign(length, 1);
+    return s;
+}
+
+class ItPlayback : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OpenRecordingOutput(8);
+        it.speed = 1;
+        it.instruments.resize(1);
+        it.samples.push_back(LoopedSample(2000));
+    }
+    void TearDown() override
+    {
+        FreeModule(module);
+        CloseRecordingOutput();
+    }
+    void Start(int rows, const Cells& cells)
+    {
+        FreeModule(module);
+        it.patterns = {{rows, ItBuilder::Pack(rows, cells)}};
+        module = LoadBytes(it.Bytes());
+        ASSERT_NE(module, nullptr) << int(LoadStatus);
+        ASSERT_TRUE(PlayModule(module));
+    }
+    std::vector<VoiceLink*> Links(int c)
+    {
+        std::vector<VoiceLink*> links;
+        VoiceLink* head = &module->channels[c].links;
+        for (VoiceLink* l = head->next; l != head; l = l->next)
+            links.push_back(l);
+        return links;
+    }
+    ItBuilder it;
+    Module* module = nullptr;
+};
+
+struct NnaCase {
+    const char* what;
+    int action;
+    size_t links;         // links of channel 0 after the second note
+    bool oldPlaying;      // the first note's voice still sounds
+    int oldKeyOff, oldFading;
+};
+
+TEST_F(ItPlayback, NewNoteActions)
+{
+    const NnaCase cases[] = {
+        {"cut: the new note takes the voice", 0, 1, true, 0, 0},
+        {"continue: the old note sounds on", 1, 2, true, 0, 0},
+        {"note off: released, fading without an envelope", 2, 2, true, 1, 1},
+        {"fade: fading only", 3, 2, true, 0, 1},
+    };
+    for (const NnaCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        it.instruments[0].newNoteAction = c.action;
+        it.instruments[0].fadeout = 64;
+        Start(2, {{0, 0, C5, 1, NONE, NONE, 0}, {1, 0, D5, 1, NONE, NONE, 0}});
+        RunTicks(module, 1);
+        int first = ChannelVoice(module, 0);
+        ASSERT_GE(first, 0);
+        RunTicks(module, 1);
+        std::vector<VoiceLink*> links = Links(0);
+        ASSERT_EQ(links.size(), c.links);
+        EXPECT_EQ(links[0]->note, D5);
+        EXPECT_EQ(links[0]->background, 0);
+        if (c.links == 1) {
+            EXPECT_EQ(LinkVoiceNumber(links[0]), first);
+            EXPECT_EQ(Traces[size_t(first)].starts, 2);
+            continue;
+        }
+        VoiceLink* old = links[1];
+        EXPECT_EQ(LinkVoiceNumber(old), first);
+        EXPECT_EQ(old->background, 1);
+        EXPECT_EQ(VoiceIsPlaying(first), c.oldPlaying);
+        EXPECT_EQ(old->keyOff, c.oldKeyOff);
+        EXPECT_EQ(old->fading, c.oldFading);
+        if (c.oldFading) {
+            EXPECT_EQ(old->fadeoutVolume, 1024 - 64);
+        }
+        EXPECT_NE(LinkVoiceNumber(links[0]), first);
+    }
+}
+
+struct DuplicateCase {
+    const char* what;
+    int type, action, secondNote;
+    size_t links;   // after the tick that follows the second note
+    int oldKeyOff, oldFading;
+};
+
+TEST_F(ItPlayback, DuplicateChecks)
+{
+    const DuplicateCase cases[] = {
+        {"same note, cut: the old copy stops", 1, 0, C5, 1, 0, 0},
+        {"other note, cut: the old copy sounds on", 1, 0, D5, 2, 0, 0},
+        {"same note, note off", 1, 1, C5, 2, 1, 1},
+        {"same note, fade", 1, 2, C5, 2, 0, 1},
+        {"same sample, cut", 2, 0, D5, 1, 0, 0},
+        {"same instrument, cut", 3, 0, D5, 1, 0, 0},
+    };
+    for (const DuplicateCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        it.instruments[0].newNoteAction = 1;
+        it.instruments[0].duplicateCheckType = c.type;
+        it.instruments[0].duplicateCheckAction = c.action;
+        Start(3, {{0, 0, C5, 1, NONE, NONE, 0}, {1, 0, c.secondNote, 1, NONE, NONE, 0}});
+        RunTicks(module, 3);
+        std::vector<VoiceLink*> links = Links(0);
+        ASSERT_EQ(links.size(), c.links);
+        if (c.links == 2) {
+            EXPECT_EQ(links[1]->keyOff, c.oldKeyOff);
+            EXPECT_EQ(links[1]->fading, c.oldFading);
+        }
+    }
+}
+
+TEST_F(ItPlayback, ContinuedNoteGivesItsVoiceBackWhenItEnds)
+{
+    it.instruments[0].newNoteAction = 1;
+    Start(4, {{0, 0, C5, 1, NONE, NONE, 0}, {1, 0, D5, 1, NONE, NONE, 0}});
+    RunTicks(module, 2);
+    std::vector<VoiceLink*> links = Links(0);
+    ASSERT_EQ(links.size(), 2u);
+    int old = LinkVoiceNumber(links[1]);
+    EXPECT_EQ(VoiceAt(old).reserved, 1);
+    VoiceAt(old).sample = nullptr;   // what the mixer does at the end of a sample
+    RunTicks(module, 1);
+    links = Links(0);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_NE(LinkVoiceNumber(links[0]), old);
+    EXPECT_EQ(VoiceAt(old).reserved, 0);
+    bool idle = false;
+    for (VoiceRing* r = IdleVoices.nextVoice; r != &IdleVoices; r = r->nextVoice)
+        idle = idle || r == &VoiceAt(old);
+    EXPECT_TRUE(idle);
+}
+
+TEST_F(ItPlayback, PitchEnvelopeRaisesTheNote)
+{
+    it.flags = IT_INSTRUMENTS | IT_LINEAR | 1;
+    it.speed = 8;
+    it.instruments[0].pitch.flags = 1;
+    it.instruments[0].pitch.nodes = {{0, 0}, {32, 4}};
+    Start(1, {{0, 0, C5, 1, NONE, NONE, 0}});
+    const int nodes[] = {0, 8, 16, 24, 32, 32};
+    for (int node : nodes) {
+        RunTicks(module, 1);
+        int expected = static_cast<int>(std::floor(8363.0 * std::exp2(node * 32 / 768.0)));
+        EXPECT_EQ(ChannelVoiceRecord(module, 0).frequency, expected) << "node " << node;
+    }
+}
+
+TEST_F(ItPlayback, ExtraTicksLengthenTheRow)
+{
+    it.speed = 3;
+    Start(2, {{0, 0, NONE, NONE, NONE, FX_S, 0x62}, {1, 0, C5, 1, NONE, NONE, 0}});
+    const int ticks[] = {1, 2, 3, 4, 0};
+    for (int t : ticks) {
+        RunTicks(module, 1);
+        EXPECT_EQ(module->tick, t);
+        EXPECT_EQ(ChannelVoice(module, 0), -1);
+    }
+    RunTicks(module, 1);
+    EXPECT_GE(ChannelVoice(module, 0), 0);
+}
+
+struct OrderCase {
+    const char* what;
+    std::vector<uint8_t> orders;
+    std::vector<int> patterns;   // pattern played at each row
+};
+
+TEST_F(ItPlayback, OrderMarkers)
+{
+    const OrderCase cases[] = {
+        {"254 skipped, 255 restarts", {254, 1, 255, 0}, {1, 1, 1}},
+        {"skip inside the song", {1, 254, 0}, {1, 0, 1, 0}},
+        {"end marker after the first", {0, 255, 1}, {0, 0, 0}},
+    };
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreeModule(module);
+        it.orders = c.orders;
+        it.patterns = {{1, ItBuilder::Pack(1, {})}, {1, ItBuilder::Pack(1, {})}};
+        module = LoadBytes(it.Bytes());
+        ASSERT_NE(module, nullptr);
+        ASSERT_TRUE(PlayModule(module));
+        for (int pattern : c.patterns) {
+            RunTicks(module, 1);
+            EXPECT_EQ(module->orders[module->orderPos], pattern);
+        }
+    }
+}
+
+TEST_F(ItPlayback, SampleModeIgnoresNoteOff)
+{
+    it.flags = 1;
+    it.samples = {LoopedSample(100), LoopedSample(200), LoopedSample(300)};
+    Start(3, {{0, 0, C5, 3, NONE, NONE, 0}, {1, 0, 255, NONE, NONE, NONE, 0}});
+    RunTicks(module, 1);
+    EXPECT_EQ(ChannelVoiceRecord(module, 0).sample, module->samples[2]);
+    int volume = ChannelVoiceRecord(module, 0).volume;
+    RunTicks(module, 2);
+    EXPECT_EQ(ChannelVoiceRecord(module, 0).sample, module->samples[2]);
+    EXPECT_EQ(ChannelVoiceRecord(module, 0).volume, volume);
+}
+
+TEST_F(ItPlayback, VolumesAndFrequency)
+{
+    Start(1, {{0, 0, C5, 1, NONE, NONE, 0}});
+    RunTicks(module, 1);
+    EXPECT_EQ(ChannelVoiceRecord(module, 0).volume, 255);   // every volume at full scale
+    EXPECT_EQ(ChannelVoiceRecord(module, 0).frequency, 14317056 / 1712);
+
+    struct Case {
+        uint32_t c5;
+        int hz;
+    };
+    for (Case c : {Case{8363, 8363}, Case{16726, 16726}}) {
+        it.flags = IT_INSTRUMENTS | IT_LINEAR;
+        it.samples[0].c5 = c.c5;
+        Start(1, {{0, 0, C5, 1, NONE, NONE, 0}});
+        RunTicks(module, 1);
+        EXPECT_EQ(ChannelVoiceRecord(module, 0).frequency, c.hz);
+    }
+}
+
+TEST_F(ItPlayback, ChannelVolumeSlideStopsAtZero)
+{
+    it.speed = 4;
+    it.channelVolume[0] = 3;
+    Start(1, {{0, 0, C5, 1, NONE, FX_N, 0x05}});
+    RunTicks(module, 2);
+    EXPECT_EQ(module->channels[0].channelVolume, 0);
+    RunTicks(module, 1);
+    EXPECT_EQ(module->channels[0].channelVolume, 0);
+}
+
+TEST_F(ItPlayback, SampleOffsetWithHighOffset)
+{
+    struct Case {
+        uint32_t length;
+        uint32_t position;
+    };
+    for (Case c : {Case{100000, 65536 + 16 * 256}, Case{1000, 999}}) {
+        it.samples = {LoopedSample(c.length)};
+        Start(2, {{0, 0, NONE, NONE, NONE, FX_S, 0xA1}, {1, 0, C5, 1, NONE, FX_O, 0x10}});
+        RunTicks(module, 2);
+        EXPECT_EQ(ChannelVoiceRecord(module, 0).position, c.position);
+    }
+}
+
+TEST_F(ItPlayback, NoteDelayAndCutOnTickOne)
+{
+    it.speed = 4;
+    Start(1, {{0, 0, C5, 1, NONE, FX_S, 0xD0}});
+    RunTicks(module, 1);
+    EXPECT_EQ(ChannelVoice(module, 0), -1);
+    RunTicks(module, 1);
+    ASSERT_GE(ChannelVoice(module, 0), 0);
+    EXPECT_EQ(Traces[size_t(ChannelVoice(module, 0))].starts, 1);
+
+    Start(1, {{0, 0, C5, 1, NONE, FX_S, 0xC0}});
+    RunTicks(module, 1);
+    int v = ChannelVoice(module, 0);
+    ASSERT_GE(v, 0);
+    EXPECT_EQ(Traces[size_t(v)].stops, 0);
+    RunTicks(module, 1);
+    EXPECT_EQ(Traces[size_t(v)].stops, 1);
+}
+
+TEST_F(ItPlayback, PatternBreakRow)
+{
+    struct Case {
+        int param;
+        int row;
+    };
+    for (Case c : {Case{0x20, 32}, Case{0x40, 0}}) {
+        it.orders = {0, 0, 255};
+        Start(64, {{0, 0, NONE, NONE, NONE, FX_C, c.param}});
+        RunTicks(module, 2);
+        EXPECT_EQ(module->orderPos, 1);
+        EXPECT_EQ(module->row, c.row);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,381 @@
+// main.cpp -- modplay: plays a module file, renders it offline to a WAV file, or describes it.
+#include "wav_writer.h"
+
+#include "audio/sound_driver.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/headless_audio.h"
+#include "platform/headless_clock.h"
+#include "platform/platform.h"
+#include "player/player.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum Mode { MODE_PLAY, MODE_RENDER, MODE_INFO };
+
+struct Options {
+    Mode mode = MODE_PLAY;
+    const char* file = nullptr;
+    const char* output = nullptr;  // --render target
+    int seconds = 60;              // --render length
+    int rate = 22050;              // Hz
+    int voices = 0;                // 0 = enough for the module
+    int mixer = 0;                 // MixerChoice
+    bool waveOut = false;          // WaveOut instead of DirectSound
+};
+
+// Mixing settings of an offline render: long blocks keep the output thread's wake-ups few; the
+// result depends only on these values and the module.
+constexpr int RENDER_BUFFER_MS = 100;
+constexpr int RENDER_LATENCY_MS = 50;
+// Virtual milliseconds advanced between two takes of the rendered sound.
+constexpr int RENDER_STEP_MS = 500;
+
+void Usage(std::FILE* out)
+{
+    std::fprintf(out,
+                 "usage: modplay [options] FILE                 play through the sound device\n"
+                 "       modplay --render OUT.wav [options] FILE  render offline to a WAV file\n"
+                 "       modplay --info FILE                    describe the module\n"
+                 "options:\n"
+                 "  --seconds N     length of a render in seconds (default 60)\n"
+                 "  --rate HZ       mixing rate, 8000 to 192000 (default 22050)\n"
+                 "  --voices N      voices to mix, 1 to 256 (default: enough for the module)\n"
+                 "  --mixer NAME    auto, standard, mmx-p5 or mmx-p6 (default auto)\n"
+                 "  --waveout       play through the WaveOut device instead of DirectSound\n"
+                 "keys while playing: Space pause, n/p next/previous order, q or Escape quit\n");
+}
+
+bool ParseInt(const char* text, int low, int high, int* value)
+{
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (!*text || *end || v < low || v > high)
+        return false;
+    *value = static_cast<int>(v);
+    return true;
+}
+
+// Returns 0 when the options are good, else the exit code for a usage error.
+int ParseOptions(int argc, char** argv, Options* options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
+            Usage(stdout);
+            std::exit(0);
+        } else if (!std::strcmp(arg, "--info")) {
+            options->mode = MODE_INFO;
+        } else if (!std::strcmp(arg, "--waveout")) {
+            options->waveOut = true;
+        } else if (!std::strcmp(arg, "--render") && hasValue) {
+            options->mode = MODE_RENDER;
+            options->output = argv[++i];
+        } else if (!std::strcmp(arg, "--seconds") && hasValue) {
+            if (!ParseInt(argv[++i], 1, 24 * 3600, &options->seconds)) {
+                std::fprintf(stderr, "modplay: --seconds wants a number of seconds from 1 to 86400\n");
+                return 2;
+            }
+        } else if (!std::strcmp(arg, "--rate") && hasValue) {
+            if (!ParseInt(argv[++i], 8000, 192000, &options->rate)) {
+                std::fprintf(stderr, "modplay: --rate wants a rate from 8000 to 192000 Hz\n");
+                return 2;
+            }
+        } else if (!std::strcmp(arg, "--voices") && hasValue) {
+            if (!ParseInt(argv[++i], 1, 256, &options->voices)) {
+                std::fprintf(stderr, "modplay: --voices wants a count from 1 to 256\n");
+                return 2;
+            }
+        } else if (!std::strcmp(arg, "--mixer") && hasValue) {
+            const char* name = argv[++i];
+            if (!std::strcmp(name, "auto"))
+                options->mixer = 0;
+            else if (!std::strcmp(name, "standard"))
+                options->mixer = 1;
+            else if (!std::strcmp(name, "mmx-p5"))
+                options->mixer = 2;
+            else if (!std::strcmp(name, "mmx-p6"))
+                options->mixer = 3;
+            else {
+                std::fprintf(stderr, "modplay: unknown mixer \"%s\" (auto, standard, mmx-p5, mmx-p6)\n", name);
+                return 2;
+            }
+        } else if (arg[0] == '-' && arg[1]) {
+            std::fprintf(stderr, "modplay: unknown or incomplete option \"%s\"\n", arg);
+            Usage(stderr);
+            return 2;
+        } else if (!options->file) {
+            options->file = arg;
+        } else {
+            std::fprintf(stderr, "modplay: only one module file, please\n");
+            return 2;
+        }
+    }
+    if (!options->file) {
+        Usage(stderr);
+        return 2;
+    }
+    return 0;
+}
+
+const char* FormatName(int format)
+{
+    switch (format) {
+    case FORMAT_MOD: return "MOD";
+    case FORMAT_S3M: return "S3M";
+    case FORMAT_XM: return "XM";
+    case FORMAT_IT: return "IT";
+    default: return "?";
+    }
+}
+
+// Voices a module needs when the user names none: one per channel, more for the formats whose
+// notes can keep sounding in the background after the next note (XM fade-outs, IT note actions).
+int VoicesFor(const Module* module)
+{
+    int voices = module->channelCount;
+    if (module->format == FORMAT_XM)
+        voices *= 2;
+    else if (module->format == FORMAT_IT)
+        voices *= 4;
+    if (voices < 1)
+        voices = 1;
+    return voices > 256 ? 256 : voices;
+}
+
+Module* Load(const char* file)
+{
+    Module* module = LoadModule(file);
+    if (!module)
+        std::fprintf(stderr, "modplay: %s: %s\n", file, LoadStatusText(LoadStatus));
+    return module;
+}
+
+std::string Printable(const char* text, size_t size)
+{
+    std::string out;
+    for (size_t i = 0; i < size && text[i]; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        out += (c >= 32 && c < 127) ? static_cast<char>(c) : ' ';
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+const char* LoopName(const SampleRecord* s)
+{
+    if (s->loopMode & LOOP_FORWARD)
+        return "forward";
+    if (s->loopMode & LOOP_PINGPONG)
+        return "ping-pong";
+    return "none";
+}
+
+void PrintSample(int number, const SampleRecord* s)
+{
+    std::printf("  %3d  %-28s %8u %8u %8u  %-9s %3d %6u Hz  %2d-bit %s\n", number,
+                Printable(s->name, sizeof s->name).c_str(), s->length, s->loopStart, s->loopLength,
+                LoopName(s), s->volume, s->middleCRate, s->bits,
+                s->channelMode == SAMPLE_MONO ? "mono" : "stereo");
+}
+
+int Info(const Options& options)
+{
+    Module* module = Load(options.file);
+    if (!module)
+        return 1;
+    std::printf("File:         %s\n", options.file);
+    std::printf("Format:       %s\n", FormatName(module->format));
+    std::printf("Title:        %s\n", Printable(module->title, sizeof module->title).c_str());
+    std::printf("Channels:     %d\n", module->channelCount);
+    std::printf("Song length:  %d orders (restart at %d)\n", module->songLength, module->restartPosition);
+    std::printf("Patterns:     %d\n", module->patternCount);
+    std::printf("Speed/tempo:  %d/%d\n", module->initialSpeed, module->initialTempo);
+    std::printf("Instruments:  %d\n", module->instrumentCount);
+    std::printf("Samples:      %d\n", module->sampleCount);
+    const char* heading = "    #  Name                           Length    Start   Length  Loop      Vol   Rate\n";
+    for (int i = 0; i < module->instrumentCount; ++i) {
+        const Instrument* instrument = &module->instruments[i];
+        if (module->format == FORMAT_XM)
+            std::printf("Instrument %d: %s (%d samples)\n", i + 1,
+                        Printable(instrument->name, sizeof instrument->name).c_str(), instrument->sampleCount);
+        else
+            std::printf("Instrument %d: %s\n", i + 1, Printable(instrument->name, sizeof instrument->name).c_str());
+        // XM instruments own their samples; IT instruments name the module's samples instead.
+        int owned = instrument->sampleCount < 16 ? instrument->sampleCount : 16;
+        bool headingShown = false;
+        for (int s = 0; s < owned; ++s) {
+            if (!instrument->samples[s])
+                continue;
+            if (!headingShown)
+                std::fputs(heading, stdout);
+            headingShown = true;
+            PrintSample(s + 1, instrument->samples[s]);
+        }
+    }
+    if (module->sampleCount > 0)
+        std::fputs(heading, stdout);
+    for (int i = 0; i < module->sampleCount; ++i) {
+        if (module->samples[i])
+            PrintSample(i + 1, module->samples[i]);
+    }
+    FreeModule(module);
+    return 0;
+}
+
+void ApplySettings(const Options& options, int bufferMs, int latencyMs)
+{
+    SetOutputType(options.waveOut ? 1 : 2);
+    SelectOutputDevice(0);
+    SetMixerChoice(options.mixer);
+    SetBufferMs(bufferMs);
+    SetLatencyMs(latencyMs);
+}
+
+bool Open(const Options& options, const Module* module)
+{
+    int voices = options.voices ? options.voices : VoicesFor(module);
+    if (OpenOutput(options.rate, voices))
+        return true;
+    std::fprintf(stderr, "modplay: cannot open the sound output (error %d)\n", PlayerError);
+    return false;
+}
+
+void DrawProgress(double done)
+{
+    const int width = 40;
+    int filled = static_cast<int>(done * width + 0.5);
+    std::string bar(static_cast<size_t>(filled), '#');
+    bar.resize(width, '.');
+    std::fprintf(stderr, "\r[%s] %3d%%", bar.c_str(), static_cast<int>(done * 100 + 0.5));
+}
+
+int Render(const Options& options)
+{
+    PlatformSelect(PLATFORM_HEADLESS);
+    HeadlessAudioReset();
+    ApplySettings(options, RENDER_BUFFER_MS, RENDER_LATENCY_MS);
+    Module* module = Load(options.file);
+    if (!module)
+        return 1;
+    WavWriter wav;
+    if (!WavOpen(&wav, options.output, options.rate, 2)) {
+        std::fprintf(stderr, "modplay: cannot create %s\n", options.output);
+        FreeModule(module);
+        return 1;
+    }
+    if (!Open(options, module)) {
+        WavClose(&wav);
+        FreeModule(module);
+        return 1;
+    }
+    HeadlessRecordAudio(true);
+    PlayModule(module);
+
+    const uint64_t total = static_cast<uint64_t>(options.seconds) * options.rate * 4;
+    uint64_t written = 0;
+    bool progress = ConsoleIsTerminal();
+    bool ok = true;
+    while (written < total && ok) {
+        HeadlessAdvance(RENDER_STEP_MS);
+        std::vector<uint8_t> played = HeadlessTakePlayedAudio();
+        size_t take = played.size();
+        if (take > total - written)
+            take = static_cast<size_t>(total - written);
+        ok = WavWrite(&wav, played.data(), take);
+        written += take;
+        if (progress)
+            DrawProgress(static_cast<double>(written) / static_cast<double>(total));
+    }
+    if (progress)
+        std::fputc('\n', stderr);
+    HeadlessRecordAudio(false);
+    FreeModule(module);
+    CloseOutput();
+    ok = WavClose(&wav) && ok;
+    if (!ok) {
+        std::fprintf(stderr, "modplay: cannot write %s\n", options.output);
+        return 1;
+    }
+    return 0;
+}
+
+void DrawStatus(const Module* module, DWORD elapsedMs, bool paused)
+{
+    int order = module->orderPos;
+    int pattern = order >= 0 && order < 256 ? module->orders[order] : 0;
+    unsigned seconds = elapsedMs / 1000;
+    std::fprintf(stderr, "\rorder %3d/%-3d pattern %3d row %3d speed %2d tempo %3d  %02u:%02u%s  ",
+                 order, module->songLength, pattern, static_cast<int>(module->row),
+                 static_cast<int>(module->speed), static_cast<int>(module->tempo), seconds / 60,
+                 seconds % 60, paused ? " [paused]" : "");
+}
+
+int Play(const Options& options)
+{
+    PlatformSelect(PLATFORM_SDL);
+    ApplySettings(options, options.waveOut ? 40 : 30, 35);
+    Module* module = Load(options.file);
+    if (!module)
+        return 1;
+    if (!Open(options, module)) {
+        FreeModule(module);
+        return 1;
+    }
+    std::fprintf(stderr, "%s: %s, %d channels\n%s\n", options.file,
+                 Printable(module->title, sizeof module->title).c_str(), module->channelCount,
+                 DriverDescription);
+    PlayModule(module);
+    ConsoleBegin();
+    DWORD last = GetTickCount();
+    DWORD elapsed = 0;
+    bool paused = false;
+    bool running = true;
+    while (running && !ConsoleInterrupted()) {
+        for (int key = ConsoleReadKey(); key >= 0; key = ConsoleReadKey()) {
+            if (key == 'q' || key == 'Q' || key == 27) {
+                running = false;
+            } else if (key == ' ') {
+                paused = !paused;
+                module->paused = paused ? 1 : 0;
+            } else if (key == 'n' || key == 'N') {
+                JumpToOrder(module, module->orderPos + 1);
+            } else if (key == 'p' || key == 'P') {
+                JumpToOrder(module, module->orderPos - 1);
+            }
+        }
+        DWORD now = GetTickCount();
+        if (!paused)
+            elapsed += now - last;
+        last = now;
+        DrawStatus(module, elapsed, paused);
+        Sleep(50);
+    }
+    ConsoleEnd();
+    std::fputc('\n', stderr);
+    FreeModule(module);
+    CloseOutput();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (int status = ParseOptions(argc, argv, &options))
+        return status;
+    switch (options.mode) {
+    case MODE_INFO: return Info(options);
+    case MODE_RENDER: return Render(options);
+    default: return Play(options);
+    }
+}
