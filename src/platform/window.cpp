@@ -6,6 +6,7 @@
 #include "platform/window.h"
 #include "platform/window_backend.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -55,16 +56,22 @@ void FlushPresentation()
     ClientGeometry(Window, &cx, &cy, &cw, &ch);
     if (cw <= 0 || ch <= 0)
         return;
-    std::vector<WORD> client(static_cast<size_t>(cw) * ch, 0);
-    for (int y = 0; y < ch; ++y) {
+    // The client area's view of the primary surface, row by row; what lies outside the surface
+    // is black. The buffer is kept from one presentation to the next: this runs for every
+    // presented picture.
+    static std::vector<WORD> client;
+    const int x0 = std::max(0, -cx), x1 = std::min(cw, PrimaryWidth - cx);
+    const bool inside = x0 == 0 && x1 == cw && cy >= 0 && cy + ch <= PrimaryHeight;
+    if (inside)
+        client.resize(static_cast<size_t>(cw) * ch);
+    else
+        client.assign(static_cast<size_t>(cw) * ch, 0);
+    for (int y = 0; y < ch && x1 > x0; ++y) {
         const int sy = cy + y;
         if (sy < 0 || sy >= PrimaryHeight)
             continue;
-        for (int x = 0; x < cw; ++x) {
-            const int sx = cx + x;
-            if (sx >= 0 && sx < PrimaryWidth)
-                client[static_cast<size_t>(y) * cw + x] = Primary[static_cast<size_t>(sy) * PrimaryWidth + sx];
-        }
+        std::memcpy(&client[static_cast<size_t>(y) * cw + x0], &Primary[static_cast<size_t>(sy) * PrimaryWidth + cx + x0],
+                    static_cast<size_t>(x1 - x0) * sizeof(WORD));
     }
     CurrentWindowBackend().Present(Window, client.data(), cw, ch);
 }
