@@ -10,7 +10,7 @@
 #include "input/keyboard_mouse.h"
 #include "platform/window.h"
 
-int WinMain(HINSTANCE instance, HINSTANCE, char* commandLine, int showCommand)
+void FrameworkStartUp(HINSTANCE instance, char* commandLine, int showCommand)
 {
     SetArgv(commandLine);
     AppInstance = instance;
@@ -29,15 +29,28 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* commandLine, int showCommand)
     if (GuiResourcesEnabled)
         ToolkitLoadResources();
     ShowCursor(FALSE);
-    for (;;) {
-        if (!AppActive) {
-            WaitMessage();
-            PumpMessages();
-        } else if (!RunFrame()) {
-            AppExit();
-            SendMessageA(MainWindow, WM_DESTROY, 0, 0);
-        }
+}
+
+int MainLoopPass()
+{
+    if (!AppActive) {
+        WaitMessage();
+        PumpMessages();
+        return 1;
     }
+    if (RunFrame())
+        return 1;
+    AppExit();
+    SendMessageA(MainWindow, WM_DESTROY, 0, 0);
+    return 0;
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE, char* commandLine, int showCommand)
+{
+    FrameworkStartUp(instance, commandLine, showCommand);
+    // The quit message posted by WM_DESTROY ends the process inside a later pump.
+    for (;;)
+        MainLoopPass();
 }
 
 int RunFrame()

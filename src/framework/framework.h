@@ -74,6 +74,12 @@ extern int16_t SinTable[SIN_TABLE_SIZE];
 // The program entry: start-up, then the main loop; ends the process (exit code 0 after an orderly
 // end, 1 after a fatal error or for a second instance).
 [[noreturn]] int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showCommand);
+// WinMain's start-up, everything before its main loop (for drivers that run the loop themselves,
+// such as an offline renderer).
+void FrameworkStartUp(HINSTANCE instance, char* commandLine, int showCommand);
+// One pass of WinMain's main loop. Returns 0 in the pass whose frame ended the program (after
+// AppExit and WM_DESTROY; the next pump then exits), 1 otherwise.
+int MainLoopPass();
 // Called by AppInit: single instance, sine table, window, display, pixel tables, joysticks, clip,
 // interface.def. primitiveBufferBytes is the primitive renderer's buffer (at least 30000 is used).
 void FrameworkInit(int width, int height, int flags, const char* className, const char* title,

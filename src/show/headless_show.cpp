@@ -19,21 +19,7 @@ static int MainPhaseStart;   // ShowStep when the current main phase began
 
 void HeadlessShowStartUp(char* commandLine)
 {
-    SetArgv(commandLine);
-    AppInstance = GetModuleHandleA(nullptr);
-    AppShowCommand = SW_SHOWNORMAL;
-    SaveWorkingDirectory();
-    UpdateFrameClock();
-    SetKeyRepeat(500, 125);
-    SetLeftClickRepeat(500, 125);
-    SetRightClickRepeat(500, 125);
-    BlinkPeriodMs = 500;
-    BlinkLastToggle = FrameClockMs;
-    RegisterLibraryFunctions();
-    AppInit();
-    SoundStartup(1, 22050, 16, 2, MainWindow);
-    FrameworkStarted = 1;
-    ShowCursor(FALSE);
+    FrameworkStartUp(GetModuleHandleA(nullptr), commandLine, SW_SHOWNORMAL);
     while (!AppActive) {
         WaitMessage();
         PumpMessages();
@@ -59,11 +45,7 @@ static bool StepDue()
 // One main-loop pass; false once the program has ended.
 static bool Pass()
 {
-    if (RunFrame())
-        return true;
-    AppExit();
-    SendMessageA(MainWindow, WM_DESTROY, 0, 0);
-    return false;
+    return MainLoopPass() != 0;
 }
 
 int HeadlessShowMark()
