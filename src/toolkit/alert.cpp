@@ -42,6 +42,76 @@ void SetDefault(MenuObject* button, bool on)
 
 }  // namespace
 
+int AlertButtonCount = 0;
+
+int AlerteBuildMenu(int icon, const char* text, int defaultButton, const char* labels)
+{
+    // The labels live as long as the menu that shows them: one alert at a time.
+    static std::vector<std::string> buttons;
+    buttons.clear();
+    bool stacked = false;
+    if (labels && labels[0]) {
+        const char* p = labels;
+        if (*p == '~') {
+            stacked = true;
+            ++p;
+        }
+        const std::string list = p;
+        if (!list.empty()) {
+            size_t start = 0;
+            for (;;) {
+                const size_t bar = list.find('|', start);
+                buttons.push_back("\n " + list.substr(start, bar == std::string::npos ? bar : bar - start) + " \n");
+                if (bar == std::string::npos)
+                    break;
+                start = bar + 1;
+            }
+        }
+        if (buttons.empty() || int(buttons.size()) > ALERT_MAX_BUTTONS)
+            FatalError("Alerte: Too many buttons");
+        if (defaultButton < 0 || defaultButton > int(buttons.size()))
+            FatalError("Alerte: Unvalid default button value");
+    }
+    const int count = int(buttons.size());
+    AlertButtonCount = count;
+
+    const int h = MenuCreate();
+    // The box is drawn by its own loop: it never enters the menus' display order.
+    for (int i = 0; i < MenuOrderCount; ++i)
+        if (MenuOrder[i] == h) {
+            --MenuOrderCount;
+            for (int j = i; j < MenuOrderCount; ++j)
+                MenuOrder[j] = MenuOrder[j + 1];
+            break;
+        }
+    MenuAddBox(h, 0, ALERT_ID_BOX, LINK_FIRST, 0, 0);
+    Spacer(h, ALERT_ID_BOX, 9998, LINK_CHILD);
+    Spacer(h, 9998, 9999, LINK_DOWN_3);
+    int textAfter = 9999;
+    if (icon != 0) {
+        MenuAddBitmap(h, 9999, ALERT_ID_ICON, LINK_RIGHT_3, SPACER_FLAGS, 1, &IconBitmap, icon - 1, icon - 1);
+        textAfter = ALERT_ID_ICON;
+    }
+    MenuAddString(h, textAfter, ALERT_ID_TEXT, LINK_RIGHT_8, SPACER_FLAGS, 2, text ? text : "");
+    Spacer(h, ALERT_ID_TEXT, 6666, LINK_DOWN_3);
+    if (count > 0) {
+        Spacer(h, 6666, 99, LINK_RIGHT_3);
+        for (int k = 1; k <= count; ++k) {
+            const bool isDefault = k == defaultButton;
+            const int linkTo = k == 1 ? 99 : ALERT_ID_FIRST_BUTTON + k - 2;
+            const int link = k == 1 ? LINK_DOWN_3 : (stacked ? LINK_DOWN_8 : LINK_RIGHT_8);
+            MenuAddString(h, linkTo, ALERT_ID_FIRST_BUTTON + k - 1, link, isDefault ? OS_DEFAULT : 0,
+                          isDefault ? 2 : 0, buttons[size_t(k - 1)].c_str());
+        }
+        if (!stacked) {
+            Spacer(h, ALERT_ID_FIRST_BUTTON + count - 1, 5555, LINK_RIGHT_3);
+            Spacer(h, ALERT_ID_FIRST_BUTTON, 7777, LINK_DOWN_3);
+        }
+    }
+    MenuSetPosition(h, -1, -1, 0x100);
+    return h;
+}
+
 int AlerteAvailable()
 {
     return 1;
@@ -63,71 +133,14 @@ int Alerte(int icon, const char* text, int defaultButton, const char* labels)
     if (!inFrame)
         BeginFrame();
 
-    bool stacked = false;
-    std::vector<std::string> buttons;
-    if (!messageOnly) {
+    if (!messageOnly)
         DimScreen();
-        const char* p = labels;
-        if (*p == '~') {
-            stacked = true;
-            ++p;
-        }
-        std::string list = p;
-        if (!list.empty()) {
-            size_t start = 0;
-            for (;;) {
-                const size_t bar = list.find('|', start);
-                buttons.push_back("\n " + list.substr(start, bar == std::string::npos ? bar : bar - start) + " \n");
-                if (bar == std::string::npos)
-                    break;
-                start = bar + 1;
-            }
-        }
-        if (buttons.empty() || int(buttons.size()) > ALERT_MAX_BUTTONS)
-            FatalError("Alerte: Too many buttons");
-        if (defaultButton < 0 || defaultButton > int(buttons.size()))
-            FatalError("Alerte: Unvalid default button value");
-    }
-    const int count = int(buttons.size());
-
     EndFrame();
-    const int h = MenuCreate();
-    AlertMenuHandle = h;
-    // The box is drawn by its own loop: it never enters the menus' display order.
-    for (int i = 0; i < MenuOrderCount; ++i)
-        if (MenuOrder[i] == h) {
-            --MenuOrderCount;
-            for (int j = i; j < MenuOrderCount; ++j)
-                MenuOrder[j] = MenuOrder[j + 1];
-            break;
-        }
-    MenuAddBox(h, 0, ALERT_ID_BOX, LINK_FIRST, 0, 0);
-    Spacer(h, ALERT_ID_BOX, 9998, LINK_CHILD);
-    Spacer(h, 9998, 9999, LINK_DOWN_3);
-    int textAfter = 9999;
-    if (icon != 0) {
-        MenuAddBitmap(h, 9999, ALERT_ID_ICON, LINK_RIGHT_3, SPACER_FLAGS, 1, &IconBitmap, icon - 1, icon - 1);
-        textAfter = ALERT_ID_ICON;
-    }
-    MenuAddString(h, textAfter, ALERT_ID_TEXT, LINK_RIGHT_8, SPACER_FLAGS, 2, text ? text : "");
-    Spacer(h, ALERT_ID_TEXT, 6666, LINK_DOWN_3);
+    const int h = AlerteBuildMenu(icon, text, defaultButton, labels);
+    const int count = AlertButtonCount;
     std::vector<MenuObject*> objects;
-    if (count > 0) {
-        Spacer(h, 6666, 99, LINK_RIGHT_3);
-        for (int k = 1; k <= count; ++k) {
-            const bool isDefault = k == defaultButton;
-            const int linkTo = k == 1 ? 99 : ALERT_ID_FIRST_BUTTON + k - 2;
-            const int link = k == 1 ? LINK_DOWN_3 : (stacked ? LINK_DOWN_8 : LINK_RIGHT_8);
-            objects.push_back(MenuAddString(h, linkTo, ALERT_ID_FIRST_BUTTON + k - 1, link,
-                                            isDefault ? OS_DEFAULT : 0, isDefault ? 2 : 0,
-                                            buttons[size_t(k - 1)].c_str()));
-        }
-        if (!stacked) {
-            Spacer(h, ALERT_ID_FIRST_BUTTON + count - 1, 5555, LINK_RIGHT_3);
-            Spacer(h, ALERT_ID_FIRST_BUTTON, 7777, LINK_DOWN_3);
-        }
-    }
-    MenuSetPosition(h, -1, -1, 0x100);
+    for (int k = 1; k <= count; ++k)
+        objects.push_back(MenuFindObject(MenuDescriptors[h].First, ALERT_ID_FIRST_BUTTON + k - 1));
 
     int current = defaultButton;
     int seenKey = LastKey, seenButtons = MouseButtons;

@@ -14,6 +14,14 @@ extern int AlertRunning;
 // The handle of the running alert's menu, or -1.
 extern int AlertMenuHandle;
 
+// Buttons of the alert built last.
+extern int AlertButtonCount;
+
+// Builds the alert box's menu (the newest menu, kept out of the display order) and centres it on
+// the screen; returns its handle. Label lists that are empty or longer than 30, and a default
+// button outside 0 .. number of buttons, are fatal.
+int AlerteBuildMenu(int icon, const char* text, int defaultButton, const char* labels);
+
 // Shows text with icon (0 none, else frame icon - 1 of the alert icons) and the buttons of labels
 // ("|" between them, a leading "~" stacks them). Returns the button chosen (1 .. n), 0 for Escape
 // (or Enter without a default button), -1 at once for a box without buttons (left on screen).

@@ -64,6 +64,10 @@ void BlitBoxRestore(int addFlipBox);
 // Saved boxes on the stack.
 int BlitBoxCount();
 
+// Writes width x height palette indexes (rows from the top) as an 8-bit run-length coded PCX file
+// with a 256-colour palette of (red, green, blue) bytes. Returns 1 when written.
+int SavePcx8(const char* file, int width, int height, const uint8_t* indexes, const uint8_t palette[256][3]);
+
 // Loads the seven resource files from the library folder and builds DrawGlyph8's patterns.
 void LoadInterfaceResources();
 // Source position of frame number frame in a strip.
