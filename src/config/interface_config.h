@@ -18,8 +18,8 @@ extern RgbSetting BackGroundColour;
 extern uint16_t BackgroundPixel;
 
 // ---- pads ----
-extern uint32_t PaddLeftKeys[16];     // key identities (lParam AND 0x3FFF0000) of pad 1's slots
-extern uint32_t PaddRightKeys[16];    // pad 2
+extern int PaddLeftKeys[16];          // key identities (lParam AND 0x3FFF0000) of pad 1's slots
+extern int PaddRightKeys[16];         // pad 2
 extern int PaddLeftButtons[16];       // joystick input (0..13) of pad 1's slots
 extern int PaddRightButtons[16];
 extern char PaddLeftKeyNames[16][31]; // display names of the mapped keys, for the control panel

@@ -77,3 +77,6 @@ int HeadlessPresentCount();
 // The system cursor position in screen pixels and its display count.
 POINT HeadlessCursorPosition();
 int HeadlessCursorCount();
+
+// Messages of a kind that reached DefWindowProcA since the last reset.
+int HeadlessDefaultHandled(UINT message);

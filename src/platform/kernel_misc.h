@@ -16,7 +16,7 @@ void SetLastError(DWORD error);
 // (else the temporary directory). When another holder exists, returns a handle and sets
 // ERROR_ALREADY_EXISTS; otherwise sets ERROR_SUCCESS. owner is accepted for shape.
 HANDLE CreateMutexA(void* security, BOOL owner, const char* name);
-// Gives the mutex up (the lock file is released and removed); the handle stays to be closed.
+// Gives the mutex up (the lock on the file is released); the handle stays to be closed.
 BOOL ReleaseMutex(HANDLE mutex);
 
 // The program instance and the program's full path (at most size − 1 characters; returns the length).
@@ -39,3 +39,7 @@ void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext
 void _makepath(char* path, const char* drive, const char* dir, const char* fname, const char* ext);
 // The folder separator the file system expects.
 constexpr char PATH_SEPARATOR = '/';
+
+#include <cstdio>
+// Flushes a written file's data to the disk; TRUE on success.
+BOOL CommitFile(std::FILE* file);
