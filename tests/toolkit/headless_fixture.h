@@ -6,6 +6,7 @@
 #include "framework/paths.h"
 #include "display/clip.h"
 #include "display/flipbox.h"
+#include "display/primitives.h"
 #include "display/surface.h"
 #include "platform/headless_clock.h"
 #include "platform/headless_window.h"
@@ -54,6 +55,6 @@ inline void ClearScreen(uint16_t pixel)
 {
     ClipMemorise();
     ResetClip();
-    FillBoxOrdered(0, 0, ScreenWidth - 1, ScreenHeight - 1, pixel);
+    Box(0, 0, ScreenWidth, ScreenHeight, pixel);
     ClipRestore();
 }

@@ -153,7 +153,7 @@ Picture Icons()
             for (int x = 0; x < 32; ++x) {
                 const double dx = x - 15.5, dy = y - 15.5, d = std::sqrt(dx * dx + dy * dy);
                 if (d <= 15.0)
-                    p.Set(x, top + y, d >= 13.8 ? OUTLINE : discs[i]);
+                    p.Set(x, top + y, d >= 13.8 ? uint8_t(OUTLINE) : discs[i]);
             }
         Glyph(p, 4, top + 4, marks[i], i == 1 ? OUTLINE : WHITE, 3);
     }
