@@ -11,6 +11,7 @@
 #include "platform/headless_clock.h"
 #include "platform/headless_window.h"
 #include "platform/platform.h"
+#include "platform/window.h"
 #include "toolkit/charset.h"
 #include "toolkit/menu.h"
 
@@ -24,7 +25,8 @@ inline std::string ResourceFolder()
     return std::string(ZEPHYRINE_BINARY_DIR) + "/toolkit_resources/";
 }
 
-// 640 x 480 headless framework, control panel and resources off (the library folder is empty);
+// 640 x 480 headless framework with the absolute mouse, control panel and resources off (the
+// library folder is empty);
 // the first pump delivers the window's activation.
 inline void StartHeadlessFramework()
 {
@@ -35,7 +37,7 @@ inline void StartHeadlessFramework()
     PlatformSelect(PLATFORM_HEADLESS);
     ControlPanelEnabled = 0;
     GuiResourcesEnabled = 0;
-    FrameworkInit(640, 480, 0, "ToolkitTest", "ToolkitTest", 30000);
+    FrameworkInit(640, 480, INIT_MOUSE_ABSOLUTE, "ToolkitTest", "ToolkitTest", 30000);
     PumpMessages();
 }
 
@@ -57,4 +59,19 @@ inline void ClearScreen(uint16_t pixel)
     ResetClip();
     Box(0, 0, ScreenWidth, ScreenHeight, pixel);
     ClipRestore();
+}
+
+// Scripted input, in virtual milliseconds from now; each presentation moves the clock by
+// FRAME_MS so that modal loops meet their script.
+constexpr DWORD FRAME_MS = 10;
+inline void KeyAt(DWORD at, int virtualKey)
+{
+    HeadlessKeyAt(HeadlessNow() + at, virtualKey, true);
+    HeadlessKeyAt(HeadlessNow() + at + FRAME_MS, virtualKey, false);
+}
+inline void ClickAt(DWORD at, int x, int y, bool right = false)
+{
+    HeadlessMouseMoveAt(HeadlessNow() + at - 2, x, y);
+    HeadlessMouseButtonAt(HeadlessNow() + at, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, x, y);
+    HeadlessMouseButtonAt(HeadlessNow() + at + FRAME_MS, right ? WM_RBUTTONUP : WM_LBUTTONUP, x, y);
 }
