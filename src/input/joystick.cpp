@@ -12,8 +12,10 @@ JoystickState JoystickStates[MAX_JOYSTICKS];
 int InitDirectInput()
 {
     DirectInputAvailable = JoystickSystemOpen();
-    if (!DirectInputAvailable)
+    if (!DirectInputAvailable) {
+        JoystickCount = 0;
         return 0;
+    }
     EnumJoysticks();
     return 1;
 }
