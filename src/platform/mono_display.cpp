@@ -25,6 +25,34 @@ SDL_Window* Window = nullptr;
 SDL_Renderer* Renderer = nullptr;
 SDL_Texture* Texture = nullptr;
 bool VideoClaimed = false;
+Uint32 WindowId = 0;
+SDL_EventFilter PreviousFilter = nullptr;
+void* PreviousFilterData = nullptr;
+
+// The debug window's own events never reach the application: closing it only closes it, and
+// keys or clicks in it are not the program's input.
+int SDLCALL FilterDebugWindow(void* data, SDL_Event* e)
+{
+    (void)data;
+    Uint32 id = 0;
+    switch (e->type) {
+    case SDL_WINDOWEVENT: id = e->window.windowID; break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: id = e->key.windowID; break;
+    case SDL_TEXTINPUT: id = e->text.windowID; break;
+    case SDL_MOUSEMOTION: id = e->motion.windowID; break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: id = e->button.windowID; break;
+    case SDL_MOUSEWHEEL: id = e->wheel.windowID; break;
+    default: break;
+    }
+    if (WindowId && id == WindowId) {
+        if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE && Window)
+            SDL_HideWindow(Window);
+        return 0;
+    }
+    return PreviousFilter ? PreviousFilter(PreviousFilterData, e) : 1;
+}
 
 bool OpenWindow()
 {
@@ -33,8 +61,15 @@ bool OpenWindow()
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     VideoClaimed = true;
+    // The debug screen is a second monitor: showing it must not take the focus from the program.
+    SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
     Window = SDL_CreateWindow("Brix debug", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, WINDOW_WIDTH,
-                              WINDOW_HEIGHT, 0);
+                              WINDOW_HEIGHT, SDL_WINDOW_SKIP_TASKBAR);
+    if (Window) {
+        WindowId = SDL_GetWindowID(Window);
+        SDL_GetEventFilter(&PreviousFilter, &PreviousFilterData);
+        SDL_SetEventFilter(FilterDebugWindow, nullptr);
+    }
     if (Window)
         Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
     if (Renderer)
@@ -97,8 +132,11 @@ void MonoDisplayClose()
         SDL_DestroyTexture(Texture);
     if (Renderer)
         SDL_DestroyRenderer(Renderer);
-    if (Window)
+    if (Window) {
+        SDL_SetEventFilter(PreviousFilter, PreviousFilterData);
         SDL_DestroyWindow(Window);
+    }
+    WindowId = 0;
     Texture = nullptr;
     Renderer = nullptr;
     Window = nullptr;

@@ -326,7 +326,10 @@ MenuStyle MenuStyleColours(int style)
     s.Light = shades[0];
     s.Background = style == 1 ? shades[2] : shades[1];
     s.Dark = shades[4];
-    s.Ink = GetRgb(0, 0, 0);
+    // Dark backgrounds take white text, light ones black.
+    const uint8_t* rgb = PixelToRgb[s.Background];
+    const bool dark = rgb[0] * 3 + rgb[1] * 6 + rgb[2] < 128 * 10;
+    s.Ink = dark ? GetRgb(255, 255, 255) : GetRgb(0, 0, 0);
     return s;
 }
 
