@@ -29,27 +29,40 @@ Uint32 WindowId = 0;
 SDL_EventFilter PreviousFilter = nullptr;
 void* PreviousFilterData = nullptr;
 
-// The debug window's own events never reach the application: closing it only closes it, and
-// keys or clicks in it are not the program's input.
+// The debug window is a passive screen of the program's: the keyboard focus on it counts as the
+// program's (its focus changes and keys are passed on as the program window's), its mouse events
+// are dropped, and closing it only hides it.
+Uint32 ProgramWindowId = 0;
+
 int SDLCALL FilterDebugWindow(void* data, SDL_Event* e)
 {
     (void)data;
-    Uint32 id = 0;
+    Uint32* id = nullptr;
     switch (e->type) {
-    case SDL_WINDOWEVENT: id = e->window.windowID; break;
+    case SDL_WINDOWEVENT: id = &e->window.windowID; break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: id = e->key.windowID; break;
-    case SDL_TEXTINPUT: id = e->text.windowID; break;
-    case SDL_MOUSEMOTION: id = e->motion.windowID; break;
+    case SDL_KEYUP: id = &e->key.windowID; break;
+    case SDL_TEXTINPUT: id = &e->text.windowID; break;
+    case SDL_MOUSEMOTION: id = &e->motion.windowID; break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: id = e->button.windowID; break;
-    case SDL_MOUSEWHEEL: id = e->wheel.windowID; break;
+    case SDL_MOUSEBUTTONUP: id = &e->button.windowID; break;
+    case SDL_MOUSEWHEEL: id = &e->wheel.windowID; break;
     default: break;
     }
-    if (WindowId && id == WindowId) {
-        if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE && Window)
-            SDL_HideWindow(Window);
-        return 0;
+    if (id && *id && *id != WindowId && !ProgramWindowId)
+        ProgramWindowId = *id;
+    if (id && WindowId && *id == WindowId) {
+        bool passOn = false;
+        if (e->type == SDL_WINDOWEVENT) {
+            if (e->window.event == SDL_WINDOWEVENT_CLOSE && Window)
+                SDL_HideWindow(Window);
+            passOn = e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e->window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+        } else {
+            passOn = e->type == SDL_KEYDOWN || e->type == SDL_KEYUP || e->type == SDL_TEXTINPUT;
+        }
+        if (!passOn || !ProgramWindowId)
+            return 0;
+        *id = ProgramWindowId;
     }
     return PreviousFilter ? PreviousFilter(PreviousFilterData, e) : 1;
 }
@@ -61,10 +74,14 @@ bool OpenWindow()
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     VideoClaimed = true;
-    // The debug screen is a second monitor: showing it must not take the focus from the program.
+    // The debug screen is a second monitor in the desktop's corner; showing it should leave the
+    // keyboard with the program (where the window system moves it anyway, the filter above
+    // keeps the program active).
     SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
-    Window = SDL_CreateWindow("Brix debug", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, WINDOW_WIDTH,
-                              WINDOW_HEIGHT, SDL_WINDOW_SKIP_TASKBAR);
+    if (SDL_Window* focused = SDL_GetKeyboardFocus())
+        ProgramWindowId = SDL_GetWindowID(focused);
+    Window = SDL_CreateWindow("Brix debug", 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT,
+                              SDL_WINDOW_SKIP_TASKBAR);
     if (Window) {
         WindowId = SDL_GetWindowID(Window);
         SDL_GetEventFilter(&PreviousFilter, &PreviousFilterData);
@@ -144,6 +161,11 @@ void MonoDisplayClose()
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         VideoClaimed = false;
     }
+}
+
+int MonoDisplayShown()
+{
+    return CurrentBackend == PLATFORM_HEADLESS ? PresentCount > 0 : Window != nullptr;
 }
 
 int MonoDisplayPresentCount()

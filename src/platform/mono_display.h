@@ -14,6 +14,8 @@ uint8_t* MonoDisplayMemory();
 // Shows the memory's current contents. The SDL backend opens a second small window the first
 // time and redraws it; the headless backend only counts the calls (the memory is what tests read).
 void MonoDisplayPresent();
+// 1 once MonoDisplayPresent has shown the memory somewhere (the window exists, or headless).
+int MonoDisplayShown();
 // Closes the window if one was opened.
 void MonoDisplayClose();
 // Number of MonoDisplayPresent calls since start (headless and SDL alike).

@@ -251,5 +251,8 @@ void DrawDebugOverlay()
         DebugRule(DebugRow);
         DebugRow += 1;
     }
-    MonoDisplayPresent();
+    // The window opens once the program has been activated, so that it never takes the
+    // program's first activation; from then on it follows every refresh.
+    if (AppActive || MonoDisplayShown())
+        MonoDisplayPresent();
 }
