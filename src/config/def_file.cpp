@@ -100,7 +100,8 @@ char* DefFindKey(DEF_FILE* def, const char* key)
             char* value = stop + 2;
             return value < def->end ? value : nullptr;
         }
-        p = stop;
+        // On past the line end: a key that itself begins with one would otherwise be found there again.
+        p = stop + 1;
     }
 }
 

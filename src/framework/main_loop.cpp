@@ -1,4 +1,4 @@
-// main_loop.cpp -- WinMain's start-up order, FrameworkInit, the window, the main loop, the pump and the window procedure.
+// main_loop.cpp -- FrameworkInit, the application window, the message pump and the window procedure.
 #include "framework/framework.h"
 
 #include "config/interface_config.h"
@@ -36,36 +36,6 @@ void ButtonMessage(int bit, bool down, LPARAM lParam)
 }
 
 }  // namespace
-
-int WinMain(HINSTANCE instance, HINSTANCE, char* commandLine, int showCommand)
-{
-    SetArgv(commandLine);
-    AppInstance = instance;
-    AppShowCommand = showCommand;
-    SaveWorkingDirectory();
-    UpdateFrameClock();
-    SetKeyRepeat(500, 125);
-    SetLeftClickRepeat(500, 125);
-    SetRightClickRepeat(500, 125);
-    BlinkPeriodMs = 500;
-    BlinkLastToggle = FrameClockMs;
-    RegisterLibraryFunctions();
-    AppInit();
-    SoundStartup(1, 22050, 16, 2, MainWindow);
-    FrameworkStarted = 1;
-    if (GuiResourcesEnabled)
-        ToolkitLoadResources();
-    ShowCursor(FALSE);
-    for (;;) {
-        if (!AppActive) {
-            WaitMessage();
-            PumpMessages();
-        } else if (!RunFrame()) {
-            AppExit();
-            SendMessageA(MainWindow, WM_DESTROY, 0, 0);
-        }
-    }
-}
 
 void FrameworkInit(int width, int height, int flags, const char* className, const char* title,
                    int primitiveBufferBytes)
@@ -156,21 +126,6 @@ int CreateMainWindow()
     else
         LibraryFolder[0] = 0;
     return DDrawAlloc(ScreenWidth, ScreenHeight);
-}
-
-int RunFrame()
-{
-    PumpMessages();
-    BeginFrame();
-    if (FirstFramePending) {
-        AppFirstFrame();
-        FirstFramePending = 0;
-    }
-    AppFrameStart();
-    ToolkitHandleMenus();
-    const int result = AppFrame();
-    EndFrame();
-    return result;
 }
 
 void PumpMessages()

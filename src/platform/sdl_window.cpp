@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -14,7 +15,8 @@ SDL_Renderer* Renderer = nullptr;
 SDL_Texture* Texture = nullptr;
 int TextureWidth = 0, TextureHeight = 0;
 bool VideoStarted = false;
-bool Vsync = false;
+bool RedrawNeeded = true;         // the window lost its picture (exposed, resized)
+std::vector<WORD> LastPicture;    // the picture last drawn
 uint64_t LastPresentTicks = 0;    // SDL performance counter at the latest present
 LPARAM LastKeyLParam = 0;         // scan code of the latest key-down, carried by WM_CHAR
 
@@ -56,6 +58,7 @@ void EnsureTexture(int width, int height)
     TextureWidth = width;
     TextureHeight = height;
     SDL_RenderSetLogicalSize(Renderer, width, height);
+    RedrawNeeded = true;
 }
 
 bool SdlOpenWindow(WindowRecord* w)
@@ -81,8 +84,6 @@ bool SdlOpenWindow(WindowRecord* w)
         Sdl = nullptr;
         return false;
     }
-    SDL_RendererInfo info;
-    Vsync = SDL_GetRendererInfo(Renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     EnsureTexture(cw > 0 ? cw : 1, ch > 0 ? ch : 1);
     SDL_StartTextInput();
@@ -250,7 +251,11 @@ void Translate(const SDL_Event& e)
         switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: QueueActivation(true, now); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: QueueActivation(false, now); break;
-        case SDL_WINDOWEVENT_EXPOSED: QueueMessage(WM_PAINT, 0, 0, now); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            RedrawNeeded = true;
+            QueueMessage(WM_PAINT, 0, 0, now);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: RedrawNeeded = true; break;
         case SDL_WINDOWEVENT_CLOSE: QueueMessage(WM_CLOSE, 0, 0, now); break;
         default: break;
         }
@@ -309,23 +314,27 @@ void SdlPresent(WindowRecord*, const WORD* pixels, int width, int height)
 {
     if (!Renderer)
         return;
-    EnsureTexture(width, height);
-    SDL_UpdateTexture(Texture, nullptr, pixels, width * 2);
-    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
-    SDL_RenderClear(Renderer);
-    SDL_RenderCopy(Renderer, Texture, nullptr, nullptr);
-    // Wait out what is left of a refresh period, so that a renderer without vsync (or one that
-    // ignores it) does not present as fast as the processor allows.
+    // An unchanged picture is not drawn again (the window keeps it), unless the window lost it.
+    const size_t count = static_cast<size_t>(width) * height;
+    const bool same = !RedrawNeeded && LastPicture.size() == count &&
+                      std::memcmp(LastPicture.data(), pixels, count * sizeof(WORD)) == 0;
+    if (!same) {
+        EnsureTexture(width, height);
+        SDL_UpdateTexture(Texture, nullptr, pixels, width * 2);
+        SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+        SDL_RenderClear(Renderer);
+        SDL_RenderCopy(Renderer, Texture, nullptr, nullptr);
+        SDL_RenderPresent(Renderer);
+        LastPicture.assign(pixels, pixels + count);
+        RedrawNeeded = false;
+    }
+    // One picture per refresh period at most: vsync usually waits already; a renderer without it,
+    // one that ignores it, or a picture not drawn again waits out the rest of the period here.
     const uint64_t frequency = SDL_GetPerformanceFrequency();
-    const uint64_t period = static_cast<uint64_t>(frequency * REFRESH_SECONDS);
+    const uint64_t period = static_cast<uint64_t>(static_cast<double>(frequency) * REFRESH_SECONDS);
     const uint64_t now = SDL_GetPerformanceCounter();
-    if (!Vsync && LastPresentTicks && now - LastPresentTicks < period)
+    if (LastPresentTicks && now - LastPresentTicks < period)
         SDL_Delay(static_cast<Uint32>((period - (now - LastPresentTicks)) * 1000 / frequency));
-    SDL_RenderPresent(Renderer);
-    const uint64_t after = SDL_GetPerformanceCounter();
-    // A vsync that returned at once (no real display behind it) gets the same wait.
-    if (Vsync && LastPresentTicks && after - LastPresentTicks < period / 2)
-        SDL_Delay(static_cast<Uint32>((period - (after - LastPresentTicks)) * 1000 / frequency));
     LastPresentTicks = SDL_GetPerformanceCounter();
 }
 
