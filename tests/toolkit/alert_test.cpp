@@ -61,8 +61,9 @@ TEST_F(Alerts, TheBoxMenuAndItsLinks)
         EXPECT_EQ(o->LinkedFrom, Find(h, l.from)) << l.id;
         MenuObject* from = Find(h, l.from);
         EXPECT_EQ(l.child ? from->Child : (l.right ? from->Right : from->Down), o) << l.id;
-        if (!l.child)
+        if (!l.child) {
             EXPECT_EQ(l.right ? o->GapRight : o->GapBelow, l.gap) << l.id;
+        }
     }
     MenuObject* text = Find(h, ALERT_ID_TEXT);
     EXPECT_STREQ(static_cast<MenuStringPayload*>(text->Payload)->Text, "Disk full");

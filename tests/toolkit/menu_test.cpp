@@ -185,7 +185,10 @@ TEST_F(Menus, VariablesKeepTheirLimits)
         MenuSetVar(&var, c.value);
         EXPECT_EQ(MenuGetValueVar(&var), c.stored) << c.value << " flags " << c.flags;
     }
-    VarRecord readOnly{&v4, 0, 4, 0, 0, 0, 9};
+    VarRecord readOnly{};
+    readOnly.Address = &v4;
+    readOnly.Size = 4;
+    readOnly.Maximum = 9;
     v4 = 3;
     MenuSetVar(&readOnly, 7);
     EXPECT_EQ(v4, 3);  // without the writable flag nothing is stored
