@@ -90,13 +90,13 @@ void SnapShot(int x, int y, int width, int height)
     if (inFrame)
         BeginFrame();
 
-    char name[MAX_PATH];
+    char name[1024];  // room for the longest folder and class name
     if (BrixConfigSnapMode & 1) {
         name[0] = 0;
         if (!FileSelector(name, "Save SNAP SHOOT", "Fichiers TGA\0*.TGA\0Tous les fichiers\0*.*\0", 2, 0, MAX_PATH))
             return;
     } else if (BrixConfigSnapMode & 2) {
-        SnapShotAutoName(name, MAX_PATH, BrixConfigSnapPath, ClassName, BrixConfigSnapStart);
+        SnapShotAutoName(name, sizeof name, BrixConfigSnapPath, ClassName, BrixConfigSnapStart);
         BrixConfigSnapStart += 1;
     } else {
         AlerteOk("SnapShot: Bad internal SNAP configuration");
