@@ -6,6 +6,8 @@
 #include "config/interface_config.h"
 #include "display/primitives.h"
 #include "platform/dialogs.h"
+#include "framework/hooks.h"
+#include "input/keyboard_mouse.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +211,61 @@ TEST_F(SnapShotRun, ARectangleLeavingTheScreenIsCut)
     ASSERT_EQ(bytes.size(), size_t(18 + 10 * 10 * 2));
     EXPECT_EQ(bytes[12], 10);
     EXPECT_EQ(bytes[14], 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SnapShotRun, ABadModeShowsTheAlertAndSavesNothing)
+{
+    const fs::path dir = TempFolder("bad");
+    BrixConfigSnapMode = 0;
+    std::snprintf(BrixConfigSnapPath, sizeof BrixConfigSnapPath, "%s/", dir.c_str());
+    HeadlessSetPresentPeriod(FRAME_MS);
+    KeyAt(25, VK_RETURN);
+    BeginFrame();
+    SnapShot(0, 0, 8, 8);
+    EXPECT_NE(LogScreen, nullptr);
+    EndFrame();
+    HeadlessSetPresentPeriod(0);
+    EXPECT_EQ(HeadlessPendingScript(), 0);  // the alert took the Enter
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(SnapShotRun, TheSoftwareCursorIsLeftOut)
+{
+    const fs::path dir = TempFolder("cursor");
+    BrixConfigSnapMode = 2;
+    BrixConfigSnapStart = 0;
+    std::snprintf(BrixConfigSnapPath, sizeof BrixConfigSnapPath, "%s/", dir.c_str());
+    char saved[LIBRARY_FOLDER_SIZE];
+    std::memcpy(saved, LibraryFolder, sizeof saved);
+    UseGeneratedResources();
+    ToolkitLoadResources();
+    std::memcpy(LibraryFolder, saved, sizeof saved);
+    GuiResourcesEnabled = 1;
+    SetMousePosition(100, 100);
+
+    BeginFrame();
+    ClearScreen(GetRgb(0, 0, 255));
+    FlipBoxCount = 0;
+    FullRefreshRequested = 1;  // the whole screen is presented
+    SnapShot(96, 96, 24, 24);
+    EndFrame();
+    GuiResourcesEnabled = 0;
+
+    // The presented frame shows the arrow at the mouse ...
+    bool cursorShown = false;
+    for (int y = 100; y < 112; ++y)
+        for (int x = 100; x < 108; ++x)
+            cursorShown |= HeadlessPresentedPixel(x, y) != GetRgb(0, 0, 255);
+    EXPECT_TRUE(cursorShown);
+    // ... the file does not.
+    const std::vector<uint8_t> bytes = ReadFile(dir / "SNAP_ToolkitTest_00000.TGA");
+    ASSERT_EQ(bytes.size(), size_t(18 + 24 * 24 * 2));
+    for (size_t i = 18; i < bytes.size(); i += 2)
+        ASSERT_EQ(bytes[i] | (bytes[i + 1] << 8), 0x001F) << "pixel " << (i - 18) / 2;
 }
 
 }  // namespace
