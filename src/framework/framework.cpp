@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 int InitFlags = 0;
@@ -107,10 +108,16 @@ void FatalError(const char* format, ...)
         text[0] = 0;
     va_end(args);
 
+    // The text of a fatal error whose alert box is up, so that a second one raised while it is
+    // shown does not lose it.
+    static char shownText[1024];
     if (!LogScreen || FatalInProgress || !AlerteAvailable()) {
+        if (FatalInProgress)
+            std::fprintf(stderr, "Fatal Error: %s\n", shownText);
         ShowCursor(TRUE);
         MessageBoxA(MainWindow, text, "Fatal Error", MB_OK);
     } else {
+        std::memcpy(shownText, text, sizeof text);
         FatalInProgress = 1;
         Alerte(3, text, 1, " QUIT ");
         ReleaseDirectDraw();

@@ -78,14 +78,17 @@ TEST_F(Entry, NoFrameRunsWhileInactiveAndTheyResumeOnActivation)
                                  ::testing::HasSubstr("AppExit")));
 }
 
-TEST_F(Entry, FatalErrorInAFrameUsesTheMessageBoxAndExitsOne)
+TEST_F(Entry, FatalErrorInAFrameShowsTheQuitAlertAndExitsOne)
 {
     App.frame = [] {
+        // The alert box runs its own frames until its button is chosen: Escape, a little later.
+        HeadlessKeyAt(FrameClockMs + 35, VK_ESCAPE, true);
+        HeadlessKeyAt(FrameClockMs + 45, VK_ESCAPE, false);
         FatalError("boom %d", 42);
         return 1;
     };
     EXPECT_EXIT(RunProgram(), ::testing::ExitedWithCode(1),
-                ::testing::AllOf(::testing::HasSubstr("Fatal Error: boom 42\n"),
+                ::testing::AllOf(::testing::Not(::testing::HasSubstr("Fatal Error: boom 42\n")),
                                  ::testing::Not(::testing::HasSubstr("AppExit"))));
 }
 
