@@ -6,6 +6,7 @@
 #include "platform/threads.h"
 #include "platform/window_backend.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -270,14 +271,25 @@ void HeadlessAdvance(DWORD ms)
     }
     // The listener list is copied only when it changed: this loop runs once per virtual
     // millisecond, and an offline render runs it tens of thousands of times a minute of sound.
+    // With no listener, nothing happens between two wake-ups, so the clock jumps straight to
+    // the next due sleeper (or the end) instead of stepping through every millisecond.
     std::vector<ListenerSlot> listeners;
     unsigned version = ~0u;
-    for (DWORD step = 0; step < ms; ++step) {
+    for (DWORD left = ms; left > 0;) {
         DWORD now;
         {
             std::unique_lock<std::mutex> held(Lock);
             SettleLocked(held);
-            now = VirtualNow.load(std::memory_order_relaxed) + 1;
+            DWORD jump = 1;
+            if (Listeners.empty()) {
+                jump = left;
+                const DWORD from = VirtualNow.load(std::memory_order_relaxed);
+                for (const KernelObject* p : Participants)
+                    if (p->waiting && p->hasDeadline)
+                        jump = std::min(jump, std::max<DWORD>(1, p->deadline - from));
+            }
+            left -= jump;
+            now = VirtualNow.load(std::memory_order_relaxed) + jump;
             VirtualNow.store(now);
             if (version != ListenersVersion) {
                 listeners = Listeners;
