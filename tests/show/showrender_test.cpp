@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +62,46 @@ TEST(Showrender, TwoRunsGiveTheSameFrames)
     EXPECT_FALSE(fs::exists(a / "frames/frame_00200.png"));
     fs::remove_all(a);
     fs::remove_all(b);
+}
+
+// The module the build composes plays from the show's first step: the first 30 seconds of the
+// recorded music are neither silent nor clipped.
+TEST(Showrender, TheComposedModulePlaysFromTheFirstStep)
+{
+    fs::path folder = fs::temp_directory_path() / "showrender_test_music";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine.mod", folder / "zephyrine.mod");
+    std::string command = "cd '" + folder.string() + "' && XDG_RUNTIME_DIR='" + folder.string() + "' '" ZEPHYRINE_BINARY_DIR
+                          "/showrender' --until 1500 --wav music.wav > out.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string wav = ReadFile(folder / "music.wav");
+    ASSERT_GT(wav.size(), 44u);
+    // 16-bit stereo at 22050 Hz after the 44-byte header; 30 s is 1500 steps of 20 ms.
+    const size_t frames = std::min<size_t>((wav.size() - 44) / 4, 30 * 22050);
+    EXPECT_GE(frames, 29u * 22050);
+    int peak = 0;
+    double energy = 0;
+    size_t silentSecond = 0, loudSeconds = 0;
+    for (size_t second = 0; second * 22050 < frames; ++second) {
+        double secondEnergy = 0;
+        for (size_t f = second * 22050; f < std::min(frames, (second + 1) * 22050); ++f)
+            for (int c = 0; c < 2; ++c) {
+                const size_t at = 44 + f * 4 + c * 2;
+                const int v = static_cast<int16_t>(uint8_t(wav[at]) | (uint8_t(wav[at + 1]) << 8));
+                peak = std::max(peak, std::abs(v));
+                secondEnergy += double(v) * v;
+            }
+        energy += secondEnergy;
+        if (secondEnergy / (2 * 22050) > 100.0 * 100.0)
+            ++loudSeconds;
+        else
+            silentSecond = second + 1;
+    }
+    EXPECT_GE(loudSeconds, 28u) << "last quiet second: " << silentSecond;
+    EXPECT_LT(peak, 32767);
+    EXPECT_GT(energy, 0);
+    fs::remove_all(folder);
 }
 
 TEST(Showrender, VideoWithMusicThroughFfmpeg)
