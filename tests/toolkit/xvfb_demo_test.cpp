@@ -3,6 +3,7 @@
 // Quit ends the program with code 0.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,8 +37,7 @@ TEST(XvfbDemo, ClicksAndKeysDriveTheMenuAndItsValueEditor)
     ASSERT_TRUE(fs::exists(program)) << program;
 
     const fs::path dir = fs::temp_directory_path() /
-                         ("zephyrine_demo_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                          std::to_string(std::rand()));
+                         ("zephyrine_demo_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     // The script reads the layout the program prints, then clicks and types as a person would,
