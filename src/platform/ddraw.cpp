@@ -211,11 +211,8 @@ HRESULT IDirectDrawSurface::Unlock(void*)
     if (!s->locked)
         return DDERR_INVALIDPARAMS;
     s->locked = false;
-    if (s->primary) {
-        int w, h;
-        PrimaryPixels(&w, &h);
-        PrimaryChanged({0, 0, w, h});
-    }
+    if (s->primary)
+        PrimaryChanged();
     return DD_OK;
 }
 
@@ -253,7 +250,7 @@ HRESULT IDirectDrawSurface::Blt(RECT* destRect, IDirectDrawSurface* source, RECT
         std::memcpy(&primary[static_cast<size_t>(y + oy) * pw + (left + ox)],
                     &s->memory[static_cast<size_t>(y) * s->width + left], static_cast<size_t>(right - left) * 2);
     const RECT changed{left + ox, top + oy, right + ox, bottom + oy};
-    PrimaryChanged(changed);
+    PrimaryChanged();
     if (HWND w = TheWindow()) {
         int cx, cy, cw, ch;
         ClientGeometry(w, &cx, &cy, &cw, &ch);

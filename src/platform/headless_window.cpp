@@ -1,5 +1,6 @@
 // headless_window.cpp -- the headless window backend: a virtual desktop, scripted input and recorded presentation.
 #include "platform/clock.h"
+#include "platform/dinput.h"
 #include "platform/headless_clock.h"
 #include "platform/headless_window.h"
 #include "platform/platform.h"
@@ -231,6 +232,7 @@ void ResetPlatformState()
     ResetWindowLayer();
     ResetDirectDrawLayer();
     HeadlessResetWindowing();
+    HeadlessSetJoysticks(0, true);
 }
 
 // Called by the DirectDraw layer for every copy to the primary surface, in client pixels.

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +16,7 @@ SDL_Renderer* Renderer = nullptr;
 SDL_Texture* Texture = nullptr;
 int TextureWidth = 0, TextureHeight = 0;
 bool VideoStarted = false;
+bool VideoFailed = false;         // the video start was tried and failed: not tried again
 bool RedrawNeeded = true;         // the window lost its picture (exposed, resized)
 std::vector<WORD> LastPicture;    // the picture last drawn
 uint64_t LastPresentTicks = 0;    // SDL performance counter at the latest present
@@ -27,8 +29,20 @@ bool StartVideo()
 {
     if (VideoStarted)
         return true;
+    if (VideoFailed)
+        return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+        VideoFailed = true;
+        return false;
+    }
+    // With no display SDL falls back to an invisible window; nobody could see or end the program.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !std::getenv("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "SDL video: no display to open a window on\n");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        VideoFailed = true;
         return false;
     }
     VideoStarted = true;

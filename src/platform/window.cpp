@@ -254,7 +254,7 @@ std::vector<WORD>& PrimaryPixels(int* width, int* height)
     return Primary;
 }
 
-void PrimaryChanged(const RECT&)
+void PrimaryChanged()
 {
     PrimaryDirty = true;
 }

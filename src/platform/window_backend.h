@@ -62,8 +62,9 @@ void QueueMouse(UINT message, int x, int y, DWORD time);
 void QueueActivation(bool active, DWORD time);
 // The primary surface's memory (screen-sized) for the presentation and tests.
 std::vector<WORD>& PrimaryPixels(int* width, int* height);
-// Called by the DirectDraw layer after a Blt to the primary surface (screen rectangle).
-void PrimaryChanged(const RECT& screenRect);
+// Called by the DirectDraw layer when the primary surface's pixels changed: shown at the next look
+// at the queue.
+void PrimaryChanged();
 // A switch to / from an exclusive display mode of width × height.
 void SetExclusiveMode(bool on, int width, int height);
 

@@ -80,7 +80,7 @@ TEST(Xvfb, ShowPresentsFramesAndEndsWithCodeZeroOnEscape)
     const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine";
     ASSERT_TRUE(fs::exists(program)) << program;
 
-    const fs::path dir = fs::temp_directory_path() / ("zephyrine_xvfb_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" + std::to_string(std::rand()));
+    const fs::path dir = fs::path(ZEPHYRINE_BINARY_DIR) / "xvfb_show_test";
     fs::remove_all(dir);
     fs::create_directories(dir);
     // A red background in the library's settings: a full refresh clears the screen with it, so
@@ -93,13 +93,17 @@ TEST(Xvfb, ShowPresentsFramesAndEndsWithCodeZeroOnEscape)
         std::ofstream script(dir / "run.sh");
         script << "cd '" << dir.string() << "'\n"
                << "export SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" << dir.string() << "'\n"
+               // Under the leak checker: the system's D-Bus library keeps memory to the end.
+               << "printf 'leak:libdbus\\n' >lsan.supp\n"
+               << "export LSAN_OPTIONS=suppressions='" << dir.string() << "/lsan.supp'\n"
                << "'" << program.string() << "' >program.log 2>&1 &\n"
                << "pid=$!\n"
                << "timeout 20 xdotool search --sync --onlyvisible --name Zephyrine >/dev/null\n"
-               << "sleep 1\n"
+               << "sleep 2\n"
                << "xwd -root -silent >screen.xwd\n"
                // Held for a while, as a person presses it: a press and release within one frame
                // would leave no key held for the show's frame to see.
+               << "xdotool search --onlyvisible --name Zephyrine windowfocus >/dev/null 2>&1\n"
                << "xdotool keydown Escape; sleep 0.3; xdotool keyup Escape\n"
                << "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
                << "kill -9 $pid 2>/dev/null\n"

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         start = fs::current_path();
-        dir = fs::temp_directory_path() / ("zephyrine_iface_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / (std::string("zephyrine_iface_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::current_path(dir);

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 namespace {
@@ -118,6 +120,11 @@ struct BoxCase {
     int expectedLeft, expectedTop, expectedRight, expectedBottom;  // -1: nothing drawn
 };
 
+void PrintTo(const BoxCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class BoxFill : public Drawing, public ::testing::WithParamInterface<BoxCase> {};
 
 TEST_P(BoxFill, FillsTheOrderedClippedRectangle)
@@ -174,6 +181,11 @@ struct LineCase {
     int x0, y0, x1, y1;
     std::vector<std::pair<int, int>> pixels;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LineDraw : public Drawing, public ::testing::WithParamInterface<LineCase> {};
 

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 namespace {
@@ -14,6 +16,11 @@ struct AllocFault {
     bool fullScreen;
     std::string messages;  // what stderr must show, in order
 };
+
+void PrintTo(const AllocFault& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::string Shown(const char* caption, const std::string& text)
 {

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 namespace {
@@ -26,6 +28,11 @@ struct BoxCase {
     std::vector<Rect4> added;
     std::vector<Rect4> pending;
 };
+
+void PrintTo(const BoxCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FlipBoxes_ : public ::testing::TestWithParam<BoxCase> {
 protected:
@@ -212,6 +219,50 @@ TEST(FrameFaults, LockFailureIsFatal)
             BeginFrame();
         },
         ::testing::ExitedWithCode(1), ::testing::HasSubstr("Fatal Error: LockLog: BackBuffer Lock failed !!!"));
+}
+
+}  // namespace
+
+namespace {
+
+// A run of frames that draws where the scripted mouse is; returns a hash of every presented picture.
+uint64_t ScriptedRun()
+{
+    StartHeadlessSession();
+    HeadlessSetPresentPeriod(20);
+    MouseAbsolute = 1;
+    for (DWORD t = 0; t < 600; t += 35)
+        HeadlessMouseMoveAt(t, static_cast<int>(t % 640), static_cast<int>((t * 7) % 480));
+    uint64_t hash = 1469598103934665603ull;
+    for (int frame = 0; frame < 30; ++frame) {
+        PumpMessages();
+        BeginFrame();
+        Box(MouseX - 8, MouseY - 8, MouseX + 8, MouseY + 8, GetRgb(frame * 8, 255 - frame * 8, FrameClockMs & 255));
+        AddFlipBox(MouseX - 10, MouseY - 10, 20, 20);
+        CursorHiddenThisFrame = 1;
+        EndFrame();
+        int w, h;
+        for (WORD p : HeadlessPrimary(&w, &h))
+            hash = (hash ^ p) * 1099511628211ull;
+    }
+    EndHeadlessSession();
+    return hash;
+}
+
+TEST(Determinism, TheSameScriptGivesTheSameFrames)
+{
+    const uint64_t first = ScriptedRun();
+    const uint64_t second = ScriptedRun();
+    EXPECT_EQ(first, second);
+    // The frames did change with the script: a run that ignored it would hash like an idle one.
+    StartHeadlessSession();
+    uint64_t idle = 1469598103934665603ull;
+    int w, h;
+    for (int frame = 0; frame < 30; ++frame)
+        for (WORD p : HeadlessPrimary(&w, &h))
+            idle = (idle ^ p) * 1099511628211ull;
+    EndHeadlessSession();
+    EXPECT_NE(first, idle);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct FormatCase {
@@ -14,6 +16,11 @@ struct FormatCase {
     uint8_t r, g, b;               // PixelToRgb of it
     int code;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PixelFormat : public ::testing::TestWithParam<FormatCase> {
 protected:

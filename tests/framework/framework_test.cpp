@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 namespace {
@@ -36,6 +38,11 @@ struct SystemKeyCase {
     std::vector<int> keys;  // pressed in order
     int defaultHandled;     // WM_SYSKEYDOWN messages passed on to the default handling
 };
+
+void PrintTo(const SystemKeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SystemKeys : public Pump, public ::testing::WithParamInterface<SystemKeyCase> {};
 
@@ -141,6 +148,11 @@ struct WindowCase {
     int clientX, clientY;  // client area's corner on the 1024 × 768 desktop
     bool caption;
 };
+
+void PrintTo(const WindowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WindowGeometry : public ::testing::TestWithParam<WindowCase> {
 protected:

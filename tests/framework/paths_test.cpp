@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +33,11 @@ struct ArgvCase {
     const char* line;
     std::vector<std::string> args;  // after the program path
 };
+
+void PrintTo(const ArgvCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ArgvSplitting : public ::testing::TestWithParam<ArgvCase> {};
 
@@ -108,7 +115,8 @@ protected:
     fs::path dir;
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("zephyrine_paths_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        dir = fs::temp_directory_path() /
+              ("zephyrine_paths_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "brix");
         RegistrySetFile((dir / "registry.txt").c_str());

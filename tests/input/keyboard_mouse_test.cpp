@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -36,6 +38,11 @@ struct KeyCase {
     const char* name;
     std::vector<KeyStep> steps;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class KeyScripts : public Input, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -72,16 +79,16 @@ TEST_F(Input, KeyTablesAndTimes)
 {
     HeadlessKeyAt(100, 'K', true);
     PumpAt(100);
-    EXPECT_EQ(KeyState['K'], KEY_HELD);
+    EXPECT_EQ(KeyState[int{'K'}], KEY_HELD);
     EXPECT_EQ(ScanState[0x25], KEY_HELD);  // K's scan code
-    EXPECT_EQ(KeyTime['K'], 100u);
+    EXPECT_EQ(KeyTime[int{'K'}], 100u);
     HeadlessKeyAt(130, 'K', true);
     PumpAt(130);
-    EXPECT_EQ(KeyState['K'], KEY_HELD | KEY_REPEATED);
+    EXPECT_EQ(KeyState[int{'K'}], KEY_HELD | KEY_REPEATED);
     HeadlessKeyAt(150, 'K', false);
     PumpAt(170);
-    EXPECT_EQ(KeyState['K'], 0);
-    EXPECT_EQ(KeyTime['K'], 130u);  // the release is stamped with the clock of the pump before it
+    EXPECT_EQ(KeyState[int{'K'}], 0);
+    EXPECT_EQ(KeyTime[int{'K'}], 130u);  // the release is stamped with the clock of the pump before it
 }
 
 TEST_F(Input, ControlKeyEdgeLastsOnePump)
@@ -229,6 +236,11 @@ struct ClickCase {
     int buttonsNext, edgeNext;   // in the pump after
 };
 
+void PrintTo(const ClickCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Clicks : public Input, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(Clicks, ButtonsAndEdges)
@@ -298,6 +310,26 @@ TEST_F(Input, WaitButtonsReleasedPumpsUntilUp)
     WaitButtonsReleased();
     EXPECT_EQ(MouseButtons, 0);
     EXPECT_EQ(HeadlessPendingScript(), 0);
+}
+
+TEST_F(Input, ImpossibleRepeatStatesAreFatal)
+{
+    EXPECT_EXIT(
+        {
+            HeadlessKeyAt(100, 'R', true);
+            PumpAt(100);
+            KeyRepeatMachine.state = 7;
+            PumpAt(120);
+        },
+        ::testing::ExitedWithCode(1), ::testing::HasSubstr("GereRepeatKey: RepeatKeyStatus non valid"));
+    EXPECT_EXIT(
+        {
+            HeadlessMouseButtonAt(100, WM_RBUTTONDOWN, 1, 1);
+            PumpAt(100);
+            RightClickMachine.state = 3;
+            PumpAt(120);
+        },
+        ::testing::ExitedWithCode(1), ::testing::HasSubstr("GereRepeatClick: RepeatClickRightStatus non valid"));
 }
 
 TEST(CursorShapes, SetCursorInfoChecksThePage)

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -84,6 +86,11 @@ struct KeyCase {
     WPARAM vk;
     uint32_t lParam;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class KeyMessages : public HeadlessWindow, public ::testing::WithParamInterface<KeyCase> {};
 
