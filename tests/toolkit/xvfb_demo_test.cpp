@@ -68,7 +68,9 @@ TEST(XvfbDemo, ClicksAndKeysDriveTheMenuAndItsValueEditor)
                << "wait $pid\n"
                << "echo $? >exit_code\n";
     }
-    const std::string command = "timeout 90 xvfb-run -a -s '-screen 0 1024x768x24' bash '" +
+    // Each Xvfb test starts looking for a free display at its own number, so that tests running
+    // side by side never share a server.
+    const std::string command = "timeout 90 xvfb-run -a --server-num=140 -s '-screen 0 1024x768x24' bash '" +
                                 (dir / "run.sh").string() + "' >'" + (dir / "xvfb.log").string() + "' 2>&1";
     std::system(command.c_str());
 
@@ -135,7 +137,7 @@ TEST(XvfbDemo, TheDebugScreenOpensItsOwnWindowAndLeavesTheProgramActive)
                << "wait $pid\n"
                << "echo $? >exit_code\n";
     }
-    const std::string command = "timeout 60 xvfb-run -a -s '-screen 0 1024x768x24' bash '" +
+    const std::string command = "timeout 60 xvfb-run -a --server-num=160 -s '-screen 0 1024x768x24' bash '" +
                                 (dir / "run.sh").string() + "' >'" + (dir / "xvfb.log").string() + "' 2>&1";
     std::system(command.c_str());
     std::ifstream window(dir / "debug_window");
