@@ -63,6 +63,11 @@ bool ReadPcx(const char* file, PcxImage* image)
     const size_t paletteAt = data.size() - PCX_PALETTE_BYTES;
     if (data[paletteAt] != 0x0C)
         return false;
+    // A run codes at most 63 bytes in two: a file too short for the lines it claims is refused
+    // before anything is allocated for them.
+    const size_t leastCoded = size_t(height) * size_t((bytesPerLine + 62) / 63);
+    if (paletteAt - PCX_HEADER_BYTES < leastCoded)
+        return false;
 
     image->width = width;
     image->height = height;

@@ -499,8 +499,6 @@ void MenuLinkStatusVar(int handle, int id, void* address, int size, int mask)
 {
     if (handle < 0 || handle >= MenuCount)
         FatalError("MenuLinkStatusVar: Bad menu handle");
-    if (size != 1 && size != 2 && size != 4)
-        FatalError("MenuLinkStatusVar: Allowed sizes are 1,2,4");
     MenuDescriptor& menu = MenuDescriptors[handle];
     MenuObject* object = nullptr;
     if (id == -1) {

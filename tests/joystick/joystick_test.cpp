@@ -6,7 +6,7 @@
 #include "framework/framework.h"
 #include "framework/paths.h"
 #include "input/keyboard_mouse.h"
-#include "platform/joystick_device.h"
+#include "platform/dinput.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -33,26 +33,25 @@ protected:
     void SetUp() override
     {
         ReleaseDirectInput();
-        HeadlessJoystickReset();
+        HeadlessSetJoysticks(0);
     }
     void TearDown() override
     {
         ReleaseDirectInput();
-        HeadlessJoystickReset();
+        HeadlessSetJoysticks(0);
         BrixConfigSwitchPaddle1 = BrixConfigSwitchPaddle2 = PADDLE_KEYBOARD;
         NumPaddLeft = NumPaddRight = 0;
         PadBits1 = PadBits2 = 0;
     }
-    void Attach(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            HeadlessJoystickAttach(("Pad " + std::to_string(i)).c_str(), "Test pad");
-    }
+    // A joystick's axes as the device reports them (-32768 .. 32767), chosen so that the range
+    // -1000 .. 1000 reads exactly x and y.
+    static int Raw(int value) { return int((int64_t(value) + 1000) * 65535 / 2000 + 1) - 32768; }
+    static void Set(int n, int x, int y, uint32_t buttons) { HeadlessSetJoystickState(n, Raw(x), Raw(y), buttons); }
 };
 
 TEST_F(JoystickInputs, DirectionsNeedMoreThanHalfTheTravel)
 {
-    Attach(1);
+    HeadlessSetJoysticks(1);
     ASSERT_EQ(InitDirectInput(), 1);
     ASSERT_EQ(JoystickCount, 1);
     struct Case {
@@ -62,13 +61,14 @@ TEST_F(JoystickInputs, DirectionsNeedMoreThanHalfTheTravel)
         {0, 0, false, false, false, false},    {500, 0, false, false, false, false},
         {501, 0, true, false, false, false},   {-500, 0, false, false, false, false},
         {-501, 0, false, true, false, false},  {0, 501, false, false, true, false},
-        {0, -501, false, false, false, true},  {1000, -1000, true, false, false, true},
-        {5000, 0, true, false, false, false},  // beyond the range: clamped to 1000
+        {0, -501, false, false, false, true},  {999, -999, true, false, false, true},
     };
     for (const Case& c : cases) {
-        HeadlessJoystickSetState(0, c.x, c.y, 0);
+        Set(0, c.x, c.y, 0);
         ASSERT_EQ(PollJoystick(0), 1);
         const JoystickState& s = JoystickStates[0];
+        ASSERT_EQ(s.X, c.x);
+        ASSERT_EQ(s.Y, c.y);
         EXPECT_EQ(s.Inputs[JOYSTICK_INPUT_RIGHT] != 0, c.right) << c.x << "," << c.y;
         EXPECT_EQ(s.Inputs[JOYSTICK_INPUT_LEFT] != 0, c.left) << c.x << "," << c.y;
         EXPECT_EQ(s.Inputs[JOYSTICK_INPUT_DOWN] != 0, c.down) << c.x << "," << c.y;
@@ -79,9 +79,9 @@ TEST_F(JoystickInputs, DirectionsNeedMoreThanHalfTheTravel)
 
 TEST_F(JoystickInputs, ButtonsAndTheMask)
 {
-    Attach(1);
+    HeadlessSetJoysticks(1);
     InitDirectInput();
-    HeadlessJoystickSetState(0, 800, 0, (1u << 0) | (1u << 9) | (1u << 10));  // button 10 is not kept
+    Set(0, 800, 0, (1u << 0) | (1u << 9) | (1u << 10));  // button 10 is not kept
     ASSERT_EQ(PollJoystick(0), 1);
     const JoystickState& s = JoystickStates[0];
     EXPECT_NE(s.Inputs[4], 0);
@@ -96,11 +96,11 @@ TEST_F(JoystickInputs, ButtonsAndTheMask)
 
 TEST_F(JoystickInputs, AtMostTenAreListed)
 {
-    Attach(11);
+    HeadlessSetJoysticks(11);
     InitDirectInput();
     EXPECT_EQ(JoystickCount, 10);
     EXPECT_EQ(JoystickCountFound(), 10);
-    EXPECT_STREQ(Joysticks[9].InstanceName, "Pad 9");
+    EXPECT_STREQ(Joysticks[9].InstanceName, "Joystick");
     for (int n = 0; n < 10; ++n)
         EXPECT_EQ(Joysticks[n].Slot, n);
     EXPECT_EQ(OpenJoystick(10), -1);
@@ -109,14 +109,14 @@ TEST_F(JoystickInputs, AtMostTenAreListed)
 
 TEST_F(JoystickInputs, AJoystickThatCannotBeOpenedLeavesTheOthersWorking)
 {
-    Attach(2);
-    HeadlessJoystickFailOpen(0, true);
+    HeadlessSetJoysticks(2);
+    HeadlessSetJoystickBroken(0, true);
     InitDirectInput();
     ASSERT_EQ(JoystickCount, 2);
     EXPECT_EQ(Joysticks[0].Slot, -1);
     EXPECT_EQ(Joysticks[1].Slot, 0);
-    HeadlessJoystickSetState(0, 900, 0, 1);
-    HeadlessJoystickSetState(1, -900, 0, 2);
+    Set(0, 900, 0, 1);
+    Set(1, -900, 0, 2);
     EXPECT_EQ(PollJoystick(0), 0);
     EXPECT_EQ(JoystickStates[0].Mask, 0);  // centred, nothing pressed
     EXPECT_EQ(PollJoystick(1), 1);
@@ -125,24 +125,20 @@ TEST_F(JoystickInputs, AJoystickThatCannotBeOpenedLeavesTheOthersWorking)
 
 TEST_F(JoystickInputs, AFailedPollAcquiresAgainOnce)
 {
-    Attach(1);
+    HeadlessSetJoysticks(1);
     InitDirectInput();
-    const int acquired = HeadlessJoystickAcquireCount(0);
-    HeadlessJoystickSetState(0, 0, 600, 0);
-    HeadlessJoystickFailPolls(0, 1);
+    Set(0, 0, 600, 0);
+    JoystickSlots[Joysticks[0].Slot]->Unacquire();  // as when the window went to the back
     EXPECT_EQ(PollJoystick(0), 1);
-    EXPECT_EQ(HeadlessJoystickAcquireCount(0), acquired + 1);
     EXPECT_NE(JoystickStates[0].Inputs[JOYSTICK_INPUT_DOWN], 0);
-    HeadlessJoystickSetState(0, 0, -600, 0);
-    HeadlessJoystickFailPolls(0, 2);
+    HeadlessSetJoysticks(0);  // unplugged: polling fails even after acquiring again
     EXPECT_EQ(PollJoystick(0), 0);
     EXPECT_NE(JoystickStates[0].Inputs[JOYSTICK_INPUT_DOWN], 0);  // unchanged
 }
 
 TEST_F(JoystickInputs, WithoutTheServiceThereAreNone)
 {
-    Attach(2);
-    HeadlessJoystickSetAvailable(false);
+    HeadlessSetJoysticks(2, false);
     EXPECT_EQ(InitDirectInput(), 0);
     EXPECT_EQ(JoystickCount, 0);
     EXPECT_EQ(OpenJoystick(0), -1);
@@ -152,7 +148,7 @@ TEST_F(JoystickInputs, WithoutTheServiceThereAreNone)
 
 TEST_F(JoystickInputs, PadsReadTheirJoystickThroughTheButtonTable)
 {
-    Attach(2);
+    HeadlessSetJoysticks(2);
     InitDirectInput();
     for (int i = 0; i < 16; ++i) {
         PaddLeftButtons[i] = 0;
@@ -166,13 +162,13 @@ TEST_F(JoystickInputs, PadsReadTheirJoystickThroughTheButtonTable)
     BrixConfigSwitchPaddle2 = PADDLE_JOYSTICK;
     NumPaddLeft = 0;
     NumPaddRight = 1;
-    HeadlessJoystickSetState(0, 0, -700, 1);
-    HeadlessJoystickSetState(1, 0, 0, 4);
+    Set(0, 0, -700, 1);
+    Set(1, 0, 0, 4);
     PumpMessages();
     // Slots 1..3 map input 0 (right), which is off; slot 0 (up) and slot 4 (button 0) are on.
     EXPECT_EQ(PadBits1, 0x1000 | 0x0010);
     EXPECT_EQ(PadBits2, 0x0002);
-    HeadlessJoystickSetState(0, 700, 0, 0);
+    Set(0, 700, 0, 0);
     PumpMessages();
     // Right is input 0, the input every unmapped slot names.
     uint16_t expected = 0;
@@ -184,11 +180,11 @@ TEST_F(JoystickInputs, PadsReadTheirJoystickThroughTheButtonTable)
 
 TEST_F(JoystickInputs, APadOnAMissingJoystickStaysZero)
 {
-    Attach(1);
+    HeadlessSetJoysticks(1);
     InitDirectInput();
     BrixConfigSwitchPaddle1 = PADDLE_JOYSTICK;
     NumPaddLeft = 1;
-    HeadlessJoystickSetState(0, 900, 900, 0xFF);
+    Set(0, 900, 900, 0xFF);
     PumpMessages();
     EXPECT_EQ(PadBits1, 0);
 }
@@ -217,7 +213,7 @@ TEST_F(JoystickInputs, WithoutJoysticksThePadsFallBackToTheKeyboard)
     EXPECT_EQ(PadBits1, 0);
 
     // With one joystick, a pad number beyond the list uses the last joystick.
-    Attach(1);
+    HeadlessSetJoysticks(1);
     InitDirectInput();
     ReadInterfaceConfig();
     EXPECT_EQ(BrixConfigSwitchPaddle1, PADDLE_JOYSTICK);

@@ -234,6 +234,26 @@ TEST_F(OverlayRefresh, ChangingTheBlocksClearsTheScreen)
     EXPECT_EQ(Row(6, 0, 9), "RGB size:");
 }
 
+TEST_F(OverlayRefresh, BenchBlockSaysWhenTheBenchIsOff)
+{
+    const int bench = PolyBenchFlag;
+    BrixConfigHerculesDebug = 0x21;
+    PolyBenchFlag = 0;
+    FrameClockMs = 9000;
+    DrawDebugOverlay();
+    EXPECT_EQ(Row(2, 0, 31), "PolyBenchFlag not activated !!!");
+    EXPECT_EQ(Char(0, 4), 205);
+    PolyBenchFlag = 1;
+    PrimitiveBenchStats = {12, 1, 2, 3, 4, 5, 6};
+    FrameClockMs = 10000;
+    DrawDebugOverlay();
+    EXPECT_EQ(Row(1, 0, 26), "NbFrames for PolyBench; 12");
+    EXPECT_EQ(Row(2, 0, 29), "NbDrawPrim: (1<2<3) Average:2");
+    EXPECT_TRUE(Blank(29, 2));  // the line end cleared what the earlier page left
+    PolyBenchFlag = bench;
+    PrimitiveBenchStats = {};
+}
+
 TEST_F(OverlayRefresh, InputBlockDrawsPadBitsAndTheKeyMap)
 {
     BrixConfigHerculesDebug = 0x05;

@@ -269,3 +269,47 @@ TEST_F(SnapShotRun, TheSoftwareCursorIsLeftOut)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SnapShotRun, TheControlPanelKeyWithCtrlOrShift)
+{
+    const fs::path dir = TempFolder("keys");
+    BrixConfigSnapMode = 2;
+    BrixConfigSnapStart = 0;
+    std::snprintf(BrixConfigSnapPath, sizeof BrixConfigSnapPath, "%s/", dir.c_str());
+    MenuFreeAll();
+    const int h = MenuCreate();
+    MenuAddBox(h, 0, 1, LINK_FIRST, 0, 0);  // 54 x 54
+    MenuSetPosition(h, 100, 100, 0x800);
+    MenuLayout(h);
+    MenuDescriptors[h].Shown = 1;
+    struct Case {
+        int modifiers, edge;
+        const char* file;
+        uintmax_t bytes;
+    } cases[] = {
+        {2, 1, "SNAP_ToolkitTest_00000.TGA", 18 + 640 * 480 * 2},  // Ctrl: the whole screen
+        {1, 1, "SNAP_ToolkitTest_00001.TGA", 18 + 54 * 54 * 2},    // Shift: the menu under the mouse
+        {0, 1, nullptr, 0},                                        // alone: no snapshot
+        {2, 0, nullptr, 0},                                        // held, not pressed now
+    };
+    MouseX = MouseY = 120;
+    int expectedNumber = 0;
+    for (const Case& c : cases) {
+        KeyModifiers = c.modifiers;
+        ControlKeyEdge = c.edge;
+        ToolkitControlPanelKeys();
+        if (c.file) {
+            ++expectedNumber;
+            ASSERT_TRUE(fs::exists(dir / c.file)) << c.modifiers;
+            EXPECT_EQ(fs::file_size(dir / c.file), c.bytes);
+        }
+        EXPECT_EQ(BrixConfigSnapStart, expectedNumber);
+    }
+    KeyModifiers = 0;
+    ControlKeyEdge = 0;
+    MenuFreeAll();
+}
+
+}  // namespace

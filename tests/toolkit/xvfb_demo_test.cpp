@@ -3,6 +3,7 @@
 // Quit ends the program with code 0.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,8 +37,7 @@ TEST(XvfbDemo, ClicksAndKeysDriveTheMenuAndItsValueEditor)
     ASSERT_TRUE(fs::exists(program)) << program;
 
     const fs::path dir = fs::temp_directory_path() /
-                         ("zephyrine_demo_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                          std::to_string(std::rand()));
+                         ("zephyrine_demo_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     // The script reads the layout the program prints, then clicks and types as a person would,
@@ -68,7 +68,9 @@ TEST(XvfbDemo, ClicksAndKeysDriveTheMenuAndItsValueEditor)
                << "wait $pid\n"
                << "echo $? >exit_code\n";
     }
-    const std::string command = "timeout 90 xvfb-run -a -s '-screen 0 1024x768x24' bash '" +
+    // Each Xvfb test starts looking for a free display at its own number, so that tests running
+    // side by side never share a server.
+    const std::string command = "timeout 90 xvfb-run -a --server-num=140 -s '-screen 0 1024x768x24' bash '" +
                                 (dir / "run.sh").string() + "' >'" + (dir / "xvfb.log").string() + "' 2>&1";
     std::system(command.c_str());
 
@@ -97,6 +99,55 @@ TEST(XvfbDemo, ClicksAndKeysDriveTheMenuAndItsValueEditor)
     // 77 typed, then one wheel notch of (100 - 0) / 10; the check box ticked.
     EXPECT_EQ(result, "value=87 sound=1") << "see " << dir;
     EXPECT_TRUE(fs::exists(dir / "alert.xwd"));
+    if (!HasFailure())
+        fs::remove_all(dir);
+}
+
+TEST(XvfbDemo, TheDebugScreenOpensItsOwnWindowAndLeavesTheProgramActive)
+{
+    if (!Available("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed";
+    ASSERT_TRUE(Available("xdotool")) << "scripts/bootstrap installs xdotool";
+    const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "toolkitdemo";
+    const fs::path resources = fs::path(ZEPHYRINE_BINARY_DIR) / "toolkit_resources";
+    const fs::path dir = fs::temp_directory_path() /
+                         ("zephyrine_debug_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const fs::path library = dir / "library";
+    fs::create_directories(library);
+    for (const auto& entry : fs::directory_iterator(resources))
+        fs::copy_file(entry.path(), library / entry.path().filename());
+    {
+        // The overlay on, with its speed, input and display blocks.
+        std::ofstream def(library / "interface.def", std::ios::binary);
+        def << "BrixConfigHerculesDebug: 23\r\nBrixConfigHerculesUpdateSpeed: 100\r\n";
+    }
+    {
+        std::ofstream script(dir / "run.sh");
+        script << "cd '" << dir.string() << "'\n"
+               << "export SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" << dir.string() << "'\n"
+               << "'" << program.string() << "' '" << library.string() << "' >program.log 2>&1 &\n"
+               << "pid=$!\n"
+               << "wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Toolkit demo' | head -1)\n"
+               << "timeout 10 xdotool search --sync --onlyvisible --name 'Brix debug' >debug_window\n"
+               << "sleep 0.5\n"
+               << "xdotool mousemove --window $wid 600 460; sleep 0.1\n"
+               << "xdotool keydown Escape; sleep 0.3; xdotool keyup Escape\n"
+               << "for i in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+               << "kill -9 $pid 2>/dev/null\n"
+               << "wait $pid\n"
+               << "echo $? >exit_code\n";
+    }
+    const std::string command = "timeout 60 xvfb-run -a --server-num=160 -s '-screen 0 1024x768x24' bash '" +
+                                (dir / "run.sh").string() + "' >'" + (dir / "xvfb.log").string() + "' 2>&1";
+    std::system(command.c_str());
+    std::ifstream window(dir / "debug_window");
+    std::string id;
+    window >> id;
+    EXPECT_FALSE(id.empty()) << "no debug window; see " << dir;
+    std::ifstream codeFile(dir / "exit_code");
+    int code = -1;
+    codeFile >> code;
+    EXPECT_EQ(code, 0) << "Escape must still reach the program; see " << dir;
     if (!HasFailure())
         fs::remove_all(dir);
 }

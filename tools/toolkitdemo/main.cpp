@@ -4,7 +4,8 @@
 //
 // toolkitdemo [LIBRARY_FOLDER]: the folder holding the toolkit's resource pictures (and, if wanted,
 // an interface.def); by default toolkit_resources beside the program. The folder is entered in the
-// registry as the library's, as an installer would. At the end the program prints the values.
+// registry as the library's, as an installer would (the demo's registry is the file
+// toolkitdemo_registry.txt in the current directory). At the end the program prints the values.
 #include "framework/framework.h"
 #include "framework/paths.h"
 #include "display/flipbox.h"
@@ -122,8 +123,9 @@ int main(int argc, char** argv)
     char folder[MAX_PATH];
     FolderOf(folder, program);
     const std::string library = argc > 1 ? std::string(argv[1]) + "/" : std::string(folder) + "toolkit_resources/";
-    // The demo keeps its own registry beside it, so that running it leaves the user's alone.
-    RegistrySetFile((std::string(folder) + "toolkitdemo_registry.txt").c_str());
+    // The demo keeps its own registry in the current directory, so that running it leaves the
+    // user's alone and two runs from different directories never share one.
+    RegistrySetFile("toolkitdemo_registry.txt");
     HKEY key = OpenLibraryKey(2, "Altamira", "BrixLibrary", "1.xx", "SystemFiles");
     if (!key || !WriteRegistryString(key, "SystemPath", library.c_str())) {
         std::fprintf(stderr, "toolkitdemo: cannot record the library folder %s\n", library.c_str());
