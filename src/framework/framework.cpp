@@ -108,16 +108,13 @@ void FatalError(const char* format, ...)
         text[0] = 0;
     va_end(args);
 
-    // The text of a fatal error whose alert box is up, so that a second one raised while it is
-    // shown does not lose it.
-    static char shownText[1024];
     if (!LogScreen || FatalInProgress || !AlerteAvailable()) {
-        if (FatalInProgress)
-            std::fprintf(stderr, "Fatal Error: %s\n", shownText);
         ShowCursor(TRUE);
         MessageBoxA(MainWindow, text, "Fatal Error", MB_OK);
     } else {
-        std::memcpy(shownText, text, sizeof text);
+        // The text also goes to stderr, as a message box's does: it stays readable in a terminal
+        // after the exit, and survives an alert box that cannot be drawn (no interface resources).
+        std::fprintf(stderr, "Fatal Error: %s\n", text);
         FatalInProgress = 1;
         Alerte(3, text, 1, " QUIT ");
         ReleaseDirectDraw();

@@ -111,7 +111,7 @@ TEST(Xvfb, ShowPresentsFramesAndEndsWithCodeZeroOnEscape)
                << "wait $pid\n"
                << "echo $? >exit_code\n";
     }
-    const std::string command = "timeout 60 xvfb-run -a -s '-screen 0 1280x1024x24' bash '" +
+    const std::string command = "timeout 60 xvfb-run -a --server-num=120 -s '-screen 0 1280x1024x24' bash '" +
                                 (dir / "run.sh").string() + "' >'" + (dir / "xvfb.log").string() + "' 2>&1";
     std::system(command.c_str());
 

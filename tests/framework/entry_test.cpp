@@ -87,8 +87,9 @@ TEST_F(Entry, FatalErrorInAFrameShowsTheQuitAlertAndExitsOne)
         FatalError("boom %d", 42);
         return 1;
     };
+    // The text reaches stderr once (the alert, not a message box, shows it on the screen).
     EXPECT_EXIT(RunProgram(), ::testing::ExitedWithCode(1),
-                ::testing::AllOf(::testing::Not(::testing::HasSubstr("Fatal Error: boom 42\n")),
+                ::testing::AllOf(::testing::ContainsRegex("^(.|\n)*Fatal Error: boom 42\n$"),
                                  ::testing::Not(::testing::HasSubstr("AppExit"))));
 }
 

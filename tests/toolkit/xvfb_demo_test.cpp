@@ -46,6 +46,9 @@ TEST(XvfbDemo, ClicksAndKeysDriveTheMenuAndItsValueEditor)
         std::ofstream script(dir / "run.sh");
         script << "cd '" << dir.string() << "'\n"
                << "export SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" << dir.string() << "'\n"
+               // Under the leak checker: the system's D-Bus library keeps memory to the end.
+               << "printf 'leak:libdbus\\n' >lsan.supp\n"
+               << "export LSAN_OPTIONS=suppressions='" << dir.string() << "/lsan.supp'\n"
                << "'" << program.string() << "' >program.log 2>&1 &\n"
                << "pid=$!\n"
                << "wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Toolkit demo' | head -1)\n"
@@ -125,6 +128,9 @@ TEST(XvfbDemo, TheDebugScreenOpensItsOwnWindowAndLeavesTheProgramActive)
         std::ofstream script(dir / "run.sh");
         script << "cd '" << dir.string() << "'\n"
                << "export SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" << dir.string() << "'\n"
+               // Under the leak checker: the system's D-Bus library keeps memory to the end.
+               << "printf 'leak:libdbus\\n' >lsan.supp\n"
+               << "export LSAN_OPTIONS=suppressions='" << dir.string() << "/lsan.supp'\n"
                << "'" << program.string() << "' '" << library.string() << "' >program.log 2>&1 &\n"
                << "pid=$!\n"
                << "wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Toolkit demo' | head -1)\n"
