@@ -43,7 +43,7 @@ void TremorStep(ChannelState* channel, VoiceLink* link);
 // The retrigger volume change of S3M Q for mode 0..15 (XM's R differs in modes 6 and 14).
 int RetrigVolume(int mode, int volume, bool xm);
 
-// Clamp helper.
+// v held within lo..hi.
 inline int ClampInt(int v, int lo, int hi)
 {
     return v < lo ? lo : v > hi ? hi : v;

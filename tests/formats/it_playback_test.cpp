@@ -17,11 +17,11 @@ constexpr int NONE = -1;
 constexpr int FX_C = 3, FX_N = 14, FX_O = 15, FX_S = 19;
 constexpr int IT_LINEAR = 8, IT_INSTRUMENTS = 4;
 
-using Cells = std::vector<ItBuilder::CellSpec>;
+using Cells = std::vector<ItBuilder::CellDef>;
 
-ItSampleSpec LoopedSample(uint32_t length)
+ItSampleDef LoopedSample(uint32_t length)
 {
-    ItSampleSpec s;
+    ItSampleDef s;
     s.flags = 1 | 16;
     s.length = length;
     s.loopBegin = 0;
