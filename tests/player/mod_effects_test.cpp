@@ -3,6 +3,7 @@
 
 #include "player/mod.h"
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct EffectCase {
     Field field;
     std::vector<int> expected;  // per tick 0..5: a period (FREQUENCY), a sent volume or a pan
 };
+
+void PrintTo(const EffectCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ModEffects : public PlayerFixture, public ::testing::WithParamInterface<EffectCase> {};
 
@@ -82,7 +88,13 @@ const EffectCase EffectCases[] = {
     {"default pan of channel 0", 0x0, 0x00, 64, PAN, {64, 64, 64, 64, 64, 64}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ModEffects, ::testing::ValuesIn(EffectCases));
+INSTANTIATE_TEST_SUITE_P(Table, ModEffects, ::testing::ValuesIn(EffectCases),
+                         [](const ::testing::TestParamInfo<EffectCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
 
 // Start calls of voice 0 per tick over the given number of ticks.
 std::vector<int> StartsPerTick(Module* m, int ticks)
