@@ -165,6 +165,26 @@ TEST_F(ItPlayback, ContinuedNoteGivesItsVoiceBackWhenItEnds)
     EXPECT_TRUE(idle);
 }
 
+TEST_F(ItPlayback, VolumeEnvelopeSustainLoopUntilNoteOff)
+{
+    ItInstrumentDef& ins = it.instruments[0];
+    ins.volume.flags = 1 | 4;   // on, sustain loop
+    ins.volume.nodes = {{64, 0}, {32, 2}, {64, 4}};
+    ins.volume.sustainStart = 1;
+    ins.volume.sustainEnd = 2;
+    Start(12, {{0, 0, C5, 1, NONE, NONE, 0}, {7, 0, 255, NONE, NONE, NONE, 0}});
+    // Held: node 0 to 1, then nodes 1 to 2 over and over; after the note-off on row 7 the
+    // envelope leaves the loop at node 2 and ends there.
+    const int expected[] = {64, 48, 32, 48, 32, 48, 32, 48, 64, 64, 64, 64};
+    for (int value : expected) {
+        RunTicks(module, 1);
+        VoiceLink* link = FirstLink(&module->channels[0]);
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->envVolume, value);
+    }
+    EXPECT_EQ(FirstLink(&module->channels[0])->volEnvDone, 1);
+}
+
 TEST_F(ItPlayback, PitchEnvelopeRaisesTheNote)
 {
     it.flags = IT_INSTRUMENTS | IT_LINEAR | 1;
