@@ -671,10 +671,9 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
     return link;
 }
 
-void PassOne(Module* module, int c)
+void PassOne(Module* module, int c, const Cell& cell)
 {
     ChannelState* channel = &module->channels[c];
-    const Cell& cell = CurrentCell(module, c);
     int tick = module->tick;
     // Most of the 64 channels are silent and empty: nothing they do could reach a voice.
     if (channel->links.next == &channel->links && !cell.note && !cell.instrument && !cell.volume && !cell.effect) {
@@ -966,15 +965,17 @@ void ItTick(Module* module)
             if (!module->playing)
                 return;
         } else {
+            const Cell* cells = CurrentRow(module);
             for (int c = 0; c < module->channelCount; ++c)
-                PassOne(module, c);
+                PassOne(module, c, cells[c]);
             for (int c = 0; c < module->channelCount; ++c)
                 PassTwo(module, c);
             ChooseNextRow(module);
         }
     } else {
+        const Cell* cells = CurrentRow(module);
         for (int c = 0; c < module->channelCount; ++c)
-            PassOne(module, c);
+            PassOne(module, c, cells[c]);
         for (int c = 0; c < module->channelCount; ++c)
             PassTwo(module, c);
     }

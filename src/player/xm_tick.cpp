@@ -584,9 +584,10 @@ bool IsTonePortamento(const Cell& cell)
 
 void XmRow(Module* module)
 {
+    const Cell* cells = CurrentRow(module);
     for (int c = 0; c < module->channelCount; ++c) {
         ChannelState* channel = &module->channels[c];
-        const Cell& cell = CurrentCell(module, c);
+        const Cell& cell = cells[c];
         VoiceLink* link = FirstLink(channel);
         if (!link)
             link = &ScratchLink;
@@ -636,9 +637,10 @@ void XmRow(Module* module)
 
 void XmTickEffects(Module* module)
 {
+    const Cell* cells = CurrentRow(module);
     for (int c = 0; c < module->channelCount; ++c) {
         ChannelState* channel = &module->channels[c];
-        const Cell& cell = CurrentCell(module, c);
+        const Cell& cell = cells[c];
         VoiceLink* link = FirstLink(channel);
         if (!link)
             link = &ScratchLink;
