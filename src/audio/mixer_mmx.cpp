@@ -78,42 +78,65 @@ struct MmxKernel {
         _mm_storeu_si128(a, _mm_adds_epi16(_mm_loadu_si128(a), contribution));
     }
 
-    // Eight 8-bit frames widened to 16-bit lanes.
-    static inline __m128i Gather8(const uint8_t* d, const uint64_t (&p)[8])
+    // Eight 8-bit frames widened to 16-bit lanes. P5 inserts each byte zero-extended and widens
+    // the register with shifts (into the high half, then arithmetically down); P6 inserts each
+    // byte as a sign-extending load gives it.
+    static inline __m128i Gather8(const uint8_t* d, const uint64_t (&q)[8])
     {
         if constexpr (P6) {
             const auto* s = reinterpret_cast<const int8_t*>(d);
-            const uint64_t lo = uint16_t(s[At(p[0])]) | uint64_t(uint16_t(s[At(p[1])])) << 16 |
-                                uint64_t(uint16_t(s[At(p[2])])) << 32 | uint64_t(uint16_t(s[At(p[3])])) << 48;
-            const uint64_t hi = uint16_t(s[At(p[4])]) | uint64_t(uint16_t(s[At(p[5])])) << 16 |
-                                uint64_t(uint16_t(s[At(p[6])])) << 32 | uint64_t(uint16_t(s[At(p[7])])) << 48;
-            return _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(lo)),
-                                      _mm_cvtsi64_si128(static_cast<long long>(hi)));
+            __m128i w = _mm_cvtsi32_si128(s[At(q[0])]);
+            w = _mm_insert_epi16(w, s[At(q[1])], 1);
+            w = _mm_insert_epi16(w, s[At(q[2])], 2);
+            w = _mm_insert_epi16(w, s[At(q[3])], 3);
+            w = _mm_insert_epi16(w, s[At(q[4])], 4);
+            w = _mm_insert_epi16(w, s[At(q[5])], 5);
+            w = _mm_insert_epi16(w, s[At(q[6])], 6);
+            return _mm_insert_epi16(w, s[At(q[7])], 7);
         } else {
-            const uint64_t bytes = uint64_t(d[At(p[0])]) | uint64_t(d[At(p[1])]) << 8 | uint64_t(d[At(p[2])]) << 16 |
-                                   uint64_t(d[At(p[3])]) << 24 | uint64_t(d[At(p[4])]) << 32 |
-                                   uint64_t(d[At(p[5])]) << 40 | uint64_t(d[At(p[6])]) << 48 |
-                                   uint64_t(d[At(p[7])]) << 56;
-            const __m128i b = _mm_cvtsi64_si128(static_cast<long long>(bytes));
-            return _mm_srai_epi16(_mm_unpacklo_epi8(_mm_setzero_si128(), b), 8);
+            __m128i b = _mm_cvtsi32_si128(d[At(q[0])]);
+            b = _mm_insert_epi16(b, d[At(q[1])], 1);
+            b = _mm_insert_epi16(b, d[At(q[2])], 2);
+            b = _mm_insert_epi16(b, d[At(q[3])], 3);
+            b = _mm_insert_epi16(b, d[At(q[4])], 4);
+            b = _mm_insert_epi16(b, d[At(q[5])], 5);
+            b = _mm_insert_epi16(b, d[At(q[6])], 6);
+            b = _mm_insert_epi16(b, d[At(q[7])], 7);
+            return _mm_srai_epi16(_mm_slli_epi16(b, 8), 8);
         }
     }
 
-    // Four 16-bit values (frames of 2 bytes, or 4-byte frames read as two halves) as one 64-bit lane group.
-    static inline uint64_t Words4(const uint8_t* d, uint32_t a, uint32_t b, uint32_t c, uint32_t e)
+    // A 16-bit value of the data at 16-bit index i (a mono 16-bit frame, or both bytes of a
+    // stereo 8-bit frame).
+    static inline int Word(const uint8_t* d, size_t i)
     {
-        uint16_t w[4];
-        std::memcpy(&w[0], d + 2 * size_t(a), 2);
-        std::memcpy(&w[1], d + 2 * size_t(b), 2);
-        std::memcpy(&w[2], d + 2 * size_t(c), 2);
-        std::memcpy(&w[3], d + 2 * size_t(e), 2);
-        return uint64_t(w[0]) | uint64_t(w[1]) << 16 | uint64_t(w[2]) << 32 | uint64_t(w[3]) << 48;
+        uint16_t w;
+        std::memcpy(&w, d + 2 * i, 2);
+        return w;
     }
 
-    static inline __m128i Pair(uint64_t lo, uint64_t hi)
+    // Eight 16-bit values at the frames of q.
+    static inline __m128i Gather16(const uint8_t* d, const uint64_t (&q)[8])
     {
-        return _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(lo)),
-                                  _mm_cvtsi64_si128(static_cast<long long>(hi)));
+        __m128i w = _mm_cvtsi32_si128(Word(d, At(q[0])));
+        w = _mm_insert_epi16(w, Word(d, At(q[1])), 1);
+        w = _mm_insert_epi16(w, Word(d, At(q[2])), 2);
+        w = _mm_insert_epi16(w, Word(d, At(q[3])), 3);
+        w = _mm_insert_epi16(w, Word(d, At(q[4])), 4);
+        w = _mm_insert_epi16(w, Word(d, At(q[5])), 5);
+        w = _mm_insert_epi16(w, Word(d, At(q[6])), 6);
+        return _mm_insert_epi16(w, Word(d, At(q[7])), 7);
+    }
+
+    // Four stereo 16-bit frames (32 bits each) at the frames of q, from q[first].
+    static inline __m128i Gather32(const uint8_t* d, const uint64_t (&q)[8], int first)
+    {
+        int32_t f[4];
+        for (int k = 0; k < 4; ++k)
+            std::memcpy(&f[k], d + 4 * size_t(At(q[first + k])), 4);
+        const __m128i lo = _mm_unpacklo_epi32(_mm_cvtsi32_si128(f[0]), _mm_cvtsi32_si128(f[1]));
+        const __m128i hi = _mm_unpacklo_epi32(_mm_cvtsi32_si128(f[2]), _mm_cvtsi32_si128(f[3]));
+        return _mm_unpacklo_epi64(lo, hi);
     }
 
     // One frame by the scalar rule, for the zero to seven frames after the packed loop.
@@ -157,9 +180,8 @@ struct MmxKernel {
                     Add(a, _mm_mullo_epi16(_mm_unpacklo_epi16(w, w), g.volume));
                     Add(a + 8, _mm_mullo_epi16(_mm_unpackhi_epi16(w, w), g.volume));
                 } else if constexpr (Kind == KIND_STEREO8) {
-                    // Each frame is a left and a right byte: gather them as 16-bit pairs.
-                    const __m128i b = Pair(Words4(d, At(q[0]), At(q[1]), At(q[2]), At(q[3])),
-                                           Words4(d, At(q[4]), At(q[5]), At(q[6]), At(q[7])));
+                    // Each frame is a left and a right byte, gathered as one 16-bit value.
+                    const __m128i b = Gather16(d, q);
                     __m128i lo, hi;
                     if constexpr (P6) {
                         // Sign-extend each byte in place: low bytes by shifting up and back, high bytes directly.
@@ -174,18 +196,12 @@ struct MmxKernel {
                     Add(a, _mm_mullo_epi16(lo, g.volume));
                     Add(a + 8, _mm_mullo_epi16(hi, g.volume));
                 } else if constexpr (Kind == KIND_MONO16) {
-                    const __m128i w = Pair(Words4(d, At(q[0]), At(q[1]), At(q[2]), At(q[3])),
-                                           Words4(d, At(q[4]), At(q[5]), At(q[6]), At(q[7])));
+                    const __m128i w = Gather16(d, q);
                     Add(a, Scale16<Signed>(_mm_unpacklo_epi16(w, w), g));
                     Add(a + 8, Scale16<Signed>(_mm_unpackhi_epi16(w, w), g));
                 } else {
-                    // A stereo 16-bit frame is two words at word index 2f and 2f + 1.
-                    const __m128i f0 = Pair(Words4(d, 2 * At(q[0]), 2 * At(q[0]) + 1, 2 * At(q[1]), 2 * At(q[1]) + 1),
-                                            Words4(d, 2 * At(q[2]), 2 * At(q[2]) + 1, 2 * At(q[3]), 2 * At(q[3]) + 1));
-                    const __m128i f1 = Pair(Words4(d, 2 * At(q[4]), 2 * At(q[4]) + 1, 2 * At(q[5]), 2 * At(q[5]) + 1),
-                                            Words4(d, 2 * At(q[6]), 2 * At(q[6]) + 1, 2 * At(q[7]), 2 * At(q[7]) + 1));
-                    Add(a, Scale16<Signed>(f0, g));
-                    Add(a + 8, Scale16<Signed>(f1, g));
+                    Add(a, Scale16<Signed>(Gather32(d, q, 0), g));
+                    Add(a + 8, Scale16<Signed>(Gather32(d, q, 4), g));
                 }
                 for (int k = 0; k < 8; ++k)
                     q[k] += stride;
