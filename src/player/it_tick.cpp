@@ -617,8 +617,12 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
                 if (first->volume == 0)
                     first->updateFlags |= LINK_STOP;
                 VoiceLink* fresh = AcquireVoice(module, channel);
-                if (fresh != &ScratchLink)
+                if (fresh != &ScratchLink) {
+                    // A link keeps what its last user left: the note goes on at the volume the
+                    // channel had, as it would on the old voice.
+                    fresh->volume = first->volume;
                     link = fresh;
+                }
             }
         }
         link->background = 0;

@@ -118,6 +118,21 @@ struct DuplicateCase {
     int oldKeyOff, oldFading;
 };
 
+TEST_F(ItPlayback, NoteAfterABackgroundNoteKeepsTheChannelVolume)
+{
+    it.instruments[0].newNoteAction = 1;
+    // The first note sets volume 20 in its volume column; the second comes without instrument
+    // or volume and takes a fresh voice.
+    Start(3, {{0, 0, C5, 1, 20, NONE, 0}, {1, 0, D5, NONE, NONE, NONE, 0}});
+    for (VoiceLink& l : VoiceLinks)
+        l.volume = 0;   // stale values from earlier users of the links
+    RunTicks(module, 2);
+    std::vector<VoiceLink*> links = Links(0);
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0]->volume, 20);
+    EXPECT_EQ(links[1]->volume, 20);
+}
+
 TEST_F(ItPlayback, DuplicateChecks)
 {
     const DuplicateCase cases[] = {
