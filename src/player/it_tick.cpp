@@ -626,6 +626,7 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
             }
         }
         link->background = 0;
+        link->panDelta = 0;
         link->newNoteAction = instrument ? instrument->newNoteAction : 0;
         link->envelopeFlags = instrument ? instrument->volumeEnvelope.flags : 0;
     }
