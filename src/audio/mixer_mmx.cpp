@@ -11,17 +11,11 @@
 
 #if defined(ZEPHYRINE_PACKED_MIXERS)
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
 
 int VoicesMixed = 0;  // voices mixed since the last ClearMix, both MMX variants
-
-inline int16_t AddSaturate(int16_t a, int b)
-{
-    return static_cast<int16_t>(std::clamp(a + b, -32768, 32767));
-}
 
 // A frame index at a 32.32 position.
 inline uint32_t At(uint64_t p)
@@ -139,25 +133,32 @@ struct MmxKernel {
         return _mm_unpacklo_epi64(lo, hi);
     }
 
-    // One frame by the scalar rule, for the zero to seven frames after the packed loop.
-    template <int Kind>
+    // One frame, for the zero to seven frames after the eight-frame passes: the same packed
+    // arithmetic on a register holding a single frame.
+    template <int Kind, bool Signed>
     static inline void Single(int16_t* acc, const uint8_t* d, uint32_t f, const Gains& g)
     {
+        __m128i frame;
         if constexpr (Kind == KIND_MONO8) {
             const int s = static_cast<int8_t>(d[f]);
-            acc[0] = AddSaturate(acc[0], s * g.left);
-            acc[1] = AddSaturate(acc[1], s * g.right);
+            frame = _mm_cvtsi32_si128((s & 0xFFFF) | (s << 16));
         } else if constexpr (Kind == KIND_STEREO8) {
-            acc[0] = AddSaturate(acc[0], static_cast<int8_t>(d[2 * size_t(f)]) * g.left);
-            acc[1] = AddSaturate(acc[1], static_cast<int8_t>(d[2 * size_t(f) + 1]) * g.right);
+            const int l = static_cast<int8_t>(d[2 * size_t(f)]), r = static_cast<int8_t>(d[2 * size_t(f) + 1]);
+            frame = _mm_cvtsi32_si128((l & 0xFFFF) | (r << 16));
+        } else if constexpr (Kind == KIND_MONO16) {
+            const int w = Word(d, f);
+            frame = _mm_cvtsi32_si128(w | (w << 16));
         } else {
-            const size_t frameBytes = Kind == KIND_MONO16 ? 2 : 4;
-            int16_t wl, wr;
-            std::memcpy(&wl, d + frameBytes * f, 2);
-            std::memcpy(&wr, d + frameBytes * f + (Kind == KIND_MONO16 ? 0 : 2), 2);
-            acc[0] = AddSaturate(acc[0], (wl * g.left) >> 8);
-            acc[1] = AddSaturate(acc[1], (wr * g.right) >> 8);
+            int32_t lr;
+            std::memcpy(&lr, d + 4 * size_t(f), 4);
+            frame = _mm_cvtsi32_si128(lr);
         }
+        const __m128i contribution = Kind == KIND_MONO8 || Kind == KIND_STEREO8 ? _mm_mullo_epi16(frame, g.volume)
+                                                                                 : Scale16<Signed>(frame, g);
+        int32_t pair;
+        std::memcpy(&pair, acc, 4);
+        pair = _mm_cvtsi128_si32(_mm_adds_epi16(_mm_cvtsi32_si128(pair), contribution));
+        std::memcpy(acc, &pair, 4);
     }
 
     template <int Kind, bool Backward, bool Signed>
@@ -209,7 +210,7 @@ struct MmxKernel {
             p = q[0];
         }
         for (; i < n; ++i) {
-            Single<Kind>(acc + 2 * size_t(i), d, At(p), g);
+            Single<Kind, Signed>(acc + 2 * size_t(i), d, At(p), g);
             p = Backward ? p - step : p + step;
         }
         pos = p;
@@ -239,20 +240,18 @@ struct MmxKernel {
 void MmxClearMix(uint8_t* dst, uint32_t bytes)
 {
     VoicesMixed = 0;
-    if (!EchoActive) {
-        std::memset(dst, 0, bytes);
-        return;
-    }
+    // Sixteen bytes a step; a stretch is whole frames, so a tail is a multiple of four bytes.
+    const bool echo = EchoActive;
     uint32_t i = 0;
     for (; i + 16 <= bytes; i += 16) {
         auto* a = reinterpret_cast<__m128i*>(dst + i);
-        _mm_storeu_si128(a, _mm_srai_epi16(_mm_loadu_si128(a), 1));
+        _mm_storeu_si128(a, echo ? _mm_srai_epi16(_mm_loadu_si128(a), 1) : _mm_setzero_si128());
     }
-    for (; i < bytes; i += 2) {
-        int16_t v;
-        std::memcpy(&v, dst + i, 2);
-        v = static_cast<int16_t>(v >> 1);
-        std::memcpy(dst + i, &v, 2);
+    for (; i < bytes; i += 4) {
+        int32_t pair;
+        std::memcpy(&pair, dst + i, 4);
+        pair = echo ? _mm_cvtsi128_si32(_mm_srai_epi16(_mm_cvtsi32_si128(pair), 1)) : 0;
+        std::memcpy(dst + i, &pair, 4);
     }
 }
 
@@ -264,10 +263,19 @@ void MmxMixVoices(uint8_t* dst, VoiceRing* list, uint32_t bytes)
 
 void MmxConvertMix(const uint8_t* src, uint8_t* dst, uint32_t bytes)
 {
-    if (VoicesMixed == 0)
-        std::memset(dst, 0, bytes);
-    else
-        std::memmove(dst, src, bytes);
+    // The accumulators already are 16-bit stereo: copied as they are, or silence.
+    const bool silent = VoicesMixed == 0;
+    uint32_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i v = silent ? _mm_setzero_si128() : _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+    }
+    for (; i < bytes; i += 4) {
+        int32_t pair = 0;
+        if (!silent)
+            std::memcpy(&pair, src + i, 4);
+        std::memcpy(dst + i, &pair, 4);
+    }
 }
 
 }  // namespace

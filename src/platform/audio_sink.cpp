@@ -206,7 +206,9 @@ std::vector<uint8_t> HeadlessTakePlayedAudio()
     if (!HeadlessFreeRunning())
         HeadlessCatchUpSoundBuffers();
     std::lock_guard<std::mutex> held(SinkLock);
+    // The next recording starts with the room this one needed, so that appends do not regrow it.
     std::vector<uint8_t> taken;
+    taken.reserve(Recorded.capacity());
     taken.swap(Recorded);
     return taken;
 }
