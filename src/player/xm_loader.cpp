@@ -89,7 +89,7 @@ void CheckEnvelope(Envelope* envelope)
 }
 
 // One instrument with its samples, from the file position; false when out of memory.
-bool ReadInstrument(ModuleFile* file, Instrument* instrument, ScratchBuffer& scratch)
+bool ReadInstrument(ModuleFile* file, Instrument* instrument, ScratchBuffer& scratch, size_t& budget)
 {
     size_t start = file->pos;
     size_t headerSize = ModuleFileU32LE(file);
@@ -160,7 +160,7 @@ bool ReadInstrument(ModuleFile* file, Instrument* instrument, ScratchBuffer& scr
         for (int before = 0; before < s; ++before)
             offset += byteLengths[before];
         size_t available = offset < file->size ? (file->size - offset) / bytesPerFrame : 0;
-        sample->length = LimitSampleFrames(frames, available);
+        sample->length = LimitSampleFrames(frames, available, budget);
         sample->loopStart = static_cast<uint32_t>(loopStart / bytesPerFrame);
         sample->loopLength = static_cast<uint32_t>(loopLength / bytesPerFrame);
         FitSampleLoop(sample);
@@ -279,8 +279,9 @@ bool ReadXm(Module* module, ModuleFile* file)
         return Fail(LOAD_NO_MEMORY);
     module->instrumentCount = keptInstruments;
     ScratchBuffer scratch;
+    size_t budget = SampleFrameBudget(file);
     for (int i = 0; i < keptInstruments; ++i) {
-        if (!ReadInstrument(file, &module->instruments[i], scratch))
+        if (!ReadInstrument(file, &module->instruments[i], scratch, budget))
             return false;
     }
     return true;

@@ -290,6 +290,27 @@ TEST(S3mLoader, TruncatedFileLoadsWithZeros)
     FreeModule(module);
 }
 
+TEST(S3mLoader, BrokenLengthsCannotOutgrowTheFile)
+{
+    // 300 headers each claiming a million frames that the file does not hold: only the first
+    // 255 can ever be named by a cell, and all of them together stay within what the file's
+    // size allows.
+    S3mBuilder s3m;
+    S3mSampleDef huge;
+    huge.length = 1000000;
+    s3m.samples.assign(300, huge);
+    std::vector<uint8_t> bytes = s3m.Bytes();
+    Module* module = LoadBytes(bytes);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->sampleCount, 255);
+    size_t total = 0;
+    for (int i = 0; i < module->sampleCount; ++i)
+        total += module->samples[i]->length;
+    EXPECT_LE(total, bytes.size() * 8 + 65536);
+    EXPECT_EQ(module->samples[0]->length, 65536u);
+    FreeModule(module);
+}
+
 // ---- XM ----
 
 TEST(XmLoader, PatternCells)
