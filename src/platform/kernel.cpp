@@ -55,6 +55,7 @@ struct ListenerSlot {
 };
 std::vector<ListenerSlot> Listeners;
 int NextListenerId = 1;
+std::atomic<unsigned> ListenersVersion{0};  // bumped on every change, so the clock copies the list only then
 
 std::thread FreeClockThread;
 std::atomic<bool> FreeClockStop{false};
@@ -252,18 +253,37 @@ void HeadlessAdvance(DWORD ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return;
     }
+    // The listener list is copied only when it changed: this loop runs once per virtual
+    // millisecond, and an offline render runs it tens of thousands of times a minute of sound.
+    std::vector<ListenerSlot> listeners;
+    unsigned version = ~0u;
     for (DWORD step = 0; step < ms; ++step) {
-        std::vector<ListenerSlot> listeners;
         DWORD now;
         {
             std::unique_lock<std::mutex> held(Lock);
             SettleLocked(held);
-            now = VirtualNow.load() + 1;
+            now = VirtualNow.load(std::memory_order_relaxed) + 1;
             VirtualNow.store(now);
-            listeners = Listeners;
+            if (version != ListenersVersion) {
+                listeners = Listeners;
+                version = ListenersVersion;
+            }
         }
-        for (const ListenerSlot& slot : listeners)
-            slot.listener(slot.context, now);
+        // A listener may wake a thread that removes a listener (a device closing): then the
+        // rest of this millisecond runs from a fresh copy, past the ids already called.
+        for (size_t i = 0; i < listeners.size(); ++i) {
+            const int called = listeners[i].id;
+            listeners[i].listener(listeners[i].context, now);
+            if (version == ListenersVersion.load())
+                continue;
+            std::lock_guard<std::mutex> held(Lock);
+            listeners = Listeners;
+            version = ListenersVersion.load();
+            i = 0;
+            while (i < listeners.size() && listeners[i].id <= called)
+                ++i;
+            --i;
+        }
         std::unique_lock<std::mutex> held(Lock);
         for (KernelObject* p : Participants)
             if (p->waiting && p->hasDeadline && Due(p->deadline, now))
@@ -276,6 +296,7 @@ int HeadlessAddClockListener(HeadlessClockListener listener, void* context)
 {
     std::lock_guard<std::mutex> held(Lock);
     Listeners.push_back({NextListenerId, listener, context});
+    ++ListenersVersion;
     return NextListenerId++;
 }
 
@@ -283,6 +304,7 @@ void HeadlessRemoveClockListener(int id)
 {
     std::lock_guard<std::mutex> held(Lock);
     std::erase_if(Listeners, [id](const ListenerSlot& slot) { return slot.id == id; });
+    ++ListenersVersion;
 }
 
 void HeadlessSetFreeRunning(bool on)
