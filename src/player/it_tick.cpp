@@ -792,6 +792,9 @@ int EnvelopeStep(const Envelope& env, bool released, int& tick, int& point, int&
 
 void AutoVibrato(const SampleRecord* sample, VoiceLink* link)
 {
+    // Without depth the pitch never moves: nothing to step or send.
+    if (sample->vibratoDepth == 0)
+        return;
     int pos = link->autoVibratoPos & 255;
     int w;
     switch (sample->vibratoType) {
