@@ -72,6 +72,17 @@ struct MmxKernel {
         _mm_storeu_si128(a, _mm_adds_epi16(_mm_loadu_si128(a), contribution));
     }
 
+    // Four values into the low four lanes of a register; two such halves make one gather, so that
+    // the insertions form two short chains instead of one long one.
+    template <typename Value>
+    static inline __m128i Lanes4(Value v0, Value v1, Value v2, Value v3)
+    {
+        __m128i w = _mm_cvtsi32_si128(v0);
+        w = _mm_insert_epi16(w, v1, 1);
+        w = _mm_insert_epi16(w, v2, 2);
+        return _mm_insert_epi16(w, v3, 3);
+    }
+
     // Eight 8-bit frames widened to 16-bit lanes. P5 inserts each byte zero-extended and widens
     // the register with shifts (into the high half, then arithmetically down); P6 inserts each
     // byte as a sign-extending load gives it.
@@ -79,23 +90,11 @@ struct MmxKernel {
     {
         if constexpr (P6) {
             const auto* s = reinterpret_cast<const int8_t*>(d);
-            __m128i w = _mm_cvtsi32_si128(s[At(q[0])]);
-            w = _mm_insert_epi16(w, s[At(q[1])], 1);
-            w = _mm_insert_epi16(w, s[At(q[2])], 2);
-            w = _mm_insert_epi16(w, s[At(q[3])], 3);
-            w = _mm_insert_epi16(w, s[At(q[4])], 4);
-            w = _mm_insert_epi16(w, s[At(q[5])], 5);
-            w = _mm_insert_epi16(w, s[At(q[6])], 6);
-            return _mm_insert_epi16(w, s[At(q[7])], 7);
+            return _mm_unpacklo_epi64(Lanes4<int>(s[At(q[0])], s[At(q[1])], s[At(q[2])], s[At(q[3])]),
+                                      Lanes4<int>(s[At(q[4])], s[At(q[5])], s[At(q[6])], s[At(q[7])]));
         } else {
-            __m128i b = _mm_cvtsi32_si128(d[At(q[0])]);
-            b = _mm_insert_epi16(b, d[At(q[1])], 1);
-            b = _mm_insert_epi16(b, d[At(q[2])], 2);
-            b = _mm_insert_epi16(b, d[At(q[3])], 3);
-            b = _mm_insert_epi16(b, d[At(q[4])], 4);
-            b = _mm_insert_epi16(b, d[At(q[5])], 5);
-            b = _mm_insert_epi16(b, d[At(q[6])], 6);
-            b = _mm_insert_epi16(b, d[At(q[7])], 7);
+            const __m128i b = _mm_unpacklo_epi64(Lanes4<int>(d[At(q[0])], d[At(q[1])], d[At(q[2])], d[At(q[3])]),
+                                                 Lanes4<int>(d[At(q[4])], d[At(q[5])], d[At(q[6])], d[At(q[7])]));
             return _mm_srai_epi16(_mm_slli_epi16(b, 8), 8);
         }
     }
@@ -112,14 +111,8 @@ struct MmxKernel {
     // Eight 16-bit values at the frames of q.
     static inline __m128i Gather16(const uint8_t* d, const uint64_t (&q)[8])
     {
-        __m128i w = _mm_cvtsi32_si128(Word(d, At(q[0])));
-        w = _mm_insert_epi16(w, Word(d, At(q[1])), 1);
-        w = _mm_insert_epi16(w, Word(d, At(q[2])), 2);
-        w = _mm_insert_epi16(w, Word(d, At(q[3])), 3);
-        w = _mm_insert_epi16(w, Word(d, At(q[4])), 4);
-        w = _mm_insert_epi16(w, Word(d, At(q[5])), 5);
-        w = _mm_insert_epi16(w, Word(d, At(q[6])), 6);
-        return _mm_insert_epi16(w, Word(d, At(q[7])), 7);
+        return _mm_unpacklo_epi64(Lanes4<int>(Word(d, At(q[0])), Word(d, At(q[1])), Word(d, At(q[2])), Word(d, At(q[3]))),
+                                  Lanes4<int>(Word(d, At(q[4])), Word(d, At(q[5])), Word(d, At(q[6])), Word(d, At(q[7]))));
     }
 
     // Four stereo 16-bit frames (32 bits each) at the frames of q, from q[first].
