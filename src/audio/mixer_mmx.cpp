@@ -161,14 +161,17 @@ struct MmxKernel {
         uint64_t p = pos;
         uint32_t i = 0;
         if (n >= 8) {
-            // Eight positions a step apart, each moving eight steps per pass: independent additions
-            // rather than one chain of eight.
-            uint64_t q[8];
-            for (int k = 0; k < 8; ++k)
-                q[k] = Backward ? p - k * step : p + k * step;
-            const uint64_t stride = Backward ? 0 - 8 * step : 8 * step;
-            for (; i + 8 <= n; i += 8) {
-                int16_t* a = acc + 2 * size_t(i);
+            // Two base positions four steps apart move eight steps per pass; the other six are
+            // one to three steps past them: short independent additions, and few enough values
+            // to stay in registers.
+            const uint64_t s1 = Backward ? 0 - step : step;
+            const uint64_t s2 = 2 * s1, s3 = 3 * s1, stride = 8 * s1;
+            uint64_t low = p, high = p + 4 * s1;
+            int16_t* const end = acc + 2 * size_t(n & ~7u);
+            for (int16_t* a = acc; a != end; a += 16) {
+                const uint64_t q[8] = {low, low + s1, low + s2, low + s3, high, high + s1, high + s2, high + s3};
+                low += stride;
+                high += stride;
                 if constexpr (Kind == KIND_MONO8) {
                     const __m128i w = Gather8(d, q);
                     Add(a, _mm_mullo_epi16(_mm_unpacklo_epi16(w, w), g.volume));
@@ -197,10 +200,9 @@ struct MmxKernel {
                     Add(a, Scale16<Signed>(Gather32(d, q, 0), g));
                     Add(a + 8, Scale16<Signed>(Gather32(d, q, 4), g));
                 }
-                for (int k = 0; k < 8; ++k)
-                    q[k] += stride;
             }
-            p = q[0];
+            p = low;
+            i = n & ~7u;
         }
         for (; i < n; ++i) {
             Single<Kind, Signed>(acc + 2 * size_t(i), d, At(p), g);
