@@ -9,7 +9,7 @@
 #include "audio/mixer_walk.h"
 #include "platform/packed.h"
 
-#if defined(ZEPHYRINE_PACKED_MIXERS)
+#if defined(__SSE2__)
 
 #include <cstring>
 
