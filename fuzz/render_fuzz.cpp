@@ -27,13 +27,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+// Samples still registered: a load and FreeModule together must leave this unchanged, or the
+// registry keeps records nobody frees.
+static int RegisteredSamples()
+{
+    int count = 0;
+    for (int i = 0; i < SampleRegistry.capacity; ++i)
+        count += SampleRegistry.slots[i] != nullptr;
+    return count;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const int registeredBefore = RegisteredSamples();
     Module* module = LoadModuleFromMemory(data, size);
-    if (!module)
-        return 0;
-    if (PlayModule(module))
+    if (module && PlayModule(module))
         HeadlessAdvance(250);
     FreeModule(module);
+    if (RegisteredSamples() != registeredBefore)
+        std::abort();
     return 0;
 }
