@@ -36,8 +36,9 @@ uint8_t PackedByte(const uint8_t* data, size_t size, size_t& pos)
 void UnpackXmPattern(const uint8_t* data, size_t size, Pattern* pattern, int fileChannels, int channels)
 {
     size_t pos = 0;
-    for (int row = 0; row < pattern->rows; ++row) {
-        for (int c = 0; c < fileChannels; ++c) {
+    // Every cell takes at least one byte: past the packed data the rest of the pattern is empty.
+    for (int row = 0; row < pattern->rows && pos < size; ++row) {
+        for (int c = 0; c < fileChannels && pos < size; ++c) {
             Cell scratch{};
             Cell* cell = c < channels ? &pattern->cells[row * channels + c] : &scratch;
             uint8_t b = PackedByte(data, size, pos);
