@@ -137,9 +137,6 @@ void VolumeSlide(ChannelState* channel, VoiceLink* link)
 
 void AutoVibrato(const Instrument* instrument, VoiceLink* link)
 {
-    // Without depth the pitch never moves: nothing to step or send.
-    if (instrument->vibratoDepth == 0)
-        return;
     int pos = link->autoVibratoPos & 255;
     int w;
     switch (instrument->vibratoType) {
