@@ -680,12 +680,6 @@ void PassOne(Module* module, int c, const Cell& cell)
 {
     ChannelState* channel = &module->channels[c];
     int tick = module->tick;
-    // Most of the 64 channels are silent and empty: nothing they do could reach a voice.
-    if (channel->links.next == &channel->links && !cell.note && !cell.instrument && !cell.volume && !cell.effect) {
-        if (tick == 0)
-            channel->lastEffect = 0;
-        return;
-    }
     if (tick == 0 && cell.effect == FX_S && cell.param)
         channel->specialMemory = cell.param;
     int s = cell.effect == FX_S ? (cell.param ? cell.param : channel->specialMemory) : 0;
@@ -947,6 +941,29 @@ void ChooseNextRow(Module* module)
     module->nextRow = next;
 }
 
+// Both passes over the channels. Most of the 64 channels are silent and empty: a channel without
+// a voice whose cell is empty has nothing that could reach a voice, and is passed over at once.
+void RunPasses(Module* module)
+{
+    const Cell* cells = CurrentRow(module);
+    bool rowTick = module->tick == 0;
+    int count = module->channelCount;
+    for (int c = 0; c < count; ++c) {
+        ChannelState* channel = &module->channels[c];
+        const Cell& cell = cells[c];
+        if (channel->links.next == &channel->links && !cell.note && !cell.instrument && !cell.volume && !cell.effect) {
+            if (rowTick)
+                channel->lastEffect = 0;
+            continue;
+        }
+        PassOne(module, c, cell);
+    }
+    for (int c = 0; c < count; ++c) {
+        if (module->channels[c].links.next != &module->channels[c].links)
+            PassTwo(module, c);
+    }
+}
+
 }  // namespace
 
 int ItNotePeriod(const Module* module, int note, uint32_t c5)
@@ -968,24 +985,13 @@ int ItFrequency(const Module* module, int f)
 
 void ItTick(Module* module)
 {
-    if (module->tick == 0) {
-        if (!StartRow(module)) {
-            if (!module->playing)
-                return;
-        } else {
-            const Cell* cells = CurrentRow(module);
-            for (int c = 0; c < module->channelCount; ++c)
-                PassOne(module, c, cells[c]);
-            for (int c = 0; c < module->channelCount; ++c)
-                PassTwo(module, c);
+    if (module->tick != 0 || StartRow(module)) {
+        bool rowTick = module->tick == 0;
+        RunPasses(module);
+        if (rowTick)
             ChooseNextRow(module);
-        }
-    } else {
-        const Cell* cells = CurrentRow(module);
-        for (int c = 0; c < module->channelCount; ++c)
-            PassOne(module, c, cells[c]);
-        for (int c = 0; c < module->channelCount; ++c)
-            PassTwo(module, c);
+    } else if (!module->playing) {
+        return;
     }
     int tick = module->tick + 1;
     if (tick >= module->speed) {
