@@ -152,6 +152,23 @@ TEST_P(Variants, MutedVoicesAdvanceAndEndPausedVoicesStand)
     EXPECT_EQ(static_cast<SampleRecord*>(paused.sample), &s.rec);
 }
 
+TEST_P(Variants, ASampleWithoutDataEndsTheVoice)
+{
+    SampleRecord empty{};
+    empty.length = 100;
+    empty.loopLength = 100;
+    empty.loopMode = LOOP_FORWARD;
+    empty.bits = 8;
+    empty.channelMode = SAMPLE_MONO;
+    VoiceRing list;
+    Voice v;
+    SetUpVoice(v, &empty, 0, 1, 0, 255, 255);
+    VoiceListAppend(&list, &v);
+    std::vector<int16_t> out = MixFrames(M(), &list, 16);
+    EXPECT_EQ(static_cast<SampleRecord*>(v.sample), nullptr);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](int16_t x) { return x == 0; }));
+}
+
 TEST_P(Variants, EchoHalvesTheAccumulatorsTowardMinusInfinity)
 {
     const uint32_t frames = 9;
