@@ -1,22 +1,31 @@
 // kernel.cpp -- clocks, threads and events, with the headless backend's virtual clock and lockstep.
 #include "platform/clock.h"
+#include "platform/kernel_misc.h"
 #include "platform/headless_clock.h"
 #include "platform/platform.h"
 #include "platform/threads.h"
+#include "platform/window_backend.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 PlatformBackend CurrentBackend = PLATFORM_SDL;
 
 namespace {
 
 struct KernelObject {
-    enum Kind { THREAD, EVENT } kind;
+    enum Kind { THREAD, EVENT, MUTEX } kind;
     int refs = 1;  // the handle; a running thread holds one more
 
     // Events.
@@ -37,6 +46,9 @@ struct KernelObject {
     DWORD deadline = 0;              // virtual ms at which a sleep or timed wait ends
     KernelObject* waitObject = nullptr;
     DWORD wakeResult = WAIT_OBJECT_0;
+
+    // Named mutexes: the open lock file, or -1 once given up.
+    int lockFile = -1;
 };
 
 std::mutex Lock;                    // guards every kernel object and the lockstep state
@@ -74,8 +86,11 @@ bool Due(DWORD deadline, DWORD now)
 
 void Release(KernelObject* object)
 {
-    if (--object->refs == 0)
-        delete object;
+    if (--object->refs != 0)
+        return;
+    if (object->kind == KernelObject::MUTEX && object->lockFile >= 0)
+        close(object->lockFile);
+    delete object;
 }
 
 // Under Lock: makes a waiting participant run again with the given wait result.
@@ -174,6 +189,7 @@ void PlatformSelect(PlatformBackend backend)
     HeadlessSetFreeRunning(false);
     CurrentBackend = backend;
     VirtualNow.store(0);
+    ResetPlatformState();
 }
 
 // ---- clocks ----
@@ -255,14 +271,25 @@ void HeadlessAdvance(DWORD ms)
     }
     // The listener list is copied only when it changed: this loop runs once per virtual
     // millisecond, and an offline render runs it tens of thousands of times a minute of sound.
+    // With no listener, nothing happens between two wake-ups, so the clock jumps straight to
+    // the next due sleeper (or the end) instead of stepping through every millisecond.
     std::vector<ListenerSlot> listeners;
     unsigned version = ~0u;
-    for (DWORD step = 0; step < ms; ++step) {
+    for (DWORD left = ms; left > 0;) {
         DWORD now;
         {
             std::unique_lock<std::mutex> held(Lock);
             SettleLocked(held);
-            now = VirtualNow.load(std::memory_order_relaxed) + 1;
+            DWORD jump = 1;
+            if (Listeners.empty()) {
+                jump = left;
+                const DWORD from = VirtualNow.load(std::memory_order_relaxed);
+                for (const KernelObject* p : Participants)
+                    if (p->waiting && p->hasDeadline)
+                        jump = std::min(jump, std::max<DWORD>(1, p->deadline - from));
+            }
+            left -= jump;
+            now = VirtualNow.load(std::memory_order_relaxed) + jump;
             VirtualNow.store(now);
             if (version != ListenersVersion) {
                 listeners = Listeners;
@@ -455,5 +482,62 @@ BOOL CloseHandle(HANDLE handle)
         return FALSE;
     std::lock_guard<std::mutex> held(Lock);
     Release(object);
+    return TRUE;
+}
+
+// ---- named mutexes and the last error ----
+
+namespace {
+thread_local DWORD LastError = ERROR_SUCCESS;
+}  // namespace
+
+DWORD GetLastError()
+{
+    return LastError;
+}
+
+void SetLastError(DWORD error)
+{
+    LastError = error;
+}
+
+HANDLE CreateMutexA(void*, BOOL, const char* name)
+{
+    auto* m = new KernelObject{KernelObject::MUTEX};
+    SetLastError(ERROR_SUCCESS);
+    if (!name || !*name)
+        return m;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* temp = std::getenv("TMPDIR");
+    std::string path = runtime && *runtime ? runtime : (temp && *temp ? temp : "/tmp");
+    std::string file(name);
+    for (char& c : file)
+        if (c == '/')
+            c = '_';
+    path += "/" + file + ".lock";
+    m->lockFile = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m->lockFile < 0) {
+        delete m;
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    // Another holder of the lock is another instance of the same mutex.
+    if (flock(m->lockFile, LOCK_EX | LOCK_NB) != 0) {
+        close(m->lockFile);
+        m->lockFile = -1;
+        SetLastError(ERROR_ALREADY_EXISTS);
+    }
+    return m;
+}
+
+BOOL ReleaseMutex(HANDLE mutex)
+{
+    auto* m = static_cast<KernelObject*>(mutex);
+    if (!m || m->kind != KernelObject::MUTEX || m->lockFile < 0)
+        return FALSE;
+    std::lock_guard<std::mutex> held(Lock);
+    flock(m->lockFile, LOCK_UN);
+    close(m->lockFile);
+    m->lockFile = -1;
     return TRUE;
 }

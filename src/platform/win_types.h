@@ -6,9 +6,11 @@
 
 using BYTE = uint8_t;
 using WORD = uint16_t;
+using SHORT = int16_t;
 using DWORD = uint32_t;
 using UINT = unsigned int;
 using LONG = int32_t;
+using ULONG = uint32_t;
 using BOOL = int;
 using HRESULT = int32_t;
 using WPARAM = uintptr_t;
@@ -28,3 +30,23 @@ union LARGE_INTEGER {
 // The one application window, opaque to everything above the platform layer.
 struct WindowRecord;
 using HWND = WindowRecord*;
+// The program instance; the platform layer hands out one value and nothing reads through it.
+using HINSTANCE = void*;
+// An open registry key (a section of the registry text file).
+struct RegistryKey;
+using HKEY = RegistryKey*;
+
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;   // exclusive
+    LONG bottom;  // exclusive
+};
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+
+constexpr WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
+constexpr WORD HIWORD(uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }

@@ -1,2 +1,7 @@
 // main.cpp -- the zephyrine program's entry.
-int main() { return 0; }
+#include "show/show.h"
+
+int main(int argc, char** argv)
+{
+    RunShowProgram(argc, argv);
+}

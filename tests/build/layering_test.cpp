@@ -1,4 +1,4 @@
-// layering_test.cpp -- the platform seam: nothing outside src/platform/ includes SDL.
+// layering_test.cpp -- the platform seam: nothing outside src/platform/ includes SDL or a system header.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,4 +30,37 @@ TEST(Layering, OnlyThePlatformLayerIncludesSdl)
             EXPECT_FALSE(std::regex_search(line, include_sdl)) << rel << ": " << line;
     }
     EXPECT_GT(files, 0);
+}
+
+// The C++ standard library's headers have plain names (<vector>, <cstdio>); a name with ".h" or a
+// folder (<unistd.h>, <sys/file.h>, <SDL2/SDL.h>) is the system's or a library's. The compiler's
+// own vector-instruction headers (<emmintrin.h>, <tmmintrin.h>, <immintrin.h>) belong to the
+// language as the compiler gives it and are allowed where the hot loops use them.
+TEST(Layering, OnlyThePlatformLayerIncludesSystemHeaders)
+{
+    const fs::path root = fs::path(__FILE__).parent_path().parent_path().parent_path() / "src";
+    const std::regex angle_include(R"(#\s*include\s*<([^>]*)>)");
+    int includes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const auto ext = entry.path().extension();
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h"))
+            continue;
+        const auto rel = fs::relative(entry.path(), root).generic_string();
+        if (rel.rfind("platform/", 0) == 0)
+            continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        std::smatch m;
+        while (std::getline(in, line)) {
+            if (!std::regex_search(line, m, angle_include))
+                continue;
+            ++includes;
+            const std::string name = m[1];
+            if (std::regex_match(name, std::regex(R"([a-z]*intrin\.h)")))
+                continue;
+            EXPECT_TRUE(name.find('.') == std::string::npos && name.find('/') == std::string::npos)
+                << rel << ": " << line;
+        }
+    }
+    EXPECT_GT(includes, 0);
 }

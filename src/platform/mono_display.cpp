@@ -1,0 +1,174 @@
+// mono_display.cpp -- the monochrome text screen's memory, and its second window on the SDL desktop.
+#include "platform/mono_display.h"
+
+#include "platform/platform.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+uint8_t TextMemory[MONO_TEXT_BYTES];
+int PresentCount = 0;
+
+// The window shows each cell as 8 x 16 pixels: every glyph row twice, as a tall text screen does.
+constexpr int CELL_WIDTH = 8, CELL_HEIGHT = 16;
+constexpr int WINDOW_WIDTH = MONO_TEXT_COLUMNS * CELL_WIDTH;
+constexpr int WINDOW_HEIGHT = MONO_TEXT_ROWS * CELL_HEIGHT;
+constexpr uint32_t PHOSPHOR_NORMAL = 0xFF33CC66;  // ARGB of normal text
+constexpr uint32_t PHOSPHOR_BRIGHT = 0xFF99FFAA;  // ARGB of bright text (attribute bit 3)
+constexpr uint32_t SCREEN_DARK = 0xFF000000;
+
+SDL_Window* Window = nullptr;
+SDL_Renderer* Renderer = nullptr;
+SDL_Texture* Texture = nullptr;
+bool VideoClaimed = false;
+Uint32 WindowId = 0;
+SDL_EventFilter PreviousFilter = nullptr;
+void* PreviousFilterData = nullptr;
+
+// The debug window is a passive screen of the program's: the keyboard focus on it counts as the
+// program's (its focus changes and keys are passed on as the program window's), its mouse events
+// are dropped, and closing it only hides it.
+Uint32 ProgramWindowId = 0;
+
+int SDLCALL FilterDebugWindow(void* data, SDL_Event* e)
+{
+    (void)data;
+    Uint32* id = nullptr;
+    switch (e->type) {
+    case SDL_WINDOWEVENT: id = &e->window.windowID; break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: id = &e->key.windowID; break;
+    case SDL_TEXTINPUT: id = &e->text.windowID; break;
+    case SDL_MOUSEMOTION: id = &e->motion.windowID; break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: id = &e->button.windowID; break;
+    case SDL_MOUSEWHEEL: id = &e->wheel.windowID; break;
+    default: break;
+    }
+    if (id && *id && *id != WindowId && !ProgramWindowId)
+        ProgramWindowId = *id;
+    if (id && WindowId && *id == WindowId) {
+        bool passOn = false;
+        if (e->type == SDL_WINDOWEVENT) {
+            if (e->window.event == SDL_WINDOWEVENT_CLOSE && Window)
+                SDL_HideWindow(Window);
+            passOn = e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e->window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+        } else {
+            passOn = e->type == SDL_KEYDOWN || e->type == SDL_KEYUP || e->type == SDL_TEXTINPUT;
+        }
+        if (!passOn || !ProgramWindowId)
+            return 0;
+        *id = ProgramWindowId;
+    }
+    return PreviousFilter ? PreviousFilter(PreviousFilterData, e) : 1;
+}
+
+bool OpenWindow()
+{
+    if (Window)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    VideoClaimed = true;
+    // The debug screen is a second monitor in the desktop's corner; showing it should leave the
+    // keyboard with the program (where the window system moves it anyway, the filter above
+    // keeps the program active).
+    SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
+    if (SDL_Window* focused = SDL_GetKeyboardFocus())
+        ProgramWindowId = SDL_GetWindowID(focused);
+    Window = SDL_CreateWindow("Brix debug", 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT,
+                              SDL_WINDOW_SKIP_TASKBAR);
+    if (Window) {
+        WindowId = SDL_GetWindowID(Window);
+        SDL_GetEventFilter(&PreviousFilter, &PreviousFilterData);
+        SDL_SetEventFilter(FilterDebugWindow, nullptr);
+    }
+    if (Window)
+        Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+    if (Renderer)
+        Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, WINDOW_WIDTH,
+                                    WINDOW_HEIGHT);
+    if (!Texture) {
+        MonoDisplayClose();
+        return false;
+    }
+    return true;
+}
+
+// The picture of the text memory, ARGB pixels.
+void Render(std::vector<uint32_t>& pixels)
+{
+    pixels.assign(size_t(WINDOW_WIDTH) * WINDOW_HEIGHT, SCREEN_DARK);
+    for (int row = 0; row < MONO_TEXT_ROWS; ++row)
+        for (int column = 0; column < MONO_TEXT_COLUMNS; ++column) {
+            const uint8_t* cell = TextMemory + (row * MONO_TEXT_COLUMNS + column) * 2;
+            const uint8_t attribute = cell[1];
+            if (attribute == 0)
+                continue;
+            const uint32_t lit = (attribute & 0x08) ? PHOSPHOR_BRIGHT : PHOSPHOR_NORMAL;
+            const bool reverse = (attribute & 0x70) == 0x70;
+            const uint32_t ink = reverse ? SCREEN_DARK : lit;
+            const uint32_t paper = reverse ? lit : SCREEN_DARK;
+            const uint8_t* glyph = MonoFontGlyph(cell[0]);
+            for (int y = 0; y < CELL_HEIGHT; ++y) {
+                const uint8_t bits = glyph[y / 2];
+                uint32_t* out = pixels.data() + size_t(row * CELL_HEIGHT + y) * WINDOW_WIDTH + column * CELL_WIDTH;
+                for (int x = 0; x < CELL_WIDTH; ++x)
+                    out[x] = (bits & (0x80 >> x)) ? ink : paper;
+            }
+        }
+}
+
+}  // namespace
+
+uint8_t* MonoDisplayMemory()
+{
+    return TextMemory;
+}
+
+void MonoDisplayPresent()
+{
+    ++PresentCount;
+    if (CurrentBackend == PLATFORM_HEADLESS || !OpenWindow())
+        return;
+    std::vector<uint32_t> pixels;
+    Render(pixels);
+    SDL_UpdateTexture(Texture, nullptr, pixels.data(), WINDOW_WIDTH * int(sizeof(uint32_t)));
+    SDL_RenderClear(Renderer);
+    SDL_RenderCopy(Renderer, Texture, nullptr, nullptr);
+    SDL_RenderPresent(Renderer);
+}
+
+void MonoDisplayClose()
+{
+    if (Texture)
+        SDL_DestroyTexture(Texture);
+    if (Renderer)
+        SDL_DestroyRenderer(Renderer);
+    if (Window) {
+        SDL_SetEventFilter(PreviousFilter, PreviousFilterData);
+        SDL_DestroyWindow(Window);
+    }
+    WindowId = 0;
+    Texture = nullptr;
+    Renderer = nullptr;
+    Window = nullptr;
+    if (VideoClaimed) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        VideoClaimed = false;
+    }
+}
+
+int MonoDisplayShown()
+{
+    return CurrentBackend == PLATFORM_HEADLESS ? PresentCount > 0 : Window != nullptr;
+}
+
+int MonoDisplayPresentCount()
+{
+    return PresentCount;
+}

@@ -1,1 +1,0 @@
-// show_placeholder.cpp -- keeps the show library non-empty until its parts exist.

@@ -1,0 +1,147 @@
+// xvfb_show_test.cpp -- the real program under Xvfb with the SDL backend: window, presented frames, exit 0 on Escape.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A screenshot in the X window dump format: a big-endian header, a colour map, then the pixels.
+struct Screenshot {
+    uint32_t width = 0, height = 0, bitsPerPixel = 0, bytesPerLine = 0, byteOrder = 0;
+    uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+    std::vector<uint8_t> pixels;
+
+    bool Load(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (d.size() < 100)
+            return false;
+        auto field = [&d](int i) {
+            return (uint32_t(d[i * 4]) << 24) | (uint32_t(d[i * 4 + 1]) << 16) | (uint32_t(d[i * 4 + 2]) << 8) |
+                   d[i * 4 + 3];
+        };
+        const uint32_t headerSize = field(0);
+        width = field(4);
+        height = field(5);
+        byteOrder = field(7);
+        bitsPerPixel = field(11);
+        bytesPerLine = field(12);
+        redMask = field(14);
+        greenMask = field(15);
+        blueMask = field(16);
+        const uint32_t colours = field(19);
+        const size_t offset = headerSize + size_t(colours) * 12;
+        if (bitsPerPixel != 32 || d.size() < offset + size_t(bytesPerLine) * height)
+            return false;
+        pixels.assign(d.begin() + static_cast<long>(offset), d.end());
+        return true;
+    }
+
+    // (red, green, blue) of pixel (x, y), 8 bits each.
+    uint32_t Rgb(uint32_t x, uint32_t y) const
+    {
+        const uint8_t* p = &pixels[size_t(y) * bytesPerLine + x * 4];
+        const uint32_t v = byteOrder == 0 ? p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24)
+                                          : (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+        auto component = [v](uint32_t mask) {
+            uint32_t c = v & mask;
+            while (mask && !(mask & 1)) {
+                mask >>= 1;
+                c >>= 1;
+            }
+            return c & 0xFF;
+        };
+        return (component(redMask) << 16) | (component(greenMask) << 8) | component(blueMask);
+    }
+};
+
+bool Available(const char* tool)
+{
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+}  // namespace
+
+TEST(Xvfb, ShowPresentsFramesAndEndsWithCodeZeroOnEscape)
+{
+    if (!Available("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed";
+    ASSERT_TRUE(Available("xdotool")) << "scripts/bootstrap installs xdotool";
+    ASSERT_TRUE(Available("xwd")) << "scripts/bootstrap installs x11-apps (xwd)";
+    const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine";
+    ASSERT_TRUE(fs::exists(program)) << program;
+
+    const fs::path dir = fs::path(ZEPHYRINE_BINARY_DIR) / "xvfb_show_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // A settings file the run must leave as it is.
+    const std::string settings = "BackGround_R: 0\r\nBackGround_G: 0\r\nBackGround_B: 0\r\n";
+    {
+        std::ofstream def(dir / "interface.def", std::ios::binary);
+        def << settings;
+    }
+    {
+        std::ofstream script(dir / "run.sh");
+        script << "cd '" << dir.string() << "'\n"
+               << "export SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" << dir.string() << "'\n"
+               // Under the leak checker: the system's D-Bus library keeps memory to the end.
+               << "printf 'leak:libdbus\\n' >lsan.supp\n"
+               << "export LSAN_OPTIONS=suppressions='" << dir.string() << "/lsan.supp'\n"
+               << "'" << program.string() << "' >program.log 2>&1 &\n"
+               << "pid=$!\n"
+               << "timeout 20 xdotool search --sync --onlyvisible --name Zephyrine >/dev/null\n"
+               << "sleep 2\n"
+               << "xwd -root -silent >screen.xwd\n"
+               // Held for a while, as a person presses it: a press and release within one frame
+               // would leave no key held for the show's frame to see.
+               << "xdotool search --onlyvisible --name Zephyrine windowfocus >/dev/null 2>&1\n"
+               << "xdotool keydown Escape; sleep 0.3; xdotool keyup Escape\n"
+               << "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+               << "kill -9 $pid 2>/dev/null\n"
+               << "wait $pid\n"
+               << "echo $? >exit_code\n";
+    }
+    const std::string command = "timeout 60 xvfb-run -a -s '-screen 0 1280x1024x24' bash '" +
+                                (dir / "run.sh").string() + "' >'" + (dir / "xvfb.log").string() + "' 2>&1";
+    std::system(command.c_str());
+
+    std::ifstream codeFile(dir / "exit_code");
+    int code = -1;
+    codeFile >> code;
+    EXPECT_EQ(code, 0) << "see " << dir;
+
+    Screenshot shot;
+    ASSERT_TRUE(shot.Load(dir / "screen.xwd")) << "see " << dir;
+    ASSERT_EQ(shot.width, 1280u);
+    ASSERT_EQ(shot.height, 1024u);
+    // 640 × 480 scaled to 1280 × 960 keeps its aspect: 32-pixel black bars above and below.
+    for (uint32_t x = 0; x < 1280; x += 160) {
+        EXPECT_EQ(shot.Rgb(x, 10), 0u) << "bar at " << x << ", 10";
+        EXPECT_EQ(shot.Rgb(x, 1015), 0u) << "bar at " << x << ", 1015";
+    }
+    // Two seconds in, the title picture fills the picture: the monitor, its case and the desk
+    // give many colours, where an empty or cleared screen would give one.
+    std::vector<uint32_t> colours;
+    for (uint32_t y = 40; y < 990; y += 30)
+        for (uint32_t x = 8; x < 1280; x += 40)
+            colours.push_back(shot.Rgb(x, y));
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    EXPECT_GE(colours.size(), 16u) << "see " << dir;
+    // Nothing is written to the settings file by a run.
+    std::ifstream def(dir / "interface.def", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(def)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, settings);
+    if (!HasFailure())
+        fs::remove_all(dir);
+}
