@@ -5,9 +5,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+
+
+// Samples still registered: a load and FreeModule together must leave this unchanged, or the
+// registry keeps records nobody frees.
+static int RegisteredSamples()
+{
+    int count = 0;
+    for (int i = 0; i < SampleRegistry.capacity; ++i)
+        count += SampleRegistry.slots[i] != nullptr;
+    return count;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const int registeredBefore = RegisteredSamples();
     ModuleFile file;
     if (!ModuleFileFromMemory(&file, data, size))
         return 0;
@@ -20,5 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FreeModule(module);
     ModuleFileClose(&file);
+    if (RegisteredSamples() != registeredBefore)
+        std::abort();
     return 0;
 }

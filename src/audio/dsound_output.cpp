@@ -132,6 +132,9 @@ bool DsOpenDevice(int rate)
     DSBCAPS caps{sizeof(DSBCAPS), 0, 0, 0, 0};
     DsBuffer->GetCaps(&caps);
     DsBufferBytes = caps.dwBufferBytes;
+    // The first pass measures its drift from where the last open left off; a buffer smaller than
+    // the last one must not leave that offset outside it, where every Lock would fail.
+    WriteOffset = (WriteOffset % DsBufferBytes) & ~3u;
     if (DsBuffer->Play(0, 0, DSBPLAY_LOOPING) != DS_OK)
         return OpenFailed(5);
 

@@ -9,19 +9,13 @@
 #include "audio/mixer_walk.h"
 #include "platform/packed.h"
 
-#if defined(ZEPHYRINE_PACKED_MIXERS)
+#if defined(__SSE2__)
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
 
 int VoicesMixed = 0;  // voices mixed since the last ClearMix, both MMX variants
-
-inline int16_t AddSaturate(int16_t a, int b)
-{
-    return static_cast<int16_t>(std::clamp(a + b, -32768, 32767));
-}
 
 // A frame index at a 32.32 position.
 inline uint32_t At(uint64_t p)
@@ -78,63 +72,86 @@ struct MmxKernel {
         _mm_storeu_si128(a, _mm_adds_epi16(_mm_loadu_si128(a), contribution));
     }
 
-    // Eight 8-bit frames widened to 16-bit lanes.
-    static inline __m128i Gather8(const uint8_t* d, const uint64_t (&p)[8])
+    // Four values into the low four lanes of a register; two such halves make one gather, so that
+    // the insertions form two short chains instead of one long one.
+    template <typename Value>
+    static inline __m128i Lanes4(Value v0, Value v1, Value v2, Value v3)
+    {
+        __m128i w = _mm_cvtsi32_si128(v0);
+        w = _mm_insert_epi16(w, v1, 1);
+        w = _mm_insert_epi16(w, v2, 2);
+        return _mm_insert_epi16(w, v3, 3);
+    }
+
+    // Eight 8-bit frames widened to 16-bit lanes. P5 inserts each byte zero-extended and widens
+    // the register with shifts (into the high half, then arithmetically down); P6 inserts each
+    // byte as a sign-extending load gives it.
+    static inline __m128i Gather8(const uint8_t* d, const uint64_t (&q)[8])
     {
         if constexpr (P6) {
             const auto* s = reinterpret_cast<const int8_t*>(d);
-            const uint64_t lo = uint16_t(s[At(p[0])]) | uint64_t(uint16_t(s[At(p[1])])) << 16 |
-                                uint64_t(uint16_t(s[At(p[2])])) << 32 | uint64_t(uint16_t(s[At(p[3])])) << 48;
-            const uint64_t hi = uint16_t(s[At(p[4])]) | uint64_t(uint16_t(s[At(p[5])])) << 16 |
-                                uint64_t(uint16_t(s[At(p[6])])) << 32 | uint64_t(uint16_t(s[At(p[7])])) << 48;
-            return _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(lo)),
-                                      _mm_cvtsi64_si128(static_cast<long long>(hi)));
+            return _mm_unpacklo_epi64(Lanes4<int>(s[At(q[0])], s[At(q[1])], s[At(q[2])], s[At(q[3])]),
+                                      Lanes4<int>(s[At(q[4])], s[At(q[5])], s[At(q[6])], s[At(q[7])]));
         } else {
-            const uint64_t bytes = uint64_t(d[At(p[0])]) | uint64_t(d[At(p[1])]) << 8 | uint64_t(d[At(p[2])]) << 16 |
-                                   uint64_t(d[At(p[3])]) << 24 | uint64_t(d[At(p[4])]) << 32 |
-                                   uint64_t(d[At(p[5])]) << 40 | uint64_t(d[At(p[6])]) << 48 |
-                                   uint64_t(d[At(p[7])]) << 56;
-            const __m128i b = _mm_cvtsi64_si128(static_cast<long long>(bytes));
-            return _mm_srai_epi16(_mm_unpacklo_epi8(_mm_setzero_si128(), b), 8);
+            const __m128i b = _mm_unpacklo_epi64(Lanes4<int>(d[At(q[0])], d[At(q[1])], d[At(q[2])], d[At(q[3])]),
+                                                 Lanes4<int>(d[At(q[4])], d[At(q[5])], d[At(q[6])], d[At(q[7])]));
+            return _mm_srai_epi16(_mm_slli_epi16(b, 8), 8);
         }
     }
 
-    // Four 16-bit values (frames of 2 bytes, or 4-byte frames read as two halves) as one 64-bit lane group.
-    static inline uint64_t Words4(const uint8_t* d, uint32_t a, uint32_t b, uint32_t c, uint32_t e)
+    // A 16-bit value of the data at 16-bit index i (a mono 16-bit frame, or both bytes of a
+    // stereo 8-bit frame).
+    static inline int Word(const uint8_t* d, size_t i)
     {
-        uint16_t w[4];
-        std::memcpy(&w[0], d + 2 * size_t(a), 2);
-        std::memcpy(&w[1], d + 2 * size_t(b), 2);
-        std::memcpy(&w[2], d + 2 * size_t(c), 2);
-        std::memcpy(&w[3], d + 2 * size_t(e), 2);
-        return uint64_t(w[0]) | uint64_t(w[1]) << 16 | uint64_t(w[2]) << 32 | uint64_t(w[3]) << 48;
+        uint16_t w;
+        std::memcpy(&w, d + 2 * i, 2);
+        return w;
     }
 
-    static inline __m128i Pair(uint64_t lo, uint64_t hi)
+    // Eight 16-bit values at the frames of q.
+    static inline __m128i Gather16(const uint8_t* d, const uint64_t (&q)[8])
     {
-        return _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(lo)),
-                                  _mm_cvtsi64_si128(static_cast<long long>(hi)));
+        return _mm_unpacklo_epi64(Lanes4<int>(Word(d, At(q[0])), Word(d, At(q[1])), Word(d, At(q[2])), Word(d, At(q[3]))),
+                                  Lanes4<int>(Word(d, At(q[4])), Word(d, At(q[5])), Word(d, At(q[6])), Word(d, At(q[7]))));
     }
 
-    // One frame by the scalar rule, for the zero to seven frames after the packed loop.
-    template <int Kind>
+    // Four stereo 16-bit frames (32 bits each) at the frames of q, from q[first].
+    static inline __m128i Gather32(const uint8_t* d, const uint64_t (&q)[8], int first)
+    {
+        int32_t f[4];
+        for (int k = 0; k < 4; ++k)
+            std::memcpy(&f[k], d + 4 * size_t(At(q[first + k])), 4);
+        const __m128i lo = _mm_unpacklo_epi32(_mm_cvtsi32_si128(f[0]), _mm_cvtsi32_si128(f[1]));
+        const __m128i hi = _mm_unpacklo_epi32(_mm_cvtsi32_si128(f[2]), _mm_cvtsi32_si128(f[3]));
+        return _mm_unpacklo_epi64(lo, hi);
+    }
+
+    // One frame, for the zero to seven frames after the eight-frame passes: the same packed
+    // arithmetic on a register holding a single frame.
+    template <int Kind, bool Signed>
     static inline void Single(int16_t* acc, const uint8_t* d, uint32_t f, const Gains& g)
     {
+        __m128i frame;
         if constexpr (Kind == KIND_MONO8) {
             const int s = static_cast<int8_t>(d[f]);
-            acc[0] = AddSaturate(acc[0], s * g.left);
-            acc[1] = AddSaturate(acc[1], s * g.right);
+            frame = _mm_cvtsi32_si128((s & 0xFFFF) | (s << 16));
         } else if constexpr (Kind == KIND_STEREO8) {
-            acc[0] = AddSaturate(acc[0], static_cast<int8_t>(d[2 * size_t(f)]) * g.left);
-            acc[1] = AddSaturate(acc[1], static_cast<int8_t>(d[2 * size_t(f) + 1]) * g.right);
+            const int l = static_cast<int8_t>(d[2 * size_t(f)]), r = static_cast<int8_t>(d[2 * size_t(f) + 1]);
+            frame = _mm_cvtsi32_si128((l & 0xFFFF) | (r << 16));
+        } else if constexpr (Kind == KIND_MONO16) {
+            const int w = Word(d, f);
+            frame = _mm_cvtsi32_si128(w | (w << 16));
         } else {
-            const size_t frameBytes = Kind == KIND_MONO16 ? 2 : 4;
-            int16_t wl, wr;
-            std::memcpy(&wl, d + frameBytes * f, 2);
-            std::memcpy(&wr, d + frameBytes * f + (Kind == KIND_MONO16 ? 0 : 2), 2);
-            acc[0] = AddSaturate(acc[0], (wl * g.left) >> 8);
-            acc[1] = AddSaturate(acc[1], (wr * g.right) >> 8);
+            int32_t lr;
+            std::memcpy(&lr, d + 4 * size_t(f), 4);
+            frame = _mm_cvtsi32_si128(lr);
         }
+        const __m128i contribution = Kind == KIND_MONO8 || Kind == KIND_STEREO8 ? _mm_mullo_epi16(frame, g.volume)
+                                                                                 : Scale16<Signed>(frame, g);
+        int32_t pair;
+        std::memcpy(&pair, acc, 4);
+        pair = _mm_cvtsi128_si32(_mm_adds_epi16(_mm_cvtsi32_si128(pair), contribution));
+        std::memcpy(acc, &pair, 4);
     }
 
     template <int Kind, bool Backward, bool Signed>
@@ -144,22 +161,24 @@ struct MmxKernel {
         uint64_t p = pos;
         uint32_t i = 0;
         if (n >= 8) {
-            // Eight positions a step apart, each moving eight steps per pass: independent additions
-            // rather than one chain of eight.
-            uint64_t q[8];
-            for (int k = 0; k < 8; ++k)
-                q[k] = Backward ? p - k * step : p + k * step;
-            const uint64_t stride = Backward ? 0 - 8 * step : 8 * step;
-            for (; i + 8 <= n; i += 8) {
-                int16_t* a = acc + 2 * size_t(i);
+            // Two base positions four steps apart move eight steps per pass; the other six are
+            // one to three steps past them: short independent additions, and few enough values
+            // to stay in registers.
+            const uint64_t s1 = Backward ? 0 - step : step;
+            const uint64_t s2 = 2 * s1, s3 = 3 * s1, stride = 8 * s1;
+            uint64_t low = p, high = p + 4 * s1;
+            int16_t* const end = acc + 2 * size_t(n & ~7u);
+            for (int16_t* a = acc; a != end; a += 16) {
+                const uint64_t q[8] = {low, low + s1, low + s2, low + s3, high, high + s1, high + s2, high + s3};
+                low += stride;
+                high += stride;
                 if constexpr (Kind == KIND_MONO8) {
                     const __m128i w = Gather8(d, q);
                     Add(a, _mm_mullo_epi16(_mm_unpacklo_epi16(w, w), g.volume));
                     Add(a + 8, _mm_mullo_epi16(_mm_unpackhi_epi16(w, w), g.volume));
                 } else if constexpr (Kind == KIND_STEREO8) {
-                    // Each frame is a left and a right byte: gather them as 16-bit pairs.
-                    const __m128i b = Pair(Words4(d, At(q[0]), At(q[1]), At(q[2]), At(q[3])),
-                                           Words4(d, At(q[4]), At(q[5]), At(q[6]), At(q[7])));
+                    // Each frame is a left and a right byte, gathered as one 16-bit value.
+                    const __m128i b = Gather16(d, q);
                     __m128i lo, hi;
                     if constexpr (P6) {
                         // Sign-extend each byte in place: low bytes by shifting up and back, high bytes directly.
@@ -174,26 +193,19 @@ struct MmxKernel {
                     Add(a, _mm_mullo_epi16(lo, g.volume));
                     Add(a + 8, _mm_mullo_epi16(hi, g.volume));
                 } else if constexpr (Kind == KIND_MONO16) {
-                    const __m128i w = Pair(Words4(d, At(q[0]), At(q[1]), At(q[2]), At(q[3])),
-                                           Words4(d, At(q[4]), At(q[5]), At(q[6]), At(q[7])));
+                    const __m128i w = Gather16(d, q);
                     Add(a, Scale16<Signed>(_mm_unpacklo_epi16(w, w), g));
                     Add(a + 8, Scale16<Signed>(_mm_unpackhi_epi16(w, w), g));
                 } else {
-                    // A stereo 16-bit frame is two words at word index 2f and 2f + 1.
-                    const __m128i f0 = Pair(Words4(d, 2 * At(q[0]), 2 * At(q[0]) + 1, 2 * At(q[1]), 2 * At(q[1]) + 1),
-                                            Words4(d, 2 * At(q[2]), 2 * At(q[2]) + 1, 2 * At(q[3]), 2 * At(q[3]) + 1));
-                    const __m128i f1 = Pair(Words4(d, 2 * At(q[4]), 2 * At(q[4]) + 1, 2 * At(q[5]), 2 * At(q[5]) + 1),
-                                            Words4(d, 2 * At(q[6]), 2 * At(q[6]) + 1, 2 * At(q[7]), 2 * At(q[7]) + 1));
-                    Add(a, Scale16<Signed>(f0, g));
-                    Add(a + 8, Scale16<Signed>(f1, g));
+                    Add(a, Scale16<Signed>(Gather32(d, q, 0), g));
+                    Add(a + 8, Scale16<Signed>(Gather32(d, q, 4), g));
                 }
-                for (int k = 0; k < 8; ++k)
-                    q[k] += stride;
             }
-            p = q[0];
+            p = low;
+            i = n & ~7u;
         }
         for (; i < n; ++i) {
-            Single<Kind>(acc + 2 * size_t(i), d, At(p), g);
+            Single<Kind, Signed>(acc + 2 * size_t(i), d, At(p), g);
             p = Backward ? p - step : p + step;
         }
         pos = p;
@@ -223,20 +235,18 @@ struct MmxKernel {
 void MmxClearMix(uint8_t* dst, uint32_t bytes)
 {
     VoicesMixed = 0;
-    if (!EchoActive) {
-        std::memset(dst, 0, bytes);
-        return;
-    }
+    // Sixteen bytes a step; a stretch is whole frames, so a tail is a multiple of four bytes.
+    const bool echo = EchoActive;
     uint32_t i = 0;
     for (; i + 16 <= bytes; i += 16) {
         auto* a = reinterpret_cast<__m128i*>(dst + i);
-        _mm_storeu_si128(a, _mm_srai_epi16(_mm_loadu_si128(a), 1));
+        _mm_storeu_si128(a, echo ? _mm_srai_epi16(_mm_loadu_si128(a), 1) : _mm_setzero_si128());
     }
-    for (; i < bytes; i += 2) {
-        int16_t v;
-        std::memcpy(&v, dst + i, 2);
-        v = static_cast<int16_t>(v >> 1);
-        std::memcpy(dst + i, &v, 2);
+    for (; i < bytes; i += 4) {
+        int32_t pair;
+        std::memcpy(&pair, dst + i, 4);
+        pair = echo ? _mm_cvtsi128_si32(_mm_srai_epi16(_mm_cvtsi32_si128(pair), 1)) : 0;
+        std::memcpy(dst + i, &pair, 4);
     }
 }
 
@@ -248,10 +258,19 @@ void MmxMixVoices(uint8_t* dst, VoiceRing* list, uint32_t bytes)
 
 void MmxConvertMix(const uint8_t* src, uint8_t* dst, uint32_t bytes)
 {
-    if (VoicesMixed == 0)
-        std::memset(dst, 0, bytes);
-    else
-        std::memmove(dst, src, bytes);
+    // The accumulators already are 16-bit stereo: copied as they are, or silence.
+    const bool silent = VoicesMixed == 0;
+    uint32_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i v = silent ? _mm_setzero_si128() : _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+    }
+    for (; i < bytes; i += 4) {
+        int32_t pair = 0;
+        if (!silent)
+            std::memcpy(&pair, src + i, 4);
+        std::memcpy(dst + i, &pair, 4);
+    }
 }
 
 }  // namespace

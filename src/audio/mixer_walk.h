@@ -73,6 +73,11 @@ void WalkVoice(Voice* v, SampleRecord* s, uint8_t* dst, uint32_t frames)
     const uint64_t length64 = end64 - start64;
     // Only a start offset (or a sample changed under a running voice) puts a position outside
     // the loop: a loop takes it back in, and without a loop the sample is over.
+    // A sample without data has no frames to play: it is over at once.
+    if (!data) {
+        EndVoice(v);
+        return;
+    }
     if (!backward && pos > end64) {
         if (!forwardLoop && !pingPong) {
             EndVoice(v);

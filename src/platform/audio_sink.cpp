@@ -52,10 +52,13 @@ bool StartSdlAudio()
     return SdlAudioStarted;
 }
 
-// At every virtual millisecond: each sink takes the frames due by now.
+// At every virtual millisecond: each sink takes the frames due by now. The lists are kept
+// from one millisecond to the next (the listener runs on one thread at a time).
 void HeadlessTick(void*, DWORD now)
 {
-    std::vector<Sink*> due;
+    static std::vector<Sink*> due;
+    static std::vector<uint8_t> buffer;
+    due.clear();
     {
         std::lock_guard<std::mutex> held(SinkLock);
         for (Sink* sink : Sinks) {
@@ -65,7 +68,6 @@ void HeadlessTick(void*, DWORD now)
             due.push_back(sink);
         }
     }
-    std::vector<uint8_t> buffer;
     for (Sink* sink : due) {
         // A clock set by hand (not advanced a millisecond at a time) restarts the count.
         if (static_cast<DWORD>(now - sink->lastMs) != 1) {
@@ -77,7 +79,7 @@ void HeadlessTick(void*, DWORD now)
         const uint64_t target = elapsed * sink->format.nSamplesPerSec / 1000;
         const uint32_t bytes = static_cast<uint32_t>((target - sink->framesPulled) * sink->format.nBlockAlign);
         sink->framesPulled = target;
-        buffer.assign(bytes, 0);
+        buffer.resize(bytes);
         if (bytes)
             sink->pull(sink->context, buffer.data(), bytes);
         std::lock_guard<std::mutex> held(SinkLock);
@@ -185,10 +187,28 @@ void HeadlessRecordAudio(bool on)
     Recording = on;
 }
 
-std::vector<uint8_t> HeadlessTakePlayedAudio()
+bool HeadlessRecording()
 {
     std::lock_guard<std::mutex> held(SinkLock);
+    return Recording;
+}
+
+void HeadlessRecordPlayed(const uint8_t* bytes, size_t count)
+{
+    std::lock_guard<std::mutex> held(SinkLock);
+    if (Recording)
+        Recorded.insert(Recorded.end(), bytes, bytes + count);
+}
+
+std::vector<uint8_t> HeadlessTakePlayedAudio()
+{
+    // With the clock in lockstep nothing else runs now: the buffers can be brought up to date.
+    if (!HeadlessFreeRunning())
+        HeadlessCatchUpSoundBuffers();
+    std::lock_guard<std::mutex> held(SinkLock);
+    // The next recording starts with the room this one needed, so that appends do not regrow it.
     std::vector<uint8_t> taken;
+    taken.reserve(Recorded.capacity());
     taken.swap(Recorded);
     return taken;
 }

@@ -28,6 +28,12 @@ int AudioSinkDeviceCount();
 // The name of the backend's n-th device (1-based), empty when unknown.
 const char* AudioSinkDeviceName(int device);
 
+// The headless recording: whether it is on, and appending bytes played (audio_sink.cpp).
+bool HeadlessRecording();
+void HeadlessRecordPlayed(const uint8_t* bytes, size_t count);
+// Brings every headless DirectSound buffer's record up to the virtual time (dsound.cpp).
+void HeadlessCatchUpSoundBuffers();
+
 // The headless devices' fault switches and record (headless_audio.cpp).
 HRESULT HeadlessDirectSoundFault(HeadlessDsStep step);
 bool HeadlessTakeLockFault();

@@ -1,11 +1,15 @@
 // dsound.cpp -- DirectSound device objects and buffers over the platform's sound sinks.
 //
-// A secondary buffer is a looping ring: its sink (SDL's audio device, or the headless clock)
-// takes bytes at the play cursor as the device consumes them; the write cursor runs the sink's
-// lead ahead. Lock hands out a staging copy that Unlock writes back under the buffer's lock, so the
-// sink never reads bytes while the program writes them.
+// A secondary buffer is a looping ring read at its play cursor; the write cursor runs a little
+// ahead. With SDL, the audio device's thread pulls the bytes as it consumes them, and Lock hands
+// out a staging copy that Unlock writes back under the buffer's lock, so that thread never reads
+// bytes while the program writes them. Headless, the play cursor is a function of the virtual
+// clock (rate x elapsed ms / 1000 frames since Play): nothing runs per millisecond, and what the
+// cursor passed over is recorded, in order, whenever the buffer is next touched (every call
+// catches up first), so Lock can hand out the ring itself.
 #include "platform/audio_sink.h"
 #include "platform/dsound.h"
+#include "platform/headless_clock.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -53,7 +57,8 @@ bool ValidPcm(const WAVEFORMATEX* f)
 class SoundBuffer final : public IDirectSoundBuffer {
 public:
     SoundBuffer(SoundObject* owner, bool primary, DWORD flags, DWORD size, const WAVEFORMATEX& format)
-        : owner(owner), primary(primary), flags(flags), size(size), ring(size, 0), format(format)
+        : owner(owner), primary(primary), flags(flags), size(size), ring(size, 0), format(format),
+          headless(CurrentBackend == PLATFORM_HEADLESS)
     {
     }
 
@@ -71,6 +76,7 @@ public:
     HRESULT GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor) override
     {
         std::lock_guard<std::mutex> held(lock);
+        CatchUp();
         const DWORD lead = playing ? AudioSinkLead(format) % size : 0;
         if (playCursor)
             *playCursor = play;
@@ -95,6 +101,7 @@ public:
         if (!status)
             return DSERR_INVALIDPARAM;
         std::lock_guard<std::mutex> held(lock);
+        CatchUp();
         *status = (playing ? DSBSTATUS_PLAYING : 0) | (playing && looping ? DSBSTATUS_LOOPING : 0) |
                   (lost ? DSBSTATUS_BUFFERLOST : 0);
         return DS_OK;
@@ -108,9 +115,10 @@ public:
         if (primary)
             return DSERR_PRIOLEVELNEEDED;
         std::lock_guard<std::mutex> held(lock);
+        CatchUp();
         if (lost)
             return DSERR_BUFFERLOST;
-        if (CurrentBackend == PLATFORM_HEADLESS && HeadlessTakeLockFault())
+        if (headless && HeadlessTakeLockFault())
             return DSERR_INVALIDCALL;
         if (locked)
             return DSERR_INVALIDCALL;
@@ -121,15 +129,21 @@ public:
         if (offset >= size || bytes == 0 || bytes > size)
             return DSERR_INVALIDPARAM;
         const DWORD first = std::min(bytes, size - offset);
-        staging.assign(bytes, 0);
-        std::memcpy(staging.data(), ring.data() + offset, first);
-        std::memcpy(staging.data() + first, ring.data(), bytes - first);
         locked = true;
         lockOffset = offset;
-        *region1 = staging.data();
+        if (headless) {
+            *region1 = ring.data() + offset;
+            if (region2)
+                *region2 = bytes > first ? ring.data() : nullptr;
+        } else {
+            staging.resize(bytes);
+            std::memcpy(staging.data(), ring.data() + offset, first);
+            std::memcpy(staging.data() + first, ring.data(), bytes - first);
+            *region1 = staging.data();
+            if (region2)
+                *region2 = bytes > first ? staging.data() + first : nullptr;
+        }
         *bytes1 = first;
-        if (region2)
-            *region2 = bytes > first ? staging.data() + first : nullptr;
         if (bytes2)
             *bytes2 = bytes - first;
         return DS_OK;
@@ -147,8 +161,16 @@ public:
         bool needSink;
         {
             std::lock_guard<std::mutex> held(lock);
+            CatchUp();
             if (lost)
                 return DSERR_BUFFERLOST;
+            if (headless) {
+                if (!playing)
+                    Rebase();
+                playing = true;
+                looping = (playFlags & DSBPLAY_LOOPING) != 0;
+                return DS_OK;
+            }
             needSink = sink == 0;
         }
         int opened = 0;
@@ -168,9 +190,11 @@ public:
     HRESULT SetCurrentPosition(DWORD playCursor) override
     {
         std::lock_guard<std::mutex> held(lock);
+        CatchUp();
         if (playCursor >= size)
             return DSERR_INVALIDPARAM;
         play = playCursor - playCursor % format.nBlockAlign;
+        Rebase();
         return DS_OK;
     }
 
@@ -183,6 +207,7 @@ public:
             return DS_OK;
         }
         std::lock_guard<std::mutex> held(lock);
+        CatchUp();
         playing = false;
         return DS_OK;
     }
@@ -190,9 +215,13 @@ public:
     HRESULT Unlock(void* region1, DWORD bytes1, void* region2, DWORD bytes2) override
     {
         std::lock_guard<std::mutex> held(lock);
-        if (!locked || region1 != staging.data())
+        if (!locked)
             return DSERR_INVALIDPARAM;
         locked = false;
+        if (headless)
+            return region1 == ring.data() + lockOffset ? DS_OK : DSERR_INVALIDPARAM;
+        if (region1 != staging.data())
+            return DSERR_INVALIDPARAM;
         const DWORD first = std::min<DWORD>(bytes1, size - lockOffset);
         std::memcpy(ring.data() + lockOffset, staging.data(), first);
         if (region2 && bytes2)
@@ -213,13 +242,22 @@ public:
     void Lose()
     {
         std::lock_guard<std::mutex> held(lock);
+        CatchUp();
         lost = true;
         playing = false;
+    }
+
+    // Records what the play cursor has passed over by now (headless).
+    void CatchUpNow()
+    {
+        std::lock_guard<std::mutex> held(lock);
+        CatchUp();
     }
 
     // Frees the buffer: its sink stops first.
     void Destroy()
     {
+        CatchUpNow();
         if (sink)
             AudioSinkClose(sink);
         HeadlessDsNote([this](HeadlessDsRecord& r) {
@@ -235,6 +273,44 @@ public:
 
 private:
     int DeviceOf() const;
+
+    // Headless: the virtual time and play cursor the frame count runs from.
+    void Rebase()
+    {
+        baseMs = HeadlessNow();
+        framesSinceBase = 0;
+    }
+
+    // Headless, under the lock: moves the play cursor to where the virtual clock has it, recording
+    // the bytes it passes over.
+    void CatchUp()
+    {
+        if (!headless || !playing || lost)
+            return;
+        const DWORD now = HeadlessNow();
+        if (static_cast<int32_t>(now - baseMs) < 0)
+            Rebase();
+        const uint64_t due = static_cast<uint64_t>(now - baseMs) * format.nSamplesPerSec / 1000;
+        uint64_t bytes = (due - framesSinceBase) * format.nBlockAlign;
+        framesSinceBase = due;
+        if (!HeadlessRecording()) {
+            if (!looping && bytes >= size - play) {
+                play = 0;
+                playing = false;
+                return;
+            }
+            play = static_cast<DWORD>((play + bytes) % size);
+            return;
+        }
+        while (bytes > 0 && playing) {
+            const DWORD n = static_cast<DWORD>(std::min<uint64_t>(bytes, size - play));
+            HeadlessRecordPlayed(ring.data() + play, n);
+            bytes -= n;
+            play = (play + n) % size;
+            if (play == 0 && !looping)
+                playing = false;
+        }
+    }
 
     static void Pull(void* context, uint8_t* out, uint32_t bytes)
     {
@@ -264,7 +340,10 @@ private:
     int sink = 0;               // the sink pulling from the ring, 0 before the first Play
     bool locked = false;
     DWORD lockOffset = 0;
-    std::vector<uint8_t> staging;  // the locked range, handed out by Lock
+    std::vector<uint8_t> staging;  // SDL: the locked range, handed out by Lock
+    const bool headless;        // the play cursor follows the virtual clock
+    DWORD baseMs = 0;           // headless: virtual time of the last Play or cursor change
+    uint64_t framesSinceBase = 0;  // headless: frames played since baseMs
 };
 
 // Secondary buffers alive, so that a test can lose them all.
@@ -465,6 +544,13 @@ HRESULT DirectSoundEnumerateA(LPDSENUMCALLBACKA callback, void* context)
             break;
     }
     return DS_OK;
+}
+
+void HeadlessCatchUpSoundBuffers()
+{
+    std::lock_guard<std::mutex> live(LiveLock);
+    for (SoundBuffer* b : LiveSecondaries)
+        b->CatchUpNow();
 }
 
 void HeadlessLoseSoundBuffers()

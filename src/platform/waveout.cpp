@@ -139,9 +139,10 @@ MMRESULT waveOutOpen(HWAVEOUT* out, UINT deviceId, const WAVEFORMATEX* format, D
     if (CurrentBackend != PLATFORM_HEADLESS && deviceId != WAVE_MAPPER && AudioSinkDeviceCount() > 0)
         sinkDevice = static_cast<int>(deviceId) + 1;
     device->sink = AudioSinkOpen(*format, sinkDevice, Pull, device);
+    // The backend has no device it can open.
     if (!device->sink) {
         delete device;
-        return MMSYSERR_ALLOCATED;
+        return MMSYSERR_NODRIVER;
     }
     {
         std::lock_guard<std::mutex> held(OpenLock);

@@ -6,10 +6,19 @@
 
 #include <new>
 
-uint32_t LimitSampleFrames(uint32_t frames, size_t availableFrames)
+size_t SampleFrameBudget(const ModuleFile* file)
+{
+    return file->size * 8 + MISSING_FRAMES_ALLOWED;
+}
+
+uint32_t LimitSampleFrames(uint32_t frames, size_t availableFrames, size_t& budget)
 {
     size_t limit = availableFrames + MISSING_FRAMES_ALLOWED;
-    return frames > limit ? static_cast<uint32_t>(limit) : frames;
+    if (limit > budget)
+        limit = budget;
+    uint32_t kept = frames > limit ? static_cast<uint32_t>(limit) : frames;
+    budget -= kept;
+    return kept;
 }
 
 void FitSampleLoop(SampleRecord* sample)

@@ -13,8 +13,14 @@ struct ModuleFile;
 // loader allocate gigabytes of silence.
 constexpr uint32_t MISSING_FRAMES_ALLOWED = 65536;
 
-// frames, limited to availableFrames + MISSING_FRAMES_ALLOWED.
-uint32_t LimitSampleFrames(uint32_t frames, size_t availableFrames);
+// Frames all the samples of one module may hold together: what the file's bytes can carry (up to
+// 8 frames a byte, for compressed data) plus one allowance of missing frames. Headers that name
+// the same data many times over cannot make the samples outgrow it.
+size_t SampleFrameBudget(const ModuleFile* file);
+
+// frames, limited to availableFrames + MISSING_FRAMES_ALLOWED and to what is left of budget,
+// which is lowered by the result.
+uint32_t LimitSampleFrames(uint32_t frames, size_t availableFrames, size_t& budget);
 
 // Keeps a sample's loop inside its frames: a loop starting at or past the end, or of length 0,
 // is no loop; one running past the end is cut there. Without a loop, loopStart 0, loopLength =

@@ -14,14 +14,14 @@ Pattern* CurrentPattern(Module* module)
     return &module->patterns[number];
 }
 
-const Cell& CurrentCell(Module* module, int channel)
+const Cell* CurrentRow(Module* module)
 {
-    static const Cell Empty{};
+    static const Cell EmptyRow[64] = {};
     Pattern* pattern = CurrentPattern(module);
     int row = module->row;
     if (!pattern || row < 0 || row >= pattern->rows)
-        return Empty;
-    return pattern->cells[row * module->channelCount + channel];
+        return EmptyRow;
+    return &pattern->cells[row * module->channelCount];
 }
 
 void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Module*))

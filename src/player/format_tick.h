@@ -12,8 +12,9 @@ constexpr uint8_t FX_A = 1, FX_B = 2, FX_C = 3, FX_D = 4, FX_E = 5, FX_F = 6, FX
 
 // The current pattern of the song position, or null when the order names no pattern.
 Pattern* CurrentPattern(Module* module);
-// The cell of the current row for a channel; an empty cell when the position holds none.
-const Cell& CurrentCell(Module* module, int channel);
+// The cells of the current row, channelCount of them; a row of empty cells when the position
+// holds none.
+const Cell* CurrentRow(Module* module);
 
 // The frame of the S3M and XM handlers: tick effects on ticks 1..speed-1; on tick 0 the pending
 // position is taken, a pattern delay counts down or the row is processed and the next row chosen
@@ -43,7 +44,7 @@ void TremorStep(ChannelState* channel, VoiceLink* link);
 // The retrigger volume change of S3M Q for mode 0..15 (XM's R differs in modes 6 and 14).
 int RetrigVolume(int mode, int volume, bool xm);
 
-// Clamp helper.
+// v held within lo..hi.
 inline int ClampInt(int v, int lo, int hi)
 {
     return v < lo ? lo : v > hi ? hi : v;

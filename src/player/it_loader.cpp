@@ -277,6 +277,7 @@ bool ReadIt(Module* module, ModuleFile* file)
         return Fail(LOAD_NO_MEMORY);
     module->sampleCount = keptSamples;
     std::vector<size_t> dataOffsets(static_cast<size_t>(keptSamples));
+    size_t budget = SampleFrameBudget(file);
     std::vector<uint8_t> convert(static_cast<size_t>(keptSamples));
     std::vector<uint8_t> compressed(static_cast<size_t>(keptSamples));
     for (int i = 0; i < keptSamples; ++i) {
@@ -315,7 +316,7 @@ bool ReadIt(Module* module, ModuleFile* file)
         size_t bytesPerFrame = static_cast<size_t>(sample->bits / 8) * (sample->channelMode == SAMPLE_STEREO ? 2 : 1);
         size_t available = compressed[i] ? CompressedFramesAvailable(file, dataOffsets[i])
                          : dataOffsets[i] < file->size ? (file->size - dataOffsets[i]) / bytesPerFrame : 0;
-        sample->length = LimitSampleFrames(length, available);
+        sample->length = LimitSampleFrames(length, available, budget);
         FitSampleLoop(sample);
         if (sample->length != 0 && !AllocSampleData(sample, sample->length * bytesPerFrame)) {
             PlayerError = PLAYER_NO_SAMPLE_MEMORY;

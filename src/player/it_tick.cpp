@@ -617,11 +617,16 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
                 if (first->volume == 0)
                     first->updateFlags |= LINK_STOP;
                 VoiceLink* fresh = AcquireVoice(module, channel);
-                if (fresh != &ScratchLink)
+                if (fresh != &ScratchLink) {
+                    // A link keeps what its last user left: the note goes on at the volume the
+                    // channel had, as it would on the old voice.
+                    fresh->volume = first->volume;
                     link = fresh;
+                }
             }
         }
         link->background = 0;
+        link->panDelta = 0;
         link->newNoteAction = instrument ? instrument->newNoteAction : 0;
         link->envelopeFlags = instrument ? instrument->volumeEnvelope.flags : 0;
     }
@@ -671,17 +676,10 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
     return link;
 }
 
-void PassOne(Module* module, int c)
+void PassOne(Module* module, int c, const Cell& cell)
 {
     ChannelState* channel = &module->channels[c];
-    const Cell& cell = CurrentCell(module, c);
     int tick = module->tick;
-    // Most of the 64 channels are silent and empty: nothing they do could reach a voice.
-    if (channel->links.next == &channel->links && !cell.note && !cell.instrument && !cell.volume && !cell.effect) {
-        if (tick == 0)
-            channel->lastEffect = 0;
-        return;
-    }
     if (tick == 0 && cell.effect == FX_S && cell.param)
         channel->specialMemory = cell.param;
     int s = cell.effect == FX_S ? (cell.param ? cell.param : channel->specialMemory) : 0;
@@ -788,6 +786,9 @@ int EnvelopeStep(const Envelope& env, bool released, int& tick, int& point, int&
 
 void AutoVibrato(const SampleRecord* sample, VoiceLink* link)
 {
+    // Without depth the pitch never moves: nothing to step or send.
+    if (sample->vibratoDepth == 0)
+        return;
     int pos = link->autoVibratoPos & 255;
     int w;
     switch (sample->vibratoType) {
@@ -940,6 +941,29 @@ void ChooseNextRow(Module* module)
     module->nextRow = next;
 }
 
+// Both passes over the channels. Most of the 64 channels are silent and empty: a channel without
+// a voice whose cell is empty has nothing that could reach a voice, and is passed over at once.
+void RunPasses(Module* module)
+{
+    const Cell* cells = CurrentRow(module);
+    bool rowTick = module->tick == 0;
+    int count = module->channelCount;
+    for (int c = 0; c < count; ++c) {
+        ChannelState* channel = &module->channels[c];
+        const Cell& cell = cells[c];
+        if (channel->links.next == &channel->links && !cell.note && !cell.instrument && !cell.volume && !cell.effect) {
+            if (rowTick)
+                channel->lastEffect = 0;
+            continue;
+        }
+        PassOne(module, c, cell);
+    }
+    for (int c = 0; c < count; ++c) {
+        if (module->channels[c].links.next != &module->channels[c].links)
+            PassTwo(module, c);
+    }
+}
+
 }  // namespace
 
 int ItNotePeriod(const Module* module, int note, uint32_t c5)
@@ -961,22 +985,13 @@ int ItFrequency(const Module* module, int f)
 
 void ItTick(Module* module)
 {
-    if (module->tick == 0) {
-        if (!StartRow(module)) {
-            if (!module->playing)
-                return;
-        } else {
-            for (int c = 0; c < module->channelCount; ++c)
-                PassOne(module, c);
-            for (int c = 0; c < module->channelCount; ++c)
-                PassTwo(module, c);
+    if (module->tick != 0 || StartRow(module)) {
+        bool rowTick = module->tick == 0;
+        RunPasses(module);
+        if (rowTick)
             ChooseNextRow(module);
-        }
-    } else {
-        for (int c = 0; c < module->channelCount; ++c)
-            PassOne(module, c);
-        for (int c = 0; c < module->channelCount; ++c)
-            PassTwo(module, c);
+    } else if (!module->playing) {
+        return;
     }
     int tick = module->tick + 1;
     if (tick >= module->speed) {

@@ -3,6 +3,8 @@
 
 #include "player/module.h"
 
+#include <cstdint>
+
 // 144 periods: twelve entries of twice PeriodTable's first octave, then PeriodTable (entry 60 =
 // C-5 = 1712).
 extern const int ItPeriodTable[144];

@@ -11,6 +11,10 @@ SampleTable SampleRegistry = {nullptr, 0};
 
 namespace {
 
+// Every registry slot below this one is occupied, so the search for the lowest empty slot starts
+// here (a module of thousands of samples would otherwise cost a scan per sample).
+int LowestFreeSlot = 0;
+
 SampleRecord MakeInvalidSample()
 {
     SampleRecord s{};
@@ -98,7 +102,7 @@ void FreeModule(Module* module)
 SampleRecord* NewSample(int slot)
 {
     if (slot < 0) {
-        slot = 0;
+        slot = LowestFreeSlot;
         while (slot < SampleRegistry.capacity && SampleRegistry.slots[slot])
             ++slot;
     }
@@ -121,6 +125,8 @@ SampleRecord* NewSample(int slot)
     sample->channelMode = SAMPLE_MONO;
     sample->middleCRate = 8363;
     SampleRegistry.slots[slot] = sample;
+    if (slot == LowestFreeSlot)
+        LowestFreeSlot = slot + 1;
     return sample;
 }
 
@@ -152,8 +158,11 @@ void FreeSample(SampleRecord* sample)
     // The slot is cleared whenever it still names this record, open or not, so that the registry
     // never keeps a pointer to a freed sample.
     if (sample->slot >= 0 && sample->slot < SampleRegistry.capacity &&
-        SampleRegistry.slots[sample->slot] == sample)
+        SampleRegistry.slots[sample->slot] == sample) {
         SampleRegistry.slots[sample->slot] = nullptr;
+        if (sample->slot < LowestFreeSlot)
+            LowestFreeSlot = sample->slot;
+    }
     FreeSampleData(sample);
     delete sample;
 }
@@ -163,4 +172,5 @@ void FreeSampleRegistry()
     delete[] SampleRegistry.slots;
     SampleRegistry.slots = nullptr;
     SampleRegistry.capacity = 0;
+    LowestFreeSlot = 0;
 }

@@ -13,6 +13,8 @@ namespace {
 
 constexpr int S3M_ROWS = 64;
 constexpr uint8_t CHANNEL_OFF = 255;   // channel map entry of a disabled file channel
+constexpr int S3M_MAX_SAMPLES = 255;
+constexpr int S3M_MAX_PATTERNS = 256;
 
 bool Fail(uint8_t status)
 {
@@ -141,16 +143,19 @@ bool ReadS3m(Module* module, ModuleFile* file)
             module->channelPan[c] = 128;
     }
 
-    // Samples. The data offset is a 24-bit paragraph number (high byte, then low word).
-    module->samples = new (std::nothrow) SampleRecord*[sampleCount > 0 ? sampleCount : 1]();
+    // Samples. The data offset is a 24-bit paragraph number (high byte, then low word). Cells
+    // name samples 1..255: headers beyond those can never play and are not read.
+    int keptSamples = sampleCount < S3M_MAX_SAMPLES ? sampleCount : S3M_MAX_SAMPLES;
+    module->samples = new (std::nothrow) SampleRecord*[keptSamples > 0 ? keptSamples : 1]();
     if (!module->samples)
         return Fail(LOAD_NO_MEMORY);
-    module->sampleCount = sampleCount;
-    size_t* dataOffsets = new (std::nothrow) size_t[sampleCount > 0 ? sampleCount : 1]();
+    module->sampleCount = keptSamples;
+    size_t* dataOffsets = new (std::nothrow) size_t[keptSamples > 0 ? keptSamples : 1]();
     if (!dataOffsets)
         return Fail(LOAD_NO_MEMORY);
+    size_t budget = SampleFrameBudget(file);
     bool ok = true;
-    for (int i = 0; i < sampleCount && ok; ++i) {
+    for (int i = 0; i < keptSamples && ok; ++i) {
         SampleRecord* sample = NewSample(-1);
         if (!sample) {
             ok = false;
@@ -176,7 +181,7 @@ bool ReadS3m(Module* module, ModuleFile* file)
         sample->bits = (sampleFlags & 4) ? 16 : 8;
         size_t bytesPerFrame = sample->bits / 8;
         size_t available = dataOffsets[i] < file->size ? (file->size - dataOffsets[i]) / bytesPerFrame : 0;
-        sample->length = LimitSampleFrames(length, available);
+        sample->length = LimitSampleFrames(length, available, budget);
         sample->loopStart = loopBegin;
         sample->loopLength = loopEnd > loopBegin ? loopEnd - loopBegin : 0;
         sample->loopMode = (sampleFlags & 1) && sample->loopLength > 2 ? LOOP_FORWARD : LOOP_NONE;
@@ -188,13 +193,15 @@ bool ReadS3m(Module* module, ModuleFile* file)
         }
     }
 
-    // Patterns: every referenced number exists; paragraph 0 means an empty pattern.
-    int tableSize = patternCount > referenced ? patternCount : referenced;
+    // Patterns: every referenced number exists; paragraph 0 means an empty pattern. Orders are
+    // bytes below 254, so patterns past 255 can never play and are not read.
+    int keptPatterns = patternCount < S3M_MAX_PATTERNS ? patternCount : S3M_MAX_PATTERNS;
+    int tableSize = keptPatterns > referenced ? keptPatterns : referenced;
     if (ok && !AllocPatternTable(module, tableSize, module->channelCount)) {
         LoadStatus = LOAD_NO_MEMORY;
         ok = false;
     }
-    for (int p = 0; p < patternCount && ok; ++p) {
+    for (int p = 0; p < keptPatterns && ok; ++p) {
         ModuleFileSeek(file, pointers + 2 * static_cast<size_t>(sampleCount) + 2 * static_cast<size_t>(p));
         size_t offset = static_cast<size_t>(ModuleFileU16LE(file)) * 16;
         if (offset == 0)
@@ -205,7 +212,7 @@ bool ReadS3m(Module* module, ModuleFile* file)
 
     // Sample data: unsigned, 8 or 16 bits.
     ScratchBuffer scratch;
-    for (int i = 0; i < sampleCount && ok; ++i) {
+    for (int i = 0; i < keptSamples && ok; ++i) {
         SampleRecord* sample = module->samples[i];
         if (sample->length == 0)
             continue;

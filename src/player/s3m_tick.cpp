@@ -233,9 +233,10 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
 
 void S3mRow(Module* module)
 {
+    const Cell* cells = CurrentRow(module);
     for (int c = 0; c < module->channelCount; ++c) {
         ChannelState* channel = &module->channels[c];
-        const Cell& cell = CurrentCell(module, c);
+        const Cell& cell = cells[c];
         VoiceLink* link = FirstLink(channel);
         if (!link)
             link = &ScratchLink;
@@ -304,9 +305,10 @@ void NoteDelayTrigger(Module* module, int c, ChannelState* channel, VoiceLink*& 
 void S3mTickEffects(Module* module)
 {
     int tick = module->tick;
+    const Cell* cells = CurrentRow(module);
     for (int c = 0; c < module->channelCount; ++c) {
         ChannelState* channel = &module->channels[c];
-        const Cell& cell = CurrentCell(module, c);
+        const Cell& cell = cells[c];
         VoiceLink* link = FirstLink(channel);
         bool hasVoice = link != nullptr;
         if (!link)

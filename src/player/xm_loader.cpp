@@ -36,8 +36,9 @@ uint8_t PackedByte(const uint8_t* data, size_t size, size_t& pos)
 void UnpackXmPattern(const uint8_t* data, size_t size, Pattern* pattern, int fileChannels, int channels)
 {
     size_t pos = 0;
-    for (int row = 0; row < pattern->rows; ++row) {
-        for (int c = 0; c < fileChannels; ++c) {
+    // Every cell takes at least one byte: past the packed data the rest of the pattern is empty.
+    for (int row = 0; row < pattern->rows && pos < size; ++row) {
+        for (int c = 0; c < fileChannels && pos < size; ++c) {
             Cell scratch{};
             Cell* cell = c < channels ? &pattern->cells[row * channels + c] : &scratch;
             uint8_t b = PackedByte(data, size, pos);
@@ -89,7 +90,7 @@ void CheckEnvelope(Envelope* envelope)
 }
 
 // One instrument with its samples, from the file position; false when out of memory.
-bool ReadInstrument(ModuleFile* file, Instrument* instrument, ScratchBuffer& scratch)
+bool ReadInstrument(ModuleFile* file, Instrument* instrument, ScratchBuffer& scratch, size_t& budget)
 {
     size_t start = file->pos;
     size_t headerSize = ModuleFileU32LE(file);
@@ -160,7 +161,7 @@ bool ReadInstrument(ModuleFile* file, Instrument* instrument, ScratchBuffer& scr
         for (int before = 0; before < s; ++before)
             offset += byteLengths[before];
         size_t available = offset < file->size ? (file->size - offset) / bytesPerFrame : 0;
-        sample->length = LimitSampleFrames(frames, available);
+        sample->length = LimitSampleFrames(frames, available, budget);
         sample->loopStart = static_cast<uint32_t>(loopStart / bytesPerFrame);
         sample->loopLength = static_cast<uint32_t>(loopLength / bytesPerFrame);
         FitSampleLoop(sample);
@@ -279,8 +280,9 @@ bool ReadXm(Module* module, ModuleFile* file)
         return Fail(LOAD_NO_MEMORY);
     module->instrumentCount = keptInstruments;
     ScratchBuffer scratch;
+    size_t budget = SampleFrameBudget(file);
     for (int i = 0; i < keptInstruments; ++i) {
-        if (!ReadInstrument(file, &module->instruments[i], scratch))
+        if (!ReadInstrument(file, &module->instruments[i], scratch, budget))
             return false;
     }
     return true;

@@ -190,19 +190,20 @@ void SetEnvelopePosition(const Instrument* instrument, VoiceLink* link, int posi
         if (endTick < position)
             continue;
         int startTick = XmEnvelopeTick(env, p - 1);
-        int startValue = XmEnvelopeValue(env, p - 1);
+        int startValue = ClampInt(XmEnvelopeValue(env, p - 1), 0, 64);
         int span = endTick - startTick;
-        int slope = span > 0 ? (XmEnvelopeValue(env, p) - startValue) * 65536 / span : 0;
+        int slope = span > 0 ? (ClampInt(XmEnvelopeValue(env, p), 0, 64) - startValue) * 65536 / span : 0;
+        int64_t value = int64_t(startValue) * 65536 + int64_t(position - startTick) * slope;
         link->volEnvTick = position;
         link->volEnvSlope = slope;
-        link->volEnvValue = ClampInt(startValue * 65536 + (position - startTick) * slope, 0, ENVELOPE_TOP);
+        link->volEnvValue = static_cast<int>(value < 0 ? 0 : value > ENVELOPE_TOP ? ENVELOPE_TOP : value);
         link->envVolume = link->volEnvValue >> 16;
         link->volEnvPoint = p;
         link->volEnvDone = 0;
         return;
     }
     link->volEnvDone = 1;
-    link->envVolume = env.pointCount ? XmEnvelopeValue(env, env.pointCount - 1) : 64;
+    link->envVolume = env.pointCount ? ClampInt(XmEnvelopeValue(env, env.pointCount - 1), 0, 64) : 64;
 }
 
 // The volume column's row part (v = the stored byte).
@@ -584,9 +585,10 @@ bool IsTonePortamento(const Cell& cell)
 
 void XmRow(Module* module)
 {
+    const Cell* cells = CurrentRow(module);
     for (int c = 0; c < module->channelCount; ++c) {
         ChannelState* channel = &module->channels[c];
-        const Cell& cell = CurrentCell(module, c);
+        const Cell& cell = cells[c];
         VoiceLink* link = FirstLink(channel);
         if (!link)
             link = &ScratchLink;
@@ -636,9 +638,10 @@ void XmRow(Module* module)
 
 void XmTickEffects(Module* module)
 {
+    const Cell* cells = CurrentRow(module);
     for (int c = 0; c < module->channelCount; ++c) {
         ChannelState* channel = &module->channels[c];
-        const Cell& cell = CurrentCell(module, c);
+        const Cell& cell = cells[c];
         VoiceLink* link = FirstLink(channel);
         if (!link)
             link = &ScratchLink;

@@ -152,6 +152,23 @@ TEST_P(Variants, MutedVoicesAdvanceAndEndPausedVoicesStand)
     EXPECT_EQ(static_cast<SampleRecord*>(paused.sample), &s.rec);
 }
 
+TEST_P(Variants, ASampleWithoutDataEndsTheVoice)
+{
+    SampleRecord empty{};
+    empty.length = 100;
+    empty.loopLength = 100;
+    empty.loopMode = LOOP_FORWARD;
+    empty.bits = 8;
+    empty.channelMode = SAMPLE_MONO;
+    VoiceRing list;
+    Voice v;
+    SetUpVoice(v, &empty, 0, 1, 0, 255, 255);
+    VoiceListAppend(&list, &v);
+    std::vector<int16_t> out = MixFrames(M(), &list, 16);
+    EXPECT_EQ(static_cast<SampleRecord*>(v.sample), nullptr);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](int16_t x) { return x == 0; }));
+}
+
 TEST_P(Variants, EchoHalvesTheAccumulatorsTowardMinusInfinity)
 {
     const uint32_t frames = 9;
@@ -306,7 +323,7 @@ TEST_P(Variants, SurroundInvertsOneChannel)
 
 // ---- the variants against a plain reference ----
 
-struct VoiceSpec {
+struct VoiceSetup {
     int bits;
     bool stereo;
     uint8_t loopMode;
@@ -321,7 +338,7 @@ struct VoiceSpec {
 // one (exact 8-bit products, floored 16-bit products, saturation at every addition), otherwise
 // the standard one (tables truncated toward zero, 32-bit sums, one clamp).
 struct ReferenceVoice {
-    VoiceSpec spec;
+    VoiceSetup setup;
     const TestSample* sample;
     bool idle = false;
     uint64_t pos;
@@ -354,7 +371,7 @@ void ReferenceMix(std::vector<ReferenceVoice>& voices, uint32_t frames, bool pac
         if (rv.idle)
             continue;
         ++mixed;
-        const VoiceSpec& sp = rv.spec;
+        const VoiceSetup& sp = rv.setup;
         const uint64_t step = (uint64_t(sp.stepInteger) << 32) | sp.stepFraction;
         const uint64_t start = uint64_t(sp.loopStart) << 32;
         const uint64_t end = uint64_t(sp.loopStart + sp.loopLength) << 32;
@@ -436,10 +453,10 @@ void ReferenceMix(std::vector<ReferenceVoice>& voices, uint32_t frames, bool pac
     }
 }
 
-VoiceSpec RandomSpec(std::mt19937& rng)
+VoiceSetup RandomSetup(std::mt19937& rng)
 {
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    VoiceSpec sp{};
+    VoiceSetup sp{};
     sp.bits = pick(0, 1) ? 16 : 8;
     sp.stereo = pick(0, 1);
     const int mode = pick(0, 2);
@@ -467,7 +484,7 @@ VoiceSpec RandomSpec(std::mt19937& rng)
     return sp;
 }
 
-std::vector<int> RandomValues(std::mt19937& rng, const VoiceSpec& sp)
+std::vector<int> RandomValues(std::mt19937& rng, const VoiceSetup& sp)
 {
     const int lo = sp.bits == 8 ? -128 : -32768, hi = sp.bits == 8 ? 127 : 32767;
     std::uniform_int_distribution<int> value(lo, hi);
@@ -480,10 +497,10 @@ std::vector<int> RandomValues(std::mt19937& rng, const VoiceSpec& sp)
     return values;
 }
 
-std::string Describe(const std::vector<VoiceSpec>& specs)
+std::string Describe(const std::vector<VoiceSetup>& setups)
 {
     std::ostringstream text;
-    for (const VoiceSpec& sp : specs)
+    for (const VoiceSetup& sp : setups)
         text << "[" << sp.bits << (sp.stereo ? "s" : "m") << " mode " << int(sp.loopMode) << " len " << sp.length
              << " loop " << sp.loopStart << "+" << sp.loopLength << " from " << sp.start << " step " << sp.stepInteger
              << "." << sp.stepFraction << " vol " << sp.left << "/" << sp.right << (sp.surround ? " surround" : "")
@@ -497,11 +514,11 @@ TEST_P(Variants, MatchTheReferenceMixer)
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(round);
         const int voiceCount = 1 + static_cast<int>(rng() % 4);
-        std::vector<VoiceSpec> specs;
+        std::vector<VoiceSetup> setups;
         std::vector<std::unique_ptr<TestSample>> samples;
         for (int i = 0; i < voiceCount; ++i) {
-            specs.push_back(RandomSpec(rng));
-            const VoiceSpec& sp = specs.back();
+            setups.push_back(RandomSetup(rng));
+            const VoiceSetup& sp = setups.back();
             samples.push_back(std::make_unique<TestSample>(RandomValues(rng, sp), sp.bits, sp.stereo, sp.loopMode,
                                                            sp.loopStart, sp.loopLength));
         }
@@ -509,7 +526,7 @@ TEST_P(Variants, MatchTheReferenceMixer)
         std::vector<Voice> voices(voiceCount);
         std::vector<ReferenceVoice> reference;
         for (int i = 0; i < voiceCount; ++i) {
-            const VoiceSpec& sp = specs[i];
+            const VoiceSetup& sp = setups[i];
             SetUpVoice(voices[i], &samples[i]->rec, sp.start, sp.stepInteger, sp.stepFraction, sp.left, sp.right);
             voices[i].centreVolume = static_cast<uint8_t>(sp.centre);
             voices[i].surround = sp.surround;
@@ -525,7 +542,7 @@ TEST_P(Variants, MatchTheReferenceMixer)
             ReferenceMix(reference, frames, GetParam().packed, acc, mixed);
             for (uint32_t i = 0; i < frames * 2; ++i) {
                 const int expected = mixed ? std::clamp(acc[i], -32768, 32767) : 0;
-                ASSERT_EQ(out[i], expected) << "call " << call << " value " << i << " " << Describe(specs);
+                ASSERT_EQ(out[i], expected) << "call " << call << " value " << i << " " << Describe(setups);
             }
             for (int i = 0; i < voiceCount; ++i) {
                 const ReferenceVoice& rv = reference[i];

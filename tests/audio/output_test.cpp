@@ -377,3 +377,21 @@ TEST_F(Output, DirectSoundThreadSleepsWhatThePeriodLeaves)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Output, DirectSoundReopenWithASmallerBufferKeepsWriting)
+{
+    ASSERT_TRUE(Open(2, 30, 35));
+    HeadlessAdvance(30);
+    SoftwareDriver.CloseDriver();
+    FreeVoiceArray();
+    VoiceListInit(&IdleVoices);
+    ASSERT_TRUE(Open(2, 5, 5));
+    EXPECT_LT(WriteOffset, DsBufferBytes);
+    const int ringPos = RingPos;
+    HeadlessAdvance(20);
+    EXPECT_NE(RingPos, ringPos) << "the passes after the re-open mix again";
+}
+
+}  // namespace

@@ -21,7 +21,8 @@ namespace {
 std::vector<std::string> CorpusMods(size_t count)
 {
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(ZEPHYRINE_MODULES_DIR))
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(ZEPHYRINE_MODULES_DIR, error))
         if (entry.path().extension() == ".mod")
             files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
@@ -63,7 +64,7 @@ protected:
 TEST_P(OutputThread, ModulesComeAndGoWhileTheOutputMixes)
 {
     const std::vector<std::string> files = CorpusMods(3);
-    ASSERT_FALSE(files.empty());
+    ASSERT_FALSE(files.empty()) << "no MOD files in " << ZEPHYRINE_MODULES_DIR;
     SetOutputType(GetParam());
     SelectOutputDevice(0);
     SetMixerChoice(0);

@@ -183,7 +183,7 @@ std::vector<uint8_t> S3mBuilder::Bytes() const
         w.Raw(patterns[p]);
     }
     for (size_t i = 0; i < samples.size(); ++i) {
-        const S3mSampleSpec& s = samples[i];
+        const S3mSampleDef& s = samples[i];
         w.AlignTo(16);
         size_t paragraph = w.Size() / 16;
         size_t h = headers[i];
@@ -205,30 +205,30 @@ std::vector<uint8_t> S3mBuilder::Bytes() const
 
 // ---- XM ----
 
-XmPatternSpec XmBuilder::Pattern(int rows, int channels, const std::vector<CellSpec>& cells)
+XmPatternDef XmBuilder::Pattern(int rows, int channels, const std::vector<CellDef>& cells)
 {
-    XmPatternSpec spec;
-    spec.rows = rows;
+    XmPatternDef def;
+    def.rows = rows;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < channels; ++c) {
-            const CellSpec* found = nullptr;
-            for (const CellSpec& cell : cells) {
+            const CellDef* found = nullptr;
+            for (const CellDef& cell : cells) {
                 if (cell.row == r && cell.channel == c)
                     found = &cell;
             }
             if (!found) {
-                spec.packed.push_back(0x80);
+                def.packed.push_back(0x80);
                 continue;
             }
-            spec.packed.push_back(0x9F);
-            spec.packed.push_back(static_cast<uint8_t>(found->note));
-            spec.packed.push_back(static_cast<uint8_t>(found->instrument));
-            spec.packed.push_back(static_cast<uint8_t>(found->volume));
-            spec.packed.push_back(static_cast<uint8_t>(found->effect));
-            spec.packed.push_back(static_cast<uint8_t>(found->param));
+            def.packed.push_back(0x9F);
+            def.packed.push_back(static_cast<uint8_t>(found->note));
+            def.packed.push_back(static_cast<uint8_t>(found->instrument));
+            def.packed.push_back(static_cast<uint8_t>(found->volume));
+            def.packed.push_back(static_cast<uint8_t>(found->effect));
+            def.packed.push_back(static_cast<uint8_t>(found->param));
         }
     }
-    return spec;
+    return def;
 }
 
 std::vector<uint8_t> XmBuilder::Bytes() const
@@ -250,14 +250,14 @@ std::vector<uint8_t> XmBuilder::Bytes() const
     w.U16(tempo);
     for (int i = 0; i < 256; ++i)
         w.U8(i < static_cast<int>(orders.size()) ? orders[static_cast<size_t>(i)] : 0);
-    for (const XmPatternSpec& p : patterns) {
+    for (const XmPatternDef& p : patterns) {
         w.U32(9);
         w.U8(0);
         w.U16(p.rows);
         w.U16(static_cast<int>(p.packed.size()));
         w.Raw(p.packed);
     }
-    for (const XmInstrumentSpec& ins : instruments) {
+    for (const XmInstrumentDef& ins : instruments) {
         bool empty = ins.samples.empty();
         w.U32(empty ? 29 : 263);
         w.Text("instrument", 22);
@@ -268,7 +268,7 @@ std::vector<uint8_t> XmBuilder::Bytes() const
         w.U32(40);
         for (uint8_t n : ins.noteSample)
             w.U8(n);
-        for (const XmEnvelopeSpec* e : {&ins.volume, &ins.panning}) {
+        for (const XmEnvelopeDef* e : {&ins.volume, &ins.panning}) {
             for (int p = 0; p < 12; ++p) {
                 bool has = p < static_cast<int>(e->points.size());
                 w.U16(has ? e->points[static_cast<size_t>(p)].first : 0);
@@ -291,7 +291,7 @@ std::vector<uint8_t> XmBuilder::Bytes() const
         w.U8(ins.vibratoRate);
         w.U16(ins.fadeout);
         w.Zeros(22);
-        for (const XmSampleSpec& s : ins.samples) {
+        for (const XmSampleDef& s : ins.samples) {
             w.U32(s.length);
             w.U32(s.loopStart);
             w.U32(s.loopLength);
@@ -303,7 +303,7 @@ std::vector<uint8_t> XmBuilder::Bytes() const
             w.U8(0);
             w.Text("sample", 22);
         }
-        for (const XmSampleSpec& s : ins.samples)
+        for (const XmSampleDef& s : ins.samples)
             w.Raw(s.data);
     }
     return w.bytes;
@@ -311,7 +311,7 @@ std::vector<uint8_t> XmBuilder::Bytes() const
 
 // ---- IT ----
 
-ItInstrumentSpec::ItInstrumentSpec()
+ItInstrumentDef::ItInstrumentDef()
 {
     for (int n = 0; n < 120; ++n) {
         keyboard[2 * n] = static_cast<uint8_t>(n);
@@ -325,11 +325,11 @@ ItBuilder::ItBuilder()
     std::memset(channelVolume, 64, sizeof channelVolume);
 }
 
-std::vector<uint8_t> ItBuilder::Pack(int rows, const std::vector<CellSpec>& cells)
+std::vector<uint8_t> ItBuilder::Pack(int rows, const std::vector<CellDef>& cells)
 {
     std::vector<uint8_t> out;
     for (int r = 0; r < rows; ++r) {
-        for (const CellSpec& c : cells) {
+        for (const CellDef& c : cells) {
             if (c.row != r)
                 continue;
             uint8_t mask = static_cast<uint8_t>((c.note >= 0 ? 1 : 0) | (c.instrument >= 0 ? 2 : 0) |
@@ -382,7 +382,7 @@ std::vector<uint8_t> ItBuilder::Bytes() const
     size_t tables = w.Size();
     w.Zeros(4 * (instruments.size() + samples.size() + patterns.size()));
     size_t slot = 0;
-    for (const ItInstrumentSpec& ins : instruments) {
+    for (const ItInstrumentDef& ins : instruments) {
         w.Put32At(tables + 4 * slot++, static_cast<uint32_t>(w.Size()));
         w.Text("IMPI", 4);
         w.Zeros(13);
@@ -403,7 +403,7 @@ std::vector<uint8_t> ItBuilder::Bytes() const
         w.Zeros(6);
         for (uint8_t k : ins.keyboard)
             w.U8(k);
-        for (const ItEnvelopeSpec* e : {&ins.volume, &ins.panning, &ins.pitch}) {
+        for (const ItEnvelopeDef* e : {&ins.volume, &ins.panning, &ins.pitch}) {
             w.U8(e->flags);
             w.U8(static_cast<int>(e->nodes.size()));
             w.U8(e->loopStart);
@@ -421,7 +421,7 @@ std::vector<uint8_t> ItBuilder::Bytes() const
     }
     std::vector<size_t> headers;
     for (size_t i = 0; i < samples.size(); ++i) {
-        const ItSampleSpec& s = samples[i];
+        const ItSampleDef& s = samples[i];
         w.Put32At(tables + 4 * slot++, static_cast<uint32_t>(w.Size()));
         headers.push_back(w.Size());
         w.Text("IMPS", 4);

@@ -51,7 +51,7 @@ struct ByteWriter {
 
 // ---- S3M ----
 
-struct S3mSampleSpec {
+struct S3mSampleDef {
     uint32_t length = 0, loopBegin = 0, loopEnd = 0;
     int volume = 64, flags = 0;
     uint32_t c2spd = 8363;
@@ -66,7 +66,7 @@ struct S3mBuilder {
     int version = 0x1320, headerFlags = 0;
     bool panTable = false;
     uint8_t pans[32] = {};
-    std::vector<S3mSampleSpec> samples;
+    std::vector<S3mSampleDef> samples;
     std::vector<std::vector<uint8_t>> patterns;  // packed bytes of each pattern (64 rows)
     int declaredPatterns = -1;                   // -1: patterns.size()
 
@@ -76,26 +76,26 @@ struct S3mBuilder {
 
 // ---- XM ----
 
-struct XmSampleSpec {
+struct XmSampleDef {
     uint32_t length = 0, loopStart = 0, loopLength = 0;   // bytes
     int volume = 64, finetune = 0, type = 0, panning = 128, relativeNote = 0;
     std::vector<uint8_t> data;   // delta-coded bytes as stored
 };
 
-struct XmEnvelopeSpec {
+struct XmEnvelopeDef {
     std::vector<std::pair<int, int>> points;   // (tick, value)
     int sustain = 0, loopStart = 0, loopEnd = 0, flags = 0;
 };
 
-struct XmInstrumentSpec {
-    std::vector<XmSampleSpec> samples;
+struct XmInstrumentDef {
+    std::vector<XmSampleDef> samples;
     uint8_t noteSample[96] = {};
-    XmEnvelopeSpec volume, panning;
+    XmEnvelopeDef volume, panning;
     int vibratoType = 0, vibratoSweep = 0, vibratoDepth = 0, vibratoRate = 0;
     int fadeout = 0;
 };
 
-struct XmPatternSpec {
+struct XmPatternDef {
     int rows = 64;
     std::vector<uint8_t> packed;   // empty: packed size 0
 };
@@ -104,36 +104,36 @@ struct XmBuilder {
     int songLength = 1, restart = 0, channels = 2, flags = 1, speed = 6, tempo = 125;
     int byte37 = 26;
     std::vector<uint8_t> orders{0};
-    std::vector<XmPatternSpec> patterns;
-    std::vector<XmInstrumentSpec> instruments;
+    std::vector<XmPatternDef> patterns;
+    std::vector<XmInstrumentDef> instruments;
 
     std::vector<uint8_t> Bytes() const;
     // Packs a full pattern of rows x channels cells: every cell empty but the ones given.
-    struct CellSpec { int row, channel, note, instrument, volume, effect, param; };
-    static XmPatternSpec Pattern(int rows, int channels, const std::vector<CellSpec>& cells);
+    struct CellDef { int row, channel, note, instrument, volume, effect, param; };
+    static XmPatternDef Pattern(int rows, int channels, const std::vector<CellDef>& cells);
 };
 
 // ---- IT ----
 
-struct ItSampleSpec {
+struct ItSampleDef {
     int globalVolume = 64, flags = 1, volume = 64, convert = 1, panning = 32;
     uint32_t length = 0, loopBegin = 0, loopEnd = 0, c5 = 8363;
     std::vector<uint8_t> data;   // as stored (raw or compressed)
     int vibratoSpeed = 0, vibratoDepth = 0, vibratoRate = 0, vibratoType = 0;
 };
 
-struct ItEnvelopeSpec {
+struct ItEnvelopeDef {
     std::vector<std::pair<int, int>> nodes;   // (value, tick)
     int flags = 0;                            // IT's own bits: 1 on, 2 loop, 4 sustain loop, 0x80 filter
     int loopStart = 0, loopEnd = 0, sustainStart = 0, sustainEnd = 0;
 };
 
-struct ItInstrumentSpec {
+struct ItInstrumentDef {
     int newNoteAction = 0, duplicateCheckType = 0, duplicateCheckAction = 0, fadeout = 0;
     int pitchPanSeparation = 0, pitchPanCentre = 60, globalVolume = 128, defaultPan = 0x80;
     uint8_t keyboard[240];
-    ItEnvelopeSpec volume, panning, pitch;
-    ItInstrumentSpec();   // keyboard: every note plays itself on sample 1
+    ItEnvelopeDef volume, panning, pitch;
+    ItInstrumentDef();   // keyboard: every note plays itself on sample 1
 };
 
 struct ItBuilder {
@@ -141,13 +141,13 @@ struct ItBuilder {
     std::vector<uint8_t> orders{0, 255};
     uint8_t channelPan[64];
     uint8_t channelVolume[64];
-    std::vector<ItInstrumentSpec> instruments;
-    std::vector<ItSampleSpec> samples;
+    std::vector<ItInstrumentDef> instruments;
+    std::vector<ItSampleDef> samples;
     std::vector<std::pair<int, std::vector<uint8_t>>> patterns;   // (rows, packed data)
 
     ItBuilder();
     std::vector<uint8_t> Bytes() const;
-    struct CellSpec { int row, channel, note, instrument, volume, effect, param; };   // -1 = absent
+    struct CellDef { int row, channel, note, instrument, volume, effect, param; };   // -1 = absent
     // Packs cells with a full mask per cell (no memory use), rows in order.
-    static std::vector<uint8_t> Pack(int rows, const std::vector<CellSpec>& cells);
+    static std::vector<uint8_t> Pack(int rows, const std::vector<CellDef>& cells);
 };

@@ -17,11 +17,11 @@ constexpr int NONE = -1;
 constexpr int FX_C = 3, FX_N = 14, FX_O = 15, FX_S = 19;
 constexpr int IT_LINEAR = 8, IT_INSTRUMENTS = 4;
 
-using Cells = std::vector<ItBuilder::CellSpec>;
+using Cells = std::vector<ItBuilder::CellDef>;
 
-ItSampleSpec LoopedSample(uint32_t length)
+ItSampleDef LoopedSample(uint32_t length)
 {
-    ItSampleSpec s;
+    ItSampleDef s;
     s.flags = 1 | 16;
     s.length = length;
     s.loopBegin = 0;
@@ -118,6 +118,21 @@ struct DuplicateCase {
     int oldKeyOff, oldFading;
 };
 
+TEST_F(ItPlayback, NoteAfterABackgroundNoteKeepsTheChannelVolume)
+{
+    it.instruments[0].newNoteAction = 1;
+    // The first note sets volume 20 in its volume column; the second comes without instrument
+    // or volume and takes a fresh voice.
+    Start(3, {{0, 0, C5, 1, 20, NONE, 0}, {1, 0, D5, NONE, NONE, NONE, 0}});
+    for (VoiceLink& l : VoiceLinks)
+        l.volume = 0;   // stale values from earlier users of the links
+    RunTicks(module, 2);
+    std::vector<VoiceLink*> links = Links(0);
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0]->volume, 20);
+    EXPECT_EQ(links[1]->volume, 20);
+}
+
 TEST_F(ItPlayback, DuplicateChecks)
 {
     const DuplicateCase cases[] = {
@@ -163,6 +178,26 @@ TEST_F(ItPlayback, ContinuedNoteGivesItsVoiceBackWhenItEnds)
     for (VoiceRing* r = IdleVoices.nextVoice; r != &IdleVoices; r = r->nextVoice)
         idle = idle || r == &VoiceAt(old);
     EXPECT_TRUE(idle);
+}
+
+TEST_F(ItPlayback, VolumeEnvelopeSustainLoopUntilNoteOff)
+{
+    ItInstrumentDef& ins = it.instruments[0];
+    ins.volume.flags = 1 | 4;   // on, sustain loop
+    ins.volume.nodes = {{64, 0}, {32, 2}, {64, 4}};
+    ins.volume.sustainStart = 1;
+    ins.volume.sustainEnd = 2;
+    Start(12, {{0, 0, C5, 1, NONE, NONE, 0}, {7, 0, 255, NONE, NONE, NONE, 0}});
+    // Held: node 0 to 1, then nodes 1 to 2 over and over; after the note-off on row 7 the
+    // envelope leaves the loop at node 2 and ends there.
+    const int expected[] = {64, 48, 32, 48, 32, 48, 32, 48, 64, 64, 64, 64};
+    for (int value : expected) {
+        RunTicks(module, 1);
+        VoiceLink* link = FirstLink(&module->channels[0]);
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->envVolume, value);
+    }
+    EXPECT_EQ(FirstLink(&module->channels[0])->volEnvDone, 1);
 }
 
 TEST_F(ItPlayback, PitchEnvelopeRaisesTheNote)

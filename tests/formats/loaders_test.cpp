@@ -26,7 +26,7 @@ ItBuilder OneSampleIt()
 {
     ItBuilder it;
     it.instruments.resize(1);
-    ItSampleSpec s;
+    ItSampleDef s;
     s.length = 4;
     s.data = {1, 2, 3, 4};
     it.samples.push_back(s);
@@ -154,7 +154,7 @@ TEST(S3mLoader, HeaderOrdersChannelsAndPatterns)
     // note; file channel 3 effect A06 and volume 40.
     s3m.patterns.push_back({0x20 | 0x40 | 0, 0x50, 1, 0, 0x20 | 2, 0x30, 1, 0x40 | 0x80 | 3, 40, 1, 6, 0,
                             0x20 | 0, 254, 0, 0});
-    S3mSampleSpec sample;
+    S3mSampleDef sample;
     sample.length = 4;
     sample.data = {0x80, 0x81, 0x7F, 0x00};
     s3m.samples.push_back(sample);
@@ -217,13 +217,13 @@ TEST(S3mLoader, PanningAndSamples)
 
     struct SampleCase {
         const char* what;
-        S3mSampleSpec spec;
+        S3mSampleDef def;
         uint8_t loopMode;
         uint32_t loopStart, loopLength, length;
         uint8_t bits;
     };
-    auto spec = [](uint32_t length, uint32_t begin, uint32_t end, int flags) {
-        S3mSampleSpec s;
+    auto def = [](uint32_t length, uint32_t begin, uint32_t end, int flags) {
+        S3mSampleDef s;
         s.length = length;
         s.loopBegin = begin;
         s.loopEnd = end;
@@ -232,16 +232,16 @@ TEST(S3mLoader, PanningAndSamples)
         return s;
     };
     const SampleCase samples[] = {
-        {"loop of 2 frames is no loop", spec(100, 10, 12, 1), LOOP_NONE, 0, 100, 100, 8},
-        {"loop of 3 frames loops", spec(100, 10, 13, 1), LOOP_FORWARD, 10, 3, 100, 8},
-        {"loop flag clear", spec(100, 10, 50, 0), LOOP_NONE, 0, 100, 100, 8},
-        {"loop past the end is cut at the end", spec(100, 50, 400, 1), LOOP_FORWARD, 50, 50, 100, 8},
-        {"loop end before begin is no loop", spec(100, 50, 20, 1), LOOP_NONE, 0, 100, 100, 8},
-        {"16-bit", spec(10, 0, 10, 4 | 1), LOOP_FORWARD, 0, 10, 10, 16},
+        {"loop of 2 frames is no loop", def(100, 10, 12, 1), LOOP_NONE, 0, 100, 100, 8},
+        {"loop of 3 frames loops", def(100, 10, 13, 1), LOOP_FORWARD, 10, 3, 100, 8},
+        {"loop flag clear", def(100, 10, 50, 0), LOOP_NONE, 0, 100, 100, 8},
+        {"loop past the end is cut at the end", def(100, 50, 400, 1), LOOP_FORWARD, 50, 50, 100, 8},
+        {"loop end before begin is no loop", def(100, 50, 20, 1), LOOP_NONE, 0, 100, 100, 8},
+        {"16-bit", def(10, 0, 10, 4 | 1), LOOP_FORWARD, 0, 10, 10, 16},
     };
     for (const SampleCase& c : samples) {
         S3mBuilder s3m;
-        s3m.samples.push_back(c.spec);
+        s3m.samples.push_back(c.def);
         Module* module = LoadBytes(s3m.Bytes());
         ASSERT_NE(module, nullptr) << c.what;
         SampleRecord* s = module->samples[0];
@@ -258,7 +258,7 @@ TEST(S3mLoader, PanningAndSamples)
 TEST(S3mLoader, SixteenBitDataAreReadWhole)
 {
     S3mBuilder s3m;
-    S3mSampleSpec s;
+    S3mSampleDef s;
     s.length = 2;
     s.flags = 4;
     s.data = {0x00, 0x80, 0xFF, 0x7F};   // unsigned 0x8000 and 0x7FFF
@@ -274,7 +274,7 @@ TEST(S3mLoader, SixteenBitDataAreReadWhole)
 TEST(S3mLoader, TruncatedFileLoadsWithZeros)
 {
     S3mBuilder s3m;
-    S3mSampleSpec s;
+    S3mSampleDef s;
     s.length = 1000;
     s.data.assign(1000, 0xC0);
     s3m.samples.push_back(s);
@@ -290,6 +290,27 @@ TEST(S3mLoader, TruncatedFileLoadsWithZeros)
     FreeModule(module);
 }
 
+TEST(S3mLoader, BrokenLengthsCannotOutgrowTheFile)
+{
+    // 300 headers each claiming a million frames that the file does not hold: only the first
+    // 255 can ever be named by a cell, and all of them together stay within what the file's
+    // size allows.
+    S3mBuilder s3m;
+    S3mSampleDef huge;
+    huge.length = 1000000;
+    s3m.samples.assign(300, huge);
+    std::vector<uint8_t> bytes = s3m.Bytes();
+    Module* module = LoadBytes(bytes);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->sampleCount, 255);
+    size_t total = 0;
+    for (int i = 0; i < module->sampleCount; ++i)
+        total += module->samples[i]->length;
+    EXPECT_LE(total, bytes.size() * 8 + 65536);
+    EXPECT_EQ(module->samples[0]->length, 65536u);
+    FreeModule(module);
+}
+
 // ---- XM ----
 
 TEST(XmLoader, PatternCells)
@@ -297,13 +318,13 @@ TEST(XmLoader, PatternCells)
     XmBuilder xm;
     xm.songLength = 2;
     xm.orders = {0, 2};
-    XmPatternSpec p;
+    XmPatternDef p;
     p.rows = 2;
     // Row 0: channel 0 0x83 note 97 instrument 5; channel 1 0x80 empty.
     // Row 1: channel 0 uncompressed note 49 with all four bytes; channel 1 0x90 param only.
     p.packed = {0x83, 97, 5, 0x80, 49, 1, 0x40, 12, 0x20, 0x90, 0x33};
     xm.patterns.push_back(p);
-    XmPatternSpec empty;
+    XmPatternDef empty;
     empty.rows = 32;
     xm.patterns.push_back(empty);
     Module* module = LoadBytes(xm.Bytes());
@@ -331,15 +352,15 @@ TEST(XmLoader, InstrumentsAndSamples)
 {
     XmBuilder xm;
     xm.patterns.push_back(XmBuilder::Pattern(1, 2, {}));
-    XmInstrumentSpec empty;
-    XmInstrumentSpec ins;
+    XmInstrumentDef empty;
+    XmInstrumentDef ins;
     ins.fadeout = 0x0400;
     ins.volume.points = {{0, 64}};   // one point: the envelope is off
     ins.volume.flags = 1;
     ins.panning.points = {{0, 32}, {10, 0}};
     ins.panning.flags = 1 | 2;
     ins.noteSample[40] = 1;
-    XmSampleSpec s16;
+    XmSampleDef s16;
     s16.type = 16 | 1;
     s16.length = 1000;
     s16.loopStart = 200;
@@ -347,7 +368,7 @@ TEST(XmLoader, InstrumentsAndSamples)
     s16.data.assign(1000, 0);
     s16.data[0] = 0x10;   // delta-coded: every value 0x0010 after the first
     s16.data[2] = 0x00;
-    XmSampleSpec s8;
+    XmSampleDef s8;
     s8.type = 1;
     s8.length = 4;
     s8.loopStart = 2;
@@ -405,8 +426,8 @@ TEST(XmLoader, LoopKinds)
     for (const Case& c : cases) {
         XmBuilder xm;
         xm.patterns.push_back(XmBuilder::Pattern(1, 2, {}));
-        XmInstrumentSpec ins;
-        XmSampleSpec s;
+        XmInstrumentDef ins;
+        XmSampleDef s;
         s.type = c.type;
         s.length = 100;
         s.loopStart = 10;
@@ -468,7 +489,7 @@ TEST(ItLoader, SamplesAndEnvelopes)
     }
 
     ItBuilder it = OneSampleIt();
-    ItInstrumentSpec& ins = it.instruments[0];
+    ItInstrumentDef& ins = it.instruments[0];
     ins.volume.flags = 1 | 2 | 4;
     ins.volume.nodes = {{64, 0}, {32, 10}, {0, 20}};
     ins.volume.loopStart = 0;

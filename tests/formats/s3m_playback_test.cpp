@@ -18,7 +18,7 @@ std::vector<uint8_t> S3mWith(const std::vector<S3mCell>& cells, int version = 0x
     S3mBuilder s3m;
     s3m.version = version;
     s3m.globalVolume = globalVolume;
-    S3mSampleSpec sample;
+    S3mSampleDef sample;
     sample.length = 5000;
     sample.data.assign(5000, 0x90);
     s3m.samples.push_back(sample);

@@ -111,9 +111,9 @@ constexpr int KEY_OFF = 97;
 struct XmPlayCase {
     const char* what;
     int flags;               // module flags: 1 linear
-    XmEnvelopeSpec volumeEnvelope;
+    XmEnvelopeDef volumeEnvelope;
     int fadeout;
-    std::vector<XmBuilder::CellSpec> cells;
+    std::vector<XmBuilder::CellDef> cells;
     int speed;
     std::vector<int> volumes;   // channel 0's voice volume after each tick
 };
@@ -133,10 +133,10 @@ protected:
         xm.flags = c.flags;
         xm.speed = c.speed;
         xm.patterns.push_back(XmBuilder::Pattern(8, 2, c.cells));
-        XmInstrumentSpec ins;
+        XmInstrumentDef ins;
         ins.volume = c.volumeEnvelope;
         ins.fadeout = c.fadeout;
-        XmSampleSpec s;
+        XmSampleDef s;
         s.length = 4000;
         s.type = 1;
         s.loopStart = 0;
@@ -153,8 +153,8 @@ protected:
 
 TEST_F(XmPlayback, KeyOffFadeoutAndVolumeColumn)
 {
-    XmEnvelopeSpec none;
-    XmEnvelopeSpec sustained;
+    XmEnvelopeDef none;
+    XmEnvelopeDef sustained;
     sustained.points = {{0, 64}, {2, 32}, {4, 32}};
     sustained.flags = ENVELOPE_ON | ENVELOPE_SUSTAIN;
     sustained.sustain = 0;
@@ -185,7 +185,7 @@ TEST_F(XmPlayback, KeyOffFadeoutAndVolumeColumn)
 
 TEST_F(XmPlayback, FrequencyModesAndInstrumentWithoutNote)
 {
-    XmEnvelopeSpec none;
+    XmEnvelopeDef none;
     XmPlayCase linear{"linear", 1, none, 0, {{0, 0, C4, 1, 0, 0, 0}, {1, 0, 61, 0, 0, 0, 0}, {2, 0, 0, 1, 0, 0, 0}}, 1, {}};
     Start(linear);
     RunTicks(module, 1);
@@ -205,7 +205,7 @@ TEST_F(XmPlayback, FrequencyModesAndInstrumentWithoutNote)
 
 TEST_F(XmPlayback, VolumeColumnPortamentoGlides)
 {
-    XmEnvelopeSpec none;
+    XmEnvelopeDef none;
     XmPlayCase c{"glide", 0, none, 0, {{0, 0, C4, 1, 0, 0, 0}, {1, 0, 61, 0, 0xF8, 0, 0}}, 4, {}};
     Start(c);
     RunTicks(module, 4);

@@ -187,15 +187,15 @@ std::vector<uint8_t> ModBuilder::Bytes() const
     for (int s = 0; s < 31; ++s) {
         uint8_t* h = &out[20 + s * 30];
         std::snprintf(reinterpret_cast<char*>(h), 22, "sample %d", s + 1);
-        const ModSampleSpec& spec = samples[s];
-        h[22] = static_cast<uint8_t>(spec.lengthWords >> 8);
-        h[23] = static_cast<uint8_t>(spec.lengthWords);
-        h[24] = static_cast<uint8_t>(spec.finetune);
-        h[25] = static_cast<uint8_t>(spec.volume);
-        h[26] = static_cast<uint8_t>(spec.loopStartWords >> 8);
-        h[27] = static_cast<uint8_t>(spec.loopStartWords);
-        h[28] = static_cast<uint8_t>(spec.loopLengthWords >> 8);
-        h[29] = static_cast<uint8_t>(spec.loopLengthWords);
+        const ModSampleHeader& header = samples[s];
+        h[22] = static_cast<uint8_t>(header.lengthWords >> 8);
+        h[23] = static_cast<uint8_t>(header.lengthWords);
+        h[24] = static_cast<uint8_t>(header.finetune);
+        h[25] = static_cast<uint8_t>(header.volume);
+        h[26] = static_cast<uint8_t>(header.loopStartWords >> 8);
+        h[27] = static_cast<uint8_t>(header.loopStartWords);
+        h[28] = static_cast<uint8_t>(header.loopLengthWords >> 8);
+        h[29] = static_cast<uint8_t>(header.loopLengthWords);
     }
     out[950] = static_cast<uint8_t>(songLength);
     out[951] = 127;

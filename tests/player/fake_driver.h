@@ -26,7 +26,7 @@ void UseFakeDriver();
 std::vector<FakeCall> FakeCallsOf(const std::string& op, int voice = -1);
 
 // A MOD file built in memory, one field at a time.
-struct ModSampleSpec {
+struct ModSampleHeader {
     int lengthWords = 0;
     int finetune = 0;
     int volume = 64;
@@ -39,7 +39,7 @@ struct ModBuilder {
     int channels = 4;
     int songLength = 1;
     std::vector<uint8_t> orders = std::vector<uint8_t>(128, 0);
-    ModSampleSpec samples[31];
+    ModSampleHeader samples[31];
     std::vector<std::vector<uint8_t>> patterns;  // 64 x channels x 4 bytes each
 
     // Writes a cell: Amiga period (0 = none), 1-based sample (0 = none), effect and parameter.

@@ -3,6 +3,7 @@
 
 #include "player/mod.h"
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct EffectCase {
     Field field;
     std::vector<int> expected;  // per tick 0..5: a period (FREQUENCY), a sent volume or a pan
 };
+
+void PrintTo(const EffectCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ModEffects : public PlayerFixture, public ::testing::WithParamInterface<EffectCase> {};
 
@@ -82,7 +88,13 @@ const EffectCase EffectCases[] = {
     {"default pan of channel 0", 0x0, 0x00, 64, PAN, {64, 64, 64, 64, 64, 64}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ModEffects, ::testing::ValuesIn(EffectCases));
+INSTANTIATE_TEST_SUITE_P(Table, ModEffects, ::testing::ValuesIn(EffectCases),
+                         [](const ::testing::TestParamInfo<EffectCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
 
 // Start calls of voice 0 per tick over the given number of ticks.
 std::vector<int> StartsPerTick(Module* m, int ticks)
@@ -412,6 +424,86 @@ TEST_F(ModSequencing, SampleBeyondTheCountPlaysTheSilentStandIn)
     EXPECT_EQ(VoiceAt(0).mixVolume, 0);
     Tick(6);
     EXPECT_EQ(VoiceAt(0).sample, &InvalidSample);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Waveforms, ValuesByPosition)
+{
+    struct Case {
+        int waveform, position;
+        bool tremolo;
+        int value;
+    };
+    const Case cases[] = {
+        {0, 0, false, 0},     {0, 8, false, 180},  {0, 16, false, 255}, {0, -16, false, 255},
+        {0, -1, false, 24},   {1, 0, false, 0},    {1, 5, false, 40},   {1, 31, false, 248},
+        {1, -32, false, 255}, {1, -1, false, 7},   {2, 3, false, 255},  {2, -3, true, 255},
+        {3, 8, true, 180},    {4, 8, false, 180},  {5, 5, true, 40},    {6, -9, false, 255},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WaveformValue(c.waveform, c.position, c.tremolo), c.value)
+            << c.waveform << " at " << c.position;
+    for (int i = 0; i < 8; ++i) {
+        int v = WaveformValue(3, i, false);
+        EXPECT_GE(v, 0);
+        EXPECT_LE(v, 255);
+    }
+}
+
+using ModWaveforms = PlayerFixture;
+
+TEST_F(ModWaveforms, WaveformCommandsAndPositionRetention)
+{
+    struct Case {
+        const char* name;
+        int command;        // E4y or E7y on row 0
+        uint8_t control;    // waveControl after row 0
+        bool keepsPosition; // row 1's note leaves the vibrato position alone
+    };
+    const Case cases[] = {
+        {"vibrato square", 0xE42, 0x02, false},
+        {"vibrato ramp, kept", 0xE45, 0x05, true},
+        {"tremolo square", 0xE72, 0x20, false},
+    };
+    for (const Case& c : cases) {
+        ModBuilder b;
+        b.samples[0].lengthWords = 100;
+        b.Cell(0, 0, 0, 428, 1, 0xE, c.command & 0xFF);
+        b.Cell(0, 1, 0, 428, 1, 0x4, 0x48);
+        b.Cell(0, 2, 0, 428, 1, 0x4, 0x48);
+        ASSERT_TRUE(Start(b));
+        Tick(6);
+        EXPECT_EQ(module->channels[0].waveControl, c.control) << c.name;
+        Tick(6);  // row 1 moves the vibrato position to 4 x 5 = 20
+        ASSERT_EQ(module->channels[0].vibratoPos, 20) << c.name;
+        Tick(1);  // row 2's note
+        EXPECT_EQ(module->channels[0].vibratoPos, c.keepsPosition ? 20 : 0) << c.name;
+        FreeModule(module);
+        module = nullptr;
+        CloseOutput();
+    }
+}
+
+TEST_F(ModWaveforms, SquareVibratoSwingsByTheFullDepth)
+{
+    ModBuilder b;
+    b.samples[0].lengthWords = 100;
+    b.Cell(0, 0, 0, 428, 1, 0xE, 0x42);
+    b.Cell(0, 1, 0, 0, 0, 0x4, 0x8F);  // speed 8, depth 15
+    ASSERT_TRUE(Start(b));
+    Tick(6);
+    std::vector<int> periods;
+    for (int t = 0; t < 6; ++t) {
+        Tick();
+        periods.push_back(VoiceLinks[0].period + VoiceLinks[0].periodDelta);
+    }
+    // Depth 15 x 255 >> 5 = 119, cleared to 116; the position runs 0, 8, 16, 24, -32, -24.
+    const int expected[] = {1712, 1712 + 116, 1712 + 116, 1712 + 116, 1712 + 116, 1712 - 116};
+    for (int t = 1; t < 6; ++t)
+        EXPECT_EQ(periods[t], expected[t]) << "tick " << t;
 }
 
 }  // namespace

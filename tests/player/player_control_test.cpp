@@ -275,6 +275,29 @@ TEST_F(PlayerControl, SampleRegistryGrowsAndSlotsAreReused)
         FreeSample(s);
 }
 
+TEST_F(PlayerControl, EmptySlotsAreTakenLowestFirst)
+{
+    EXPECT_TRUE(OpenOutput(22050, 4));
+    std::vector<SampleRecord*> made;
+    for (int i = 0; i < 10; ++i)
+        made.push_back(NewSample(-1));
+    FreeSample(made[7]);
+    FreeSample(made[3]);
+    made[3] = NewSample(-1);
+    EXPECT_EQ(made[3]->slot, 3);
+    made[7] = NewSample(7);  // filled by number: the next free slot is past the others
+    EXPECT_EQ(made[7]->slot, 7);
+    made.push_back(NewSample(-1));
+    EXPECT_EQ(made.back()->slot, 10);
+    FreeSample(made[0]);
+    made[0] = NewSample(-1);
+    EXPECT_EQ(made[0]->slot, 0);
+    for (SampleRecord* s : made)
+        FreeSample(s);
+    for (int i = 0; i < SampleRegistry.capacity; ++i)
+        EXPECT_EQ(SampleRegistry.slots[i], nullptr) << i;
+}
+
 TEST_F(PlayerControl, FreeModuleAfterAPartialLoadFreesWhatWasMade)
 {
     Module* m = NewModule();
