@@ -89,7 +89,7 @@ TEST(Modplay, InfoDescribesTheModule)
 
 TEST(Modplay, RenderHonoursRateAndSeconds)
 {
-    std::string wav = (fs::temp_directory_path() / "modplay_cli_rate.wav").string();
+    std::string wav = (fs::path(ZEPHYRINE_BINARY_DIR) / "modplay_cli_rate.wav").string();
     ModplayRun run = Modplay("--render '" + wav + "' --seconds 2 --rate 44100 --voices 2 --mixer standard " +
                       Corpus("dreamfish-sanxion.mod"));
     ASSERT_EQ(run.code, 0) << run.out;

@@ -17,6 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A scratch folder of this build's own, so that test runs of two builds side by side never meet.
+fs::path Scratch(const char* name)
+{
+    return fs::path(ZEPHYRINE_BINARY_DIR) / "test_scratch" / name;
+}
+
 // Runs showrender with arguments in a fresh folder (no module there, so silently); its output.
 // The folder also holds its single-instance lock, so that runs side by side do not meet.
 std::string RunShowrender(const fs::path& folder, const std::string& arguments)
@@ -38,7 +44,7 @@ std::string ReadFile(const fs::path& file)
 
 TEST(Showrender, PlaysTheWholeSequenceInTheStepsOfTheTable)
 {
-    fs::path folder = fs::temp_directory_path() / "showrender_test_total";
+    fs::path folder = Scratch("showrender_test_total");
     std::string out = RunShowrender(folder, "--space-after 500");
     std::ostringstream expected;
     expected << "total steps " << TableTotalSteps(500) << " ";
@@ -50,8 +56,8 @@ TEST(Showrender, PlaysTheWholeSequenceInTheStepsOfTheTable)
 
 TEST(Showrender, TwoRunsGiveTheSameFrames)
 {
-    fs::path a = fs::temp_directory_path() / "showrender_test_a";
-    fs::path b = fs::temp_directory_path() / "showrender_test_b";
+    fs::path a = Scratch("showrender_test_a");
+    fs::path b = Scratch("showrender_test_b");
     RunShowrender(a, "--frames frames --at 120,300 --until 300 --wav music.wav");
     RunShowrender(b, "--frames frames --at 120,300 --until 300 --wav music.wav");
     for (const char* name : {"frames/frame_00120.png", "frames/frame_00300.png", "music.wav"}) {
@@ -68,7 +74,7 @@ TEST(Showrender, TwoRunsGiveTheSameFrames)
 // recorded music are neither silent nor clipped.
 TEST(Showrender, TheComposedModulePlaysFromTheFirstStep)
 {
-    fs::path folder = fs::temp_directory_path() / "showrender_test_music";
+    fs::path folder = Scratch("showrender_test_music");
     fs::remove_all(folder);
     fs::create_directories(folder);
     fs::copy_file(fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine.mod", folder / "zephyrine.mod");
@@ -108,7 +114,7 @@ TEST(Showrender, VideoWithMusicThroughFfmpeg)
 {
     if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ffmpeg is not installed";
-    fs::path folder = fs::temp_directory_path() / "showrender_test_video";
+    fs::path folder = Scratch("showrender_test_video");
     RunShowrender(folder, "--video clip.mp4 --until 100");
     EXPECT_GT(fs::file_size(folder / "clip.mp4"), 1000u);
     // The picture-only file and the music file are taken away once muxed.
