@@ -1,4 +1,6 @@
 // xvfb_show_test.cpp -- the real program under Xvfb with the SDL backend: window, presented frames, exit 0 on Escape.
+#include "../support/xvfb_run.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,19 +67,14 @@ struct Screenshot {
     }
 };
 
-bool Available(const char* tool)
-{
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 }  // namespace
 
 TEST(Xvfb, ShowPresentsFramesAndEndsWithCodeZeroOnEscape)
 {
-    if (!Available("xvfb-run"))
+    if (!ToolAvailable("xvfb-run"))
         GTEST_SKIP() << "xvfb-run is not installed";
-    ASSERT_TRUE(Available("xdotool")) << "scripts/bootstrap installs xdotool";
-    ASSERT_TRUE(Available("xwd")) << "scripts/bootstrap installs x11-apps (xwd)";
+    ASSERT_TRUE(ToolAvailable("xdotool")) << "scripts/bootstrap installs xdotool";
+    ASSERT_TRUE(ToolAvailable("xwd")) << "scripts/bootstrap installs x11-apps (xwd)";
     const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine";
     ASSERT_TRUE(fs::exists(program)) << program;
 
@@ -90,34 +87,18 @@ TEST(Xvfb, ShowPresentsFramesAndEndsWithCodeZeroOnEscape)
         std::ofstream def(dir / "interface.def", std::ios::binary);
         def << settings;
     }
-    {
-        std::ofstream script(dir / "run.sh");
-        script << "cd '" << dir.string() << "'\n"
-               << "export SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" << dir.string() << "'\n"
-               // Under the leak checker: the system's D-Bus library keeps memory to the end.
-               << "printf 'leak:libdbus\\n' >lsan.supp\n"
-               << "export LSAN_OPTIONS=suppressions='" << dir.string() << "/lsan.supp'\n"
-               << "'" << program.string() << "' >program.log 2>&1 &\n"
-               << "pid=$!\n"
-               << "timeout 20 xdotool search --sync --onlyvisible --name Zephyrine >/dev/null\n"
-               << "sleep 2\n"
-               << "xwd -root -silent >screen.xwd\n"
-               // Held for a while, as a person presses it: a press and release within one frame
-               // would leave no key held for the show's frame to see.
-               << "xdotool search --onlyvisible --name Zephyrine windowfocus >/dev/null 2>&1\n"
-               << "xdotool keydown Escape; sleep 0.3; xdotool keyup Escape\n"
-               << "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
-               << "kill -9 $pid 2>/dev/null\n"
-               << "wait $pid\n"
-               << "echo $? >exit_code\n";
-    }
-    const std::string command = "timeout 60 xvfb-run -a --server-num=120 -s '-screen 0 1280x1024x24' bash '" +
-                                (dir / "run.sh").string() + "' >'" + (dir / "xvfb.log").string() + "' 2>&1";
-    std::system(command.c_str());
-
-    std::ifstream codeFile(dir / "exit_code");
-    int code = -1;
-    codeFile >> code;
+    const std::string script = XvfbScriptStart(dir) +
+                               "'" + program.string() + "' >program.log 2>&1 &\n"
+                               "pid=$!\n"
+                               "timeout 20 xdotool search --sync --onlyvisible --name Zephyrine >/dev/null\n"
+                               "sleep 2\n"
+                               "xwd -root -silent >screen.xwd\n"
+                               // Held for a while, as a person presses it: a press and release within one
+                               // frame would leave no key held for the show's frame to see.
+                               "xdotool search --onlyvisible --name Zephyrine windowfocus >/dev/null 2>&1\n"
+                               "xdotool keydown Escape; sleep 0.3; xdotool keyup Escape\n" +
+                               XvfbScriptEnd(100);
+    const int code = RunUnderXvfb(dir, script, 120, "1280x1024x24", 60);
     EXPECT_EQ(code, 0) << "see " << dir;
 
     Screenshot shot;

@@ -1,6 +1,8 @@
 // xvfb_demo_test.cpp -- toolkitdemo under Xvfb with the SDL backend, driven with xdotool: the value
 // editor takes a typed number and a wheel step, the check box a click, the About box Enter, and
 // Quit ends the program with code 0.
+#include "../support/xvfb_run.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,11 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Available(const char* tool)
-{
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;
     int X() const { return (left + right) / 2; }
@@ -30,9 +27,9 @@ struct Rect {
 
 TEST(XvfbDemo, ClicksAndKeysDriveTheMenuAndItsValueEditor)
 {
-    if (!Available("xvfb-run"))
+    if (!ToolAvailable("xvfb-run"))
         GTEST_SKIP() << "xvfb-run is not installed";
-    ASSERT_TRUE(Available("xdotool")) << "scripts/bootstrap installs xdotool";
+    ASSERT_TRUE(ToolAvailable("xdotool")) << "scripts/bootstrap installs xdotool";
     const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "toolkitdemo";
     ASSERT_TRUE(fs::exists(program)) << program;
 
@@ -42,13 +39,9 @@ TEST(XvfbDemo, ClicksAndKeysDriveTheMenuAndItsValueEditor)
     fs::create_directories(dir);
     // The script reads the layout the program prints, then clicks and types as a person would,
     // holding each button and key for a few frames.
+    std::ostringstream script;
     {
-        std::ofstream script(dir / "run.sh");
-        script << "cd '" << dir.string() << "'\n"
-               << "export SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" << dir.string() << "'\n"
-               // Under the leak checker: the system's D-Bus library keeps memory to the end.
-               << "printf 'leak:libdbus\\n' >lsan.supp\n"
-               << "export LSAN_OPTIONS=suppressions='" << dir.string() << "/lsan.supp'\n"
+        script << XvfbScriptStart(dir)
                << "'" << program.string() << "' >program.log 2>&1 &\n"
                << "pid=$!\n"
                << "wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Toolkit demo' | head -1)\n"
@@ -66,20 +59,9 @@ TEST(XvfbDemo, ClicksAndKeysDriveTheMenuAndItsValueEditor)
                << "sleep 0.2; xwd -root -silent >alert.xwd\n"
                << "xdotool keydown Return; sleep 0.15; xdotool keyup Return; sleep 0.3\n"
                << "click quit\n"
-               << "for i in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
-               << "kill -9 $pid 2>/dev/null\n"
-               << "wait $pid\n"
-               << "echo $? >exit_code\n";
+               << XvfbScriptEnd(50);
     }
-    // Each Xvfb test starts looking for a free display at its own number, so that tests running
-    // side by side never share a server.
-    const std::string command = "timeout 90 xvfb-run -a --server-num=140 -s '-screen 0 1024x768x24' bash '" +
-                                (dir / "run.sh").string() + "' >'" + (dir / "xvfb.log").string() + "' 2>&1";
-    std::system(command.c_str());
-
-    std::ifstream codeFile(dir / "exit_code");
-    int code = -1;
-    codeFile >> code;
+    const int code = RunUnderXvfb(dir, script.str(), 140, "1024x768x24", 90);
     EXPECT_EQ(code, 0) << "see " << dir;
 
     std::ifstream log(dir / "program.log");
@@ -108,9 +90,9 @@ TEST(XvfbDemo, ClicksAndKeysDriveTheMenuAndItsValueEditor)
 
 TEST(XvfbDemo, TheDebugScreenOpensItsOwnWindowAndLeavesTheProgramActive)
 {
-    if (!Available("xvfb-run"))
+    if (!ToolAvailable("xvfb-run"))
         GTEST_SKIP() << "xvfb-run is not installed";
-    ASSERT_TRUE(Available("xdotool")) << "scripts/bootstrap installs xdotool";
+    ASSERT_TRUE(ToolAvailable("xdotool")) << "scripts/bootstrap installs xdotool";
     const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "toolkitdemo";
     const fs::path resources = fs::path(ZEPHYRINE_BINARY_DIR) / "toolkit_resources";
     const fs::path dir = fs::temp_directory_path() /
@@ -124,13 +106,9 @@ TEST(XvfbDemo, TheDebugScreenOpensItsOwnWindowAndLeavesTheProgramActive)
         std::ofstream def(library / "interface.def", std::ios::binary);
         def << "BrixConfigHerculesDebug: 23\r\nBrixConfigHerculesUpdateSpeed: 100\r\n";
     }
+    std::ostringstream script;
     {
-        std::ofstream script(dir / "run.sh");
-        script << "cd '" << dir.string() << "'\n"
-               << "export SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" << dir.string() << "'\n"
-               // Under the leak checker: the system's D-Bus library keeps memory to the end.
-               << "printf 'leak:libdbus\\n' >lsan.supp\n"
-               << "export LSAN_OPTIONS=suppressions='" << dir.string() << "/lsan.supp'\n"
+        script << XvfbScriptStart(dir)
                << "'" << program.string() << "' '" << library.string() << "' >program.log 2>&1 &\n"
                << "pid=$!\n"
                << "wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Toolkit demo' | head -1)\n"
@@ -138,21 +116,13 @@ TEST(XvfbDemo, TheDebugScreenOpensItsOwnWindowAndLeavesTheProgramActive)
                << "sleep 0.5\n"
                << "xdotool mousemove --window $wid 600 460; sleep 0.1\n"
                << "xdotool keydown Escape; sleep 0.3; xdotool keyup Escape\n"
-               << "for i in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
-               << "kill -9 $pid 2>/dev/null\n"
-               << "wait $pid\n"
-               << "echo $? >exit_code\n";
+               << XvfbScriptEnd(50);
     }
-    const std::string command = "timeout 60 xvfb-run -a --server-num=160 -s '-screen 0 1024x768x24' bash '" +
-                                (dir / "run.sh").string() + "' >'" + (dir / "xvfb.log").string() + "' 2>&1";
-    std::system(command.c_str());
+    const int code = RunUnderXvfb(dir, script.str(), 160, "1024x768x24", 60);
     std::ifstream window(dir / "debug_window");
     std::string id;
     window >> id;
     EXPECT_FALSE(id.empty()) << "no debug window; see " << dir;
-    std::ifstream codeFile(dir / "exit_code");
-    int code = -1;
-    codeFile >> code;
     EXPECT_EQ(code, 0) << "Escape must still reach the program; see " << dir;
     if (!HasFailure())
         fs::remove_all(dir);
