@@ -41,6 +41,9 @@ bool SetAxisRange(IDirectInputDevice2A* device, DWORD axis)
 
 int InitDirectInput()
 {
+    // A second start (a program that starts the framework again) gives the first object back.
+    if (DirectInputObject)
+        ReleaseDirectInput();
     if (DirectInputCreateA(AppInstance, DIRECTINPUT_VERSION_0500, &DirectInputObject, nullptr) != DI_OK) {
         DirectInputObject = nullptr;
         JoystickCount = 0;
