@@ -182,11 +182,10 @@ std::string KeyRunText(const KeyRun& run)
     text += " -> " + std::to_string(run.sample);
     if (run.fixed)
         text += " as " + NoteName(run.note);
-    else if (run.note != run.first) {
+    else if (run.note != run.first && run.last == run.first)
         text += " as " + NoteName(run.note);
-        if (run.last != run.first)
-            text += ".." + NoteName(run.note + run.last - run.first);
-    }
+    else if (run.note != run.first)
+        text += " as " + NoteName(run.note) + ".." + NoteName(run.note + run.last - run.first);
     return text;
 }
 
@@ -288,25 +287,23 @@ void PrintModuleInfo(const char* file, const Module* module)
         const Instrument& instrument = module->instruments[i];
         std::string name = Printable(instrument.name, sizeof instrument.name);
         std::string title = "Instrument " + std::to_string(i + 1) + ":" + (name.empty() ? "" : " " + name);
+        if (!xm) {
+            std::printf("\n%s\n", title.c_str());
+            PrintItInstrument(instrument);
+            continue;
+        }
         // XM instruments own their samples; IT instruments name the module's samples instead.
         int owned = instrument.sampleCount < 16 ? instrument.sampleCount : 16;
-        if (xm && owned == 0) {
+        if (owned == 0) {
             std::printf("\n%s (no samples)\n", title.c_str());
             continue;
         }
-        if (xm)
-            std::printf("\n%s (%d sample%s)\n", title.c_str(), owned, owned == 1 ? "" : "s");
-        else
-            std::printf("\n%s\n", title.c_str());
-        if (xm) {
-            PrintXmInstrument(instrument);
-            std::fputs(SampleHeading, stdout);
-            for (int s = 0; s < owned; ++s) {
-                if (instrument.samples[s])
-                    PrintSample(s + 1, instrument.samples[s]);
-            }
-        } else {
-            PrintItInstrument(instrument);
+        std::printf("\n%s (%d sample%s)\n", title.c_str(), owned, owned == 1 ? "" : "s");
+        PrintXmInstrument(instrument);
+        std::fputs(SampleHeading, stdout);
+        for (int s = 0; s < owned; ++s) {
+            if (instrument.samples[s])
+                PrintSample(s + 1, instrument.samples[s]);
         }
     }
     if (module->sampleCount > 0)
