@@ -247,7 +247,8 @@ void ExpectEnvelope(const std::vector<std::string>& block, const char* label, co
         marks += (marks.empty() ? "" : " ") + field[line];
     std::string expected = "on, " + std::to_string(count) + " points";
     if (envelope.flags & ENVELOPE_SUSTAIN)
-        expected += ", " + (it ? Span("sustain", envelope.sustainStart, envelope.sustainEnd, envelope, reader)
+        expected += ", " + (it ? Span(envelope.sustainStart == envelope.sustainEnd ? "sustain" : "sustain loop",
+                                    envelope.sustainStart, envelope.sustainEnd, envelope, reader)
                                : Span("sustain", envelope.sustainPoint, envelope.sustainPoint, envelope, reader));
     if (envelope.flags & ENVELOPE_LOOP)
         expected += ", " + Span("loop", envelope.loopStart, envelope.loopEnd, envelope, reader);

@@ -123,7 +123,8 @@ void PrintEnvelope(const char* label, const Envelope& envelope, const EnvelopeRe
     std::vector<std::string> marks = {"on", Format("%d points", count)};
     if (envelope.flags & ENVELOPE_SUSTAIN) {
         if (it)
-            marks.push_back(PointSpan("sustain", envelope.sustainStart, envelope.sustainEnd, envelope, reader));
+            marks.push_back(PointSpan(envelope.sustainStart == envelope.sustainEnd ? "sustain" : "sustain loop",
+                                      envelope.sustainStart, envelope.sustainEnd, envelope, reader));
         else
             marks.push_back(PointSpan("sustain", envelope.sustainPoint, envelope.sustainPoint, envelope, reader));
     }
