@@ -1,4 +1,5 @@
 // main.cpp -- modplay: plays a module file, renders it offline to a WAV file, or describes it.
+#include "module_info.h"
 #include "wav_writer.h"
 
 #include "audio/sound_driver.h"
@@ -125,17 +126,6 @@ int ParseOptions(int argc, char** argv, Options* options)
     return 0;
 }
 
-const char* FormatName(int format)
-{
-    switch (format) {
-    case FORMAT_MOD: return "MOD";
-    case FORMAT_S3M: return "S3M";
-    case FORMAT_XM: return "XM";
-    case FORMAT_IT: return "IT";
-    default: return "?";
-    }
-}
-
 // Voices a module needs when the user names none: one per channel, more for the formats whose
 // notes can keep sounding in the background after the next note (XM fade-outs, IT note actions).
 int VoicesFor(const Module* module)
@@ -158,75 +148,12 @@ Module* Load(const char* file)
     return module;
 }
 
-std::string Printable(const char* text, size_t size)
-{
-    std::string out;
-    for (size_t i = 0; i < size && text[i]; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        out += (c >= 32 && c < 127) ? static_cast<char>(c) : ' ';
-    }
-    while (!out.empty() && out.back() == ' ')
-        out.pop_back();
-    return out;
-}
-
-const char* LoopName(const SampleRecord* s)
-{
-    if (s->loopMode & LOOP_FORWARD)
-        return "forward";
-    if (s->loopMode & LOOP_PINGPONG)
-        return "ping-pong";
-    return "none";
-}
-
-void PrintSample(int number, const SampleRecord* s)
-{
-    std::printf("  %3d  %-28s %8u %8u %8u  %-9s %3d %6u Hz  %2d-bit %s\n", number,
-                Printable(s->name, sizeof s->name).c_str(), s->length, s->loopStart, s->loopLength,
-                LoopName(s), s->volume, s->middleCRate, s->bits,
-                s->channelMode == SAMPLE_MONO ? "mono" : "stereo");
-}
-
 int Info(const Options& options)
 {
     Module* module = Load(options.file);
     if (!module)
         return 1;
-    std::printf("File:         %s\n", options.file);
-    std::printf("Format:       %s\n", FormatName(module->format));
-    std::printf("Title:        %s\n", Printable(module->title, sizeof module->title).c_str());
-    std::printf("Channels:     %d\n", module->channelCount);
-    std::printf("Song length:  %d orders (restart at %d)\n", module->songLength, module->restartPosition);
-    std::printf("Patterns:     %d\n", module->patternCount);
-    std::printf("Speed/tempo:  %d/%d\n", module->initialSpeed, module->initialTempo);
-    std::printf("Instruments:  %d\n", module->instrumentCount);
-    std::printf("Samples:      %d\n", module->sampleCount);
-    const char* heading = "    #  Name                           Length    Start   Length  Loop      Vol   Rate\n";
-    for (int i = 0; i < module->instrumentCount; ++i) {
-        const Instrument* instrument = &module->instruments[i];
-        if (module->format == FORMAT_XM)
-            std::printf("Instrument %d: %s (%d samples)\n", i + 1,
-                        Printable(instrument->name, sizeof instrument->name).c_str(), instrument->sampleCount);
-        else
-            std::printf("Instrument %d: %s\n", i + 1, Printable(instrument->name, sizeof instrument->name).c_str());
-        // XM instruments own their samples; IT instruments name the module's samples instead.
-        int owned = instrument->sampleCount < 16 ? instrument->sampleCount : 16;
-        bool headingShown = false;
-        for (int s = 0; s < owned; ++s) {
-            if (!instrument->samples[s])
-                continue;
-            if (!headingShown)
-                std::fputs(heading, stdout);
-            headingShown = true;
-            PrintSample(s + 1, instrument->samples[s]);
-        }
-    }
-    if (module->sampleCount > 0)
-        std::fputs(heading, stdout);
-    for (int i = 0; i < module->sampleCount; ++i) {
-        if (module->samples[i])
-            PrintSample(i + 1, module->samples[i]);
-    }
+    PrintModuleInfo(options.file, module);
     FreeModule(module);
     return 0;
 }

@@ -1,0 +1,316 @@
+// module_info.cpp -- modplay --info: prints a module's header, instruments and samples for a terminal.
+#include "module_info.h"
+
+#include "player/it_loader.h"
+#include "player/xm_loader.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// IT header flag: notes go through the instruments; without it the song plays samples directly.
+constexpr uint16_t IT_FLAG_INSTRUMENTS = 4;
+
+// Columns of the instrument lines: a two-blank indent and a 13-character label before each value.
+constexpr int LABEL_WIDTH = 13;
+constexpr int LABEL_COLUMN = 2 + LABEL_WIDTH;
+// Lists wrap before this column so that a line fits an 80-column terminal.
+constexpr int LINE_WIDTH = 79;
+
+// How the points of an envelope are read: XM and IT lay them out differently.
+struct EnvelopeReader {
+    int (*tick)(const Envelope& envelope, int point);
+    int (*value)(const Envelope& envelope, int point);
+};
+
+const EnvelopeReader XmReader = {XmEnvelopeTick, XmEnvelopeValue};
+const EnvelopeReader ItReader = {ItEnvelopeTick, ItEnvelopeValue};
+
+const char* FormatName(int format)
+{
+    switch (format) {
+    case FORMAT_MOD: return "MOD";
+    case FORMAT_S3M: return "S3M";
+    case FORMAT_XM: return "XM";
+    case FORMAT_IT: return "IT";
+    default: return "?";
+    }
+}
+
+const char* LoopName(const SampleRecord* s)
+{
+    if (s->loopMode & LOOP_FORWARD)
+        return "forward";
+    if (s->loopMode & LOOP_PINGPONG)
+        return "ping-pong";
+    return "none";
+}
+
+const char* SampleHeading = "    #  Name                           Length    Start   Length  Loop      Vol   Rate\n";
+
+void PrintSample(int number, const SampleRecord* s)
+{
+    std::printf("  %3d  %-28s %8u %8u %8u  %-9s %3d %6u Hz  %2d-bit %s\n", number,
+                Printable(s->name, sizeof s->name).c_str(), s->length, s->loopStart, s->loopLength,
+                LoopName(s), s->volume, s->middleCRate, s->bits,
+                s->channelMode == SAMPLE_MONO ? "mono" : "stereo");
+}
+
+std::string Format(const char* format, int a, int b = 0, int c = 0, int d = 0)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, format, a, b, c, d);
+    return text;
+}
+
+// Tracker note name of note 0 = C-0, twelve per octave; "---" outside the ten octaves.
+std::string NoteName(int note)
+{
+    static const char* const names[12] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
+    if (note < 0 || note >= 120)
+        return "---";
+    return names[note % 12] + std::to_string(note / 12);
+}
+
+// Prints label, then the items joined by separator, wrapping the list under the first item when
+// it would pass LINE_WIDTH; a separator at a line break keeps only its non-blank part.
+void PrintList(const char* label, const std::vector<std::string>& items, const char* separator)
+{
+    std::string line = std::string(2, ' ') + label;
+    line.resize(LABEL_COLUMN, ' ');
+    std::string sep = separator;
+    std::string sepAtBreak = sep.substr(0, sep.find_last_not_of(' ') + 1);
+    size_t column = line.size();
+    for (size_t i = 0; i < items.size(); ++i) {
+        bool last = i + 1 == items.size();
+        size_t need = items[i].size() + (last ? 0 : sepAtBreak.size());
+        if (i > 0 && column + sep.size() + need > LINE_WIDTH) {
+            line += sepAtBreak + "\n" + std::string(LABEL_COLUMN, ' ');
+            column = LABEL_COLUMN;
+        } else if (i > 0) {
+            line += sep;
+            column += sep.size();
+        }
+        line += items[i];
+        column += items[i].size();
+    }
+    std::printf("%s\n", line.c_str());
+}
+
+// A sustain or loop mark: "what point 2 (tick 10)" for one point, "what points 1..3 (ticks 4..9)"
+// for a span.
+std::string PointSpan(const char* what, int first, int last, const Envelope& envelope, const EnvelopeReader& reader)
+{
+    if (first == last)
+        return std::string(what) + Format(" point %d (tick %d)", first, reader.tick(envelope, first));
+    return std::string(what) + Format(" points %d..%d (ticks %d..%d)", first, last, reader.tick(envelope, first),
+                                      reader.tick(envelope, last));
+}
+
+// One envelope: its state and marks on the label's line, its (tick, value) points below. An
+// envelope with fewer than 2 points has never been drawn and is left out.
+void PrintEnvelope(const char* label, const Envelope& envelope, const EnvelopeReader& reader, bool it)
+{
+    int count = envelope.pointCount;
+    if (count < 2)
+        return;
+    if (!(envelope.flags & ENVELOPE_ON)) {
+        PrintList(label, {Format("off (%d points)", count)}, "");
+        return;
+    }
+    std::vector<std::string> marks = {"on", Format("%d points", count)};
+    if (envelope.flags & ENVELOPE_SUSTAIN) {
+        if (it)
+            marks.push_back(PointSpan(envelope.sustainStart == envelope.sustainEnd ? "sustain" : "sustain loop",
+                                      envelope.sustainStart, envelope.sustainEnd, envelope, reader));
+        else
+            marks.push_back(PointSpan("sustain", envelope.sustainPoint, envelope.sustainPoint, envelope, reader));
+    }
+    if (envelope.flags & ENVELOPE_LOOP)
+        marks.push_back(PointSpan("loop", envelope.loopStart, envelope.loopEnd, envelope, reader));
+    PrintList(label, marks, ", ");
+    std::vector<std::string> points;
+    for (int p = 0; p < count; ++p)
+        points.push_back(Format("(%d,%d)", reader.tick(envelope, p), reader.value(envelope, p)));
+    PrintList("", points, " ");
+}
+
+// What one note of the keyboard plays: a 1-based sample number (0 = nothing) at a note.
+struct KeyEntry {
+    int sample;
+    int note;
+};
+
+// Notes next to each other that play the same sample, either each shifted by the same number of
+// semitones (shift 0 = as written) or all at one fixed note.
+struct KeyRun {
+    int first, last;  // notes, 0 = C-0
+    int sample;       // 1-based
+    int note;         // what the first note plays as
+    bool fixed;       // every note plays as note (else note - first is the shift of them all)
+};
+
+std::vector<KeyRun> KeyRuns(const std::vector<KeyEntry>& keys)
+{
+    std::vector<KeyRun> runs;
+    for (int n = 0; n < static_cast<int>(keys.size()); ++n) {
+        const KeyEntry& key = keys[n];
+        if (!runs.empty()) {
+            KeyRun& run = runs.back();
+            bool next = run.last == n - 1 && run.sample == key.sample;
+            bool single = run.first == run.last;
+            bool shifted = key.note - n == run.note - run.first;
+            bool same = key.note == run.note;
+            if (next && (single ? shifted || same : run.fixed ? same : shifted)) {
+                run.fixed = !shifted;
+                run.last = n;
+                continue;
+            }
+        }
+        if (key.sample != 0)
+            runs.push_back({n, n, key.sample, key.note, false});
+    }
+    return runs;
+}
+
+std::string KeyRunText(const KeyRun& run)
+{
+    std::string text = NoteName(run.first);
+    if (run.last != run.first)
+        text += ".." + NoteName(run.last);
+    text += " -> " + std::to_string(run.sample);
+    if (run.fixed)
+        text += " as " + NoteName(run.note);
+    else if (run.note != run.first && run.last == run.first)
+        text += " as " + NoteName(run.note);
+    else if (run.note != run.first)
+        text += " as " + NoteName(run.note) + ".." + NoteName(run.note + run.last - run.first);
+    return text;
+}
+
+void PrintKeyboard(const std::vector<KeyEntry>& keys)
+{
+    std::vector<std::string> items;
+    for (const KeyRun& run : KeyRuns(keys))
+        items.push_back(KeyRunText(run));
+    if (items.empty())
+        items.push_back("no notes mapped");
+    PrintList("Keyboard", items, ", ");
+}
+
+std::string Named(const char* const* names, int count, int value)
+{
+    return value >= 0 && value < count ? names[value] : std::to_string(value);
+}
+
+void PrintXmInstrument(const Instrument& instrument)
+{
+    static const char* const waves[] = {"sine", "square", "ramp down", "ramp up"};
+    std::string vibrato = "off";
+    if (instrument.vibratoDepth != 0)
+        vibrato = Named(waves, 4, instrument.vibratoType) +
+                  Format(", sweep %d, depth %d, rate %d", instrument.vibratoSweep, instrument.vibratoDepth,
+                         instrument.vibratoRate);
+    // The model keeps XM fadeouts doubled; the tracker shows the file's own value.
+    std::printf("  %-*s%-12d%-15s%s\n", LABEL_WIDTH, "Fadeout", instrument.fadeout / 2, "Vibrato", vibrato.c_str());
+    PrintEnvelope("Volume env", instrument.volumeEnvelope, XmReader, false);
+    PrintEnvelope("Panning env", instrument.panningEnvelope, XmReader, false);
+    int owned = instrument.sampleCount < 16 ? instrument.sampleCount : 16;
+    std::vector<KeyEntry> keys;
+    for (int n = 0; n < 96; ++n) {
+        int index = instrument.noteSample[n];
+        keys.push_back({index < owned ? index + 1 : 0, n});
+    }
+    PrintKeyboard(keys);
+}
+
+void PrintItInstrument(const Instrument& instrument)
+{
+    static const char* const actions[] = {"cut", "continue", "note off", "note fade"};
+    static const char* const checks[] = {"off", "note", "sample", "instrument"};
+    static const char* const duplicateActions[] = {"cut", "note off", "note fade"};
+    // Default pan 0..64; bit 7 set leaves the pan to the sample and the channel.
+    std::string pan = instrument.defaultPan & 0x80 ? "off" : std::to_string(instrument.defaultPan);
+    std::printf("  %-*s%-12d%-15s%-12d%-13s%s\n", LABEL_WIDTH, "Fadeout", instrument.fadeout, "Global volume",
+                instrument.globalVolume, "Default pan", pan.c_str());
+    std::string duplicates = "off";
+    if (instrument.duplicateCheckType != 0)
+        duplicates = "same " + Named(checks, 4, instrument.duplicateCheckType) + " -> " +
+                     Named(duplicateActions, 3, instrument.duplicateCheckAction);
+    std::printf("  %-*s%-12s%-15s%s\n", LABEL_WIDTH, "New note", Named(actions, 4, instrument.newNoteAction).c_str(),
+                "Duplicates", duplicates.c_str());
+    if (instrument.pitchPanSeparation != 0)
+        PrintList("Pitch-pan", {Format("separation %d around ", instrument.pitchPanSeparation) +
+                                NoteName(instrument.pitchPanCentre)},
+                  "");
+    if (instrument.randomVolume != 0 || instrument.randomPan != 0)
+        PrintList("Random", {Format("volume %d%%, pan %d", instrument.randomVolume, instrument.randomPan)}, "");
+    PrintEnvelope("Volume env", instrument.volumeEnvelope, ItReader, true);
+    PrintEnvelope("Panning env", instrument.panningEnvelope, ItReader, true);
+    PrintEnvelope("Pitch env", instrument.pitchEnvelope, ItReader, true);
+    std::vector<KeyEntry> keys;
+    for (int n = 0; n < 120; ++n)
+        keys.push_back({instrument.keyboard[n * 2 + 1], instrument.keyboard[n * 2]});
+    PrintKeyboard(keys);
+}
+
+}  // namespace
+
+std::string Printable(const char* text, size_t size)
+{
+    std::string out;
+    for (size_t i = 0; i < size && text[i]; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        out += (c >= 32 && c < 127) ? static_cast<char>(c) : ' ';
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+void PrintModuleInfo(const char* file, const Module* module)
+{
+    std::printf("File:         %s\n", file);
+    std::printf("Format:       %s\n", FormatName(module->format));
+    std::printf("Title:        %s\n", Printable(module->title, sizeof module->title).c_str());
+    std::printf("Channels:     %d\n", module->channelCount);
+    std::printf("Song length:  %d orders (restart at %d)\n", module->songLength, module->restartPosition);
+    std::printf("Patterns:     %d\n", module->patternCount);
+    std::printf("Speed/tempo:  %d/%d\n", module->initialSpeed, module->initialTempo);
+    std::printf("Instruments:  %d\n", module->instrumentCount);
+    std::printf("Samples:      %d\n", module->sampleCount);
+    bool xm = module->format == FORMAT_XM;
+    if (module->format == FORMAT_IT && module->instrumentCount > 0 && !(module->flags & IT_FLAG_INSTRUMENTS))
+        std::printf("(the song plays its samples directly: the instruments are not used)\n");
+    for (int i = 0; i < module->instrumentCount; ++i) {
+        const Instrument& instrument = module->instruments[i];
+        std::string name = Printable(instrument.name, sizeof instrument.name);
+        std::string title = "Instrument " + std::to_string(i + 1) + ":" + (name.empty() ? "" : " " + name);
+        if (!xm) {
+            std::printf("\n%s\n", title.c_str());
+            PrintItInstrument(instrument);
+            continue;
+        }
+        // XM instruments own their samples; IT instruments name the module's samples instead.
+        int owned = instrument.sampleCount < 16 ? instrument.sampleCount : 16;
+        if (owned == 0) {
+            std::printf("\n%s (no samples)\n", title.c_str());
+            continue;
+        }
+        std::printf("\n%s (%d sample%s)\n", title.c_str(), owned, owned == 1 ? "" : "s");
+        PrintXmInstrument(instrument);
+        std::fputs(SampleHeading, stdout);
+        for (int s = 0; s < owned; ++s) {
+            if (instrument.samples[s])
+                PrintSample(s + 1, instrument.samples[s]);
+        }
+    }
+    if (module->sampleCount > 0)
+        std::printf("\n%s", SampleHeading);
+    for (int i = 0; i < module->sampleCount; ++i) {
+        if (module->samples[i])
+            PrintSample(i + 1, module->samples[i]);
+    }
+}
