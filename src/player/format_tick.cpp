@@ -24,6 +24,19 @@ const Cell* CurrentRow(Module* module)
     return &pattern->cells[row * module->channelCount];
 }
 
+VoiceLink* FirstLinkOrScratch(ChannelState* channel)
+{
+    VoiceLink* link = FirstLink(channel);
+    return link ? link : &ScratchLink;
+}
+
+void ForEachChannel(Module* module, void (*handler)(Module* module, int c, ChannelState* channel, const Cell& cell))
+{
+    const Cell* cells = CurrentRow(module);
+    for (int c = 0; c < module->channelCount; ++c)
+        handler(module, c, &module->channels[c], cells[c]);
+}
+
 void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Module*))
 {
     if (module->tick != 0) {

@@ -16,6 +16,13 @@ Pattern* CurrentPattern(Module* module);
 // holds none.
 const Cell* CurrentRow(Module* module);
 
+// The channel's first link, or ScratchLink when it drives no voice: the link a row or tick
+// writes its values to.
+VoiceLink* FirstLinkOrScratch(ChannelState* channel);
+// Runs a channel handler on every channel with its cell of the current row; the S3M and XM row
+// and tick passes walk the channels alike.
+void ForEachChannel(Module* module, void (*handler)(Module* module, int c, ChannelState* channel, const Cell& cell));
+
 // The frame of the S3M and XM handlers: tick effects on ticks 1..speed-1; on tick 0 the pending
 // position is taken, a pattern delay counts down or the row is processed and the next row chosen
 // (a row beyond a shorter pattern's end starts it from row 0); then the tick advances.

@@ -231,53 +231,51 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
     }
 }
 
+void S3mRowChannel(Module* module, int c, ChannelState* channel, const Cell& cell)
+{
+    VoiceLink* link = FirstLinkOrScratch(channel);
+    if (cell.instrument)
+        channel->sampleNumber = static_cast<uint8_t>(cell.instrument - 1);
+    bool realNote = cell.note != 0 && cell.note != NOTE_OFF;
+    if (realNote)
+        channel->note = static_cast<uint8_t>(cell.note - 1);
+    SampleRecord* sample = ChannelSample(module, channel);
+
+    int savedPeriod = link->period;
+    int savedVolume = link->volume;
+    if (channel->lastEffect == FX_R && cell.effect != FX_R)
+        link->volume += link->volumeDelta;
+    channel->lastEffect = cell.effect;
+    link->volumeDelta = 0;
+    link->updateFlags = 0;
+
+    if (realNote) {
+        if (link == &ScratchLink)
+            link = AcquireVoice(module, channel);
+        channel->period = NotePeriod(channel->note, sample);
+        link->pan = module->channelPan[c];
+        if (cell.effect != FX_G && cell.effect != FX_L)
+            link->period = channel->period;
+        link->updateFlags = LINK_START;
+    }
+    if (cell.instrument) {
+        link->volume = sample->volume;
+        channel->effectCounter = 0;
+        ResetWavePositions(channel);
+    }
+    link->periodDelta = 0;
+    link->updateFlags |= LINK_FREQ | LINK_VOLUME | LINK_PAN;
+    if (cell.volume)
+        link->volume = cell.volume - 1 > 64 ? 64 : cell.volume - 1;
+    if (cell.note == NOTE_OFF)
+        link->volume = 0;
+    RowEffect(module, channel, link, cell, sample, savedVolume, savedPeriod);
+    S3mUpdateVoices(module, channel, sample);
+}
+
 void S3mRow(Module* module)
 {
-    const Cell* cells = CurrentRow(module);
-    for (int c = 0; c < module->channelCount; ++c) {
-        ChannelState* channel = &module->channels[c];
-        const Cell& cell = cells[c];
-        VoiceLink* link = FirstLink(channel);
-        if (!link)
-            link = &ScratchLink;
-        if (cell.instrument)
-            channel->sampleNumber = static_cast<uint8_t>(cell.instrument - 1);
-        bool realNote = cell.note != 0 && cell.note != NOTE_OFF;
-        if (realNote)
-            channel->note = static_cast<uint8_t>(cell.note - 1);
-        SampleRecord* sample = ChannelSample(module, channel);
-
-        int savedPeriod = link->period;
-        int savedVolume = link->volume;
-        if (channel->lastEffect == FX_R && cell.effect != FX_R)
-            link->volume += link->volumeDelta;
-        channel->lastEffect = cell.effect;
-        link->volumeDelta = 0;
-        link->updateFlags = 0;
-
-        if (realNote) {
-            if (link == &ScratchLink)
-                link = AcquireVoice(module, channel);
-            channel->period = NotePeriod(channel->note, sample);
-            link->pan = module->channelPan[c];
-            if (cell.effect != FX_G && cell.effect != FX_L)
-                link->period = channel->period;
-            link->updateFlags = LINK_START;
-        }
-        if (cell.instrument) {
-            link->volume = sample->volume;
-            channel->effectCounter = 0;
-            ResetWavePositions(channel);
-        }
-        link->periodDelta = 0;
-        link->updateFlags |= LINK_FREQ | LINK_VOLUME | LINK_PAN;
-        if (cell.volume)
-            link->volume = cell.volume - 1 > 64 ? 64 : cell.volume - 1;
-        if (cell.note == NOTE_OFF)
-            link->volume = 0;
-        RowEffect(module, channel, link, cell, sample, savedVolume, savedPeriod);
-        S3mUpdateVoices(module, channel, sample);
-    }
+    ForEachChannel(module, S3mRowChannel);
 }
 
 // The delayed start of SDy on tick y.
@@ -302,96 +300,94 @@ void NoteDelayTrigger(Module* module, int c, ChannelState* channel, VoiceLink*& 
     link->updateFlags |= LINK_FREQ | LINK_START;
 }
 
-void S3mTickEffects(Module* module)
+void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& cell)
 {
     int tick = module->tick;
-    const Cell* cells = CurrentRow(module);
-    for (int c = 0; c < module->channelCount; ++c) {
-        ChannelState* channel = &module->channels[c];
-        const Cell& cell = cells[c];
-        VoiceLink* link = FirstLink(channel);
-        bool hasVoice = link != nullptr;
-        if (!link)
-            link = &ScratchLink;
-        SampleRecord* sample = ChannelSample(module, channel);
-        link->volumeDelta = 0;
-        link->periodDelta = 0;
-        link->updateFlags = 0;
-        uint8_t param = cell.param;
-        int x = param >> 4, y = param & 15;
-        if (cell.effect == FX_S && x == 13) {
-            if (tick == y)
-                NoteDelayTrigger(module, c, channel, link, cell, sample);
-        } else if (hasVoice) {
-            switch (cell.effect) {
-            case FX_D:
-                TickVolumeSlide(channel, link);
-                break;
-            case FX_E:
-                if (channel->portaMemory < 0xE0) {
-                    link->period += channel->portaMemory * 4;
-                    link->updateFlags |= LINK_FREQ;
-                }
-                break;
-            case FX_F:
-                if (channel->portaMemory < 0xE0) {
-                    link->period -= channel->portaMemory * 4;
-                    link->updateFlags |= link->period > 0 ? LINK_FREQ : LINK_STOP;
-                }
-                break;
-            case FX_G:
-                ModStyleTonePortamento(channel, link);
-                break;
-            case FX_H:
-                ModStyleVibrato(channel, link, false);
-                break;
-            case FX_U:
-                ModStyleVibrato(channel, link, true);
-                break;
-            case FX_I:
-                TremorStep(channel, link);
-                break;
-            case FX_J:
-                if (channel->arpeggioMemory) {
-                    int step = tick % 3;
-                    int n = step == 1 ? channel->arpeggioMemory >> 4 : step == 2 ? channel->arpeggioMemory & 15 : 0;
-                    link->periodDelta = PeriodAt(channel->note + n) - PeriodAt(channel->note);
-                    link->updateFlags |= LINK_FREQ;
-                }
-                break;
-            case FX_K:
-                ModStyleVibrato(channel, link, false);
-                TickVolumeSlide(channel, link);
-                break;
-            case FX_L:
-                ModStyleTonePortamento(channel, link);
-                TickVolumeSlide(channel, link);
-                break;
-            case FX_Q:
-                if (channel->retrigInterval && tick % channel->retrigInterval == 0) {
-                    if (channel->retrigMode == 0) {
-                        link->updateFlags |= LINK_START;
-                    } else {
-                        link->volume = ClampInt(RetrigVolume(channel->retrigMode, link->volume, false), 0, 64);
-                        link->updateFlags |= LINK_VOLUME | LINK_START;
-                    }
-                }
-                break;
-            case FX_R:
-                ModStyleTremolo(channel, link, true);
-                break;
-            case FX_S:
-                if (x == 12 && tick == y) {
-                    link->volume = 0;
-                    link->updateFlags |= LINK_VOLUME;
-                }
-                break;
-            default:
-                break;
+    VoiceLink* link = FirstLinkOrScratch(channel);
+    bool hasVoice = link != &ScratchLink;
+    SampleRecord* sample = ChannelSample(module, channel);
+    link->volumeDelta = 0;
+    link->periodDelta = 0;
+    link->updateFlags = 0;
+    uint8_t param = cell.param;
+    int x = param >> 4, y = param & 15;
+    if (cell.effect == FX_S && x == 13) {
+        if (tick == y)
+            NoteDelayTrigger(module, c, channel, link, cell, sample);
+    } else if (hasVoice) {
+        switch (cell.effect) {
+        case FX_D:
+            TickVolumeSlide(channel, link);
+            break;
+        case FX_E:
+            if (channel->portaMemory < 0xE0) {
+                link->period += channel->portaMemory * 4;
+                link->updateFlags |= LINK_FREQ;
             }
+            break;
+        case FX_F:
+            if (channel->portaMemory < 0xE0) {
+                link->period -= channel->portaMemory * 4;
+                link->updateFlags |= link->period > 0 ? LINK_FREQ : LINK_STOP;
+            }
+            break;
+        case FX_G:
+            ModStyleTonePortamento(channel, link);
+            break;
+        case FX_H:
+            ModStyleVibrato(channel, link, false);
+            break;
+        case FX_U:
+            ModStyleVibrato(channel, link, true);
+            break;
+        case FX_I:
+            TremorStep(channel, link);
+            break;
+        case FX_J:
+            if (channel->arpeggioMemory) {
+                int step = tick % 3;
+                int n = step == 1 ? channel->arpeggioMemory >> 4 : step == 2 ? channel->arpeggioMemory & 15 : 0;
+                link->periodDelta = PeriodAt(channel->note + n) - PeriodAt(channel->note);
+                link->updateFlags |= LINK_FREQ;
+            }
+            break;
+        case FX_K:
+            ModStyleVibrato(channel, link, false);
+            TickVolumeSlide(channel, link);
+            break;
+        case FX_L:
+            ModStyleTonePortamento(channel, link);
+            TickVolumeSlide(channel, link);
+            break;
+        case FX_Q:
+            if (channel->retrigInterval && tick % channel->retrigInterval == 0) {
+                if (channel->retrigMode == 0) {
+                    link->updateFlags |= LINK_START;
+                } else {
+                    link->volume = ClampInt(RetrigVolume(channel->retrigMode, link->volume, false), 0, 64);
+                    link->updateFlags |= LINK_VOLUME | LINK_START;
+                }
+            }
+            break;
+        case FX_R:
+            ModStyleTremolo(channel, link, true);
+            break;
+        case FX_S:
+            if (x == 12 && tick == y) {
+                link->volume = 0;
+                link->updateFlags |= LINK_VOLUME;
+            }
+            break;
+        default:
+            break;
         }
-        S3mUpdateVoices(module, channel, sample);
     }
+    S3mUpdateVoices(module, channel, sample);
+}
+
+void S3mTickEffects(Module* module)
+{
+    ForEachChannel(module, S3mTickChannel);
 }
 
 }  // namespace

@@ -583,84 +583,80 @@ bool IsTonePortamento(const Cell& cell)
     return cell.effect == XM_TONE_PORTA || cell.effect == XM_TONE_PORTA_SLIDE || cell.volume >= 0xF0;
 }
 
+void XmRowChannel(Module* module, int, ChannelState* channel, const Cell& cell)
+{
+    VoiceLink* link = FirstLinkOrScratch(channel);
+    if (cell.instrument)
+        channel->instrumentNumber = static_cast<uint8_t>(cell.instrument - 1);
+    bool realNote = cell.note != 0 && cell.note != NOTE_OFF;
+    if (realNote)
+        channel->note = static_cast<uint8_t>(cell.note - 1);
+    Instrument* instrument = ChannelInstrument(module, channel);
+    SampleRecord* sample = ChannelSample(module, channel);
+
+    Remembered saved{link->period, link->pan, link->volume};
+    if (channel->lastEffect == XM_TREMOLO && cell.effect != XM_TREMOLO)
+        link->volume += link->volumeDelta;
+    channel->lastEffect = cell.effect;
+    link->volumeDelta = 0;
+    link->updateFlags = 0;
+
+    if (realNote) {
+        if (link == &ScratchLink)
+            link = AcquireVoice(module, channel);
+        channel->realNote = static_cast<uint8_t>(sample->relativeNote + channel->note);
+        channel->period = XmNotePeriod(module, channel->realNote, sample->finetune);
+        // A glide (effects 3, 5 or the volume column's portamento) keeps the playing pitch.
+        if (!IsTonePortamento(cell))
+            link->period = channel->period;
+        link->updateFlags = LINK_START;
+    }
+    link->periodDelta = 0;
+    link->updateFlags |= LINK_FREQ | LINK_VOLUME;
+    if (cell.instrument)
+        InstrumentReset(channel, link, sample, true);
+    if (cell.volume)
+        VolumeColumnRow(channel, link, cell.volume);
+    if (cell.note == NOTE_OFF || cell.effect == XM_KEY_OFF)
+        link->keyOff = 1;
+    if (instrument) {
+        Envelopes(instrument, link, true);
+        Fadeout(instrument, link);
+    }
+    RowEffect(module, channel, link, cell, sample, instrument, saved);
+    if (instrument)
+        AutoVibrato(instrument, link);
+    SendVoices(module, channel, sample);
+}
+
 void XmRow(Module* module)
 {
-    const Cell* cells = CurrentRow(module);
-    for (int c = 0; c < module->channelCount; ++c) {
-        ChannelState* channel = &module->channels[c];
-        const Cell& cell = cells[c];
-        VoiceLink* link = FirstLink(channel);
-        if (!link)
-            link = &ScratchLink;
-        if (cell.instrument)
-            channel->instrumentNumber = static_cast<uint8_t>(cell.instrument - 1);
-        bool realNote = cell.note != 0 && cell.note != NOTE_OFF;
-        if (realNote)
-            channel->note = static_cast<uint8_t>(cell.note - 1);
-        Instrument* instrument = ChannelInstrument(module, channel);
-        SampleRecord* sample = ChannelSample(module, channel);
+    ForEachChannel(module, XmRowChannel);
+}
 
-        Remembered saved{link->period, link->pan, link->volume};
-        if (channel->lastEffect == XM_TREMOLO && cell.effect != XM_TREMOLO)
-            link->volume += link->volumeDelta;
-        channel->lastEffect = cell.effect;
-        link->volumeDelta = 0;
-        link->updateFlags = 0;
-
-        if (realNote) {
-            if (link == &ScratchLink)
-                link = AcquireVoice(module, channel);
-            channel->realNote = static_cast<uint8_t>(sample->relativeNote + channel->note);
-            channel->period = XmNotePeriod(module, channel->realNote, sample->finetune);
-            // A glide (effects 3, 5 or the volume column's portamento) keeps the playing pitch.
-            if (!IsTonePortamento(cell))
-                link->period = channel->period;
-            link->updateFlags = LINK_START;
-        }
-        link->periodDelta = 0;
-        link->updateFlags |= LINK_FREQ | LINK_VOLUME;
-        if (cell.instrument)
-            InstrumentReset(channel, link, sample, true);
-        if (cell.volume)
-            VolumeColumnRow(channel, link, cell.volume);
-        if (cell.note == NOTE_OFF || cell.effect == XM_KEY_OFF)
-            link->keyOff = 1;
-        if (instrument) {
-            Envelopes(instrument, link, true);
-            Fadeout(instrument, link);
-        }
-        RowEffect(module, channel, link, cell, sample, instrument, saved);
-        if (instrument)
-            AutoVibrato(instrument, link);
-        SendVoices(module, channel, sample);
+void XmTickChannel(Module* module, int, ChannelState* channel, const Cell& cell)
+{
+    VoiceLink* link = FirstLinkOrScratch(channel);
+    Instrument* instrument = ChannelInstrument(module, channel);
+    SampleRecord* sample = ChannelSample(module, channel);
+    link->volumeDelta = 0;
+    link->periodDelta = 0;
+    link->updateFlags = 0;
+    if (instrument) {
+        Envelopes(instrument, link, false);
+        Fadeout(instrument, link);
     }
+    if (cell.volume)
+        VolumeColumnTick(channel, link, cell.volume);
+    TickEffect(module, channel, link, cell, sample);
+    if (instrument)
+        AutoVibrato(instrument, link);
+    SendVoices(module, channel, sample);
 }
 
 void XmTickEffects(Module* module)
 {
-    const Cell* cells = CurrentRow(module);
-    for (int c = 0; c < module->channelCount; ++c) {
-        ChannelState* channel = &module->channels[c];
-        const Cell& cell = cells[c];
-        VoiceLink* link = FirstLink(channel);
-        if (!link)
-            link = &ScratchLink;
-        Instrument* instrument = ChannelInstrument(module, channel);
-        SampleRecord* sample = ChannelSample(module, channel);
-        link->volumeDelta = 0;
-        link->periodDelta = 0;
-        link->updateFlags = 0;
-        if (instrument) {
-            Envelopes(instrument, link, false);
-            Fadeout(instrument, link);
-        }
-        if (cell.volume)
-            VolumeColumnTick(channel, link, cell.volume);
-        TickEffect(module, channel, link, cell, sample);
-        if (instrument)
-            AutoVibrato(instrument, link);
-        SendVoices(module, channel, sample);
-    }
+    ForEachChannel(module, XmTickChannel);
 }
 
 }  // namespace
