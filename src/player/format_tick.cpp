@@ -37,6 +37,15 @@ void ForEachChannel(Module* module, void (*handler)(Module* module, int c, Chann
         handler(module, c, &module->channels[c], cells[c]);
 }
 
+void BeginRowLink(ChannelState* channel, VoiceLink* link, uint8_t effect, uint8_t tremoloEffect)
+{
+    if (channel->lastEffect == tremoloEffect && effect != tremoloEffect)
+        link->volume += link->volumeDelta;
+    channel->lastEffect = effect;
+    link->volumeDelta = 0;
+    link->updateFlags = 0;
+}
+
 void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Module*))
 {
     if (module->tick != 0) {

@@ -23,6 +23,11 @@ VoiceLink* FirstLinkOrScratch(ChannelState* channel);
 // and tick passes walk the channels alike.
 void ForEachChannel(Module* module, void (*handler)(Module* module, int c, ChannelState* channel, const Cell& cell));
 
+// Row start of a channel's link in every engine: a tremolo (tremoloEffect) that ends with this
+// row leaves its offset in the volume for good; the row's effect becomes lastEffect; the volume
+// offset and the update flags start afresh.
+void BeginRowLink(ChannelState* channel, VoiceLink* link, uint8_t effect, uint8_t tremoloEffect);
+
 // The frame of the S3M and XM handlers: tick effects on ticks 1..speed-1; on tick 0 the pending
 // position is taken, a pattern delay counts down or the row is processed and the next row chosen
 // (a row beyond a shorter pattern's end starts it from row 0); then the tick advances.

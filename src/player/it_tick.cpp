@@ -700,12 +700,8 @@ void PassOne(Module* module, int c, const Cell& cell)
     bool cellNote = cell.note >= 1 && cell.note <= IT_MAX_NOTE + 1;
 
     if (row) {
-        if (channel->lastEffect == FX_R && cell.effect != FX_R)
-            link->volume += link->volumeDelta;
-        channel->lastEffect = cell.effect;
-        link->volumeDelta = 0;
+        BeginRowLink(channel, link, cell.effect, FX_R);
         link->panDelta = 0;
-        link->updateFlags = 0;
         bool trigger = false;
         if (cellNote) {
             channel->note = static_cast<uint8_t>(cell.note - 1);

@@ -243,11 +243,7 @@ void S3mRowChannel(Module* module, int c, ChannelState* channel, const Cell& cel
 
     int savedPeriod = link->period;
     int savedVolume = link->volume;
-    if (channel->lastEffect == FX_R && cell.effect != FX_R)
-        link->volume += link->volumeDelta;
-    channel->lastEffect = cell.effect;
-    link->volumeDelta = 0;
-    link->updateFlags = 0;
+    BeginRowLink(channel, link, cell.effect, FX_R);
 
     if (realNote) {
         if (link == &ScratchLink)

@@ -595,11 +595,7 @@ void XmRowChannel(Module* module, int, ChannelState* channel, const Cell& cell)
     SampleRecord* sample = ChannelSample(module, channel);
 
     Remembered saved{link->period, link->pan, link->volume};
-    if (channel->lastEffect == XM_TREMOLO && cell.effect != XM_TREMOLO)
-        link->volume += link->volumeDelta;
-    channel->lastEffect = cell.effect;
-    link->volumeDelta = 0;
-    link->updateFlags = 0;
+    BeginRowLink(channel, link, cell.effect, XM_TREMOLO);
 
     if (realNote) {
         if (link == &ScratchLink)
