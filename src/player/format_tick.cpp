@@ -115,6 +115,26 @@ int PeriodAt(int index)
     return PeriodTable[ClampInt(index, 0, 131)];
 }
 
+void ResetWavePositions(ChannelState* channel)
+{
+    if ((channel->waveControl & 15) < 4)
+        channel->vibratoPos = 0;
+    if ((channel->waveControl >> 4) < 4)
+        channel->tremoloPos = 0;
+}
+
+void ModStyleSampleOffset(VoiceLink* link, const SampleRecord* sample, uint32_t offset)
+{
+    if (!link->voice)
+        return;
+    if (offset < sample->length) {
+        link->voice->startOffset = offset;
+    } else {
+        link->updateFlags &= static_cast<uint8_t>(~LINK_START);
+        link->updateFlags |= LINK_STOP;
+    }
+}
+
 void ModStyleVibrato(ChannelState* channel, VoiceLink* link, bool fine)
 {
     int w = WaveformValue(channel->waveControl & 15, channel->vibratoPos, false);

@@ -44,6 +44,13 @@ void PatternLoop(Module* module, ChannelState* channel, int y);
 // PeriodTable entry with the index held inside the table.
 int PeriodAt(int index);
 
+// A new note or instrument restarts the vibrato and tremolo positions unless their waveform
+// (4..7) asks to keep them.
+void ResetWavePositions(ChannelState* channel);
+// Sample offset as MOD effect 9: the voice starts offset frames in, or stops when that is at or
+// past the sample's length (the loop is not considered); nothing on a channel without a voice.
+void ModStyleSampleOffset(VoiceLink* link, const SampleRecord* sample, uint32_t offset);
+
 // Vibrato of MOD effect 4 (delta = (depth x w >> 5) with the low 2 bits cleared); fine = U, four
 // times finer. Sets periodDelta and advances the position.
 void ModStyleVibrato(ChannelState* channel, VoiceLink* link, bool fine);

@@ -47,14 +47,6 @@ void S3mUpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample
     }
 }
 
-void ResetWavePositions(ChannelState* channel)
-{
-    if ((channel->waveControl & 15) < 4)
-        channel->vibratoPos = 0;
-    if ((channel->waveControl >> 4) < 4)
-        channel->tremoloPos = 0;
-}
-
 void RowVolumeSlide(Module* module, ChannelState* channel, VoiceLink* link, uint8_t param)
 {
     if (param)
@@ -86,18 +78,6 @@ void TickVolumeSlide(ChannelState* channel, VoiceLink* link)
         volume -= y;
     link->volume = ClampInt(volume, 0, 64);
     link->updateFlags |= LINK_VOLUME;
-}
-
-void SampleOffset(VoiceLink* link, SampleRecord* sample, uint32_t offset)
-{
-    if (!link->voice)
-        return;
-    if (offset < sample->length) {
-        link->voice->startOffset = offset;
-    } else {
-        link->updateFlags &= static_cast<uint8_t>(~LINK_START);
-        link->updateFlags |= LINK_STOP;
-    }
 }
 
 void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cell& cell, SampleRecord* sample,
@@ -162,7 +142,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_START));
         break;
     case FX_O:
-        SampleOffset(link, sample, param * 256u);
+        ModStyleSampleOffset(link, sample, param * 256u);
         break;
     case FX_Q:
         if (param) {

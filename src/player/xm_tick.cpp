@@ -82,14 +82,6 @@ void SendVoices(Module* module, ChannelState* channel, SampleRecord* sample)
     }
 }
 
-void ResetWavePositions(ChannelState* channel)
-{
-    if ((channel->waveControl & 15) < 4)
-        channel->vibratoPos = 0;
-    if ((channel->waveControl >> 4) < 4)
-        channel->tremoloPos = 0;
-}
-
 // What a cell instrument resets: volumes, pan, envelopes, fadeout (and the auto-vibrato).
 void InstrumentReset(ChannelState* channel, VoiceLink* link, const SampleRecord* sample, bool autoVibrato)
 {
@@ -286,18 +278,6 @@ void VolumeColumnTick(ChannelState* channel, VoiceLink* link, uint8_t v)
     }
 }
 
-void SampleOffset(VoiceLink* link, const SampleRecord* sample, uint32_t offset)
-{
-    if (!link->voice)
-        return;
-    if (offset < sample->length) {
-        link->voice->startOffset = offset;
-    } else {
-        link->updateFlags &= static_cast<uint8_t>(~LINK_START);
-        link->updateFlags |= LINK_STOP;
-    }
-}
-
 struct Remembered {
     int period, pan, volume;
 };
@@ -353,7 +333,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
     case XM_OFFSET:
         if (param)
             channel->offsetMemory = param;
-        SampleOffset(link, sample, static_cast<uint32_t>(channel->offsetMemory) * 256u);
+        ModStyleSampleOffset(link, sample, static_cast<uint32_t>(channel->offsetMemory) * 256u);
         break;
     case XM_VOLUME_SLIDE:
         if (param)
