@@ -135,6 +135,28 @@ void ModStyleSampleOffset(VoiceLink* link, const SampleRecord* sample, uint32_t 
     }
 }
 
+void LetterPortamentoRow(ChannelState* channel, VoiceLink* link, uint8_t param, bool down)
+{
+    if (param)
+        channel->portaMemory = param;
+    int m = channel->portaMemory;
+    int amount = m >= 0xF0 ? (m & 15) * 4 : m >= 0xE0 ? (m & 15) : 0;
+    link->period += down ? amount : -amount;
+}
+
+void LetterPortamentoTick(ChannelState* channel, VoiceLink* link, bool down)
+{
+    if (channel->portaMemory >= 0xE0)
+        return;
+    if (down) {
+        link->period += channel->portaMemory * 4;
+        link->updateFlags |= LINK_FREQ;
+    } else {
+        link->period -= channel->portaMemory * 4;
+        link->updateFlags |= link->period > 0 ? LINK_FREQ : LINK_STOP;
+    }
+}
+
 void ModStyleVibrato(ChannelState* channel, VoiceLink* link, bool fine)
 {
     int w = WaveformValue(channel->waveControl & 15, channel->vibratoPos, false);

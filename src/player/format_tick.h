@@ -51,6 +51,13 @@ void ResetWavePositions(ChannelState* channel);
 // past the sample's length (the loop is not considered); nothing on a channel without a voice.
 void ModStyleSampleOffset(VoiceLink* link, const SampleRecord* sample, uint32_t offset);
 
+// Row part of the S3M and IT portamentos E (down) and F (up): a non-zero parameter becomes
+// portaMemory; memory EFx or FFx slides the period once by 4x, EEx or FEx by x (extra fine).
+void LetterPortamentoRow(ChannelState* channel, VoiceLink* link, uint8_t param, bool down);
+// Tick part of E and F: a memory below 0xE0 slides the period by 4 x memory; F stops the voice
+// once the period is no longer above 0.
+void LetterPortamentoTick(ChannelState* channel, VoiceLink* link, bool down);
+
 // Vibrato of MOD effect 4 (delta = (depth x w >> 5) with the low 2 bits cleared); fine = U, four
 // times finer. Sets periodDelta and advances the position.
 void ModStyleVibrato(ChannelState* channel, VoiceLink* link, bool fine);

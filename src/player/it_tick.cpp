@@ -347,14 +347,9 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         RowVolumeSlide(channel, link);
         break;
     case FX_E:
-    case FX_F: {
-        if (param)
-            channel->portaMemory = param;
-        int m = channel->portaMemory;
-        int amount = m >= 0xF0 ? 4 * (m & 15) : m >= 0xE0 ? (m & 15) : 0;
-        link->period += cell.effect == FX_E ? amount : -amount;
+    case FX_F:
+        LetterPortamentoRow(channel, link, param, cell.effect == FX_E);
         break;
-    }
     case FX_G:
         if (param)
             SetPortaSpeed(module, channel, param);
@@ -485,16 +480,8 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
         TickVolumeSlide(channel, link);
         break;
     case FX_E:
-        if (channel->portaMemory < 0xE0) {
-            link->period += 4 * channel->portaMemory;
-            link->updateFlags |= LINK_FREQ;
-        }
-        break;
     case FX_F:
-        if (channel->portaMemory < 0xE0) {
-            link->period -= 4 * channel->portaMemory;
-            link->updateFlags |= link->period > 0 ? LINK_FREQ : LINK_STOP;
-        }
+        LetterPortamentoTick(channel, link, cell.effect == FX_E);
         break;
     case FX_G:
         TonePortamento(module, channel, link);

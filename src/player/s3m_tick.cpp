@@ -99,14 +99,9 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         RowVolumeSlide(module, channel, link, param);
         break;
     case FX_E:
-    case FX_F: {
-        if (param)
-            channel->portaMemory = param;
-        int m = channel->portaMemory;
-        int amount = m >= 0xF0 ? (m & 15) * 4 : m >= 0xE0 ? (m & 15) : 0;
-        link->period += cell.effect == FX_E ? amount : -amount;
+    case FX_F:
+        LetterPortamentoRow(channel, link, param, cell.effect == FX_E);
         break;
-    }
     case FX_G:
         if (param)
             channel->portaSpeed = param;
@@ -296,16 +291,8 @@ void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& ce
             TickVolumeSlide(channel, link);
             break;
         case FX_E:
-            if (channel->portaMemory < 0xE0) {
-                link->period += channel->portaMemory * 4;
-                link->updateFlags |= LINK_FREQ;
-            }
-            break;
         case FX_F:
-            if (channel->portaMemory < 0xE0) {
-                link->period -= channel->portaMemory * 4;
-                link->updateFlags |= link->period > 0 ? LINK_FREQ : LINK_STOP;
-            }
+            LetterPortamentoTick(channel, link, cell.effect == FX_E);
             break;
         case FX_G:
             ModStyleTonePortamento(channel, link);
