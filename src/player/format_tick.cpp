@@ -219,6 +219,15 @@ void TremorStep(ChannelState* channel, VoiceLink* link)
     link->updateFlags |= LINK_VOLUME;
 }
 
+void TremorRow(ChannelState* channel, VoiceLink* link, uint8_t param)
+{
+    if (param) {
+        channel->tremorOn = static_cast<uint8_t>((param >> 4) + 1);
+        channel->tremorOff = static_cast<uint8_t>((param & 15) + 1);
+    }
+    TremorStep(channel, link);
+}
+
 int RetrigVolume(int mode, int volume, bool xm)
 {
     switch (mode) {

@@ -67,6 +67,9 @@ void ModStyleTremolo(ChannelState* channel, VoiceLink* link, bool randomWave);
 void ModStyleTonePortamento(ChannelState* channel, VoiceLink* link);
 // The tremor step: silent from tick tremorOn of each on+off cycle.
 void TremorStep(ChannelState* channel, VoiceLink* link);
+// Row part of tremor (S3M and IT I, XM T): a non-zero parameter sets the on and off times to
+// x + 1 and y + 1 ticks, then the tremor steps.
+void TremorRow(ChannelState* channel, VoiceLink* link, uint8_t param);
 // The retrigger volume change of S3M Q for mode 0..15 (XM's R differs in modes 6 and 14).
 int RetrigVolume(int mode, int volume, bool xm);
 

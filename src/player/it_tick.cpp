@@ -369,11 +369,7 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
             Vibrato(module, channel, link, cell.effect == FX_U);
         break;
     case FX_I:
-        if (param) {
-            channel->tremorOn = static_cast<uint8_t>(x + 1);
-            channel->tremorOff = static_cast<uint8_t>(y + 1);
-        }
-        TremorStep(channel, link);
+        TremorRow(channel, link, param);
         break;
     case FX_J:
         if (param)

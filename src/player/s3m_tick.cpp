@@ -116,11 +116,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             channel->vibratoDepth = static_cast<uint8_t>(y);
         break;
     case FX_I:
-        if (param) {
-            channel->tremorOn = static_cast<uint8_t>(x + 1);
-            channel->tremorOff = static_cast<uint8_t>(y + 1);
-        }
-        TremorStep(channel, link);
+        TremorRow(channel, link, param);
         break;
     case FX_J:
         if (param)

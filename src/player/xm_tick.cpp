@@ -382,11 +382,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         }
         break;
     case XM_TREMOR:
-        if (param) {
-            channel->tremorOn = static_cast<uint8_t>(x + 1);
-            channel->tremorOff = static_cast<uint8_t>(y + 1);
-        }
-        TremorStep(channel, link);
+        TremorRow(channel, link, param);
         break;
     case XM_EXTRA_FINE:
         if (x == 1) {
