@@ -248,3 +248,23 @@ int RetrigVolume(int mode, int volume, bool xm)
     default: return volume;
     }
 }
+
+void RetrigRow(ChannelState* channel, uint8_t param)
+{
+    if (param) {
+        channel->retrigMode = static_cast<uint8_t>(param >> 4);
+        channel->retrigInterval = static_cast<uint8_t>(param & 15);
+    }
+}
+
+void RetrigTick(ChannelState* channel, VoiceLink* link, int tick, bool xm)
+{
+    if (!channel->retrigInterval || tick % channel->retrigInterval != 0)
+        return;
+    if (channel->retrigMode == 0) {
+        link->updateFlags |= LINK_START;
+    } else {
+        link->volume = ClampInt(RetrigVolume(channel->retrigMode, link->volume, xm), 0, 64);
+        link->updateFlags |= LINK_VOLUME | LINK_START;
+    }
+}

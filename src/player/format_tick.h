@@ -72,6 +72,12 @@ void TremorStep(ChannelState* channel, VoiceLink* link);
 void TremorRow(ChannelState* channel, VoiceLink* link, uint8_t param);
 // The retrigger volume change of S3M Q for mode 0..15 (XM's R differs in modes 6 and 14).
 int RetrigVolume(int mode, int volume, bool xm);
+// Row part of S3M Q and XM R: a non-zero parameter sets retrigMode (x) and retrigInterval (y,
+// ticks).
+void RetrigRow(ChannelState* channel, uint8_t param);
+// Tick part of S3M Q and XM R: every retrigInterval ticks the note starts again, its volume
+// changed by retrigMode (mode 0 sends no volume); xm picks XM's modes 6 and 14.
+void RetrigTick(ChannelState* channel, VoiceLink* link, int tick, bool xm);
 
 // v held within lo..hi.
 inline int ClampInt(int v, int lo, int hi)

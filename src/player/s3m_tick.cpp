@@ -136,10 +136,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         ModStyleSampleOffset(link, sample, param * 256u);
         break;
     case FX_Q:
-        if (param) {
-            channel->retrigMode = static_cast<uint8_t>(x);
-            channel->retrigInterval = static_cast<uint8_t>(y);
-        }
+        RetrigRow(channel, param);
         break;
     case FX_R:
         if (x)
@@ -319,14 +316,7 @@ void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& ce
             TickVolumeSlide(channel, link);
             break;
         case FX_Q:
-            if (channel->retrigInterval && tick % channel->retrigInterval == 0) {
-                if (channel->retrigMode == 0) {
-                    link->updateFlags |= LINK_START;
-                } else {
-                    link->volume = ClampInt(RetrigVolume(channel->retrigMode, link->volume, false), 0, 64);
-                    link->updateFlags |= LINK_VOLUME | LINK_START;
-                }
-            }
+            RetrigTick(channel, link, tick, false);
             break;
         case FX_R:
             ModStyleTremolo(channel, link, true);

@@ -376,10 +376,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         link->updateFlags |= LINK_PAN;
         break;
     case XM_RETRIG:
-        if (param) {
-            channel->retrigMode = static_cast<uint8_t>(x);
-            channel->retrigInterval = static_cast<uint8_t>(y);
-        }
+        RetrigRow(channel, param);
         break;
     case XM_TREMOR:
         TremorRow(channel, link, param);
@@ -519,14 +516,7 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
         break;
     }
     case XM_RETRIG:
-        if (channel->retrigInterval && tick % channel->retrigInterval == 0) {
-            if (channel->retrigMode == 0) {
-                link->updateFlags |= LINK_START;
-            } else {
-                link->volume = ClampInt(RetrigVolume(channel->retrigMode, link->volume, true), 0, 64);
-                link->updateFlags |= LINK_VOLUME | LINK_START;
-            }
-        }
+        RetrigTick(channel, link, tick, true);
         break;
     case XM_TREMOR:
         TremorStep(channel, link);
