@@ -192,6 +192,12 @@ void ModStyleTremolo(ChannelState* channel, VoiceLink* link, bool randomWave)
     link->updateFlags |= LINK_VOLUME;
 }
 
+void ModStyleGlideRow(ChannelState* channel, VoiceLink* link)
+{
+    channel->portaTarget = channel->period;
+    link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_START));
+}
+
 void ModStyleTonePortamento(ChannelState* channel, VoiceLink* link)
 {
     int step = channel->portaSpeed * 4;

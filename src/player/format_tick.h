@@ -63,6 +63,9 @@ void LetterPortamentoTick(ChannelState* channel, VoiceLink* link, bool down);
 void ModStyleVibrato(ChannelState* channel, VoiceLink* link, bool fine);
 // Tremolo of MOD effect 7 with the given waveform (3 = random when randomWave, else sine).
 void ModStyleTremolo(ChannelState* channel, VoiceLink* link, bool randomWave);
+// Row part of a MOD-style tone portamento (S3M G and L, XM 3 and 5): the channel's period
+// becomes the target and the playing note glides to it instead of restarting.
+void ModStyleGlideRow(ChannelState* channel, VoiceLink* link);
 // Tone portamento of MOD effect 3 toward portaTarget at portaSpeed x 4 per tick.
 void ModStyleTonePortamento(ChannelState* channel, VoiceLink* link);
 // The tremor step: silent from tick tremorOn of each on+off cycle.

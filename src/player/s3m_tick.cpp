@@ -105,8 +105,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
     case FX_G:
         if (param)
             channel->portaSpeed = param;
-        channel->portaTarget = channel->period;
-        link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_START));
+        ModStyleGlideRow(channel, link);
         break;
     case FX_H:
     case FX_U:
@@ -129,8 +128,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
     case FX_L:
         if (param)
             channel->volumeSlideMemory = param;
-        channel->portaTarget = channel->period;
-        link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_START));
+        ModStyleGlideRow(channel, link);
         break;
     case FX_O:
         ModStyleSampleOffset(link, sample, param * 256u);

@@ -299,8 +299,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
     case XM_TONE_PORTA:
         if (param)
             channel->portaSpeed = param;
-        channel->portaTarget = channel->period;
-        link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_START));
+        ModStyleGlideRow(channel, link);
         break;
     case XM_VIBRATO:
         if (x)
@@ -310,10 +309,9 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         XmVibrato(channel, link, false);
         break;
     case XM_TONE_PORTA_SLIDE:
-        channel->portaTarget = channel->period;
         if (param)
             channel->volumeSlideMemory = param;
-        link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_START));
+        ModStyleGlideRow(channel, link);
         break;
     case XM_VIBRATO_SLIDE:
         if (param)
