@@ -157,6 +157,22 @@ void LetterPortamentoTick(ChannelState* channel, VoiceLink* link, bool down)
     }
 }
 
+void TakeVibratoParameter(ChannelState* channel, uint8_t param)
+{
+    if (param >> 4)
+        channel->vibratoSpeed = static_cast<uint8_t>(param >> 4);
+    if (param & 15)
+        channel->vibratoDepth = static_cast<uint8_t>(param & 15);
+}
+
+void TakeTremoloParameter(ChannelState* channel, uint8_t param)
+{
+    if (param >> 4)
+        channel->tremoloSpeed = static_cast<uint8_t>(param >> 4);
+    if (param & 15)
+        channel->tremoloDepth = static_cast<uint8_t>(param & 15);
+}
+
 void ModStyleVibrato(ChannelState* channel, VoiceLink* link, bool fine)
 {
     int w = WaveformValue(channel->waveControl & 15, channel->vibratoPos, false);

@@ -421,10 +421,7 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         channel->retrigCounter = 1;
         break;
     case FX_R:
-        if (x)
-            channel->tremoloSpeed = static_cast<uint8_t>(x);
-        if (y)
-            channel->tremoloDepth = static_cast<uint8_t>(y);
+        TakeTremoloParameter(channel, param);
         Tremolo(channel, link);
         break;
     case FX_S:

@@ -109,10 +109,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         break;
     case FX_H:
     case FX_U:
-        if (x)
-            channel->vibratoSpeed = static_cast<uint8_t>(x);
-        if (y)
-            channel->vibratoDepth = static_cast<uint8_t>(y);
+        TakeVibratoParameter(channel, param);
         break;
     case FX_I:
         TremorRow(channel, link, param);
@@ -137,10 +134,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         RetrigRow(channel, param);
         break;
     case FX_R:
-        if (x)
-            channel->tremoloSpeed = static_cast<uint8_t>(x);
-        if (y)
-            channel->tremoloDepth = static_cast<uint8_t>(y);
+        TakeTremoloParameter(channel, param);
         break;
     case FX_S:
         switch (x) {

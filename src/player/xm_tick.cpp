@@ -302,10 +302,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         ModStyleGlideRow(channel, link);
         break;
     case XM_VIBRATO:
-        if (x)
-            channel->vibratoSpeed = static_cast<uint8_t>(x);
-        if (y)
-            channel->vibratoDepth = static_cast<uint8_t>(y);
+        TakeVibratoParameter(channel, param);
         XmVibrato(channel, link, false);
         break;
     case XM_TONE_PORTA_SLIDE:
@@ -319,10 +316,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         XmVibrato(channel, link, false);
         break;
     case XM_TREMOLO:
-        if (x)
-            channel->tremoloSpeed = static_cast<uint8_t>(x);
-        if (y)
-            channel->tremoloDepth = static_cast<uint8_t>(y);
+        TakeTremoloParameter(channel, param);
         break;
     case XM_PAN:
         link->pan = param;
