@@ -198,6 +198,33 @@ void SetEnvelopePosition(const Instrument* instrument, VoiceLink* link, int posi
     link->envVolume = env.pointCount ? ClampInt(XmEnvelopeValue(env, env.pointCount - 1), 0, 64) : 64;
 }
 
+// The volume-column commands that act alike on the row and on ticks (v = the stored byte): 6y
+// and 8y slide the volume down, 7y and 9y up (0..64), Dy and Ey move the pan left and right.
+void VolumeColumnSlide(VoiceLink* link, uint8_t v)
+{
+    int y = v & 15;
+    switch (v >> 4) {
+    case 6: case 8:
+        link->volume = link->volume - y < 0 ? 0 : link->volume - y;
+        link->updateFlags |= LINK_VOLUME;
+        break;
+    case 7: case 9:
+        link->volume = link->volume + y > 64 ? 64 : link->volume + y;
+        link->updateFlags |= LINK_VOLUME;
+        break;
+    case 0xD:
+        link->pan -= y;
+        link->updateFlags |= LINK_PAN;
+        break;
+    case 0xE:
+        link->pan += y;
+        link->updateFlags |= LINK_PAN;
+        break;
+    default:
+        break;
+    }
+}
+
 // The volume column's row part (v = the stored byte).
 void VolumeColumnRow(ChannelState* channel, VoiceLink* link, uint8_t v)
 {
@@ -209,13 +236,8 @@ void VolumeColumnRow(ChannelState* channel, VoiceLink* link, uint8_t v)
             link->updateFlags |= LINK_VOLUME;
         }
         break;
-    case 6: case 8:
-        link->volume = link->volume - y < 0 ? 0 : link->volume - y;
-        link->updateFlags |= LINK_VOLUME;
-        break;
-    case 7: case 9:
-        link->volume = link->volume + y > 64 ? 64 : link->volume + y;
-        link->updateFlags |= LINK_VOLUME;
+    case 6: case 7: case 8: case 9:
+        VolumeColumnSlide(link, v);
         break;
     case 0xA:
         channel->vibratoSpeed = static_cast<uint8_t>(y);
@@ -227,13 +249,8 @@ void VolumeColumnRow(ChannelState* channel, VoiceLink* link, uint8_t v)
         link->pan = y * 16;
         link->updateFlags |= LINK_PAN;
         break;
-    case 0xD:
-        link->pan -= y;
-        link->updateFlags |= LINK_PAN;
-        break;
-    case 0xE:
-        link->pan += y;
-        link->updateFlags |= LINK_PAN;
+    case 0xD: case 0xE:
+        VolumeColumnSlide(link, v);
         break;
     case 0xF:
         if (y)
@@ -250,25 +267,12 @@ void VolumeColumnTick(ChannelState* channel, VoiceLink* link, uint8_t v)
 {
     int y = v & 15;
     switch (v >> 4) {
-    case 6:
-        link->volume = link->volume - y < 0 ? 0 : link->volume - y;
-        link->updateFlags |= LINK_VOLUME;
-        break;
-    case 7:
-        link->volume = link->volume + y > 64 ? 64 : link->volume + y;
-        link->updateFlags |= LINK_VOLUME;
+    case 6: case 7: case 0xD: case 0xE:
+        VolumeColumnSlide(link, v);
         break;
     case 0xB:
         channel->vibratoDepth = static_cast<uint8_t>(y);
         XmVibrato(channel, link, true);
-        break;
-    case 0xD:
-        link->pan -= y;
-        link->updateFlags |= LINK_PAN;
-        break;
-    case 0xE:
-        link->pan += y;
-        link->updateFlags |= LINK_PAN;
         break;
     case 0xF:
         ModStyleTonePortamento(channel, link);
