@@ -24,6 +24,25 @@ const Cell* CurrentRow(Module* module)
     return &pattern->cells[row * module->channelCount];
 }
 
+int CurrentPatternRows(Module* module)
+{
+    Pattern* pattern = CurrentPattern(module);
+    return pattern ? pattern->rows : 64;
+}
+
+void ChooseNextRow(Module* module, int rows)
+{
+    if (module->nextRow >= 0)
+        return;
+    int next = module->row + 1;
+    if (next >= rows) {
+        int order = module->orderPos + 1;
+        module->nextOrder = order >= module->songLength ? int(module->restartPosition) : order;
+        next = 0;
+    }
+    module->nextRow = next;
+}
+
 VoiceLink* FirstLinkOrScratch(ChannelState* channel)
 {
     VoiceLink* link = FirstLink(channel);
@@ -55,8 +74,7 @@ void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Modu
             module->orderPos = int(module->nextOrder);
         if (module->nextRow >= 0)
             module->row = int(module->nextRow);
-        Pattern* pattern = CurrentPattern(module);
-        int rows = pattern ? pattern->rows : 64;
+        int rows = CurrentPatternRows(module);
         // A break or loop may name a row that the next pattern does not have.
         if (module->row >= rows)
             module->row = 0;
@@ -66,15 +84,7 @@ void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Modu
             module->nextOrder = -1;
             module->nextRow = -1;
             row(module);
-            if (module->nextRow < 0) {
-                int next = module->row + 1;
-                if (next >= rows) {
-                    int order = module->orderPos + 1;
-                    module->nextOrder = order >= module->songLength ? int(module->restartPosition) : order;
-                    next = 0;
-                }
-                module->nextRow = next;
-            }
+            ChooseNextRow(module, rows);
         }
     }
     int tick = module->tick + 1;

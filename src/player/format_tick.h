@@ -28,6 +28,12 @@ void ForEachChannel(Module* module, void (*handler)(Module* module, int c, Chann
 // offset and the update flags start afresh.
 void BeginRowLink(ChannelState* channel, VoiceLink* link, uint8_t effect, uint8_t tremoloEffect);
 
+// Rows of the current pattern, 64 when the position holds none.
+int CurrentPatternRows(Module* module);
+// After a row that chose no next row: the row after it, or once the pattern's rows are done
+// row 0 of the next order (restartPosition past the song's end). Shared by every frame.
+void ChooseNextRow(Module* module, int rows);
+
 // The frame of the S3M and XM handlers: tick effects on ticks 1..speed-1; on tick 0 the pending
 // position is taken, a pattern delay counts down or the row is processed and the next row chosen
 // (a row beyond a shorter pattern's end starts it from row 0); then the tick advances.

@@ -902,21 +902,6 @@ bool StartRow(Module* module)
     return true;
 }
 
-void ChooseNextRow(Module* module)
-{
-    if (module->nextRow >= 0)
-        return;
-    Pattern* pattern = CurrentPattern(module);
-    int rows = pattern ? pattern->rows : 64;
-    int next = module->row + 1;
-    if (next >= rows) {
-        int order = module->orderPos + 1;
-        module->nextOrder = order >= module->songLength ? int(module->restartPosition) : order;
-        next = 0;
-    }
-    module->nextRow = next;
-}
-
 // Both passes over the channels. Most of the 64 channels are silent and empty: a channel without
 // a voice whose cell is empty has nothing that could reach a voice, and is passed over at once.
 void RunPasses(Module* module)
@@ -965,7 +950,7 @@ void ItTick(Module* module)
         bool rowTick = module->tick == 0;
         RunPasses(module);
         if (rowTick)
-            ChooseNextRow(module);
+            ChooseNextRow(module, CurrentPatternRows(module));
     } else if (!module->playing) {
         return;
     }
