@@ -24,6 +24,14 @@ const Cell* CurrentRow(Module* module)
     return &pattern->cells[row * module->channelCount];
 }
 
+void TakePendingPosition(Module* module)
+{
+    if (module->nextOrder >= 0)
+        module->orderPos = int(module->nextOrder);
+    if (module->nextRow >= 0)
+        module->row = int(module->nextRow);
+}
+
 int CurrentPatternRows(Module* module)
 {
     Pattern* pattern = CurrentPattern(module);
@@ -70,10 +78,7 @@ void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Modu
     if (module->tick != 0) {
         tickEffects(module);
     } else {
-        if (module->nextOrder >= 0)
-            module->orderPos = int(module->nextOrder);
-        if (module->nextRow >= 0)
-            module->row = int(module->nextRow);
+        TakePendingPosition(module);
         int rows = CurrentPatternRows(module);
         // A break or loop may name a row that the next pattern does not have.
         if (module->row >= rows)

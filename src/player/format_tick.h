@@ -28,6 +28,8 @@ void ForEachChannel(Module* module, void (*handler)(Module* module, int c, Chann
 // offset and the update flags start afresh.
 void BeginRowLink(ChannelState* channel, VoiceLink* link, uint8_t effect, uint8_t tremoloEffect);
 
+// Tick 0 of every frame: move to the order and row that the last row chose (-1 = keep).
+void TakePendingPosition(Module* module);
 // Rows of the current pattern, 64 when the position holds none.
 int CurrentPatternRows(Module* module);
 // After a row that chose no next row: the row after it, or once the pattern's rows are done

@@ -880,10 +880,7 @@ void PassTwo(Module* module, int c)
 // processed on this tick.
 bool StartRow(Module* module)
 {
-    if (module->nextOrder >= 0)
-        module->orderPos = int(module->nextOrder);
-    if (module->nextRow >= 0)
-        module->row = int(module->nextRow);
+    TakePendingPosition(module);
     int order = ItPlayableOrder(module, module->orderPos);
     if (order < 0) {
         module->playing = 0;
