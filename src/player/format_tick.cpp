@@ -125,6 +125,13 @@ void PatternLoop(Module* module, ChannelState* channel, int y)
         module->nextRow = channel->loopRow;
 }
 
+SampleRecord* SampleAt(const Module* module, int number)
+{
+    if (number < module->sampleCount && module->samples[number])
+        return module->samples[number];
+    return &InvalidSample;
+}
+
 int PeriodAt(int index)
 {
     return PeriodTable[ClampInt(index, 0, 131)];

@@ -56,13 +56,6 @@ const Instrument* InstrumentAt(const Module* module, int number)
     return number < module->instrumentCount ? &module->instruments[number] : nullptr;
 }
 
-SampleRecord* SampleAt(const Module* module, int number)
-{
-    if (number < module->sampleCount && module->samples[number])
-        return module->samples[number];
-    return &InvalidSample;
-}
-
 int TablePeriod(int note)
 {
     return ItPeriodTable[ClampInt(note, 0, 143)];

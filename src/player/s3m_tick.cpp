@@ -9,13 +9,6 @@
 
 namespace {
 
-SampleRecord* ChannelSample(Module* module, const ChannelState* channel)
-{
-    if (channel->sampleNumber < module->sampleCount && module->samples[channel->sampleNumber])
-        return module->samples[channel->sampleNumber];
-    return &InvalidSample;
-}
-
 // Period of a PeriodTable note (0-based) for a sample's C-4 rate.
 int NotePeriod(int note, const SampleRecord* sample)
 {
@@ -199,7 +192,7 @@ void S3mRowChannel(Module* module, int c, ChannelState* channel, const Cell& cel
     bool realNote = cell.note != 0 && cell.note != NOTE_OFF;
     if (realNote)
         channel->note = static_cast<uint8_t>(cell.note - 1);
-    SampleRecord* sample = ChannelSample(module, channel);
+    SampleRecord* sample = SampleAt(module, channel->sampleNumber);
 
     int savedPeriod = link->period;
     int savedVolume = link->volume;
@@ -261,7 +254,7 @@ void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& ce
     int tick = module->tick;
     VoiceLink* link = FirstLinkOrScratch(channel);
     bool hasVoice = link != &ScratchLink;
-    SampleRecord* sample = ChannelSample(module, channel);
+    SampleRecord* sample = SampleAt(module, channel->sampleNumber);
     link->volumeDelta = 0;
     link->periodDelta = 0;
     link->updateFlags = 0;
