@@ -195,6 +195,12 @@ void TakeTremoloParameter(ChannelState* channel, uint8_t param)
         channel->tremoloDepth = static_cast<uint8_t>(param & 15);
 }
 
+int ArpeggioSemitones(int tick, uint8_t param)
+{
+    int step = tick % 3;
+    return step == 1 ? param >> 4 : step == 2 ? param & 15 : 0;
+}
+
 void ModStyleVibrato(ChannelState* channel, VoiceLink* link, bool fine)
 {
     int w = WaveformValue(channel->waveControl & 15, channel->vibratoPos, false);

@@ -75,6 +75,9 @@ void TakeVibratoParameter(ChannelState* channel, uint8_t param);
 // tremoloDepth (y).
 void TakeTremoloParameter(ChannelState* channel, uint8_t param);
 
+// Semitones an arpeggio xy adds on this tick: 0, x, y in turn by tick mod 3.
+int ArpeggioSemitones(int tick, uint8_t param);
+
 // Vibrato of MOD effect 4 (delta = (depth x w >> 5) with the low 2 bits cleared); fine = U, four
 // times finer. Sets periodDelta and advances the position.
 void ModStyleVibrato(ChannelState* channel, VoiceLink* link, bool fine);

@@ -482,8 +482,7 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
         TremorStep(channel, link);
         break;
     case FX_J: {
-        int step = tick % 3;
-        int n = step == 1 ? channel->arpeggioMemory >> 4 : step == 2 ? channel->arpeggioMemory & 15 : 0;
+        int n = ArpeggioSemitones(tick, channel->arpeggioMemory);
         if (module->flags & IT_LINEAR_SLIDES)
             link->periodDelta -= 64 * n;
         else

@@ -286,8 +286,7 @@ void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& ce
             break;
         case FX_J:
             if (channel->arpeggioMemory) {
-                int step = tick % 3;
-                int n = step == 1 ? channel->arpeggioMemory >> 4 : step == 2 ? channel->arpeggioMemory & 15 : 0;
+                int n = ArpeggioSemitones(tick, channel->arpeggioMemory);
                 link->periodDelta = PeriodAt(channel->note + n) - PeriodAt(channel->note);
                 link->updateFlags |= LINK_FREQ;
             }

@@ -452,8 +452,7 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
     switch (cell.effect) {
     case XM_ARPEGGIO:
         if (param) {
-            int step = tick % 3;
-            int n = step == 1 ? x : step == 2 ? y : 0;
+            int n = ArpeggioSemitones(tick, param);
             if (LinearMode(module))
                 link->periodDelta = n * 64;
             else
