@@ -178,25 +178,37 @@ void SetPortaSpeed(Module* module, ChannelState* channel, int speed)
         channel->portaMemory = static_cast<uint8_t>(speed);
 }
 
-// Row part of D, K and L: the fine slides DxF (+x) and DFy (-y).
-void RowVolumeSlide(ChannelState* channel, VoiceLink* link)
+// The slides of D, K, L, N and W on a value held within 0..top, from the slide memory m = xy.
+// Row part: the fine forms xF (+x) and Fy (-y); any other parameter leaves the value.
+int RowSlide(int value, int m, int top)
 {
-    int m = channel->volumeSlideMemory;
     int x = m >> 4, y = m & 15;
     if (y == 15 && x != 0)
-        link->volume = ClampInt(link->volume + x, 0, 64);
-    else if (x == 15 && y != 0)
-        link->volume = ClampInt(link->volume - y, 0, 64);
+        return ClampInt(value + x, 0, top);
+    if (x == 15 && y != 0)
+        return ClampInt(value - y, 0, top);
+    return value;
+}
+
+// Tick part: x0 (+x), else 0y (-y); any other parameter leaves the value.
+int TickSlide(int value, int m, int top)
+{
+    int x = m >> 4, y = m & 15;
+    if (y == 0)
+        return ClampInt(value + x, 0, top);
+    if (x == 0)
+        return ClampInt(value - y, 0, top);
+    return value;
+}
+
+void RowVolumeSlide(ChannelState* channel, VoiceLink* link)
+{
+    link->volume = RowSlide(link->volume, channel->volumeSlideMemory, 64);
 }
 
 void TickVolumeSlide(ChannelState* channel, VoiceLink* link)
 {
-    int m = channel->volumeSlideMemory;
-    int x = m >> 4, y = m & 15;
-    if (y == 0)
-        link->volume = ClampInt(link->volume + x, 0, 64);
-    else if (x == 0)
-        link->volume = ClampInt(link->volume - y, 0, 64);
+    link->volume = TickSlide(link->volume, channel->volumeSlideMemory, 64);
     link->updateFlags |= LINK_VOLUME;
 }
 
@@ -386,16 +398,12 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
     case FX_M:
         channel->channelVolume = static_cast<uint8_t>(param > 64 ? 64 : param);
         break;
-    case FX_N: {
+    case FX_N:
         if (param)
             channel->channelVolumeSlideMemory = param;
-        int m = channel->channelVolumeSlideMemory;
-        if ((m & 15) == 15 && (m >> 4))
-            channel->channelVolume = static_cast<uint8_t>(ClampInt(channel->channelVolume + (m >> 4), 0, 64));
-        else if ((m >> 4) == 15 && (m & 15))
-            channel->channelVolume = static_cast<uint8_t>(ClampInt(channel->channelVolume - (m & 15), 0, 64));
+        channel->channelVolume =
+            static_cast<uint8_t>(RowSlide(channel->channelVolume, channel->channelVolumeSlideMemory, 64));
         break;
-    }
     case FX_O:
         if (link->sample && link->voice) {
             if (param)
@@ -427,16 +435,11 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
     case FX_V:
         module->globalVolume = param > 128 ? 128 : param;
         break;
-    case FX_W: {
+    case FX_W:
         if (param)
             module->globalVolumeSlideMemory = param;
-        int m = module->globalVolumeSlideMemory;
-        if ((m & 15) == 15 && (m >> 4))
-            module->globalVolume = ClampInt(module->globalVolume + (m >> 4), 0, 128);
-        else if ((m >> 4) == 15 && (m & 15))
-            module->globalVolume = ClampInt(module->globalVolume - (m & 15), 0, 128);
+        module->globalVolume = RowSlide(module->globalVolume, module->globalVolumeSlideMemory, 128);
         break;
-    }
     case FX_X:
         channel->pan = static_cast<uint8_t>(param / 4);
         link->pan = param / 4;
@@ -498,14 +501,10 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
         TonePortamento(module, channel, link);
         TickVolumeSlide(channel, link);
         break;
-    case FX_N: {
-        int m = channel->channelVolumeSlideMemory;
-        if ((m & 15) == 0)
-            channel->channelVolume = static_cast<uint8_t>(ClampInt(channel->channelVolume + (m >> 4), 0, 64));
-        else if ((m >> 4) == 0)
-            channel->channelVolume = static_cast<uint8_t>(ClampInt(channel->channelVolume - (m & 15), 0, 64));
+    case FX_N:
+        channel->channelVolume =
+            static_cast<uint8_t>(TickSlide(channel->channelVolume, channel->channelVolumeSlideMemory, 64));
         break;
-    }
     case FX_Q:
         if (channel->retrigInterval && channel->retrigCounter % channel->retrigInterval == 0) {
             link->volume = ClampInt(RetrigVolume(channel->retrigMode, link->volume, false), 0, 64);
@@ -522,14 +521,9 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
             link->updateFlags |= LINK_STOP;
         }
         break;
-    case FX_W: {
-        int m = module->globalVolumeSlideMemory;
-        if ((m & 15) == 0)
-            module->globalVolume = ClampInt(module->globalVolume + (m >> 4), 0, 128);
-        else if ((m >> 4) == 0)
-            module->globalVolume = ClampInt(module->globalVolume - (m & 15), 0, 128);
+    case FX_W:
+        module->globalVolume = TickSlide(module->globalVolume, module->globalVolumeSlideMemory, 128);
         break;
-    }
     case FX_Y:
         Panbrello(channel, link);
         break;
