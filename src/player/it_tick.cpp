@@ -71,6 +71,7 @@ void NoteOffLink(const Module* module, VoiceLink* link)
         link->fading = 1;
 }
 
+// A duplicate-check action, or S70 to S72 on a background note: 0 cut, 1 note off, 2 fade.
 void ApplyAction(const Module* module, VoiceLink* link, int action)
 {
     if (action == 0)
@@ -297,14 +298,8 @@ void SpecialRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLin
         if (y <= 2) {
             VoiceLink* head = &channel->links;
             for (VoiceLink* l = head->next; l != head; l = l->next) {
-                if (!l->background)
-                    continue;
-                if (y == 0)
-                    l->updateFlags |= LINK_STOP;
-                else if (y == 1)
-                    NoteOffLink(module, l);
-                else
-                    l->fading = 1;
+                if (l->background)
+                    ApplyAction(module, l, y);
             }
         } else if (first) {
             if (y <= 6)
