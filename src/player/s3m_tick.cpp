@@ -40,6 +40,21 @@ void S3mUpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample
     }
 }
 
+// What a cell instrument resets, on the row or at a delayed note: the sample's volume, the
+// tremor counter and the wave positions.
+void InstrumentReset(ChannelState* channel, VoiceLink* link, const SampleRecord* sample)
+{
+    link->volume = sample->volume;
+    channel->effectCounter = 0;
+    ResetWavePositions(channel);
+}
+
+// The volume of a volume-column byte (volume + 1), at most 64.
+int ColumnVolume(uint8_t v)
+{
+    return v - 1 > 64 ? 64 : v - 1;
+}
+
 void RowVolumeSlide(Module* module, ChannelState* channel, VoiceLink* link, uint8_t param)
 {
     if (param)
@@ -207,15 +222,12 @@ void S3mRowChannel(Module* module, int c, ChannelState* channel, const Cell& cel
             link->period = channel->period;
         link->updateFlags = LINK_START;
     }
-    if (cell.instrument) {
-        link->volume = sample->volume;
-        channel->effectCounter = 0;
-        ResetWavePositions(channel);
-    }
+    if (cell.instrument)
+        InstrumentReset(channel, link, sample);
     link->periodDelta = 0;
     link->updateFlags |= LINK_FREQ | LINK_VOLUME | LINK_PAN;
     if (cell.volume)
-        link->volume = cell.volume - 1 > 64 ? 64 : cell.volume - 1;
+        link->volume = ColumnVolume(cell.volume);
     if (cell.note == NOTE_OFF)
         link->volume = 0;
     RowEffect(module, channel, link, cell, sample, savedVolume, savedPeriod);
@@ -234,16 +246,14 @@ void NoteDelayTrigger(Module* module, int c, ChannelState* channel, VoiceLink*& 
     if (link == &ScratchLink)
         link = AcquireVoice(module, channel);
     if (cell.instrument) {
-        link->volume = sample->volume;
-        ResetWavePositions(channel);
-        channel->effectCounter = 0;
+        InstrumentReset(channel, link, sample);
         link->updateFlags |= LINK_VOLUME;
     }
     link->pan = module->channelPan[c];
     link->period = channel->period;
     link->periodDelta = 0;
     if (cell.volume) {
-        link->volume = cell.volume - 1 > 64 ? 64 : cell.volume - 1;
+        link->volume = ColumnVolume(cell.volume);
         link->updateFlags |= LINK_VOLUME;
     }
     link->updateFlags |= LINK_FREQ | LINK_START;
