@@ -125,6 +125,11 @@ void PatternLoop(Module* module, ChannelState* channel, int y)
         module->nextRow = channel->loopRow;
 }
 
+const Instrument* InstrumentAt(const Module* module, int number)
+{
+    return number < module->instrumentCount ? &module->instruments[number] : nullptr;
+}
+
 SampleRecord* SampleAt(const Module* module, int number)
 {
     if (number < module->sampleCount && module->samples[number])

@@ -49,6 +49,8 @@ void PositionJump(Module* module, int order);
 // Pattern loop as MOD E6 with the loop's repeat count y (0 = set the loop start).
 void PatternLoop(Module* module, ChannelState* channel, int y);
 
+// The module's instrument number (0-based), or null past its instruments.
+const Instrument* InstrumentAt(const Module* module, int number);
 // The module's sample number (0-based), or InvalidSample when it has none there.
 SampleRecord* SampleAt(const Module* module, int number);
 // PeriodTable entry with the index held inside the table.

@@ -51,11 +51,6 @@ bool OldEffects(const Module* module)
     return module->flags & IT_OLD_EFFECTS;
 }
 
-const Instrument* InstrumentAt(const Module* module, int number)
-{
-    return number < module->instrumentCount ? &module->instruments[number] : nullptr;
-}
-
 int TablePeriod(int note)
 {
     return ItPeriodTable[ClampInt(note, 0, 143)];

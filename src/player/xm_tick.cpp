@@ -40,15 +40,9 @@ constexpr uint8_t XM_ARPEGGIO = 0, XM_PORTA_UP = 1, XM_PORTA_DOWN = 2, XM_TONE_P
 constexpr int XM_FULL_FADEOUT = 65536;
 constexpr int ENVELOPE_TOP = 64 << 16;   // envelope values are 0..64 (x 65536 while stepping)
 
-Instrument* ChannelInstrument(Module* module, const ChannelState* channel)
-{
-    return channel->instrumentNumber < module->instrumentCount ? &module->instruments[channel->instrumentNumber]
-                                                                : nullptr;
-}
-
 SampleRecord* ChannelSample(Module* module, const ChannelState* channel)
 {
-    Instrument* instrument = ChannelInstrument(module, channel);
+    const Instrument* instrument = InstrumentAt(module, channel->instrumentNumber);
     if (!instrument || channel->note >= 96)
         return &InvalidSample;
     int index = instrument->noteSample[channel->note];
@@ -552,7 +546,7 @@ void XmRowChannel(Module* module, int, ChannelState* channel, const Cell& cell)
     bool realNote = cell.note != 0 && cell.note != NOTE_OFF;
     if (realNote)
         channel->note = static_cast<uint8_t>(cell.note - 1);
-    Instrument* instrument = ChannelInstrument(module, channel);
+    const Instrument* instrument = InstrumentAt(module, channel->instrumentNumber);
     SampleRecord* sample = ChannelSample(module, channel);
 
     Remembered saved{link->period, link->pan, link->volume};
@@ -594,7 +588,7 @@ void XmRow(Module* module)
 void XmTickChannel(Module* module, int, ChannelState* channel, const Cell& cell)
 {
     VoiceLink* link = FirstLinkOrScratch(channel);
-    Instrument* instrument = ChannelInstrument(module, channel);
+    const Instrument* instrument = InstrumentAt(module, channel->instrumentNumber);
     SampleRecord* sample = ChannelSample(module, channel);
     link->volumeDelta = 0;
     link->periodDelta = 0;
