@@ -23,17 +23,19 @@ VoiceLink* FirstLinkOrScratch(ChannelState* channel);
 // and tick passes walk the channels alike.
 void ForEachChannel(Module* module, void (*handler)(Module* module, int c, ChannelState* channel, const Cell& cell));
 
-// Row start of a channel's link in every engine: a tremolo (tremoloEffect) that ends with this
+// Row start of a channel's link in the S3M, XM and IT engines: a tremolo (tremoloEffect) that ends with this
 // row leaves its offset in the volume for good; the row's effect becomes lastEffect; the volume
 // offset and the update flags start afresh.
 void BeginRowLink(ChannelState* channel, VoiceLink* link, uint8_t effect, uint8_t tremoloEffect);
 
-// Tick 0 of every frame: move to the order and row that the last row chose (-1 = keep).
+// Tick 0 of the S3M and XM frame and of IT: move to the order and row that the last row chose
+// (-1 = keep).
 void TakePendingPosition(Module* module);
 // Rows of the current pattern, 64 when the position holds none.
 int CurrentPatternRows(Module* module);
 // After a row that chose no next row: the row after it, or once the pattern's rows are done
-// row 0 of the next order (restartPosition past the song's end). Shared by every frame.
+// row 0 of the next order (restartPosition past the song's end). The S3M and XM frame and IT
+// end a row alike.
 void ChooseNextRow(Module* module, int rows);
 
 // The frame of the S3M and XM handlers: tick effects on ticks 1..speed-1; on tick 0 the pending
@@ -56,8 +58,8 @@ SampleRecord* SampleAt(const Module* module, int number);
 // PeriodTable entry with the index held inside the table.
 int PeriodAt(int index);
 
-// A new note or instrument restarts the vibrato and tremolo positions unless their waveform
-// (4..7) asks to keep them.
+// An S3M or XM instrument restarts the vibrato and tremolo positions, except where the waveform
+// number (4..7) asks to keep them.
 void ResetWavePositions(ChannelState* channel);
 // Sample offset as MOD effect 9: the voice starts offset frames in, or stops when that is at or
 // past the sample's length (the loop is not considered); nothing on a channel without a voice.
