@@ -105,6 +105,12 @@ void PatternBreak(Module* module, int row)
         module->nextOrder = 0;
 }
 
+void DecimalPatternBreak(Module* module, uint8_t param)
+{
+    int row = (param >> 4) * 10 + (param & 15);
+    PatternBreak(module, row > 63 ? 0 : row);
+}
+
 void PositionJump(Module* module, int order)
 {
     module->nextOrder = order >= module->songLength ? 0 : order;

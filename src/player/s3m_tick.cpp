@@ -101,7 +101,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         PositionJump(module, param);
         break;
     case FX_C:
-        PatternBreak(module, x * 10 + y > 63 ? 0 : x * 10 + y);
+        DecimalPatternBreak(module, param);
         break;
     case FX_D:
         RowVolumeSlide(module, channel, link, param);

@@ -337,7 +337,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         link->updateFlags |= LINK_VOLUME;
         break;
     case XM_BREAK:
-        PatternBreak(module, x * 10 + y > 63 ? 0 : x * 10 + y);
+        DecimalPatternBreak(module, param);
         break;
     case XM_SPEED:
         if (param < 32)
