@@ -24,17 +24,62 @@ const Cell* CurrentRow(Module* module)
     return &pattern->cells[row * module->channelCount];
 }
 
+void TakePendingPosition(Module* module)
+{
+    if (module->nextOrder >= 0)
+        module->orderPos = int(module->nextOrder);
+    if (module->nextRow >= 0)
+        module->row = int(module->nextRow);
+}
+
+int CurrentPatternRows(Module* module)
+{
+    Pattern* pattern = CurrentPattern(module);
+    return pattern ? pattern->rows : 64;
+}
+
+void ChooseNextRow(Module* module, int rows)
+{
+    if (module->nextRow >= 0)
+        return;
+    int next = module->row + 1;
+    if (next >= rows) {
+        int order = module->orderPos + 1;
+        module->nextOrder = order >= module->songLength ? int(module->restartPosition) : order;
+        next = 0;
+    }
+    module->nextRow = next;
+}
+
+VoiceLink* FirstLinkOrScratch(ChannelState* channel)
+{
+    VoiceLink* link = FirstLink(channel);
+    return link ? link : &ScratchLink;
+}
+
+void ForEachChannel(Module* module, void (*handler)(Module* module, int c, ChannelState* channel, const Cell& cell))
+{
+    const Cell* cells = CurrentRow(module);
+    for (int c = 0; c < module->channelCount; ++c)
+        handler(module, c, &module->channels[c], cells[c]);
+}
+
+void BeginRowLink(ChannelState* channel, VoiceLink* link, uint8_t effect, uint8_t tremoloEffect)
+{
+    if (channel->lastEffect == tremoloEffect && effect != tremoloEffect)
+        link->volume += link->volumeDelta;
+    channel->lastEffect = effect;
+    link->volumeDelta = 0;
+    link->updateFlags = 0;
+}
+
 void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Module*))
 {
     if (module->tick != 0) {
         tickEffects(module);
     } else {
-        if (module->nextOrder >= 0)
-            module->orderPos = int(module->nextOrder);
-        if (module->nextRow >= 0)
-            module->row = int(module->nextRow);
-        Pattern* pattern = CurrentPattern(module);
-        int rows = pattern ? pattern->rows : 64;
+        TakePendingPosition(module);
+        int rows = CurrentPatternRows(module);
         // A break or loop may name a row that the next pattern does not have.
         if (module->row >= rows)
             module->row = 0;
@@ -44,15 +89,7 @@ void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Modu
             module->nextOrder = -1;
             module->nextRow = -1;
             row(module);
-            if (module->nextRow < 0) {
-                int next = module->row + 1;
-                if (next >= rows) {
-                    int order = module->orderPos + 1;
-                    module->nextOrder = order >= module->songLength ? int(module->restartPosition) : order;
-                    next = 0;
-                }
-                module->nextRow = next;
-            }
+            ChooseNextRow(module, rows);
         }
     }
     int tick = module->tick + 1;
@@ -66,6 +103,12 @@ void PatternBreak(Module* module, int row)
         module->nextOrder = module->orderPos + 1;
     if (module->nextOrder >= module->songLength)
         module->nextOrder = 0;
+}
+
+void DecimalPatternBreak(Module* module, uint8_t param)
+{
+    int row = (param >> 4) * 10 + (param & 15);
+    PatternBreak(module, row > 63 ? 0 : row);
 }
 
 void PositionJump(Module* module, int order)
@@ -88,9 +131,85 @@ void PatternLoop(Module* module, ChannelState* channel, int y)
         module->nextRow = channel->loopRow;
 }
 
+const Instrument* InstrumentAt(const Module* module, int number)
+{
+    return number < module->instrumentCount ? &module->instruments[number] : nullptr;
+}
+
+SampleRecord* SampleAt(const Module* module, int number)
+{
+    if (number < module->sampleCount && module->samples[number])
+        return module->samples[number];
+    return &InvalidSample;
+}
+
 int PeriodAt(int index)
 {
     return PeriodTable[ClampInt(index, 0, 131)];
+}
+
+void ResetWavePositions(ChannelState* channel)
+{
+    if ((channel->waveControl & 15) < 4)
+        channel->vibratoPos = 0;
+    if ((channel->waveControl >> 4) < 4)
+        channel->tremoloPos = 0;
+}
+
+void ModStyleSampleOffset(VoiceLink* link, const SampleRecord* sample, uint32_t offset)
+{
+    if (!link->voice)
+        return;
+    if (offset < sample->length) {
+        link->voice->startOffset = offset;
+    } else {
+        link->updateFlags &= static_cast<uint8_t>(~LINK_START);
+        link->updateFlags |= LINK_STOP;
+    }
+}
+
+void LetterPortamentoRow(ChannelState* channel, VoiceLink* link, uint8_t param, bool down)
+{
+    if (param)
+        channel->portaMemory = param;
+    int m = channel->portaMemory;
+    int amount = m >= 0xF0 ? (m & 15) * 4 : m >= 0xE0 ? (m & 15) : 0;
+    link->period += down ? amount : -amount;
+}
+
+void LetterPortamentoTick(ChannelState* channel, VoiceLink* link, bool down)
+{
+    if (channel->portaMemory >= 0xE0)
+        return;
+    if (down) {
+        link->period += channel->portaMemory * 4;
+        link->updateFlags |= LINK_FREQ;
+    } else {
+        link->period -= channel->portaMemory * 4;
+        link->updateFlags |= link->period > 0 ? LINK_FREQ : LINK_STOP;
+    }
+}
+
+void TakeVibratoParameter(ChannelState* channel, uint8_t param)
+{
+    if (param >> 4)
+        channel->vibratoSpeed = static_cast<uint8_t>(param >> 4);
+    if (param & 15)
+        channel->vibratoDepth = static_cast<uint8_t>(param & 15);
+}
+
+void TakeTremoloParameter(ChannelState* channel, uint8_t param)
+{
+    if (param >> 4)
+        channel->tremoloSpeed = static_cast<uint8_t>(param >> 4);
+    if (param & 15)
+        channel->tremoloDepth = static_cast<uint8_t>(param & 15);
+}
+
+int ArpeggioSemitones(int tick, uint8_t param)
+{
+    int step = tick % 3;
+    return step == 1 ? param >> 4 : step == 2 ? param & 15 : 0;
 }
 
 void ModStyleVibrato(ChannelState* channel, VoiceLink* link, bool fine)
@@ -128,6 +247,12 @@ void ModStyleTremolo(ChannelState* channel, VoiceLink* link, bool randomWave)
     link->updateFlags |= LINK_VOLUME;
 }
 
+void ModStyleGlideRow(ChannelState* channel, VoiceLink* link)
+{
+    channel->portaTarget = channel->period;
+    link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_START));
+}
+
 void ModStyleTonePortamento(ChannelState* channel, VoiceLink* link)
 {
     int step = channel->portaSpeed * 4;
@@ -155,6 +280,15 @@ void TremorStep(ChannelState* channel, VoiceLink* link)
     link->updateFlags |= LINK_VOLUME;
 }
 
+void TremorRow(ChannelState* channel, VoiceLink* link, uint8_t param)
+{
+    if (param) {
+        channel->tremorOn = static_cast<uint8_t>((param >> 4) + 1);
+        channel->tremorOff = static_cast<uint8_t>((param & 15) + 1);
+    }
+    TremorStep(channel, link);
+}
+
 int RetrigVolume(int mode, int volume, bool xm)
 {
     switch (mode) {
@@ -173,5 +307,25 @@ int RetrigVolume(int mode, int volume, bool xm)
     case 14: return xm ? volume * 3 / 2 : volume;
     case 15: return volume * 2;
     default: return volume;
+    }
+}
+
+void RetrigRow(ChannelState* channel, uint8_t param)
+{
+    if (param) {
+        channel->retrigMode = static_cast<uint8_t>(param >> 4);
+        channel->retrigInterval = static_cast<uint8_t>(param & 15);
+    }
+}
+
+void RetrigTick(ChannelState* channel, VoiceLink* link, int tick, bool xm)
+{
+    if (!channel->retrigInterval || tick % channel->retrigInterval != 0)
+        return;
+    if (channel->retrigMode == 0) {
+        link->updateFlags |= LINK_START;
+    } else {
+        link->volume = ClampInt(RetrigVolume(channel->retrigMode, link->volume, xm), 0, 64);
+        link->updateFlags |= LINK_VOLUME | LINK_START;
     }
 }

@@ -16,6 +16,28 @@ Pattern* CurrentPattern(Module* module);
 // holds none.
 const Cell* CurrentRow(Module* module);
 
+// The channel's first link, or ScratchLink when it drives no voice: the link a row or tick
+// writes its values to.
+VoiceLink* FirstLinkOrScratch(ChannelState* channel);
+// Runs a channel handler on every channel with its cell of the current row; the S3M and XM row
+// and tick passes walk the channels alike.
+void ForEachChannel(Module* module, void (*handler)(Module* module, int c, ChannelState* channel, const Cell& cell));
+
+// Row start of a channel's link in the S3M, XM and IT engines: a tremolo (tremoloEffect) that ends with this
+// row leaves its offset in the volume for good; the row's effect becomes lastEffect; the volume
+// offset and the update flags start afresh.
+void BeginRowLink(ChannelState* channel, VoiceLink* link, uint8_t effect, uint8_t tremoloEffect);
+
+// Tick 0 of the S3M and XM frame and of IT: move to the order and row that the last row chose
+// (-1 = keep).
+void TakePendingPosition(Module* module);
+// Rows of the current pattern, 64 when the position holds none.
+int CurrentPatternRows(Module* module);
+// After a row that chose no next row: the row after it, or once the pattern's rows are done
+// row 0 of the next order (restartPosition past the song's end). The S3M and XM frame and IT
+// end a row alike.
+void ChooseNextRow(Module* module, int rows);
+
 // The frame of the S3M and XM handlers: tick effects on ticks 1..speed-1; on tick 0 the pending
 // position is taken, a pattern delay counts down or the row is processed and the next row chosen
 // (a row beyond a shorter pattern's end starts it from row 0); then the tick advances.
@@ -24,25 +46,67 @@ void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Modu
 // Pattern break target as MOD effect 13: nextRow := row, nextOrder := the order after this one
 // unless a jump of this row chose one; an order past the song wraps to 0.
 void PatternBreak(Module* module, int row);
+// Pattern break of S3M C and XM D: the row is the decimal xy (x x 10 + y), 0 past row 63.
+void DecimalPatternBreak(Module* module, uint8_t param);
 // Position jump: nextOrder := order (0 past the song), nextRow := 0.
 void PositionJump(Module* module, int order);
 // Pattern loop as MOD E6 with the loop's repeat count y (0 = set the loop start).
 void PatternLoop(Module* module, ChannelState* channel, int y);
 
+// The module's instrument number (0-based), or null past its instruments.
+const Instrument* InstrumentAt(const Module* module, int number);
+// The module's sample number (0-based), or InvalidSample when it has none there.
+SampleRecord* SampleAt(const Module* module, int number);
 // PeriodTable entry with the index held inside the table.
 int PeriodAt(int index);
+
+// An S3M or XM instrument restarts the vibrato and tremolo positions, except where the waveform
+// number (4..7) asks to keep them.
+void ResetWavePositions(ChannelState* channel);
+// Sample offset as MOD effect 9: the voice starts offset frames in, or stops when that is at or
+// past the sample's length (the loop is not considered); nothing on a channel without a voice.
+void ModStyleSampleOffset(VoiceLink* link, const SampleRecord* sample, uint32_t offset);
+
+// Row part of the S3M and IT portamentos E (down) and F (up): a non-zero parameter becomes
+// portaMemory; memory EFx or FFx slides the period once by 4x, EEx or FEx by x (extra fine).
+void LetterPortamentoRow(ChannelState* channel, VoiceLink* link, uint8_t param, bool down);
+// Tick part of E and F: a memory below 0xE0 slides the period by 4 x memory; F stops the voice
+// once the period is no longer above 0.
+void LetterPortamentoTick(ChannelState* channel, VoiceLink* link, bool down);
+
+// Vibrato parameter of S3M H and U and XM 4: non-zero nibbles set vibratoSpeed (x) and
+// vibratoDepth (y); a zero nibble keeps the last one.
+void TakeVibratoParameter(ChannelState* channel, uint8_t param);
+// Tremolo parameter of S3M and IT R and XM 7: non-zero nibbles set tremoloSpeed (x) and
+// tremoloDepth (y).
+void TakeTremoloParameter(ChannelState* channel, uint8_t param);
+
+// Semitones an arpeggio xy adds on this tick: 0, x, y in turn by tick mod 3.
+int ArpeggioSemitones(int tick, uint8_t param);
 
 // Vibrato of MOD effect 4 (delta = (depth x w >> 5) with the low 2 bits cleared); fine = U, four
 // times finer. Sets periodDelta and advances the position.
 void ModStyleVibrato(ChannelState* channel, VoiceLink* link, bool fine);
 // Tremolo of MOD effect 7 with the given waveform (3 = random when randomWave, else sine).
 void ModStyleTremolo(ChannelState* channel, VoiceLink* link, bool randomWave);
+// Row part of a MOD-style tone portamento (S3M G and L, XM 3 and 5): the channel's period
+// becomes the target and the playing note glides to it instead of restarting.
+void ModStyleGlideRow(ChannelState* channel, VoiceLink* link);
 // Tone portamento of MOD effect 3 toward portaTarget at portaSpeed x 4 per tick.
 void ModStyleTonePortamento(ChannelState* channel, VoiceLink* link);
 // The tremor step: silent from tick tremorOn of each on+off cycle.
 void TremorStep(ChannelState* channel, VoiceLink* link);
+// Row part of tremor (S3M and IT I, XM T): a non-zero parameter sets the on and off times to
+// x + 1 and y + 1 ticks, then the tremor steps.
+void TremorRow(ChannelState* channel, VoiceLink* link, uint8_t param);
 // The retrigger volume change of S3M Q for mode 0..15 (XM's R differs in modes 6 and 14).
 int RetrigVolume(int mode, int volume, bool xm);
+// Row part of S3M Q and XM R: a non-zero parameter sets retrigMode (x) and retrigInterval (y,
+// ticks).
+void RetrigRow(ChannelState* channel, uint8_t param);
+// Tick part of S3M Q and XM R: every retrigInterval ticks the note starts again, its volume
+// changed by retrigMode (mode 0 sends no volume); xm picks XM's modes 6 and 14.
+void RetrigTick(ChannelState* channel, VoiceLink* link, int tick, bool xm);
 
 // v held within lo..hi.
 inline int ClampInt(int v, int lo, int hi)

@@ -51,18 +51,6 @@ bool OldEffects(const Module* module)
     return module->flags & IT_OLD_EFFECTS;
 }
 
-const Instrument* InstrumentAt(const Module* module, int number)
-{
-    return number < module->instrumentCount ? &module->instruments[number] : nullptr;
-}
-
-SampleRecord* SampleAt(const Module* module, int number)
-{
-    if (number < module->sampleCount && module->samples[number])
-        return module->samples[number];
-    return &InvalidSample;
-}
-
 int TablePeriod(int note)
 {
     return ItPeriodTable[ClampInt(note, 0, 143)];
@@ -78,6 +66,7 @@ void NoteOffLink(const Module* module, VoiceLink* link)
         link->fading = 1;
 }
 
+// A duplicate-check action, or S70 to S72 on a background note: 0 cut, 1 note off, 2 fade.
 void ApplyAction(const Module* module, VoiceLink* link, int action)
 {
     if (action == 0)
@@ -185,25 +174,37 @@ void SetPortaSpeed(Module* module, ChannelState* channel, int speed)
         channel->portaMemory = static_cast<uint8_t>(speed);
 }
 
-// Row part of D, K and L: the fine slides DxF (+x) and DFy (-y).
-void RowVolumeSlide(ChannelState* channel, VoiceLink* link)
+// The slides of D, K, L, N and W on a value held within 0..top, from the slide memory m = xy.
+// Row part: the fine forms xF (+x) and Fy (-y); any other parameter leaves the value.
+int RowSlide(int value, int m, int top)
 {
-    int m = channel->volumeSlideMemory;
     int x = m >> 4, y = m & 15;
     if (y == 15 && x != 0)
-        link->volume = ClampInt(link->volume + x, 0, 64);
-    else if (x == 15 && y != 0)
-        link->volume = ClampInt(link->volume - y, 0, 64);
+        return ClampInt(value + x, 0, top);
+    if (x == 15 && y != 0)
+        return ClampInt(value - y, 0, top);
+    return value;
+}
+
+// Tick part: x0 (+x), else 0y (-y); any other parameter leaves the value.
+int TickSlide(int value, int m, int top)
+{
+    int x = m >> 4, y = m & 15;
+    if (y == 0)
+        return ClampInt(value + x, 0, top);
+    if (x == 0)
+        return ClampInt(value - y, 0, top);
+    return value;
+}
+
+void RowVolumeSlide(ChannelState* channel, VoiceLink* link)
+{
+    link->volume = RowSlide(link->volume, channel->volumeSlideMemory, 64);
 }
 
 void TickVolumeSlide(ChannelState* channel, VoiceLink* link)
 {
-    int m = channel->volumeSlideMemory;
-    int x = m >> 4, y = m & 15;
-    if (y == 0)
-        link->volume = ClampInt(link->volume + x, 0, 64);
-    else if (x == 0)
-        link->volume = ClampInt(link->volume - y, 0, 64);
+    link->volume = TickSlide(link->volume, channel->volumeSlideMemory, 64);
     link->updateFlags |= LINK_VOLUME;
 }
 
@@ -292,14 +293,8 @@ void SpecialRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLin
         if (y <= 2) {
             VoiceLink* head = &channel->links;
             for (VoiceLink* l = head->next; l != head; l = l->next) {
-                if (!l->background)
-                    continue;
-                if (y == 0)
-                    l->updateFlags |= LINK_STOP;
-                else if (y == 1)
-                    NoteOffLink(module, l);
-                else
-                    l->fading = 1;
+                if (l->background)
+                    ApplyAction(module, l, y);
             }
         } else if (first) {
             if (y <= 6)
@@ -347,14 +342,9 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         RowVolumeSlide(channel, link);
         break;
     case FX_E:
-    case FX_F: {
-        if (param)
-            channel->portaMemory = param;
-        int m = channel->portaMemory;
-        int amount = m >= 0xF0 ? 4 * (m & 15) : m >= 0xE0 ? (m & 15) : 0;
-        link->period += cell.effect == FX_E ? amount : -amount;
+    case FX_F:
+        LetterPortamentoRow(channel, link, param, cell.effect == FX_E);
         break;
-    }
     case FX_G:
         if (param)
             SetPortaSpeed(module, channel, param);
@@ -374,11 +364,7 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
             Vibrato(module, channel, link, cell.effect == FX_U);
         break;
     case FX_I:
-        if (param) {
-            channel->tremorOn = static_cast<uint8_t>(x + 1);
-            channel->tremorOff = static_cast<uint8_t>(y + 1);
-        }
-        TremorStep(channel, link);
+        TremorRow(channel, link, param);
         break;
     case FX_J:
         if (param)
@@ -402,16 +388,12 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
     case FX_M:
         channel->channelVolume = static_cast<uint8_t>(param > 64 ? 64 : param);
         break;
-    case FX_N: {
+    case FX_N:
         if (param)
             channel->channelVolumeSlideMemory = param;
-        int m = channel->channelVolumeSlideMemory;
-        if ((m & 15) == 15 && (m >> 4))
-            channel->channelVolume = static_cast<uint8_t>(ClampInt(channel->channelVolume + (m >> 4), 0, 64));
-        else if ((m >> 4) == 15 && (m & 15))
-            channel->channelVolume = static_cast<uint8_t>(ClampInt(channel->channelVolume - (m & 15), 0, 64));
+        channel->channelVolume =
+            static_cast<uint8_t>(RowSlide(channel->channelVolume, channel->channelVolumeSlideMemory, 64));
         break;
-    }
     case FX_O:
         if (link->sample && link->voice) {
             if (param)
@@ -430,10 +412,7 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         channel->retrigCounter = 1;
         break;
     case FX_R:
-        if (x)
-            channel->tremoloSpeed = static_cast<uint8_t>(x);
-        if (y)
-            channel->tremoloDepth = static_cast<uint8_t>(y);
+        TakeTremoloParameter(channel, param);
         Tremolo(channel, link);
         break;
     case FX_S:
@@ -446,16 +425,11 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
     case FX_V:
         module->globalVolume = param > 128 ? 128 : param;
         break;
-    case FX_W: {
+    case FX_W:
         if (param)
             module->globalVolumeSlideMemory = param;
-        int m = module->globalVolumeSlideMemory;
-        if ((m & 15) == 15 && (m >> 4))
-            module->globalVolume = ClampInt(module->globalVolume + (m >> 4), 0, 128);
-        else if ((m >> 4) == 15 && (m & 15))
-            module->globalVolume = ClampInt(module->globalVolume - (m & 15), 0, 128);
+        module->globalVolume = RowSlide(module->globalVolume, module->globalVolumeSlideMemory, 128);
         break;
-    }
     case FX_X:
         channel->pan = static_cast<uint8_t>(param / 4);
         link->pan = param / 4;
@@ -485,16 +459,8 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
         TickVolumeSlide(channel, link);
         break;
     case FX_E:
-        if (channel->portaMemory < 0xE0) {
-            link->period += 4 * channel->portaMemory;
-            link->updateFlags |= LINK_FREQ;
-        }
-        break;
     case FX_F:
-        if (channel->portaMemory < 0xE0) {
-            link->period -= 4 * channel->portaMemory;
-            link->updateFlags |= link->period > 0 ? LINK_FREQ : LINK_STOP;
-        }
+        LetterPortamentoTick(channel, link, cell.effect == FX_E);
         break;
     case FX_G:
         TonePortamento(module, channel, link);
@@ -509,8 +475,7 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
         TremorStep(channel, link);
         break;
     case FX_J: {
-        int step = tick % 3;
-        int n = step == 1 ? channel->arpeggioMemory >> 4 : step == 2 ? channel->arpeggioMemory & 15 : 0;
+        int n = ArpeggioSemitones(tick, channel->arpeggioMemory);
         if (module->flags & IT_LINEAR_SLIDES)
             link->periodDelta -= 64 * n;
         else
@@ -526,14 +491,10 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
         TonePortamento(module, channel, link);
         TickVolumeSlide(channel, link);
         break;
-    case FX_N: {
-        int m = channel->channelVolumeSlideMemory;
-        if ((m & 15) == 0)
-            channel->channelVolume = static_cast<uint8_t>(ClampInt(channel->channelVolume + (m >> 4), 0, 64));
-        else if ((m >> 4) == 0)
-            channel->channelVolume = static_cast<uint8_t>(ClampInt(channel->channelVolume - (m & 15), 0, 64));
+    case FX_N:
+        channel->channelVolume =
+            static_cast<uint8_t>(TickSlide(channel->channelVolume, channel->channelVolumeSlideMemory, 64));
         break;
-    }
     case FX_Q:
         if (channel->retrigInterval && channel->retrigCounter % channel->retrigInterval == 0) {
             link->volume = ClampInt(RetrigVolume(channel->retrigMode, link->volume, false), 0, 64);
@@ -550,14 +511,9 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
             link->updateFlags |= LINK_STOP;
         }
         break;
-    case FX_W: {
-        int m = module->globalVolumeSlideMemory;
-        if ((m & 15) == 0)
-            module->globalVolume = ClampInt(module->globalVolume + (m >> 4), 0, 128);
-        else if ((m >> 4) == 0)
-            module->globalVolume = ClampInt(module->globalVolume - (m & 15), 0, 128);
+    case FX_W:
+        module->globalVolume = TickSlide(module->globalVolume, module->globalVolumeSlideMemory, 128);
         break;
-    }
     case FX_Y:
         Panbrello(channel, link);
         break;
@@ -700,12 +656,8 @@ void PassOne(Module* module, int c, const Cell& cell)
     bool cellNote = cell.note >= 1 && cell.note <= IT_MAX_NOTE + 1;
 
     if (row) {
-        if (channel->lastEffect == FX_R && cell.effect != FX_R)
-            link->volume += link->volumeDelta;
-        channel->lastEffect = cell.effect;
-        link->volumeDelta = 0;
+        BeginRowLink(channel, link, cell.effect, FX_R);
         link->panDelta = 0;
-        link->updateFlags = 0;
         bool trigger = false;
         if (cellNote) {
             channel->note = static_cast<uint8_t>(cell.note - 1);
@@ -904,10 +856,7 @@ void PassTwo(Module* module, int c)
 // processed on this tick.
 bool StartRow(Module* module)
 {
-    if (module->nextOrder >= 0)
-        module->orderPos = int(module->nextOrder);
-    if (module->nextRow >= 0)
-        module->row = int(module->nextRow);
+    TakePendingPosition(module);
     int order = ItPlayableOrder(module, module->orderPos);
     if (order < 0) {
         module->playing = 0;
@@ -924,21 +873,6 @@ bool StartRow(Module* module)
     module->nextOrder = -1;
     module->nextRow = -1;
     return true;
-}
-
-void ChooseNextRow(Module* module)
-{
-    if (module->nextRow >= 0)
-        return;
-    Pattern* pattern = CurrentPattern(module);
-    int rows = pattern ? pattern->rows : 64;
-    int next = module->row + 1;
-    if (next >= rows) {
-        int order = module->orderPos + 1;
-        module->nextOrder = order >= module->songLength ? int(module->restartPosition) : order;
-        next = 0;
-    }
-    module->nextRow = next;
 }
 
 // Both passes over the channels. Most of the 64 channels are silent and empty: a channel without
@@ -989,7 +923,7 @@ void ItTick(Module* module)
         bool rowTick = module->tick == 0;
         RunPasses(module);
         if (rowTick)
-            ChooseNextRow(module);
+            ChooseNextRow(module, CurrentPatternRows(module));
     } else if (!module->playing) {
         return;
     }

@@ -9,13 +9,6 @@
 
 namespace {
 
-SampleRecord* ChannelSample(Module* module, const ChannelState* channel)
-{
-    if (channel->sampleNumber < module->sampleCount && module->samples[channel->sampleNumber])
-        return module->samples[channel->sampleNumber];
-    return &InvalidSample;
-}
-
 // Period of a PeriodTable note (0-based) for a sample's C-4 rate.
 int NotePeriod(int note, const SampleRecord* sample)
 {
@@ -47,12 +40,19 @@ void S3mUpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample
     }
 }
 
-void ResetWavePositions(ChannelState* channel)
+// What a cell instrument resets, on the row or at a delayed note: the sample's volume, the
+// tremor counter and the wave positions.
+void InstrumentReset(ChannelState* channel, VoiceLink* link, const SampleRecord* sample)
 {
-    if ((channel->waveControl & 15) < 4)
-        channel->vibratoPos = 0;
-    if ((channel->waveControl >> 4) < 4)
-        channel->tremoloPos = 0;
+    link->volume = sample->volume;
+    channel->effectCounter = 0;
+    ResetWavePositions(channel);
+}
+
+// The volume of a volume-column byte (volume + 1), at most 64.
+int ColumnVolume(uint8_t v)
+{
+    return v - 1 > 64 ? 64 : v - 1;
 }
 
 void RowVolumeSlide(Module* module, ChannelState* channel, VoiceLink* link, uint8_t param)
@@ -88,18 +88,6 @@ void TickVolumeSlide(ChannelState* channel, VoiceLink* link)
     link->updateFlags |= LINK_VOLUME;
 }
 
-void SampleOffset(VoiceLink* link, SampleRecord* sample, uint32_t offset)
-{
-    if (!link->voice)
-        return;
-    if (offset < sample->length) {
-        link->voice->startOffset = offset;
-    } else {
-        link->updateFlags &= static_cast<uint8_t>(~LINK_START);
-        link->updateFlags |= LINK_STOP;
-    }
-}
-
 void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cell& cell, SampleRecord* sample,
                int savedVolume, int savedPeriod)
 {
@@ -113,39 +101,26 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         PositionJump(module, param);
         break;
     case FX_C:
-        PatternBreak(module, x * 10 + y > 63 ? 0 : x * 10 + y);
+        DecimalPatternBreak(module, param);
         break;
     case FX_D:
         RowVolumeSlide(module, channel, link, param);
         break;
     case FX_E:
-    case FX_F: {
-        if (param)
-            channel->portaMemory = param;
-        int m = channel->portaMemory;
-        int amount = m >= 0xF0 ? (m & 15) * 4 : m >= 0xE0 ? (m & 15) : 0;
-        link->period += cell.effect == FX_E ? amount : -amount;
+    case FX_F:
+        LetterPortamentoRow(channel, link, param, cell.effect == FX_E);
         break;
-    }
     case FX_G:
         if (param)
             channel->portaSpeed = param;
-        channel->portaTarget = channel->period;
-        link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_START));
+        ModStyleGlideRow(channel, link);
         break;
     case FX_H:
     case FX_U:
-        if (x)
-            channel->vibratoSpeed = static_cast<uint8_t>(x);
-        if (y)
-            channel->vibratoDepth = static_cast<uint8_t>(y);
+        TakeVibratoParameter(channel, param);
         break;
     case FX_I:
-        if (param) {
-            channel->tremorOn = static_cast<uint8_t>(x + 1);
-            channel->tremorOff = static_cast<uint8_t>(y + 1);
-        }
-        TremorStep(channel, link);
+        TremorRow(channel, link, param);
         break;
     case FX_J:
         if (param)
@@ -158,23 +133,16 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
     case FX_L:
         if (param)
             channel->volumeSlideMemory = param;
-        channel->portaTarget = channel->period;
-        link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_START));
+        ModStyleGlideRow(channel, link);
         break;
     case FX_O:
-        SampleOffset(link, sample, param * 256u);
+        ModStyleSampleOffset(link, sample, param * 256u);
         break;
     case FX_Q:
-        if (param) {
-            channel->retrigMode = static_cast<uint8_t>(x);
-            channel->retrigInterval = static_cast<uint8_t>(y);
-        }
+        RetrigRow(channel, param);
         break;
     case FX_R:
-        if (x)
-            channel->tremoloSpeed = static_cast<uint8_t>(x);
-        if (y)
-            channel->tremoloDepth = static_cast<uint8_t>(y);
+        TakeTremoloParameter(channel, param);
         break;
     case FX_S:
         switch (x) {
@@ -231,53 +199,44 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
     }
 }
 
+void S3mRowChannel(Module* module, int c, ChannelState* channel, const Cell& cell)
+{
+    VoiceLink* link = FirstLinkOrScratch(channel);
+    if (cell.instrument)
+        channel->sampleNumber = static_cast<uint8_t>(cell.instrument - 1);
+    bool realNote = cell.note != 0 && cell.note != NOTE_OFF;
+    if (realNote)
+        channel->note = static_cast<uint8_t>(cell.note - 1);
+    SampleRecord* sample = SampleAt(module, channel->sampleNumber);
+
+    int savedPeriod = link->period;
+    int savedVolume = link->volume;
+    BeginRowLink(channel, link, cell.effect, FX_R);
+
+    if (realNote) {
+        if (link == &ScratchLink)
+            link = AcquireVoice(module, channel);
+        channel->period = NotePeriod(channel->note, sample);
+        link->pan = module->channelPan[c];
+        if (cell.effect != FX_G && cell.effect != FX_L)
+            link->period = channel->period;
+        link->updateFlags = LINK_START;
+    }
+    if (cell.instrument)
+        InstrumentReset(channel, link, sample);
+    link->periodDelta = 0;
+    link->updateFlags |= LINK_FREQ | LINK_VOLUME | LINK_PAN;
+    if (cell.volume)
+        link->volume = ColumnVolume(cell.volume);
+    if (cell.note == NOTE_OFF)
+        link->volume = 0;
+    RowEffect(module, channel, link, cell, sample, savedVolume, savedPeriod);
+    S3mUpdateVoices(module, channel, sample);
+}
+
 void S3mRow(Module* module)
 {
-    const Cell* cells = CurrentRow(module);
-    for (int c = 0; c < module->channelCount; ++c) {
-        ChannelState* channel = &module->channels[c];
-        const Cell& cell = cells[c];
-        VoiceLink* link = FirstLink(channel);
-        if (!link)
-            link = &ScratchLink;
-        if (cell.instrument)
-            channel->sampleNumber = static_cast<uint8_t>(cell.instrument - 1);
-        bool realNote = cell.note != 0 && cell.note != NOTE_OFF;
-        if (realNote)
-            channel->note = static_cast<uint8_t>(cell.note - 1);
-        SampleRecord* sample = ChannelSample(module, channel);
-
-        int savedPeriod = link->period;
-        int savedVolume = link->volume;
-        if (channel->lastEffect == FX_R && cell.effect != FX_R)
-            link->volume += link->volumeDelta;
-        channel->lastEffect = cell.effect;
-        link->volumeDelta = 0;
-        link->updateFlags = 0;
-
-        if (realNote) {
-            if (link == &ScratchLink)
-                link = AcquireVoice(module, channel);
-            channel->period = NotePeriod(channel->note, sample);
-            link->pan = module->channelPan[c];
-            if (cell.effect != FX_G && cell.effect != FX_L)
-                link->period = channel->period;
-            link->updateFlags = LINK_START;
-        }
-        if (cell.instrument) {
-            link->volume = sample->volume;
-            channel->effectCounter = 0;
-            ResetWavePositions(channel);
-        }
-        link->periodDelta = 0;
-        link->updateFlags |= LINK_FREQ | LINK_VOLUME | LINK_PAN;
-        if (cell.volume)
-            link->volume = cell.volume - 1 > 64 ? 64 : cell.volume - 1;
-        if (cell.note == NOTE_OFF)
-            link->volume = 0;
-        RowEffect(module, channel, link, cell, sample, savedVolume, savedPeriod);
-        S3mUpdateVoices(module, channel, sample);
-    }
+    ForEachChannel(module, S3mRowChannel);
 }
 
 // The delayed start of SDy on tick y.
@@ -287,111 +246,91 @@ void NoteDelayTrigger(Module* module, int c, ChannelState* channel, VoiceLink*& 
     if (link == &ScratchLink)
         link = AcquireVoice(module, channel);
     if (cell.instrument) {
-        link->volume = sample->volume;
-        ResetWavePositions(channel);
-        channel->effectCounter = 0;
+        InstrumentReset(channel, link, sample);
         link->updateFlags |= LINK_VOLUME;
     }
     link->pan = module->channelPan[c];
     link->period = channel->period;
     link->periodDelta = 0;
     if (cell.volume) {
-        link->volume = cell.volume - 1 > 64 ? 64 : cell.volume - 1;
+        link->volume = ColumnVolume(cell.volume);
         link->updateFlags |= LINK_VOLUME;
     }
     link->updateFlags |= LINK_FREQ | LINK_START;
 }
 
-void S3mTickEffects(Module* module)
+void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& cell)
 {
     int tick = module->tick;
-    const Cell* cells = CurrentRow(module);
-    for (int c = 0; c < module->channelCount; ++c) {
-        ChannelState* channel = &module->channels[c];
-        const Cell& cell = cells[c];
-        VoiceLink* link = FirstLink(channel);
-        bool hasVoice = link != nullptr;
-        if (!link)
-            link = &ScratchLink;
-        SampleRecord* sample = ChannelSample(module, channel);
-        link->volumeDelta = 0;
-        link->periodDelta = 0;
-        link->updateFlags = 0;
-        uint8_t param = cell.param;
-        int x = param >> 4, y = param & 15;
-        if (cell.effect == FX_S && x == 13) {
-            if (tick == y)
-                NoteDelayTrigger(module, c, channel, link, cell, sample);
-        } else if (hasVoice) {
-            switch (cell.effect) {
-            case FX_D:
-                TickVolumeSlide(channel, link);
-                break;
-            case FX_E:
-                if (channel->portaMemory < 0xE0) {
-                    link->period += channel->portaMemory * 4;
-                    link->updateFlags |= LINK_FREQ;
-                }
-                break;
-            case FX_F:
-                if (channel->portaMemory < 0xE0) {
-                    link->period -= channel->portaMemory * 4;
-                    link->updateFlags |= link->period > 0 ? LINK_FREQ : LINK_STOP;
-                }
-                break;
-            case FX_G:
-                ModStyleTonePortamento(channel, link);
-                break;
-            case FX_H:
-                ModStyleVibrato(channel, link, false);
-                break;
-            case FX_U:
-                ModStyleVibrato(channel, link, true);
-                break;
-            case FX_I:
-                TremorStep(channel, link);
-                break;
-            case FX_J:
-                if (channel->arpeggioMemory) {
-                    int step = tick % 3;
-                    int n = step == 1 ? channel->arpeggioMemory >> 4 : step == 2 ? channel->arpeggioMemory & 15 : 0;
-                    link->periodDelta = PeriodAt(channel->note + n) - PeriodAt(channel->note);
-                    link->updateFlags |= LINK_FREQ;
-                }
-                break;
-            case FX_K:
-                ModStyleVibrato(channel, link, false);
-                TickVolumeSlide(channel, link);
-                break;
-            case FX_L:
-                ModStyleTonePortamento(channel, link);
-                TickVolumeSlide(channel, link);
-                break;
-            case FX_Q:
-                if (channel->retrigInterval && tick % channel->retrigInterval == 0) {
-                    if (channel->retrigMode == 0) {
-                        link->updateFlags |= LINK_START;
-                    } else {
-                        link->volume = ClampInt(RetrigVolume(channel->retrigMode, link->volume, false), 0, 64);
-                        link->updateFlags |= LINK_VOLUME | LINK_START;
-                    }
-                }
-                break;
-            case FX_R:
-                ModStyleTremolo(channel, link, true);
-                break;
-            case FX_S:
-                if (x == 12 && tick == y) {
-                    link->volume = 0;
-                    link->updateFlags |= LINK_VOLUME;
-                }
-                break;
-            default:
-                break;
+    VoiceLink* link = FirstLinkOrScratch(channel);
+    bool hasVoice = link != &ScratchLink;
+    SampleRecord* sample = SampleAt(module, channel->sampleNumber);
+    link->volumeDelta = 0;
+    link->periodDelta = 0;
+    link->updateFlags = 0;
+    uint8_t param = cell.param;
+    int x = param >> 4, y = param & 15;
+    if (cell.effect == FX_S && x == 13) {
+        if (tick == y)
+            NoteDelayTrigger(module, c, channel, link, cell, sample);
+    } else if (hasVoice) {
+        switch (cell.effect) {
+        case FX_D:
+            TickVolumeSlide(channel, link);
+            break;
+        case FX_E:
+        case FX_F:
+            LetterPortamentoTick(channel, link, cell.effect == FX_E);
+            break;
+        case FX_G:
+            ModStyleTonePortamento(channel, link);
+            break;
+        case FX_H:
+            ModStyleVibrato(channel, link, false);
+            break;
+        case FX_U:
+            ModStyleVibrato(channel, link, true);
+            break;
+        case FX_I:
+            TremorStep(channel, link);
+            break;
+        case FX_J:
+            if (channel->arpeggioMemory) {
+                int n = ArpeggioSemitones(tick, channel->arpeggioMemory);
+                link->periodDelta = PeriodAt(channel->note + n) - PeriodAt(channel->note);
+                link->updateFlags |= LINK_FREQ;
             }
+            break;
+        case FX_K:
+            ModStyleVibrato(channel, link, false);
+            TickVolumeSlide(channel, link);
+            break;
+        case FX_L:
+            ModStyleTonePortamento(channel, link);
+            TickVolumeSlide(channel, link);
+            break;
+        case FX_Q:
+            RetrigTick(channel, link, tick, false);
+            break;
+        case FX_R:
+            ModStyleTremolo(channel, link, true);
+            break;
+        case FX_S:
+            if (x == 12 && tick == y) {
+                link->volume = 0;
+                link->updateFlags |= LINK_VOLUME;
+            }
+            break;
+        default:
+            break;
         }
-        S3mUpdateVoices(module, channel, sample);
     }
+    S3mUpdateVoices(module, channel, sample);
+}
+
+void S3mTickEffects(Module* module)
+{
+    ForEachChannel(module, S3mTickChannel);
 }
 
 }  // namespace

@@ -40,15 +40,9 @@ constexpr uint8_t XM_ARPEGGIO = 0, XM_PORTA_UP = 1, XM_PORTA_DOWN = 2, XM_TONE_P
 constexpr int XM_FULL_FADEOUT = 65536;
 constexpr int ENVELOPE_TOP = 64 << 16;   // envelope values are 0..64 (x 65536 while stepping)
 
-Instrument* ChannelInstrument(Module* module, const ChannelState* channel)
-{
-    return channel->instrumentNumber < module->instrumentCount ? &module->instruments[channel->instrumentNumber]
-                                                                : nullptr;
-}
-
 SampleRecord* ChannelSample(Module* module, const ChannelState* channel)
 {
-    Instrument* instrument = ChannelInstrument(module, channel);
+    const Instrument* instrument = InstrumentAt(module, channel->instrumentNumber);
     if (!instrument || channel->note >= 96)
         return &InvalidSample;
     int index = instrument->noteSample[channel->note];
@@ -80,14 +74,6 @@ void SendVoices(Module* module, ChannelState* channel, SampleRecord* sample)
         if (flags & LINK_STOP)
             VoiceStop(v);
     }
-}
-
-void ResetWavePositions(ChannelState* channel)
-{
-    if ((channel->waveControl & 15) < 4)
-        channel->vibratoPos = 0;
-    if ((channel->waveControl >> 4) < 4)
-        channel->tremoloPos = 0;
 }
 
 // What a cell instrument resets: volumes, pan, envelopes, fadeout (and the auto-vibrato).
@@ -206,6 +192,33 @@ void SetEnvelopePosition(const Instrument* instrument, VoiceLink* link, int posi
     link->envVolume = env.pointCount ? ClampInt(XmEnvelopeValue(env, env.pointCount - 1), 0, 64) : 64;
 }
 
+// The volume-column commands that act alike on the row and on ticks (v = the stored byte): 6y
+// and 8y slide the volume down, 7y and 9y up (0..64), Dy and Ey move the pan left and right.
+void VolumeColumnSlide(VoiceLink* link, uint8_t v)
+{
+    int y = v & 15;
+    switch (v >> 4) {
+    case 6: case 8:
+        link->volume = link->volume - y < 0 ? 0 : link->volume - y;
+        link->updateFlags |= LINK_VOLUME;
+        break;
+    case 7: case 9:
+        link->volume = link->volume + y > 64 ? 64 : link->volume + y;
+        link->updateFlags |= LINK_VOLUME;
+        break;
+    case 0xD:
+        link->pan -= y;
+        link->updateFlags |= LINK_PAN;
+        break;
+    case 0xE:
+        link->pan += y;
+        link->updateFlags |= LINK_PAN;
+        break;
+    default:
+        break;
+    }
+}
+
 // The volume column's row part (v = the stored byte).
 void VolumeColumnRow(ChannelState* channel, VoiceLink* link, uint8_t v)
 {
@@ -217,13 +230,8 @@ void VolumeColumnRow(ChannelState* channel, VoiceLink* link, uint8_t v)
             link->updateFlags |= LINK_VOLUME;
         }
         break;
-    case 6: case 8:
-        link->volume = link->volume - y < 0 ? 0 : link->volume - y;
-        link->updateFlags |= LINK_VOLUME;
-        break;
-    case 7: case 9:
-        link->volume = link->volume + y > 64 ? 64 : link->volume + y;
-        link->updateFlags |= LINK_VOLUME;
+    case 6: case 7: case 8: case 9:
+        VolumeColumnSlide(link, v);
         break;
     case 0xA:
         channel->vibratoSpeed = static_cast<uint8_t>(y);
@@ -235,13 +243,8 @@ void VolumeColumnRow(ChannelState* channel, VoiceLink* link, uint8_t v)
         link->pan = y * 16;
         link->updateFlags |= LINK_PAN;
         break;
-    case 0xD:
-        link->pan -= y;
-        link->updateFlags |= LINK_PAN;
-        break;
-    case 0xE:
-        link->pan += y;
-        link->updateFlags |= LINK_PAN;
+    case 0xD: case 0xE:
+        VolumeColumnSlide(link, v);
         break;
     case 0xF:
         if (y)
@@ -258,43 +261,18 @@ void VolumeColumnTick(ChannelState* channel, VoiceLink* link, uint8_t v)
 {
     int y = v & 15;
     switch (v >> 4) {
-    case 6:
-        link->volume = link->volume - y < 0 ? 0 : link->volume - y;
-        link->updateFlags |= LINK_VOLUME;
-        break;
-    case 7:
-        link->volume = link->volume + y > 64 ? 64 : link->volume + y;
-        link->updateFlags |= LINK_VOLUME;
+    case 6: case 7: case 0xD: case 0xE:
+        VolumeColumnSlide(link, v);
         break;
     case 0xB:
         channel->vibratoDepth = static_cast<uint8_t>(y);
         XmVibrato(channel, link, true);
-        break;
-    case 0xD:
-        link->pan -= y;
-        link->updateFlags |= LINK_PAN;
-        break;
-    case 0xE:
-        link->pan += y;
-        link->updateFlags |= LINK_PAN;
         break;
     case 0xF:
         ModStyleTonePortamento(channel, link);
         break;
     default:
         break;
-    }
-}
-
-void SampleOffset(VoiceLink* link, const SampleRecord* sample, uint32_t offset)
-{
-    if (!link->voice)
-        return;
-    if (offset < sample->length) {
-        link->voice->startOffset = offset;
-    } else {
-        link->updateFlags &= static_cast<uint8_t>(~LINK_START);
-        link->updateFlags |= LINK_STOP;
     }
 }
 
@@ -319,21 +297,16 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
     case XM_TONE_PORTA:
         if (param)
             channel->portaSpeed = param;
-        channel->portaTarget = channel->period;
-        link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_START));
+        ModStyleGlideRow(channel, link);
         break;
     case XM_VIBRATO:
-        if (x)
-            channel->vibratoSpeed = static_cast<uint8_t>(x);
-        if (y)
-            channel->vibratoDepth = static_cast<uint8_t>(y);
+        TakeVibratoParameter(channel, param);
         XmVibrato(channel, link, false);
         break;
     case XM_TONE_PORTA_SLIDE:
-        channel->portaTarget = channel->period;
         if (param)
             channel->volumeSlideMemory = param;
-        link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_START));
+        ModStyleGlideRow(channel, link);
         break;
     case XM_VIBRATO_SLIDE:
         if (param)
@@ -341,10 +314,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         XmVibrato(channel, link, false);
         break;
     case XM_TREMOLO:
-        if (x)
-            channel->tremoloSpeed = static_cast<uint8_t>(x);
-        if (y)
-            channel->tremoloDepth = static_cast<uint8_t>(y);
+        TakeTremoloParameter(channel, param);
         break;
     case XM_PAN:
         link->pan = param;
@@ -353,7 +323,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
     case XM_OFFSET:
         if (param)
             channel->offsetMemory = param;
-        SampleOffset(link, sample, static_cast<uint32_t>(channel->offsetMemory) * 256u);
+        ModStyleSampleOffset(link, sample, static_cast<uint32_t>(channel->offsetMemory) * 256u);
         break;
     case XM_VOLUME_SLIDE:
         if (param)
@@ -367,7 +337,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         link->updateFlags |= LINK_VOLUME;
         break;
     case XM_BREAK:
-        PatternBreak(module, x * 10 + y > 63 ? 0 : x * 10 + y);
+        DecimalPatternBreak(module, param);
         break;
     case XM_SPEED:
         if (param < 32)
@@ -396,17 +366,10 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         link->updateFlags |= LINK_PAN;
         break;
     case XM_RETRIG:
-        if (param) {
-            channel->retrigMode = static_cast<uint8_t>(x);
-            channel->retrigInterval = static_cast<uint8_t>(y);
-        }
+        RetrigRow(channel, param);
         break;
     case XM_TREMOR:
-        if (param) {
-            channel->tremorOn = static_cast<uint8_t>(x + 1);
-            channel->tremorOff = static_cast<uint8_t>(y + 1);
-        }
-        TremorStep(channel, link);
+        TremorRow(channel, link, param);
         break;
     case XM_EXTRA_FINE:
         if (x == 1) {
@@ -483,8 +446,7 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
     switch (cell.effect) {
     case XM_ARPEGGIO:
         if (param) {
-            int step = tick % 3;
-            int n = step == 1 ? x : step == 2 ? y : 0;
+            int n = ArpeggioSemitones(tick, param);
             if (LinearMode(module))
                 link->periodDelta = n * 64;
             else
@@ -543,14 +505,7 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
         break;
     }
     case XM_RETRIG:
-        if (channel->retrigInterval && tick % channel->retrigInterval == 0) {
-            if (channel->retrigMode == 0) {
-                link->updateFlags |= LINK_START;
-            } else {
-                link->volume = ClampInt(RetrigVolume(channel->retrigMode, link->volume, true), 0, 64);
-                link->updateFlags |= LINK_VOLUME | LINK_START;
-            }
-        }
+        RetrigTick(channel, link, tick, true);
         break;
     case XM_TREMOR:
         TremorStep(channel, link);
@@ -583,84 +538,76 @@ bool IsTonePortamento(const Cell& cell)
     return cell.effect == XM_TONE_PORTA || cell.effect == XM_TONE_PORTA_SLIDE || cell.volume >= 0xF0;
 }
 
+void XmRowChannel(Module* module, int, ChannelState* channel, const Cell& cell)
+{
+    VoiceLink* link = FirstLinkOrScratch(channel);
+    if (cell.instrument)
+        channel->instrumentNumber = static_cast<uint8_t>(cell.instrument - 1);
+    bool realNote = cell.note != 0 && cell.note != NOTE_OFF;
+    if (realNote)
+        channel->note = static_cast<uint8_t>(cell.note - 1);
+    const Instrument* instrument = InstrumentAt(module, channel->instrumentNumber);
+    SampleRecord* sample = ChannelSample(module, channel);
+
+    Remembered saved{link->period, link->pan, link->volume};
+    BeginRowLink(channel, link, cell.effect, XM_TREMOLO);
+
+    if (realNote) {
+        if (link == &ScratchLink)
+            link = AcquireVoice(module, channel);
+        channel->realNote = static_cast<uint8_t>(sample->relativeNote + channel->note);
+        channel->period = XmNotePeriod(module, channel->realNote, sample->finetune);
+        // A glide (effects 3, 5 or the volume column's portamento) keeps the playing pitch.
+        if (!IsTonePortamento(cell))
+            link->period = channel->period;
+        link->updateFlags = LINK_START;
+    }
+    link->periodDelta = 0;
+    link->updateFlags |= LINK_FREQ | LINK_VOLUME;
+    if (cell.instrument)
+        InstrumentReset(channel, link, sample, true);
+    if (cell.volume)
+        VolumeColumnRow(channel, link, cell.volume);
+    if (cell.note == NOTE_OFF || cell.effect == XM_KEY_OFF)
+        link->keyOff = 1;
+    if (instrument) {
+        Envelopes(instrument, link, true);
+        Fadeout(instrument, link);
+    }
+    RowEffect(module, channel, link, cell, sample, instrument, saved);
+    if (instrument)
+        AutoVibrato(instrument, link);
+    SendVoices(module, channel, sample);
+}
+
 void XmRow(Module* module)
 {
-    const Cell* cells = CurrentRow(module);
-    for (int c = 0; c < module->channelCount; ++c) {
-        ChannelState* channel = &module->channels[c];
-        const Cell& cell = cells[c];
-        VoiceLink* link = FirstLink(channel);
-        if (!link)
-            link = &ScratchLink;
-        if (cell.instrument)
-            channel->instrumentNumber = static_cast<uint8_t>(cell.instrument - 1);
-        bool realNote = cell.note != 0 && cell.note != NOTE_OFF;
-        if (realNote)
-            channel->note = static_cast<uint8_t>(cell.note - 1);
-        Instrument* instrument = ChannelInstrument(module, channel);
-        SampleRecord* sample = ChannelSample(module, channel);
+    ForEachChannel(module, XmRowChannel);
+}
 
-        Remembered saved{link->period, link->pan, link->volume};
-        if (channel->lastEffect == XM_TREMOLO && cell.effect != XM_TREMOLO)
-            link->volume += link->volumeDelta;
-        channel->lastEffect = cell.effect;
-        link->volumeDelta = 0;
-        link->updateFlags = 0;
-
-        if (realNote) {
-            if (link == &ScratchLink)
-                link = AcquireVoice(module, channel);
-            channel->realNote = static_cast<uint8_t>(sample->relativeNote + channel->note);
-            channel->period = XmNotePeriod(module, channel->realNote, sample->finetune);
-            // A glide (effects 3, 5 or the volume column's portamento) keeps the playing pitch.
-            if (!IsTonePortamento(cell))
-                link->period = channel->period;
-            link->updateFlags = LINK_START;
-        }
-        link->periodDelta = 0;
-        link->updateFlags |= LINK_FREQ | LINK_VOLUME;
-        if (cell.instrument)
-            InstrumentReset(channel, link, sample, true);
-        if (cell.volume)
-            VolumeColumnRow(channel, link, cell.volume);
-        if (cell.note == NOTE_OFF || cell.effect == XM_KEY_OFF)
-            link->keyOff = 1;
-        if (instrument) {
-            Envelopes(instrument, link, true);
-            Fadeout(instrument, link);
-        }
-        RowEffect(module, channel, link, cell, sample, instrument, saved);
-        if (instrument)
-            AutoVibrato(instrument, link);
-        SendVoices(module, channel, sample);
+void XmTickChannel(Module* module, int, ChannelState* channel, const Cell& cell)
+{
+    VoiceLink* link = FirstLinkOrScratch(channel);
+    const Instrument* instrument = InstrumentAt(module, channel->instrumentNumber);
+    SampleRecord* sample = ChannelSample(module, channel);
+    link->volumeDelta = 0;
+    link->periodDelta = 0;
+    link->updateFlags = 0;
+    if (instrument) {
+        Envelopes(instrument, link, false);
+        Fadeout(instrument, link);
     }
+    if (cell.volume)
+        VolumeColumnTick(channel, link, cell.volume);
+    TickEffect(module, channel, link, cell, sample);
+    if (instrument)
+        AutoVibrato(instrument, link);
+    SendVoices(module, channel, sample);
 }
 
 void XmTickEffects(Module* module)
 {
-    const Cell* cells = CurrentRow(module);
-    for (int c = 0; c < module->channelCount; ++c) {
-        ChannelState* channel = &module->channels[c];
-        const Cell& cell = cells[c];
-        VoiceLink* link = FirstLink(channel);
-        if (!link)
-            link = &ScratchLink;
-        Instrument* instrument = ChannelInstrument(module, channel);
-        SampleRecord* sample = ChannelSample(module, channel);
-        link->volumeDelta = 0;
-        link->periodDelta = 0;
-        link->updateFlags = 0;
-        if (instrument) {
-            Envelopes(instrument, link, false);
-            Fadeout(instrument, link);
-        }
-        if (cell.volume)
-            VolumeColumnTick(channel, link, cell.volume);
-        TickEffect(module, channel, link, cell, sample);
-        if (instrument)
-            AutoVibrato(instrument, link);
-        SendVoices(module, channel, sample);
-    }
+    ForEachChannel(module, XmTickChannel);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // formats_support.cpp -- a recording voice driver and in-memory S3M, XM and IT builders for the format tests.
 #include "formats_support.h"
 
+#include "../support/memory_voices.h"
+
 #include "player/player.h"
 #include "player/tick.h"
 
@@ -17,17 +19,8 @@ void RecEnum() { DeviceCount = 1; }
 int RecAlloc(int count)
 {
     VoiceCount = 0;
-    if (count < 1)
-        count = 1;
-    Voice* voices = new Voice[count];
-    for (int v = 0; v < count; ++v) {
-        voices[v].index = v;
-        voices[v].direction = VOICE_FORWARD;
-        VoiceListAppend(&IdleVoices, &voices[v]);
-    }
+    count = AllocMemoryVoices(count);
     Traces.assign(static_cast<size_t>(count), VoiceTrace{});
-    VoiceArray = voices;
-    VoiceCount = count;
     return count;
 }
 
@@ -41,11 +34,7 @@ bool RecValid(SampleRecord* sample) { return sample != nullptr; }
 
 bool RecStart(int voice, SampleRecord* sample)
 {
-    Voice& v = VoiceAt(voice);
-    v.position = static_cast<uint32_t>(v.startOffset);
-    v.startOffset = 0;
-    v.sample = sample;
-    v.priority = sample->priority;
+    StartMemoryVoice(VoiceAt(voice), sample);
     ++Traces[static_cast<size_t>(voice)].starts;
     return true;
 }
@@ -54,10 +43,7 @@ bool RecStop(int voice)
 {
     if (!VoiceArray.load())
         return false;
-    Voice& v = VoiceAt(voice);
-    v.sample = nullptr;
-    v.priority = 0;
-    v.position = 0;
+    StopMemoryVoice(VoiceAt(voice));
     ++Traces[static_cast<size_t>(voice)].stops;
     return true;
 }

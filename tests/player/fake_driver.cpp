@@ -1,6 +1,8 @@
 // fake_driver.cpp -- the recording voice driver and the in-memory MOD builder of the player's tests.
 #include "fake_driver.h"
 
+#include "../support/memory_voices.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -43,17 +45,7 @@ int FakeAllocVoices(int count)
     VoiceCount = 0;
     if (!FakeAllocSucceeds)
         return 0;
-    if (count < 1)
-        count = 1;
-    Voice* voices = new Voice[count];
-    for (int v = 0; v < count; ++v) {
-        voices[v].index = v;
-        voices[v].direction = VOICE_FORWARD;
-        VoiceListAppend(&IdleVoices, &voices[v]);
-    }
-    VoiceArray = voices;
-    VoiceCount = count;
-    return count;
+    return AllocMemoryVoices(count);
 }
 
 bool FakeUploadSample(SampleRecord* sample, void* data, int)
@@ -77,10 +69,7 @@ bool FakeIsSampleValid(SampleRecord* sample)
 bool FakeStartVoice(int voice, SampleRecord* sample)
 {
     Log("start", voice, static_cast<int>(V(voice).startOffset));
-    V(voice).position = static_cast<uint32_t>(V(voice).startOffset);
-    V(voice).startOffset = 0;
-    V(voice).sample = sample;
-    V(voice).priority = sample->priority;
+    StartMemoryVoice(V(voice), sample);
     return true;
 }
 
@@ -89,9 +78,7 @@ bool FakeStopVoice(int voice)
     if (!VoiceArray.load())
         return false;
     Log("stop", voice, 0);
-    V(voice).sample = nullptr;
-    V(voice).priority = 0;
-    V(voice).position = 0;
+    StopMemoryVoice(V(voice));
     return true;
 }
 
