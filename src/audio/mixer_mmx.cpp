@@ -211,9 +211,86 @@ struct MmxKernel {
         pos = p;
     }
 
-    template <int Kind, bool Signed>
-    static constexpr SegmentFn Pick(bool backward)
+    // The eight frame indexes of two registers of 64-bit positions holding frames 0, 1, 4, 5 and
+    // 2, 3, 6, 7: their high halves, taken alternately, come out in frame order.
+    __attribute__((target("avx2"))) static inline __m256i Indexes(__m256i a, __m256i b)
     {
+        return _mm256_castps_si256(
+            _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+
+    // Eight frames' contributions from the 32 bits gathered at each frame (the frame's bytes
+    // first): the same per-lane arithmetic as the loops above.
+    template <int Kind, bool Signed>
+    __attribute__((target("avx2"))) static inline __m256i Contribution(__m256i raw, __m256i volume, __m256i bias)
+    {
+        // Per frame lane: mono 8-bit puts its byte in the high half of both 16-bit lanes, stereo
+        // 8-bit its left and right bytes; mono 16-bit repeats its word.
+        const __m256i mono8 = _mm256_setr_epi8(-1, 0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12,
+                                               -1, 0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12);
+        const __m256i stereo8 = _mm256_setr_epi8(-1, 0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13,
+                                                 -1, 0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13);
+        const __m256i mono16 = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13,
+                                                0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13);
+        if constexpr (Kind == KIND_MONO8 || Kind == KIND_STEREO8) {
+            const __m256i w = _mm256_srai_epi16(_mm256_shuffle_epi8(raw, Kind == KIND_MONO8 ? mono8 : stereo8), 8);
+            return _mm256_mullo_epi16(w, volume);
+        } else {
+            const __m256i w = Kind == KIND_MONO16 ? _mm256_shuffle_epi8(raw, mono16) : raw;
+            if constexpr (Signed)
+                return _mm256_mulhi_epi16(w, volume);
+            const __m256i flipped = _mm256_xor_si256(w, _mm256_set1_epi16(static_cast<int16_t>(0x8000)));
+            return _mm256_sub_epi16(_mm256_mulhi_epu16(flipped, volume), bias);
+        }
+    }
+
+    // Eight frames a pass in AVX2 registers: the positions move in 64-bit lanes and one gather
+    // reads the eight frames; the zero to seven frames left take one more pass whose gather and
+    // accumulator update leave the lanes past the end untouched.
+    template <int Kind, bool Backward, bool Signed>
+    __attribute__((target("avx2"))) static void LoopWide(uint8_t* dst, const uint8_t* d, uint64_t& pos,
+                                                         uint64_t step, uint32_t n, const Gains& g)
+    {
+        // Bytes between two frames, the gather's scale.
+        constexpr int FRAME_BYTES = Kind == KIND_MONO8 ? 1 : Kind == KIND_STEREO16 ? 4 : 2;
+        const uint64_t s1 = Backward ? 0 - step : step;
+        const uint64_t p = pos;
+        // Gather offsets are signed 32-bit byte counts: frames beyond 2^28 take the other loop.
+        if (((At(p) | At(p + (n - 1) * s1)) >> 28) != 0 || n == 0) {
+            Loop<Kind, Backward, Signed>(dst, d, pos, step, n, g);
+            return;
+        }
+        __m256i a = _mm256_setr_epi64x(p, p + s1, p + 4 * s1, p + 5 * s1);
+        __m256i b = _mm256_setr_epi64x(p + 2 * s1, p + 3 * s1, p + 6 * s1, p + 7 * s1);
+        const __m256i stride = _mm256_set1_epi64x(static_cast<long long>(8 * s1));
+        const __m256i volume = _mm256_broadcastsi128_si256(g.volume);
+        const __m256i bias = _mm256_broadcastsi128_si256(g.bias);
+        const int* base = reinterpret_cast<const int*>(d);
+        auto* acc = reinterpret_cast<__m256i*>(dst);
+        auto* const end = acc + (n >> 3);
+        for (; acc != end; ++acc) {
+            const __m256i raw = _mm256_i32gather_epi32(base, Indexes(a, b), FRAME_BYTES);
+            a = _mm256_add_epi64(a, stride);
+            b = _mm256_add_epi64(b, stride);
+            const __m256i sum = _mm256_adds_epi16(_mm256_loadu_si256(acc), Contribution<Kind, Signed>(raw, volume, bias));
+            _mm256_storeu_si256(acc, sum);
+        }
+        if (const int rest = static_cast<int>(n & 7)) {
+            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            const __m256i raw = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, Indexes(a, b), mask, FRAME_BYTES);
+            auto* pairs = reinterpret_cast<int*>(acc);
+            const __m256i sum = _mm256_adds_epi16(_mm256_maskload_epi32(pairs, mask), Contribution<Kind, Signed>(raw, volume, bias));
+            _mm256_maskstore_epi32(pairs, mask, sum);
+        }
+        pos = p + n * s1;
+    }
+
+    template <int Kind, bool Signed>
+    static SegmentFn Pick(bool backward)
+    {
+        // P6 runs the AVX2 loops where the processor has them: the same results, fewer steps.
+        if (P6 && HasAvx2())
+            return backward ? &LoopWide<Kind, true, Signed> : &LoopWide<Kind, false, Signed>;
         return backward ? &Loop<Kind, true, Signed> : &Loop<Kind, false, Signed>;
     }
 
