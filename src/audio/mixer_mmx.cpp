@@ -32,10 +32,16 @@ struct MmxKernel {
         __m128i bias;    // 16-bit with non-negative volumes: (left << 7, right << 7) x 4
         int left;        // the scalar volumes; right is negative for a surround voice
         int right;
+        // The AVX2 loops' lanes: steps from a segment's first position to frames 0, 1, 4, 5 and
+        // 2, 3, 6, 7 (a lane order that makes the frame indexes come out in order).
+        alignas(32) uint64_t laneSteps[8];
     };
 
-    static void PrepareGains(Gains& g, int kind, int left, int right, bool surround)
+    static void PrepareGains(Gains& g, int kind, int left, int right, bool surround, uint64_t step)
     {
+        static constexpr int LANE_FRAMES[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+        for (int k = 0; k < 8; ++k)
+            g.laneSteps[k] = LANE_FRAMES[k] * step;
         // Surround inverts the right channel by a negative volume, except on 8-bit stereo samples,
         // which play both channels at the centre volume.
         if (surround && kind != KIND_STEREO8)
@@ -233,8 +239,8 @@ struct MmxKernel {
         const __m256i mono16 = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13,
                                                 0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13);
         if constexpr (Kind == KIND_MONO8 || Kind == KIND_STEREO8) {
-            const __m256i w = _mm256_srai_epi16(_mm256_shuffle_epi8(raw, Kind == KIND_MONO8 ? mono8 : stereo8), 8);
-            return _mm256_mullo_epi16(w, volume);
+            // With s x 256 against v x 128 the rounded high product is s x v exactly.
+            return _mm256_mulhrs_epi16(_mm256_shuffle_epi8(raw, Kind == KIND_MONO8 ? mono8 : stereo8), volume);
         } else {
             const __m256i w = Kind == KIND_MONO16 ? _mm256_shuffle_epi8(raw, mono16) : raw;
             if constexpr (Signed)
@@ -244,9 +250,18 @@ struct MmxKernel {
         }
     }
 
-    // Eight frames a pass in AVX2 registers: the positions move in 64-bit lanes and one gather
-    // reads the eight frames; the zero to seven frames left take one more pass whose gather and
-    // accumulator update leave the lanes past the end untouched.
+    // The loops above, out of line: the AVX2 loops fall back on them for a segment they cannot
+    // address.
+    template <int Kind, bool Backward, bool Signed>
+    __attribute__((noinline)) static void LoopFar(uint8_t* dst, const uint8_t* d, uint64_t& pos, uint64_t step,
+                                                  uint32_t n, const Gains& g)
+    {
+        Loop<Kind, Backward, Signed>(dst, d, pos, step, n, g);
+    }
+
+    // Sixteen frames a pass in AVX2 registers: the positions move in 64-bit lanes and a gather
+    // reads eight frames at a time; the zero to seven frames left take one more pass whose
+    // gather and accumulator update leave the lanes past the end untouched.
     template <int Kind, bool Backward, bool Signed>
     __attribute__((target("avx2"))) static void LoopWide(uint8_t* dst, const uint8_t* d, uint64_t& pos,
                                                          uint64_t step, uint32_t n, const Gains& g)
@@ -257,23 +272,41 @@ struct MmxKernel {
         const uint64_t p = pos;
         // Gather offsets are signed 32-bit byte counts: frames beyond 2^28 take the other loop.
         if (((At(p) | At(p + (n - 1) * s1)) >> 28) != 0 || n == 0) {
-            Loop<Kind, Backward, Signed>(dst, d, pos, step, n, g);
+            LoopFar<Kind, Backward, Signed>(dst, d, pos, step, n, g);
             return;
         }
-        __m256i a = _mm256_setr_epi64x(p, p + s1, p + 4 * s1, p + 5 * s1);
-        __m256i b = _mm256_setr_epi64x(p + 2 * s1, p + 3 * s1, p + 6 * s1, p + 7 * s1);
+        const __m256i start = _mm256_set1_epi64x(static_cast<long long>(p));
+        const __m256i lowSteps = _mm256_load_si256(reinterpret_cast<const __m256i*>(g.laneSteps));
+        const __m256i highSteps = _mm256_load_si256(reinterpret_cast<const __m256i*>(g.laneSteps + 4));
+        __m256i a = Backward ? _mm256_sub_epi64(start, lowSteps) : _mm256_add_epi64(start, lowSteps);
+        __m256i b = Backward ? _mm256_sub_epi64(start, highSteps) : _mm256_add_epi64(start, highSteps);
         const __m256i stride = _mm256_set1_epi64x(static_cast<long long>(8 * s1));
-        const __m256i volume = _mm256_broadcastsi128_si256(g.volume);
+        const __m256i packed = _mm256_broadcastsi128_si256(g.volume);
+        // 8-bit samples multiply by v x 128 (see Contribution).
+        const __m256i volume = Kind == KIND_MONO8 || Kind == KIND_STEREO8 ? _mm256_slli_epi16(packed, 7) : packed;
         const __m256i bias = _mm256_broadcastsi128_si256(g.bias);
         const int* base = reinterpret_cast<const int*>(d);
         auto* acc = reinterpret_cast<__m256i*>(dst);
-        auto* const end = acc + (n >> 3);
-        for (; acc != end; ++acc) {
+        auto* const end = acc + (n >> 4) * 2;
+        for (; acc != end; acc += 2) {
+            const __m256i first = Indexes(a, b);
+            a = _mm256_add_epi64(a, stride);
+            b = _mm256_add_epi64(b, stride);
+            const __m256i second = Indexes(a, b);
+            a = _mm256_add_epi64(a, stride);
+            b = _mm256_add_epi64(b, stride);
+            const __m256i raw0 = _mm256_i32gather_epi32(base, first, FRAME_BYTES);
+            const __m256i raw1 = _mm256_i32gather_epi32(base, second, FRAME_BYTES);
+            _mm256_storeu_si256(acc, _mm256_adds_epi16(_mm256_loadu_si256(acc), Contribution<Kind, Signed>(raw0, volume, bias)));
+            _mm256_storeu_si256(acc + 1,
+                                _mm256_adds_epi16(_mm256_loadu_si256(acc + 1), Contribution<Kind, Signed>(raw1, volume, bias)));
+        }
+        if (n & 8) {
             const __m256i raw = _mm256_i32gather_epi32(base, Indexes(a, b), FRAME_BYTES);
             a = _mm256_add_epi64(a, stride);
             b = _mm256_add_epi64(b, stride);
-            const __m256i sum = _mm256_adds_epi16(_mm256_loadu_si256(acc), Contribution<Kind, Signed>(raw, volume, bias));
-            _mm256_storeu_si256(acc, sum);
+            _mm256_storeu_si256(acc, _mm256_adds_epi16(_mm256_loadu_si256(acc), Contribution<Kind, Signed>(raw, volume, bias)));
+            ++acc;
         }
         if (const int rest = static_cast<int>(n & 7)) {
             const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
