@@ -345,13 +345,22 @@ struct MmxKernel {
 void MmxClearMix(uint8_t* dst, uint32_t bytes)
 {
     VoicesMixed = 0;
-    // Sixteen bytes a step; a stretch is whole frames, so a tail is a multiple of four bytes.
+    // Sixteen bytes a step, four steps a pass; a stretch is whole frames, so a tail is a
+    // multiple of four bytes.
     const bool echo = EchoActive;
     uint32_t i = 0;
-    for (; i + 16 <= bytes; i += 16) {
-        auto* a = reinterpret_cast<__m128i*>(dst + i);
-        _mm_storeu_si128(a, echo ? _mm_srai_epi16(_mm_loadu_si128(a), 1) : _mm_setzero_si128());
+    auto* a = reinterpret_cast<__m128i*>(dst);
+    if (echo) {
+        for (; i + 64 <= bytes; i += 64, a += 4)
+            for (int k = 0; k < 4; ++k)
+                _mm_storeu_si128(a + k, _mm_srai_epi16(_mm_loadu_si128(a + k), 1));
+    } else {
+        for (; i + 64 <= bytes; i += 64, a += 4)
+            for (int k = 0; k < 4; ++k)
+                _mm_storeu_si128(a + k, _mm_setzero_si128());
     }
+    for (; i + 16 <= bytes; i += 16, ++a)
+        _mm_storeu_si128(a, echo ? _mm_srai_epi16(_mm_loadu_si128(a), 1) : _mm_setzero_si128());
     for (; i < bytes; i += 4) {
         int32_t pair;
         std::memcpy(&pair, dst + i, 4);
@@ -371,6 +380,12 @@ void MmxConvertMix(const uint8_t* src, uint8_t* dst, uint32_t bytes)
     // The accumulators already are 16-bit stereo: copied as they are, or silence.
     const bool silent = VoicesMixed == 0;
     uint32_t i = 0;
+    if (!silent) {
+        for (; i + 64 <= bytes; i += 64)
+            for (int k = 0; k < 64; k += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + k),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + k)));
+    }
     for (; i + 16 <= bytes; i += 16) {
         const __m128i v = silent ? _mm_setzero_si128() : _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
