@@ -2,8 +2,9 @@
 // 16-bit accumulators per frame, eight output frames per pass of the loop.
 //
 // The P5 variant widens 8-bit samples by unpacking bytes into the high half of each lane and an
-// arithmetic shift; the P6 variant by sign-extending loads. Both compute, lane by lane, exactly
-// what the scalar tail loop computes: 8-bit s x v, 16-bit floor(w x v / 256), each added to its
+// arithmetic shift; the P6 variant by sign-extending loads, and on a processor with AVX2 by
+// gathering eight frames at once into 256-bit registers. All compute, lane by lane, exactly what
+// the scalar tail loop computes: 8-bit s x v, 16-bit floor(w x v / 256), each added to its
 // accumulator with signed saturation.
 #include "audio/mixer.h"
 #include "audio/mixer_walk.h"
