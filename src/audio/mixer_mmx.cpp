@@ -50,13 +50,14 @@ struct MmxKernel {
         g.left = left;
         g.right = right;
         const bool wide = kind == KIND_MONO16 || kind == KIND_STEREO16;
-        const int16_t l = static_cast<int16_t>(wide ? left * 256 : left);
-        const int16_t r = static_cast<int16_t>(wide ? right * 256 : right);
-        g.volume = _mm_setr_epi16(l, r, l, r, l, r, l, r);
-        g.bias = _mm_setr_epi16(static_cast<int16_t>(left * 128), static_cast<int16_t>(right * 128),
-                                static_cast<int16_t>(left * 128), static_cast<int16_t>(right * 128),
-                                static_cast<int16_t>(left * 128), static_cast<int16_t>(right * 128),
-                                static_cast<int16_t>(left * 128), static_cast<int16_t>(right * 128));
+        g.volume = _mm_set1_epi32(LanePair(wide ? left * 256 : left, wide ? right * 256 : right));
+        g.bias = _mm_set1_epi32(LanePair(left * 128, right * 128));
+    }
+
+    // A left and a right 16-bit lane value as the 32 bits of one frame.
+    static int LanePair(int left, int right)
+    {
+        return static_cast<int>(static_cast<uint16_t>(left) | static_cast<uint32_t>(static_cast<uint16_t>(right)) << 16);
     }
 
     using SegmentFn = void (*)(uint8_t* dst, const uint8_t* data, uint64_t& pos, uint64_t step, uint32_t n,
