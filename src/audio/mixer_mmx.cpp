@@ -2,8 +2,9 @@
 // 16-bit accumulators per frame, eight output frames per pass of the loop.
 //
 // The P5 variant widens 8-bit samples by unpacking bytes into the high half of each lane and an
-// arithmetic shift; the P6 variant by sign-extending loads. Both compute, lane by lane, exactly
-// what the scalar tail loop computes: 8-bit s x v, 16-bit floor(w x v / 256), each added to its
+// arithmetic shift; the P6 variant by sign-extending loads, and on a processor with AVX2 by
+// gathering eight frames at once into 256-bit registers. All compute, lane by lane, exactly what
+// the scalar tail loop computes: 8-bit s x v, 16-bit floor(w x v / 256), each added to its
 // accumulator with signed saturation.
 #include "audio/mixer.h"
 #include "audio/mixer_walk.h"
@@ -32,10 +33,16 @@ struct MmxKernel {
         __m128i bias;    // 16-bit with non-negative volumes: (left << 7, right << 7) x 4
         int left;        // the scalar volumes; right is negative for a surround voice
         int right;
+        // The AVX2 loops' lanes: steps from a segment's first position to frames 0, 1, 4, 5 and
+        // 2, 3, 6, 7 (a lane order that makes the frame indexes come out in order).
+        alignas(32) uint64_t laneSteps[8];
     };
 
-    static void PrepareGains(Gains& g, int kind, int left, int right, bool surround)
+    static void PrepareGains(Gains& g, int kind, int left, int right, bool surround, uint64_t step)
     {
+        static constexpr int LANE_FRAMES[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+        for (int k = 0; k < 8; ++k)
+            g.laneSteps[k] = LANE_FRAMES[k] * step;
         // Surround inverts the right channel by a negative volume, except on 8-bit stereo samples,
         // which play both channels at the centre volume.
         if (surround && kind != KIND_STEREO8)
@@ -43,13 +50,14 @@ struct MmxKernel {
         g.left = left;
         g.right = right;
         const bool wide = kind == KIND_MONO16 || kind == KIND_STEREO16;
-        const int16_t l = static_cast<int16_t>(wide ? left * 256 : left);
-        const int16_t r = static_cast<int16_t>(wide ? right * 256 : right);
-        g.volume = _mm_setr_epi16(l, r, l, r, l, r, l, r);
-        g.bias = _mm_setr_epi16(static_cast<int16_t>(left * 128), static_cast<int16_t>(right * 128),
-                                static_cast<int16_t>(left * 128), static_cast<int16_t>(right * 128),
-                                static_cast<int16_t>(left * 128), static_cast<int16_t>(right * 128),
-                                static_cast<int16_t>(left * 128), static_cast<int16_t>(right * 128));
+        g.volume = _mm_set1_epi32(LanePair(wide ? left * 256 : left, wide ? right * 256 : right));
+        g.bias = _mm_set1_epi32(LanePair(left * 128, right * 128));
+    }
+
+    // A left and a right 16-bit lane value as the 32 bits of one frame.
+    static int LanePair(int left, int right)
+    {
+        return static_cast<int>(static_cast<uint16_t>(left) | static_cast<uint32_t>(static_cast<uint16_t>(right)) << 16);
     }
 
     using SegmentFn = void (*)(uint8_t* dst, const uint8_t* data, uint64_t& pos, uint64_t step, uint32_t n,
@@ -211,9 +219,113 @@ struct MmxKernel {
         pos = p;
     }
 
-    template <int Kind, bool Signed>
-    static constexpr SegmentFn Pick(bool backward)
+    // The eight frame indexes of two registers of 64-bit positions holding frames 0, 1, 4, 5 and
+    // 2, 3, 6, 7: their high halves, taken alternately, come out in frame order.
+    __attribute__((target("avx2"))) static inline __m256i Indexes(__m256i a, __m256i b)
     {
+        return _mm256_castps_si256(
+            _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+
+    // Eight frames' contributions from the 32 bits gathered at each frame (the frame's bytes
+    // first): the same per-lane arithmetic as the loops above.
+    template <int Kind, bool Signed>
+    __attribute__((target("avx2"))) static inline __m256i Contribution(__m256i raw, __m256i volume, __m256i bias)
+    {
+        // Per frame lane: mono 8-bit puts its byte in the high half of both 16-bit lanes, stereo
+        // 8-bit its left and right bytes; mono 16-bit repeats its word.
+        const __m256i mono8 = _mm256_setr_epi8(-1, 0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12,
+                                               -1, 0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12);
+        const __m256i stereo8 = _mm256_setr_epi8(-1, 0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13,
+                                                 -1, 0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13);
+        const __m256i mono16 = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13,
+                                                0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13);
+        if constexpr (Kind == KIND_MONO8 || Kind == KIND_STEREO8) {
+            // With s x 256 against v x 128 the rounded high product is s x v exactly.
+            return _mm256_mulhrs_epi16(_mm256_shuffle_epi8(raw, Kind == KIND_MONO8 ? mono8 : stereo8), volume);
+        } else {
+            const __m256i w = Kind == KIND_MONO16 ? _mm256_shuffle_epi8(raw, mono16) : raw;
+            if constexpr (Signed)
+                return _mm256_mulhi_epi16(w, volume);
+            const __m256i flipped = _mm256_xor_si256(w, _mm256_set1_epi16(static_cast<int16_t>(0x8000)));
+            return _mm256_sub_epi16(_mm256_mulhi_epu16(flipped, volume), bias);
+        }
+    }
+
+    // The loops above, out of line: the AVX2 loops fall back on them for a segment they cannot
+    // address.
+    template <int Kind, bool Backward, bool Signed>
+    __attribute__((noinline)) static void LoopFar(uint8_t* dst, const uint8_t* d, uint64_t& pos, uint64_t step,
+                                                  uint32_t n, const Gains& g)
+    {
+        Loop<Kind, Backward, Signed>(dst, d, pos, step, n, g);
+    }
+
+    // Sixteen frames a pass in AVX2 registers: the positions move in 64-bit lanes and a gather
+    // reads eight frames at a time; the zero to seven frames left take one more pass whose
+    // gather and accumulator update leave the lanes past the end untouched.
+    template <int Kind, bool Backward, bool Signed>
+    __attribute__((target("avx2"))) static void LoopWide(uint8_t* dst, const uint8_t* d, uint64_t& pos,
+                                                         uint64_t step, uint32_t n, const Gains& g)
+    {
+        // Bytes between two frames, the gather's scale.
+        constexpr int FRAME_BYTES = Kind == KIND_MONO8 ? 1 : Kind == KIND_STEREO16 ? 4 : 2;
+        const uint64_t s1 = Backward ? 0 - step : step;
+        const uint64_t p = pos;
+        // Gather offsets are signed 32-bit byte counts: frames beyond 2^28 take the other loop.
+        if (((At(p) | At(p + (n - 1) * s1)) >> 28) != 0 || n == 0) {
+            LoopFar<Kind, Backward, Signed>(dst, d, pos, step, n, g);
+            return;
+        }
+        const __m256i start = _mm256_set1_epi64x(static_cast<long long>(p));
+        const __m256i lowSteps = _mm256_load_si256(reinterpret_cast<const __m256i*>(g.laneSteps));
+        const __m256i highSteps = _mm256_load_si256(reinterpret_cast<const __m256i*>(g.laneSteps + 4));
+        __m256i a = Backward ? _mm256_sub_epi64(start, lowSteps) : _mm256_add_epi64(start, lowSteps);
+        __m256i b = Backward ? _mm256_sub_epi64(start, highSteps) : _mm256_add_epi64(start, highSteps);
+        const __m256i stride = _mm256_set1_epi64x(static_cast<long long>(8 * s1));
+        const __m256i packed = _mm256_broadcastsi128_si256(g.volume);
+        // 8-bit samples multiply by v x 128 (see Contribution).
+        const __m256i volume = Kind == KIND_MONO8 || Kind == KIND_STEREO8 ? _mm256_slli_epi16(packed, 7) : packed;
+        const __m256i bias = _mm256_broadcastsi128_si256(g.bias);
+        const int* base = reinterpret_cast<const int*>(d);
+        auto* acc = reinterpret_cast<__m256i*>(dst);
+        auto* const end = acc + (n >> 4) * 2;
+        for (; acc != end; acc += 2) {
+            const __m256i first = Indexes(a, b);
+            a = _mm256_add_epi64(a, stride);
+            b = _mm256_add_epi64(b, stride);
+            const __m256i second = Indexes(a, b);
+            a = _mm256_add_epi64(a, stride);
+            b = _mm256_add_epi64(b, stride);
+            const __m256i raw0 = _mm256_i32gather_epi32(base, first, FRAME_BYTES);
+            const __m256i raw1 = _mm256_i32gather_epi32(base, second, FRAME_BYTES);
+            _mm256_storeu_si256(acc, _mm256_adds_epi16(_mm256_loadu_si256(acc), Contribution<Kind, Signed>(raw0, volume, bias)));
+            _mm256_storeu_si256(acc + 1,
+                                _mm256_adds_epi16(_mm256_loadu_si256(acc + 1), Contribution<Kind, Signed>(raw1, volume, bias)));
+        }
+        if (n & 8) {
+            const __m256i raw = _mm256_i32gather_epi32(base, Indexes(a, b), FRAME_BYTES);
+            a = _mm256_add_epi64(a, stride);
+            b = _mm256_add_epi64(b, stride);
+            _mm256_storeu_si256(acc, _mm256_adds_epi16(_mm256_loadu_si256(acc), Contribution<Kind, Signed>(raw, volume, bias)));
+            ++acc;
+        }
+        if (const int rest = static_cast<int>(n & 7)) {
+            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            const __m256i raw = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, Indexes(a, b), mask, FRAME_BYTES);
+            auto* pairs = reinterpret_cast<int*>(acc);
+            const __m256i sum = _mm256_adds_epi16(_mm256_maskload_epi32(pairs, mask), Contribution<Kind, Signed>(raw, volume, bias));
+            _mm256_maskstore_epi32(pairs, mask, sum);
+        }
+        pos = p + n * s1;
+    }
+
+    template <int Kind, bool Signed>
+    static SegmentFn Pick(bool backward)
+    {
+        // P6 runs the AVX2 loops where the processor has them: the same results, fewer steps.
+        if (P6 && HasAvx2())
+            return backward ? &LoopWide<Kind, true, Signed> : &LoopWide<Kind, false, Signed>;
         return backward ? &Loop<Kind, true, Signed> : &Loop<Kind, false, Signed>;
     }
 
@@ -235,13 +347,22 @@ struct MmxKernel {
 void MmxClearMix(uint8_t* dst, uint32_t bytes)
 {
     VoicesMixed = 0;
-    // Sixteen bytes a step; a stretch is whole frames, so a tail is a multiple of four bytes.
+    // Sixteen bytes a step, four steps a pass; a stretch is whole frames, so a tail is a
+    // multiple of four bytes.
     const bool echo = EchoActive;
     uint32_t i = 0;
-    for (; i + 16 <= bytes; i += 16) {
-        auto* a = reinterpret_cast<__m128i*>(dst + i);
-        _mm_storeu_si128(a, echo ? _mm_srai_epi16(_mm_loadu_si128(a), 1) : _mm_setzero_si128());
+    auto* a = reinterpret_cast<__m128i*>(dst);
+    if (echo) {
+        for (; i + 64 <= bytes; i += 64, a += 4)
+            for (int k = 0; k < 4; ++k)
+                _mm_storeu_si128(a + k, _mm_srai_epi16(_mm_loadu_si128(a + k), 1));
+    } else {
+        for (; i + 64 <= bytes; i += 64, a += 4)
+            for (int k = 0; k < 4; ++k)
+                _mm_storeu_si128(a + k, _mm_setzero_si128());
     }
+    for (; i + 16 <= bytes; i += 16, ++a)
+        _mm_storeu_si128(a, echo ? _mm_srai_epi16(_mm_loadu_si128(a), 1) : _mm_setzero_si128());
     for (; i < bytes; i += 4) {
         int32_t pair;
         std::memcpy(&pair, dst + i, 4);
@@ -261,6 +382,12 @@ void MmxConvertMix(const uint8_t* src, uint8_t* dst, uint32_t bytes)
     // The accumulators already are 16-bit stereo: copied as they are, or silence.
     const bool silent = VoicesMixed == 0;
     uint32_t i = 0;
+    if (!silent) {
+        for (; i + 64 <= bytes; i += 64)
+            for (int k = 0; k < 64; k += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + k),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + k)));
+    }
     for (; i + 16 <= bytes; i += 16) {
         const __m128i v = silent ? _mm_setzero_si128() : _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);

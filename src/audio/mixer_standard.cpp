@@ -31,7 +31,7 @@ struct StandardKernel {
         const int32_t* rightLow;
     };
 
-    static void PrepareGains(Gains& g, int, int left, int right, bool)
+    static void PrepareGains(Gains& g, int, int left, int right, bool, uint64_t)
     {
         g.left8 = VolumeTable8[left];
         g.right8 = VolumeTable8[right];

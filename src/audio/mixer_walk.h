@@ -60,7 +60,7 @@ void WalkVoice(Voice* v, SampleRecord* s, uint8_t* dst, uint32_t frames)
     const bool silent = left == 0 && right == 0;
     typename Kernel::Gains gains;
     if (!silent)
-        Kernel::PrepareGains(gains, kind, left, right, surround);
+        Kernel::PrepareGains(gains, kind, left, right, surround, step);
 
     const uint64_t start64 = static_cast<uint64_t>(loopStart) << 32;
     const uint64_t end64 = static_cast<uint64_t>(loopEnd) << 32;

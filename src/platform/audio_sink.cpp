@@ -3,7 +3,7 @@
 #include "platform/headless_clock.h"
 #include "platform/platform.h"
 
-#include <SDL.h>
+#include "platform/sdl_api.h"
 
 #include <condition_variable>
 #include <cstring>
@@ -48,7 +48,7 @@ void SdlCallback(void* userdata, Uint8* stream, int len)
 bool StartSdlAudio()
 {
     if (!SdlAudioStarted)
-        SdlAudioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        SdlAudioStarted = SdlLoad() && SdlLib.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     return SdlAudioStarted;
 }
 
@@ -119,8 +119,8 @@ int AudioSinkOpen(const WAVEFORMATEX& format, int device, AudioPull pull, void* 
     want.callback = SdlCallback;
     want.userdata = sink;
     SDL_AudioSpec have{};
-    const char* name = device > 0 ? SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
-    sink->device = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
+    const char* name = device > 0 ? SdlLib.SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
+    sink->device = SdlLib.SDL_OpenAudioDevice(name, 0, &want, &have, 0);
     if (!sink->device) {
         delete sink;
         return 0;
@@ -130,7 +130,7 @@ int AudioSinkOpen(const WAVEFORMATEX& format, int device, AudioPull pull, void* 
         sink->id = NextSinkId++;
         Sinks.push_back(sink);
     }
-    SDL_PauseAudioDevice(sink->device, 0);
+    SdlLib.SDL_PauseAudioDevice(sink->device, 0);
     return sink->id;
 }
 
@@ -149,7 +149,7 @@ void AudioSinkClose(int id)
         std::erase(Sinks, sink);
     }
     if (sink->device)
-        SDL_CloseAudioDevice(sink->device);
+        SdlLib.SDL_CloseAudioDevice(sink->device);
     delete sink;
 }
 
@@ -169,7 +169,7 @@ int AudioSinkDeviceCount()
 {
     if (CurrentBackend == PLATFORM_HEADLESS || !AudioSinksAvailable())
         return 0;
-    const int count = SDL_GetNumAudioDevices(0);
+    const int count = SdlLib.SDL_GetNumAudioDevices(0);
     return count > 0 ? count : 0;
 }
 
@@ -177,7 +177,7 @@ const char* AudioSinkDeviceName(int device)
 {
     if (CurrentBackend == PLATFORM_HEADLESS || device < 1 || !AudioSinksAvailable())
         return "";
-    const char* name = SDL_GetAudioDeviceName(device - 1, 0);
+    const char* name = SdlLib.SDL_GetAudioDeviceName(device - 1, 0);
     return name ? name : "";
 }
 

@@ -2,7 +2,7 @@
 #include "platform/dinput.h"
 #include "platform/platform.h"
 
-#include <SDL.h>
+#include "platform/sdl_api.h"
 
 #include <cstdio>
 #include <cstring>
@@ -47,16 +47,18 @@ bool Headless()
 
 bool StartSdlJoysticks()
 {
-    if (SDL_WasInit(SDL_INIT_JOYSTICK))
+    if (!SdlLoad())
+        return false;
+    if (SdlLib.SDL_WasInit(SDL_INIT_JOYSTICK))
         return true;
-    return SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    return SdlLib.SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
 }
 
 int StickCount()
 {
     if (Headless())
         return static_cast<int>(HeadlessSticks.size());
-    return StartSdlJoysticks() ? SDL_NumJoysticks() : 0;
+    return StartSdlJoysticks() ? SdlLib.SDL_NumJoysticks() : 0;
 }
 
 GUID InstanceGuid(int index)
@@ -120,7 +122,7 @@ HRESULT IDirectInput::EnumDevices(DWORD deviceType, LPDIENUMDEVICESCALLBACKA cal
         d.guidInstance = InstanceGuid(i);
         d.guidProduct = InstanceGuid(i);
         d.dwDevType = DIDEVTYPE_JOYSTICK;
-        const char* name = Headless() ? nullptr : SDL_JoystickNameForIndex(i);
+        const char* name = Headless() ? nullptr : SdlLib.SDL_JoystickNameForIndex(i);
         std::snprintf(d.tszInstanceName, sizeof d.tszInstanceName, "%s", name ? name : "Joystick");
         std::snprintf(d.tszProductName, sizeof d.tszProductName, "%s", name ? name : "Joystick");
         if (callback(&d, context) == DIENUM_STOP)
@@ -145,7 +147,7 @@ HRESULT IDirectInput::CreateDevice(const GUID& instance, IDirectInputDevice** de
             return DIERR_GENERIC;
         }
     } else {
-        d->sdl = SDL_JoystickOpen(index);
+        d->sdl = SdlLib.SDL_JoystickOpen(index);
         if (!d->sdl) {
             delete d;
             return DIERR_GENERIC;
@@ -233,15 +235,15 @@ HRESULT IDirectInputDevice2A::Poll()
         d->buttons = s.buttons;
         return DI_OK;
     }
-    if (!SDL_JoystickGetAttached(d->sdl))
+    if (!SdlLib.SDL_JoystickGetAttached(d->sdl))
         return DIERR_INPUTLOST;
-    SDL_JoystickUpdate();
-    d->rawX = SDL_JoystickGetAxis(d->sdl, 0);
-    d->rawY = SDL_JoystickGetAxis(d->sdl, 1);
+    SdlLib.SDL_JoystickUpdate();
+    d->rawX = SdlLib.SDL_JoystickGetAxis(d->sdl, 0);
+    d->rawY = SdlLib.SDL_JoystickGetAxis(d->sdl, 1);
     d->buttons = 0;
-    const int buttons = SDL_JoystickNumButtons(d->sdl);
+    const int buttons = SdlLib.SDL_JoystickNumButtons(d->sdl);
     for (int b = 0; b < buttons && b < 32; ++b)
-        if (SDL_JoystickGetButton(d->sdl, b))
+        if (SdlLib.SDL_JoystickGetButton(d->sdl, b))
             d->buttons |= 1u << b;
     return DI_OK;
 }
@@ -268,7 +270,7 @@ ULONG IDirectInputDevice2A::Release()
     const int left = --d->refs;
     if (left == 0) {
         if (d->sdl)
-            SDL_JoystickClose(d->sdl);
+            SdlLib.SDL_JoystickClose(d->sdl);
         delete d;
     }
     return static_cast<ULONG>(left);

@@ -2,7 +2,7 @@
 #include "platform/message_box.h"
 #include "platform/platform.h"
 
-#include <SDL.h>
+#include "platform/sdl_api.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +27,8 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type)
     }
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((display && *display) || (wayland && *wayland))
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c, t, nullptr);
+    if (((display && *display) || (wayland && *wayland)) && SdlLoad())
+        SdlLib.SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c, t, nullptr);
     return IDOK;
 }
 

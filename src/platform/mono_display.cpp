@@ -3,7 +3,7 @@
 
 #include "platform/platform.h"
 
-#include <SDL.h>
+#include "platform/sdl_api.h"
 
 #include <cstring>
 #include <vector>
@@ -55,7 +55,7 @@ int SDLCALL FilterDebugWindow(void* data, SDL_Event* e)
         bool passOn = false;
         if (e->type == SDL_WINDOWEVENT) {
             if (e->window.event == SDL_WINDOWEVENT_CLOSE && Window)
-                SDL_HideWindow(Window);
+                SdlLib.SDL_HideWindow(Window);
             passOn = e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e->window.event == SDL_WINDOWEVENT_FOCUS_LOST;
         } else {
             passOn = e->type == SDL_KEYDOWN || e->type == SDL_KEYUP || e->type == SDL_TEXTINPUT;
@@ -71,26 +71,26 @@ bool OpenWindow()
 {
     if (Window)
         return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!SdlLoad() || SdlLib.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     VideoClaimed = true;
     // The debug screen is a second monitor in the desktop's corner; showing it should leave the
     // keyboard with the program (where the window system moves it anyway, the filter above
     // keeps the program active).
-    SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
-    if (SDL_Window* focused = SDL_GetKeyboardFocus())
-        ProgramWindowId = SDL_GetWindowID(focused);
-    Window = SDL_CreateWindow("Brix debug", 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT,
+    SdlLib.SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
+    if (SDL_Window* focused = SdlLib.SDL_GetKeyboardFocus())
+        ProgramWindowId = SdlLib.SDL_GetWindowID(focused);
+    Window = SdlLib.SDL_CreateWindow("Brix debug", 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT,
                               SDL_WINDOW_SKIP_TASKBAR);
     if (Window) {
-        WindowId = SDL_GetWindowID(Window);
-        SDL_GetEventFilter(&PreviousFilter, &PreviousFilterData);
-        SDL_SetEventFilter(FilterDebugWindow, nullptr);
+        WindowId = SdlLib.SDL_GetWindowID(Window);
+        SdlLib.SDL_GetEventFilter(&PreviousFilter, &PreviousFilterData);
+        SdlLib.SDL_SetEventFilter(FilterDebugWindow, nullptr);
     }
     if (Window)
-        Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+        Renderer = SdlLib.SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
     if (Renderer)
-        Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, WINDOW_WIDTH,
+        Texture = SdlLib.SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, WINDOW_WIDTH,
                                     WINDOW_HEIGHT);
     if (!Texture) {
         MonoDisplayClose();
@@ -137,28 +137,28 @@ void MonoDisplayPresent()
         return;
     std::vector<uint32_t> pixels;
     Render(pixels);
-    SDL_UpdateTexture(Texture, nullptr, pixels.data(), WINDOW_WIDTH * int(sizeof(uint32_t)));
-    SDL_RenderClear(Renderer);
-    SDL_RenderCopy(Renderer, Texture, nullptr, nullptr);
-    SDL_RenderPresent(Renderer);
+    SdlLib.SDL_UpdateTexture(Texture, nullptr, pixels.data(), WINDOW_WIDTH * int(sizeof(uint32_t)));
+    SdlLib.SDL_RenderClear(Renderer);
+    SdlLib.SDL_RenderCopy(Renderer, Texture, nullptr, nullptr);
+    SdlLib.SDL_RenderPresent(Renderer);
 }
 
 void MonoDisplayClose()
 {
     if (Texture)
-        SDL_DestroyTexture(Texture);
+        SdlLib.SDL_DestroyTexture(Texture);
     if (Renderer)
-        SDL_DestroyRenderer(Renderer);
+        SdlLib.SDL_DestroyRenderer(Renderer);
     if (Window) {
-        SDL_SetEventFilter(PreviousFilter, PreviousFilterData);
-        SDL_DestroyWindow(Window);
+        SdlLib.SDL_SetEventFilter(PreviousFilter, PreviousFilterData);
+        SdlLib.SDL_DestroyWindow(Window);
     }
     WindowId = 0;
     Texture = nullptr;
     Renderer = nullptr;
     Window = nullptr;
     if (VideoClaimed) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SdlLib.SDL_QuitSubSystem(SDL_INIT_VIDEO);
         VideoClaimed = false;
     }
 }

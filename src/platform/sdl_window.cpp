@@ -2,7 +2,7 @@
 #include "platform/clock.h"
 #include "platform/window_backend.h"
 
-#include <SDL.h>
+#include "platform/sdl_api.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,17 +31,17 @@ bool StartVideo()
         return true;
     if (VideoFailed)
         return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+    if (!SdlLoad() || SdlLib.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "SDL video: %s\n", SdlError());
         VideoFailed = true;
         return false;
     }
     // With no display SDL falls back to an invisible window; nobody could see or end the program.
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = SdlLib.SDL_GetCurrentVideoDriver();
     const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
     if (invisible && !std::getenv("SDL_VIDEODRIVER")) {
         std::fprintf(stderr, "SDL video: no display to open a window on\n");
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SdlLib.SDL_QuitSubSystem(SDL_INIT_VIDEO);
         VideoFailed = true;
         return false;
     }
@@ -56,7 +56,7 @@ void SdlDesktop(int* width, int* height, int* bits, bool* format555)
     *bits = 16;  // the texture is 5-6-5 whatever the desktop's depth
     *format555 = false;
     SDL_DisplayMode mode;
-    if (StartVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    if (StartVideo() && SdlLib.SDL_GetDesktopDisplayMode(0, &mode) == 0) {
         *width = mode.w;
         *height = mode.h;
     }
@@ -67,11 +67,11 @@ void EnsureTexture(int width, int height)
     if (Texture && width == TextureWidth && height == TextureHeight)
         return;
     if (Texture)
-        SDL_DestroyTexture(Texture);
-    Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
+        SdlLib.SDL_DestroyTexture(Texture);
+    Texture = SdlLib.SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
     TextureWidth = width;
     TextureHeight = height;
-    SDL_RenderSetLogicalSize(Renderer, width, height);
+    SdlLib.SDL_RenderSetLogicalSize(Renderer, width, height);
     RedrawNeeded = true;
 }
 
@@ -84,23 +84,23 @@ bool SdlOpenWindow(WindowRecord* w)
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (!(w->style & WS_CAPTION))
         flags |= SDL_WINDOW_BORDERLESS;
-    Sdl = SDL_CreateWindow(w->title.c_str(), cx, cy, cw > 0 ? cw : 1, ch > 0 ? ch : 1, flags);
+    Sdl = SdlLib.SDL_CreateWindow(w->title.c_str(), cx, cy, cw > 0 ? cw : 1, ch > 0 ? ch : 1, flags);
     if (!Sdl) {
-        std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
+        std::fprintf(stderr, "SDL window: %s\n", SdlLib.SDL_GetError());
         return false;
     }
-    Renderer = SDL_CreateRenderer(Sdl, -1, SDL_RENDERER_PRESENTVSYNC);
+    Renderer = SdlLib.SDL_CreateRenderer(Sdl, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!Renderer)
-        Renderer = SDL_CreateRenderer(Sdl, -1, SDL_RENDERER_SOFTWARE);
+        Renderer = SdlLib.SDL_CreateRenderer(Sdl, -1, SDL_RENDERER_SOFTWARE);
     if (!Renderer) {
-        std::fprintf(stderr, "SDL renderer: %s\n", SDL_GetError());
-        SDL_DestroyWindow(Sdl);
+        std::fprintf(stderr, "SDL renderer: %s\n", SdlLib.SDL_GetError());
+        SdlLib.SDL_DestroyWindow(Sdl);
         Sdl = nullptr;
         return false;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SdlLib.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     EnsureTexture(cw > 0 ? cw : 1, ch > 0 ? ch : 1);
-    SDL_StartTextInput();
+    SdlLib.SDL_StartTextInput();
     return true;
 }
 
@@ -112,27 +112,27 @@ void SdlUpdateWindow(WindowRecord* w)
     ClientGeometry(w, &cx, &cy, &cw, &ch);
     if (w->fullScreen) {
         // A full-screen picture fills the desktop, scaled with its aspect kept (letterboxed).
-        SDL_SetWindowFullscreen(Sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SdlLib.SDL_SetWindowFullscreen(Sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
-        SDL_SetWindowFullscreen(Sdl, 0);
-        SDL_SetWindowSize(Sdl, cw > 0 ? cw : 1, ch > 0 ? ch : 1);
-        SDL_SetWindowPosition(Sdl, cx, cy);
+        SdlLib.SDL_SetWindowFullscreen(Sdl, 0);
+        SdlLib.SDL_SetWindowSize(Sdl, cw > 0 ? cw : 1, ch > 0 ? ch : 1);
+        SdlLib.SDL_SetWindowPosition(Sdl, cx, cy);
     }
     EnsureTexture(cw > 0 ? cw : 1, ch > 0 ? ch : 1);
     if (w->visible)
-        SDL_ShowWindow(Sdl);
+        SdlLib.SDL_ShowWindow(Sdl);
     else
-        SDL_HideWindow(Sdl);
+        SdlLib.SDL_HideWindow(Sdl);
 }
 
 void SdlCloseWindow(WindowRecord*)
 {
     if (Texture)
-        SDL_DestroyTexture(Texture);
+        SdlLib.SDL_DestroyTexture(Texture);
     if (Renderer)
-        SDL_DestroyRenderer(Renderer);
+        SdlLib.SDL_DestroyRenderer(Renderer);
     if (Sdl)
-        SDL_DestroyWindow(Sdl);
+        SdlLib.SDL_DestroyWindow(Sdl);
     Texture = nullptr;
     Renderer = nullptr;
     Sdl = nullptr;
@@ -318,9 +318,9 @@ void SdlGatherEvents(bool wait)
     if (!VideoStarted)
         return;
     SDL_Event e;
-    if (wait && SDL_WaitEvent(&e))
+    if (wait && SdlLib.SDL_WaitEvent(&e))
         Translate(e);
-    while (SDL_PollEvent(&e))
+    while (SdlLib.SDL_PollEvent(&e))
         Translate(e);
 }
 
@@ -334,22 +334,22 @@ void SdlPresent(WindowRecord*, const WORD* pixels, int width, int height)
                       std::memcmp(LastPicture.data(), pixels, count * sizeof(WORD)) == 0;
     if (!same) {
         EnsureTexture(width, height);
-        SDL_UpdateTexture(Texture, nullptr, pixels, width * 2);
-        SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
-        SDL_RenderClear(Renderer);
-        SDL_RenderCopy(Renderer, Texture, nullptr, nullptr);
-        SDL_RenderPresent(Renderer);
+        SdlLib.SDL_UpdateTexture(Texture, nullptr, pixels, width * 2);
+        SdlLib.SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+        SdlLib.SDL_RenderClear(Renderer);
+        SdlLib.SDL_RenderCopy(Renderer, Texture, nullptr, nullptr);
+        SdlLib.SDL_RenderPresent(Renderer);
         LastPicture.assign(pixels, pixels + count);
         RedrawNeeded = false;
     }
     // One picture per refresh period at most: vsync usually waits already; a renderer without it,
     // one that ignores it, or a picture not drawn again waits out the rest of the period here.
-    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t frequency = SdlLib.SDL_GetPerformanceFrequency();
     const uint64_t period = static_cast<uint64_t>(static_cast<double>(frequency) * REFRESH_SECONDS);
-    const uint64_t now = SDL_GetPerformanceCounter();
+    const uint64_t now = SdlLib.SDL_GetPerformanceCounter();
     if (LastPresentTicks && now - LastPresentTicks < period)
-        SDL_Delay(static_cast<Uint32>((period - (now - LastPresentTicks)) * 1000 / frequency));
-    LastPresentTicks = SDL_GetPerformanceCounter();
+        SdlLib.SDL_Delay(static_cast<Uint32>((period - (now - LastPresentTicks)) * 1000 / frequency));
+    LastPresentTicks = SdlLib.SDL_GetPerformanceCounter();
 }
 
 bool SdlWarpCursor(WindowRecord*, int x, int y)
@@ -357,15 +357,15 @@ bool SdlWarpCursor(WindowRecord*, int x, int y)
     if (!Sdl || !Renderer)
         return false;
     int wx, wy;
-    SDL_RenderLogicalToWindow(Renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
-    SDL_WarpMouseInWindow(Sdl, wx, wy);
+    SdlLib.SDL_RenderLogicalToWindow(Renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+    SdlLib.SDL_WarpMouseInWindow(Sdl, wx, wy);
     return true;
 }
 
 void SdlShowSystemCursor(bool show)
 {
     if (VideoStarted)
-        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+        SdlLib.SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
 }  // namespace
