@@ -218,8 +218,15 @@ public:
         if (!locked)
             return DSERR_INVALIDPARAM;
         locked = false;
-        if (headless)
-            return region1 == ring.data() + lockOffset ? DS_OK : DSERR_INVALIDPARAM;
+        if (headless) {
+            if (region1 != ring.data() + lockOffset)
+                return DSERR_INVALIDPARAM;
+            if (!everWritten && bytes1 > 0) {
+                everWritten = true;
+                firstWritten = lockOffset;
+            }
+            return DS_OK;
+        }
         if (region1 != staging.data())
             return DSERR_INVALIDPARAM;
         const DWORD first = std::min<DWORD>(bytes1, size - lockOffset);
@@ -303,7 +310,19 @@ private:
             return;
         }
         while (bytes > 0 && playing) {
-            const DWORD n = static_cast<DWORD>(std::min<uint64_t>(bytes, size - play));
+            DWORD n = static_cast<DWORD>(std::min<uint64_t>(bytes, size - play));
+            if (!reachedWritten) {
+                const DWORD before = everWritten ? (firstWritten + size - play) % size : size;
+                if (before > 0) {
+                    n = std::min(n, before);
+                    bytes -= n;
+                    play = (play + n) % size;
+                    if (play == 0 && !looping)
+                        playing = false;
+                    continue;
+                }
+                reachedWritten = true;
+            }
             HeadlessRecordPlayed(ring.data() + play, n);
             bytes -= n;
             play = (play + n) % size;
@@ -334,6 +353,12 @@ private:
     std::vector<uint8_t> ring;  // the buffer's bytes
     WAVEFORMATEX format;
     DWORD play = 0;             // play cursor, bytes
+    // Headless recording: the buffer's bytes before the program's first write are the device's
+    // own start-up silence, not sound the program played, so the recording begins where the play
+    // cursor first meets written data.
+    bool everWritten = false;   // an Unlock has handed data back
+    DWORD firstWritten = 0;     // where that first data began, bytes
+    bool reachedWritten = false;  // the play cursor has met it
     bool playing = false;
     bool looping = false;
     bool lost = false;

@@ -8,6 +8,7 @@
 // after the step of that number (frame 0: the screen after start-up).
 #include "display/surface.h"
 #include "platform/headless_audio.h"
+#include "platform/headless_clock.h"
 #include "platform/headless_window.h"
 #include "platform/platform.h"
 #include "show/headless_show.h"
@@ -249,8 +250,15 @@ int main(int argc, char** argv)
     }
     if (!ShowOver)
         StopMusic();
-    if (wantSound)
-        ok = wav.Append(HeadlessTakePlayedAudio()) && wav.Close() && ok;
+    if (wantSound) {
+        ok = wav.Append(HeadlessTakePlayedAudio()) && ok;
+        // The sound track lasts as long as the picture: silence where no music played (no module,
+        // or the tail the device had not reached when the show ended).
+        const uint64_t showBytes = static_cast<uint64_t>(HeadlessNow() - ShowStartMs) * 22050 / 1000 * 4;
+        if (wav.dataBytes < showBytes)
+            ok = wav.Append(std::vector<uint8_t>(showBytes - wav.dataBytes, 0)) && ok;
+        ok = wav.Close() && ok;
+    }
     if (!options.videoFile.empty()) {
         ok = video.Close(options.videoFile, wavName) && ok;
         if (options.wavFile.empty())
