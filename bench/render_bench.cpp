@@ -3,6 +3,8 @@
 // The same path as `modplay --render`: the DirectSound output's mixing thread renders in lockstep
 // with the virtual clock, the headless device records what it plays. The "audio_s/cpu_s" counter
 // is seconds of 22050 Hz stereo rendered per second of the whole process's CPU time (all threads).
+#include "../tools/modplay/render_settings.h"
+#include "audio/software_driver.h"
 #include "platform/headless_audio.h"
 #include "platform/headless_clock.h"
 #include "platform/platform.h"
@@ -28,8 +30,8 @@ void RenderMod(benchmark::State& state, const char* file, int mixer)
         SetOutputType(2);
         SelectOutputDevice(0);
         SetMixerChoice(mixer);
-        SetBufferMs(100);
-        SetLatencyMs(50);
+        SetBufferMs(RENDER_BUFFER_MS);
+        SetLatencyMs(RENDER_LATENCY_MS);
         Module* module = LoadModule(path.c_str());
         if (!module || !OpenOutput(RATE, module->channelCount)) {
             state.SkipWithError("cannot load or open");
@@ -39,9 +41,10 @@ void RenderMod(benchmark::State& state, const char* file, int mixer)
         HeadlessRecordAudio(true);
         PlayModule(module);
         size_t bytes = 0;
-        const size_t total = static_cast<size_t>(seconds) * RATE * 4;
+        // As modplay: the first block, mixed before the module started, is not part of the render.
+        const size_t total = static_cast<size_t>(seconds) * RATE * 4 + static_cast<size_t>(BytesPerBlock);
         while (bytes < total) {
-            HeadlessAdvance(500);
+            HeadlessAdvance(RENDER_STEP_MS);
             bytes += HeadlessTakePlayedAudio().size();
         }
         HeadlessRecordAudio(false);

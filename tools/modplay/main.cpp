@@ -1,7 +1,9 @@
 // main.cpp -- modplay: plays a module file, renders it offline to a WAV file, or describes it.
 #include "module_info.h"
+#include "render_settings.h"
 #include "wav_writer.h"
 
+#include "audio/software_driver.h"
 #include "audio/sound_driver.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -31,12 +33,6 @@ struct Options {
     bool waveOut = false;          // WaveOut instead of DirectSound
 };
 
-// Mixing settings of an offline render: long blocks keep the output thread's wake-ups few; the
-// result depends only on these values and the module.
-constexpr int RENDER_BUFFER_MS = 100;
-constexpr int RENDER_LATENCY_MS = 50;
-// Virtual milliseconds advanced between two takes of the rendered sound.
-constexpr int RENDER_STEP_MS = 500;
 
 void Usage(std::FILE* out)
 {
@@ -206,6 +202,11 @@ int Render(const Options& options)
     }
     HeadlessRecordAudio(true);
     PlayModule(module);
+    // The output mixes from the moment it opens and the module starts after that, so the blocks
+    // mixed before it are silence: DirectSound's first pass, or the eight blocks that prime the
+    // wave-output queue. The recording starts with them; the render leaves them out and begins
+    // with the module's first frame.
+    size_t lead = static_cast<size_t>(options.waveOut ? 8 : 1) * static_cast<size_t>(BytesPerBlock);
 
     const uint64_t total = static_cast<uint64_t>(options.seconds) * options.rate * 4;
     uint64_t written = 0;
@@ -214,10 +215,12 @@ int Render(const Options& options)
     while (written < total && ok) {
         HeadlessAdvance(RENDER_STEP_MS);
         std::vector<uint8_t> played = HeadlessTakePlayedAudio();
-        size_t take = played.size();
+        const size_t skipped = played.size() < lead ? played.size() : lead;
+        lead -= skipped;
+        size_t take = played.size() - skipped;
         if (take > total - written)
             take = static_cast<size_t>(total - written);
-        ok = WavWrite(&wav, played.data(), take);
+        ok = WavWrite(&wav, played.data() + skipped, take);
         written += take;
         if (progress)
             DrawProgress(static_cast<double>(written) / static_cast<double>(total));
