@@ -13,12 +13,16 @@ inline bool ToolAvailable(const char* tool)
 }
 
 // The start of a run script: into the scratch folder dir, no real sound, the single-instance lock
-// in dir, and the leak checker told that the system's D-Bus library keeps memory to the end.
+// in dir; the leak checker is told that the system's D-Bus library keeps memory to the end, and
+// the thread checker that the system's software OpenGL driver (which SDL draws with under Xvfb)
+// synchronises its own threads in ways it cannot see.
 inline std::string XvfbScriptStart(const std::filesystem::path& dir)
 {
     const std::string d = dir.string();
     return "cd '" + d + "'\n" + "export SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" + d + "'\n" +
-           "printf 'leak:libdbus\\n' >lsan.supp\n" + "export LSAN_OPTIONS=suppressions='" + d + "/lsan.supp'\n";
+           "printf 'leak:libdbus\\n' >lsan.supp\n" + "export LSAN_OPTIONS=suppressions='" + d + "/lsan.supp'\n" +
+           "printf 'called_from_lib:swrast_dri.so\\nrace:swrast_dri.so\\n' >tsan.supp\n" +
+           "export TSAN_OPTIONS=suppressions='" + d + "/tsan.supp'\n";
 }
 
 // The end of a run script whose program runs in the background as $pid: waits up to tenths
