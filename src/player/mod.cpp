@@ -506,7 +506,7 @@ void ModRow(Module* module)
         link->periodDelta = 0;
         link->updateFlags |= LINK_FREQ | LINK_VOLUME | LINK_PAN;
         RowEffect(module, ch, link, cell, sample, savedVolume, savedPeriod, &rowState);
-        UpdateVoices(module, ch, sample);
+        UpdateVoices(module, ch, sample, 64);
     }
     if (module->nextRow < 0 && rowState.loopTarget >= 0)
         module->nextRow = rowState.loopTarget;
@@ -602,7 +602,7 @@ void ModTickEffects(Module* module)
         default:
             break;
         }
-        UpdateVoices(module, ch, sample);
+        UpdateVoices(module, ch, sample, 64);
     }
 }
 

@@ -16,30 +16,6 @@ int NotePeriod(int note, const SampleRecord* sample)
     return static_cast<int>(static_cast<int64_t>(PeriodAt(note)) * 8363 / rate);
 }
 
-// Volume sent: (volume + delta) x global volume (0..64) x volumeScale >> 12, 255 at full scale.
-void S3mUpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample)
-{
-    VoiceLink* head = &channel->links;
-    int global = module->globalVolume;
-    for (VoiceLink* link = head->next; link != head; link = link->next) {
-        int v = LinkVoiceNumber(link);
-        uint8_t flags = link->updateFlags;
-        int period = link->period + link->periodDelta;
-        if (period == 0)
-            flags &= static_cast<uint8_t>(~LINK_FREQ);
-        if (flags & LINK_VOLUME)
-            VoiceSetVolume(v, ((link->volumeDelta + link->volume) * global * module->volumeScale) >> 12);
-        if (flags & LINK_PAN)
-            VoiceSetPan(v, link->pan);
-        if (flags & LINK_FREQ)
-            VoiceSetFrequency(v, 14317056 / period);
-        if (flags & LINK_START)
-            VoicePlay(v, sample);
-        if (flags & LINK_STOP)
-            VoiceStop(v);
-    }
-}
-
 // What a cell instrument resets, on the row or at a delayed note: the sample's volume, the
 // tremor counter and the wave positions.
 void InstrumentReset(ChannelState* channel, VoiceLink* link, const SampleRecord* sample)
@@ -231,7 +207,7 @@ void S3mRowChannel(Module* module, int c, ChannelState* channel, const Cell& cel
     if (cell.note == NOTE_OFF)
         link->volume = 0;
     RowEffect(module, channel, link, cell, sample, savedVolume, savedPeriod);
-    S3mUpdateVoices(module, channel, sample);
+    UpdateVoices(module, channel, sample, module->globalVolume);
 }
 
 void S3mRow(Module* module)
@@ -325,7 +301,7 @@ void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& ce
             break;
         }
     }
-    S3mUpdateVoices(module, channel, sample);
+    UpdateVoices(module, channel, sample, module->globalVolume);
 }
 
 void S3mTickEffects(Module* module)

@@ -66,7 +66,7 @@ VoiceLink* ReleaseIdleVoice(VoiceLink* link)
     return prev;
 }
 
-void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample)
+void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample, int globalVolume)
 {
     VoiceLink* head = &channel->links;
     for (VoiceLink* link = head->next; link != head; link = link->next) {
@@ -78,7 +78,7 @@ void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample)
             link->updateFlags = flags;
         }
         if (flags & LINK_VOLUME)
-            VoiceSetVolume(v, ((link->volumeDelta + link->volume) * module->volumeScale) >> 6);
+            VoiceSetVolume(v, ((link->volumeDelta + link->volume) * globalVolume * module->volumeScale) >> 12);
         if (flags & LINK_PAN)
             VoiceSetPan(v, link->pan);
         if (flags & LINK_FREQ)
