@@ -1,6 +1,7 @@
 // mod.cpp -- reads ProTracker MOD files into the module model and plays them tick by tick.
 #include "player/mod.h"
 
+#include "player/format_tick.h"
 #include "player/module_file.h"
 #include "player/player.h"
 #include "player/tick.h"
@@ -263,38 +264,6 @@ const Cell* CurrentCell(Module* module, int channel)
     return &pattern->cells[row * module->channelCount + channel];
 }
 
-void Vibrato(ChannelState* ch, VoiceLink* link)
-{
-    int w = WaveformValue(ch->waveControl & 15, ch->vibratoPos, false);
-    int delta = ((ch->vibratoDepth * w) >> 5) & ~3;
-    link->periodDelta = ch->vibratoPos < 0 ? -delta : delta;
-    int pos = ch->vibratoPos + ch->vibratoSpeed;
-    if (pos > 31)
-        pos -= 64;
-    ch->vibratoPos = static_cast<int8_t>(pos);
-    link->updateFlags |= LINK_FREQ;
-}
-
-void Tremolo(ChannelState* ch, VoiceLink* link)
-{
-    int w = WaveformValue(ch->waveControl >> 4, ch->tremoloPos, true);
-    int delta = (ch->tremoloDepth * w) >> 6;
-    if (ch->tremoloPos >= 0) {
-        if (link->volume + delta > 64)
-            delta = 64 - link->volume;
-        link->volumeDelta = delta;
-    } else {
-        if (link->volume - delta < 0)
-            delta = link->volume;
-        link->volumeDelta = -delta;
-    }
-    int pos = ch->tremoloPos + ch->tremoloSpeed;
-    if (pos > 31)
-        pos -= 64;
-    ch->tremoloPos = static_cast<int8_t>(pos);
-    link->updateFlags |= LINK_VOLUME;
-}
-
 void VolumeSlide(VoiceLink* link, uint8_t param)
 {
     int x = param >> 4;
@@ -305,22 +274,6 @@ void VolumeSlide(VoiceLink* link, uint8_t param)
         link->volume = link->volume - y < 0 ? 0 : link->volume - y;
     }
     link->updateFlags |= LINK_VOLUME;
-}
-
-void TonePortamento(ChannelState* ch, VoiceLink* link)
-{
-    int step = ch->portaSpeed * 4;
-    if (link->period < ch->portaTarget) {
-        link->period += step;
-        if (link->period > ch->portaTarget)
-            link->period = ch->portaTarget;
-    }
-    if (link->period > ch->portaTarget) {
-        link->period -= step;
-        if (link->period < ch->portaTarget)
-            link->period = ch->portaTarget;
-    }
-    link->updateFlags |= LINK_FREQ;
 }
 
 // The row part of a cell's effect (tick 0), after the note and instrument were taken.
@@ -555,25 +508,25 @@ void ModTickEffects(Module* module)
             break;
         case EFFECT_TONE_PORTA:
             if (hasVoice)
-                TonePortamento(ch, link);
+                ModStyleTonePortamento(ch, link);
             break;
         case EFFECT_VIBRATO:
             if (hasVoice)
-                Vibrato(ch, link);
+                ModStyleVibrato(ch, link, false);
             break;
         case EFFECT_TONE_PORTA_SLIDE:
             if (hasVoice)
-                TonePortamento(ch, link);
+                ModStyleTonePortamento(ch, link);
             VolumeSlide(link, param);
             break;
         case EFFECT_VIBRATO_SLIDE:
             if (hasVoice)
-                Vibrato(ch, link);
+                ModStyleVibrato(ch, link, false);
             VolumeSlide(link, param);
             break;
         case EFFECT_TREMOLO:
             if (hasVoice)
-                Tremolo(ch, link);
+                ModStyleTremolo(ch, link, false);
             break;
         case EFFECT_VOLUME_SLIDE:
             VolumeSlide(link, param);
