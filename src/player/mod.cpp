@@ -287,24 +287,16 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
     case EFFECT_TONE_PORTA:
         if (param)
             ch->portaSpeed = param;
-        ch->portaTarget = ch->period;
-        link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_START));
+        ModStyleGlideRow(ch, link);
         break;
     case EFFECT_VIBRATO:
-        if (x)
-            ch->vibratoSpeed = static_cast<uint8_t>(x);
-        if (y)
-            ch->vibratoDepth = static_cast<uint8_t>(y);
+        TakeVibratoParameter(ch, param);
         break;
     case EFFECT_TONE_PORTA_SLIDE:
-        ch->portaTarget = ch->period;
-        link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_START));
+        ModStyleGlideRow(ch, link);
         break;
     case EFFECT_TREMOLO:
-        if (x)
-            ch->tremoloSpeed = static_cast<uint8_t>(x);
-        if (y)
-            ch->tremoloDepth = static_cast<uint8_t>(y);
+        TakeTremoloParameter(ch, param);
         link->updateFlags &= static_cast<uint8_t>(~LINK_VOLUME);
         break;
     case EFFECT_SET_PAN:
