@@ -63,8 +63,9 @@ int PeriodAt(int index);
 // An S3M or XM instrument restarts the vibrato and tremolo positions, except where the waveform
 // number (4..7) asks to keep them.
 void ResetWavePositions(ChannelState* channel);
-// Sample offset as MOD effect 9: the voice starts offset frames in, or stops when that is at or
-// past the sample's length (the loop is not considered); nothing on a channel without a voice.
+// Sample offset of MOD 9, S3M O and XM 9: the voice starts offset frames in, or stops when that
+// is at or past the sample's length (the loop is not considered here: MOD first folds an offset
+// past the loop's end back into the loop); nothing on a channel without a voice.
 void ModStyleSampleOffset(VoiceLink* link, const SampleRecord* sample, uint32_t offset);
 
 // Row part of the S3M and IT portamentos E (down) and F (up): a non-zero parameter becomes

@@ -306,20 +306,13 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
     case EFFECT_SAMPLE_OFFSET: {
         if (param)
             ch->offsetMemory = param;
-        if (link == &ScratchLink || !link->voice)
-            break;
         uint32_t offset = static_cast<uint32_t>(ch->offsetMemory) * 256;
-        if (offset < sample->length) {
-            // The mixer follows a loop only from inside it: an offset past the loop's end starts
-            // at the frame the loop would have reached there.
-            uint32_t loopEnd = sample->loopStart + sample->loopLength;
-            if (sample->loopMode != LOOP_NONE && sample->loopLength && offset >= loopEnd)
-                offset = sample->loopStart + (offset - sample->loopStart) % sample->loopLength;
-            link->voice->startOffset = offset;
-        } else {
-            link->updateFlags &= static_cast<uint8_t>(~LINK_START);
-            link->updateFlags |= LINK_STOP;
-        }
+        // The mixer follows a loop only from inside it: an offset inside the sample but past the
+        // loop's end starts at the frame the loop would have reached there.
+        uint32_t loopEnd = sample->loopStart + sample->loopLength;
+        if (offset < sample->length && sample->loopMode != LOOP_NONE && sample->loopLength && offset >= loopEnd)
+            offset = sample->loopStart + (offset - sample->loopStart) % sample->loopLength;
+        ModStyleSampleOffset(link, sample, offset);
         break;
     }
     case EFFECT_POSITION_JUMP:
