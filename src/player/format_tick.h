@@ -46,7 +46,7 @@ void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Modu
 // Pattern break target as MOD effect 13: nextRow := row, nextOrder := the order after this one
 // unless a jump of this row chose one; an order past the song wraps to 0.
 void PatternBreak(Module* module, int row);
-// Pattern break of S3M C and XM D: the row is the decimal xy (x x 10 + y), 0 past row 63.
+// Pattern break of MOD D, S3M C and XM D: the row is the decimal xy (x x 10 + y), 0 past row 63.
 void DecimalPatternBreak(Module* module, uint8_t param);
 // Position jump: nextOrder := order (0 past the song), nextRow := 0.
 void PositionJump(Module* module, int order);

@@ -237,7 +237,6 @@ constexpr uint8_t EFFECT_SPEED = 15;
 
 // What the row part of one row leaves for the row's end.
 struct RowState {
-    bool jumpSeen;   // a position jump was met in an earlier channel of this row
     int loopTarget;  // row a pattern loop asks to repeat from, -1 none
 };
 
@@ -316,22 +315,14 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
         break;
     }
     case EFFECT_POSITION_JUMP:
-        module->nextRow = 0;
-        module->nextOrder = param < module->songLength ? param : 0;
-        rowState->jumpSeen = true;
+        PositionJump(module, param);
         break;
     case EFFECT_SET_VOLUME:
         link->volume = param;
         break;
-    case EFFECT_PATTERN_BREAK: {
-        int target = x * 10 + y;
-        module->nextRow = target > 63 ? 0 : target;
-        if (!rowState->jumpSeen)
-            module->nextOrder = module->orderPos + 1;
-        if (module->nextOrder >= module->songLength)
-            module->nextOrder = 0;
+    case EFFECT_PATTERN_BREAK:
+        DecimalPatternBreak(module, param);
         break;
-    }
     case EFFECT_SPEED:
         if (param < 32)
             module->speed = param;
@@ -399,7 +390,7 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
 // Tick 0 of a row: notes, instruments and row effects of every channel.
 void ModRow(Module* module)
 {
-    RowState rowState = {false, -1};
+    RowState rowState = {-1};
     for (int c = 0; c < module->channelCount; ++c) {
         ChannelState* ch = &module->channels[c];
         static const Cell Empty = {};
