@@ -19,7 +19,7 @@ const Cell* CurrentRow(Module* module)
     static const Cell EmptyRow[64] = {};
     Pattern* pattern = CurrentPattern(module);
     int row = module->row;
-    if (!pattern || row < 0 || row >= pattern->rows)
+    if (!pattern || row < 0 || row >= pattern->rows || !pattern->cells)
         return EmptyRow;
     return &pattern->cells[row * module->channelCount];
 }

@@ -240,29 +240,6 @@ struct RowState {
     int loopTarget;  // row a pattern loop asks to repeat from, -1 none
 };
 
-SampleRecord* ChannelSample(Module* module, ChannelState* channel)
-{
-    if (channel->sampleNumber < module->sampleCount && module->samples[channel->sampleNumber])
-        return module->samples[channel->sampleNumber];
-    return &InvalidSample;
-}
-
-// The cell of a channel in the current row, or null when the order names no pattern.
-const Cell* CurrentCell(Module* module, int channel)
-{
-    int order = module->orderPos;
-    if (order < 0 || order > 255)
-        return nullptr;
-    int number = module->orders[order];
-    if (number >= module->patternCount)
-        return nullptr;
-    const Pattern* pattern = &module->patterns[number];
-    int row = module->row;
-    if (row < 0 || row >= pattern->rows || !pattern->cells)
-        return nullptr;
-    return &pattern->cells[row * module->channelCount + channel];
-}
-
 void VolumeSlide(VoiceLink* link, uint8_t param)
 {
     int x = param >> 4;
@@ -391,25 +368,18 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
 void ModRow(Module* module)
 {
     RowState rowState = {-1};
+    const Cell* cells = CurrentRow(module);
     for (int c = 0; c < module->channelCount; ++c) {
         ChannelState* ch = &module->channels[c];
-        static const Cell Empty = {};
-        const Cell* found = CurrentCell(module, c);
-        const Cell& cell = found ? *found : Empty;
-        VoiceLink* link = FirstLink(ch);
-        if (!link)
-            link = &ScratchLink;
+        const Cell& cell = cells[c];
+        VoiceLink* link = FirstLinkOrScratch(ch);
         if (cell.instrument)
             ch->sampleNumber = static_cast<uint8_t>(cell.instrument - 1);
-        SampleRecord* sample = ChannelSample(module, ch);
+        SampleRecord* sample = SampleAt(module, ch->sampleNumber);
 
         int savedVolume = link->volume;
         int savedPeriod = link->period;
-        link->updateFlags = 0;
-        if (ch->lastEffect == EFFECT_TREMOLO && cell.effect != EFFECT_TREMOLO)
-            link->volume += link->volumeDelta;
-        ch->lastEffect = cell.effect;
-        link->volumeDelta = 0;
+        BeginRowLink(ch, link, cell.effect, EFFECT_TREMOLO);
 
         if (cell.note && cell.note <= 132) {
             if (link == &ScratchLink) {
@@ -422,10 +392,7 @@ void ModRow(Module* module)
             ch->period = static_cast<int>(static_cast<int64_t>(PeriodTable[cell.note - 1]) * 8363 /
                                           sample->middleCRate);
             link->pan = module->channelPan[c];
-            if ((ch->waveControl & 15) < 4)
-                ch->vibratoPos = 0;
-            if ((ch->waveControl >> 4) < 4)
-                ch->tremoloPos = 0;
+            ResetWavePositions(ch);
             if (cell.effect != EFFECT_TONE_PORTA && cell.effect != EFFECT_TONE_PORTA_SLIDE)
                 link->period = ch->period;
             link->updateFlags = LINK_START;
@@ -445,16 +412,13 @@ void ModRow(Module* module)
 void ModTickEffects(Module* module)
 {
     int tick = module->tick;
+    const Cell* cells = CurrentRow(module);
     for (int c = 0; c < module->channelCount; ++c) {
         ChannelState* ch = &module->channels[c];
-        static const Cell Empty = {};
-        const Cell* found = CurrentCell(module, c);
-        const Cell& cell = found ? *found : Empty;
-        VoiceLink* link = FirstLink(ch);
-        bool hasVoice = link != nullptr;
-        if (!link)
-            link = &ScratchLink;
-        SampleRecord* sample = ChannelSample(module, ch);
+        const Cell& cell = cells[c];
+        VoiceLink* link = FirstLinkOrScratch(ch);
+        bool hasVoice = link != &ScratchLink;
+        SampleRecord* sample = SampleAt(module, ch->sampleNumber);
         link->updateFlags = 0;
         link->volumeDelta = 0;
         link->periodDelta = 0;
