@@ -148,6 +148,12 @@ int PeriodAt(int index)
     return PeriodTable[ClampInt(index, 0, 131)];
 }
 
+int NotePeriod(int note, const SampleRecord* sample)
+{
+    uint32_t rate = sample->middleCRate ? sample->middleCRate : 8363;
+    return static_cast<int>(static_cast<int64_t>(PeriodAt(note)) * 8363 / rate);
+}
+
 void ResetWavePositions(ChannelState* channel)
 {
     if ((channel->waveControl & 15) < 4)

@@ -59,6 +59,9 @@ const Instrument* InstrumentAt(const Module* module, int number);
 SampleRecord* SampleAt(const Module* module, int number);
 // PeriodTable entry with the index held inside the table.
 int PeriodAt(int index);
+// Period of a PeriodTable note (0-based) for a sample's middle-C rate (8363 Hz when it has none):
+// how the MOD and S3M engines tune a note.
+int NotePeriod(int note, const SampleRecord* sample);
 
 // An S3M or XM instrument restarts the vibrato and tremolo positions, except where the waveform
 // number (4..7) asks to keep them.

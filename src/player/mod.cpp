@@ -389,8 +389,7 @@ void ModRow(Module* module)
                 link->volumeDelta = 0;
             }
             ch->note = cell.note;
-            ch->period = static_cast<int>(static_cast<int64_t>(PeriodTable[cell.note - 1]) * 8363 /
-                                          sample->middleCRate);
+            ch->period = NotePeriod(cell.note - 1, sample);
             link->pan = module->channelPan[c];
             ResetWavePositions(ch);
             if (cell.effect != EFFECT_TONE_PORTA && cell.effect != EFFECT_TONE_PORTA_SLIDE)

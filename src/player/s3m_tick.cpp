@@ -9,13 +9,6 @@
 
 namespace {
 
-// Period of a PeriodTable note (0-based) for a sample's C-4 rate.
-int NotePeriod(int note, const SampleRecord* sample)
-{
-    uint32_t rate = sample->middleCRate ? sample->middleCRate : 8363;
-    return static_cast<int>(static_cast<int64_t>(PeriodAt(note)) * 8363 / rate);
-}
-
 // What a cell instrument resets, on the row or at a delayed note: the sample's volume, the
 // tremor counter and the wave positions.
 void InstrumentReset(ChannelState* channel, VoiceLink* link, const SampleRecord* sample)
