@@ -38,7 +38,7 @@ int CurrentPatternRows(Module* module);
 // end a row alike.
 void ChooseNextRow(Module* module, int rows);
 
-// The frame of the S3M and XM handlers: tick effects on ticks 1..speed-1; on tick 0 the pending
+// The frame of the MOD, S3M and XM handlers: tick effects on ticks 1..speed-1; on tick 0 the pending
 // position is taken, a pattern delay counts down or the row is processed and the next row chosen
 // (a row beyond a shorter pattern's end starts it from row 0); then the tick advances.
 void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Module*));

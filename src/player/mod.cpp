@@ -502,35 +502,5 @@ void ModTickEffects(Module* module)
 
 void ModTick(Module* module)
 {
-    if (module->tick != 0) {
-        ModTickEffects(module);
-    } else {
-        int nextOrder = module->nextOrder;
-        int nextRow = module->nextRow;
-        if (nextOrder >= 0)
-            module->orderPos = nextOrder;
-        if (nextRow >= 0)
-            module->row = nextRow;
-        if (module->patternDelay != 0) {
-            module->patternDelay = module->patternDelay - 1;
-        } else {
-            module->nextOrder = -1;
-            module->nextRow = -1;
-            ModRow(module);
-            if (module->nextRow < 0) {
-                int row = module->row + 1;
-                if (row >= 64) {
-                    int order = module->orderPos + 1;
-                    module->nextOrder = order >= module->songLength ? int(module->restartPosition) : order;
-                    row = 0;
-                }
-                module->nextRow = row;
-            }
-        }
-    }
-    int speed = module->speed;
-    if (speed < 1)
-        speed = 1;
-    int tick = module->tick + 1;
-    module->tick = tick >= speed ? 0 : tick;
+    RunTickFrame(module, ModRow, ModTickEffects);
 }
