@@ -286,7 +286,8 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
         // The mixer follows a loop only from inside it: an offset inside the sample but past the
         // loop's end starts at the frame the loop would have reached there.
         uint32_t loopEnd = sample->loopStart + sample->loopLength;
-        if (offset < sample->length && sample->loopMode != LOOP_NONE && sample->loopLength && offset >= loopEnd)
+        if (offset < sample->length && sample->loopMode != LOOP_NONE && sample->loopLength &&
+            offset >= loopEnd)
             offset = sample->loopStart + (offset - sample->loopStart) % sample->loopLength;
         ModStyleSampleOffset(link, sample, offset);
         break;
@@ -428,10 +429,9 @@ void ModTickEffects(Module* module)
         switch (cell.effect) {
         case EFFECT_ARPEGGIO:
             if (param && ch->note) {
-                int base = PeriodTable[ch->note - 1];
-                int step = tick % 3;
-                int index = ch->note - 1 + (step == 1 ? x : y);
-                link->periodDelta = step == 0 || index >= 132 ? 0 : PeriodTable[index] - base;
+                // A step past the table's last note plays the base note.
+                int index = ch->note - 1 + ArpeggioSemitones(tick, param);
+                link->periodDelta = index < 132 ? PeriodTable[index] - PeriodTable[ch->note - 1] : 0;
                 link->updateFlags |= LINK_FREQ;
             }
             break;

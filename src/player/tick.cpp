@@ -77,8 +77,10 @@ void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample, i
             flags &= static_cast<uint8_t>(~LINK_FREQ);
             link->updateFlags = flags;
         }
-        if (flags & LINK_VOLUME)
-            VoiceSetVolume(v, ((link->volumeDelta + link->volume) * globalVolume * module->volumeScale) >> 12);
+        if (flags & LINK_VOLUME) {
+            int volume = link->volume + link->volumeDelta;
+            VoiceSetVolume(v, (volume * globalVolume * module->volumeScale) >> 12);
+        }
         if (flags & LINK_PAN)
             VoiceSetPan(v, link->pan);
         if (flags & LINK_FREQ)
