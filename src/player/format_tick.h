@@ -112,6 +112,18 @@ void RetrigRow(ChannelState* channel, uint8_t param);
 // changed by retrigMode (mode 0 sends no volume); xm picks XM's modes 6 and 14.
 void RetrigTick(ChannelState* channel, VoiceLink* link, int tick, bool xm);
 
+// A volume slid up by amount, at most 64 (one already above 64 comes down to 64); the step of
+// the MOD and XM volume slides.
+inline int RaisedVolume(int volume, int amount)
+{
+    return volume + amount > 64 ? 64 : volume + amount;
+}
+// A volume slid down by amount, at least 0.
+inline int LoweredVolume(int volume, int amount)
+{
+    return volume - amount < 0 ? 0 : volume - amount;
+}
+
 // v held within lo..hi.
 inline int ClampInt(int v, int lo, int hi)
 {

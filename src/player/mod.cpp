@@ -245,9 +245,9 @@ void VolumeSlide(VoiceLink* link, uint8_t param)
     int x = param >> 4;
     int y = param & 15;
     if (x) {
-        link->volume = link->volume + x > 64 ? 64 : link->volume + x;
+        link->volume = RaisedVolume(link->volume, x);
     } else if (y) {
-        link->volume = link->volume - y < 0 ? 0 : link->volume - y;
+        link->volume = LoweredVolume(link->volume, y);
     }
     link->updateFlags |= LINK_VOLUME;
 }
@@ -343,10 +343,10 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
             link->updateFlags |= LINK_PAN;
             break;
         case 10:
-            link->volume = link->volume + y > 64 ? 64 : link->volume + y;
+            link->volume = RaisedVolume(link->volume, y);
             break;
         case 11:
-            link->volume = link->volume - y < 0 ? 0 : link->volume - y;
+            link->volume = LoweredVolume(link->volume, y);
             break;
         case 13:
             link->volume = savedVolume;

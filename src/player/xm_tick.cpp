@@ -115,9 +115,9 @@ void VolumeSlide(ChannelState* channel, VoiceLink* link)
 {
     int m = channel->volumeSlideMemory;
     if (m >= 16)
-        link->volume = link->volume + (m >> 4) > 64 ? 64 : link->volume + (m >> 4);
+        link->volume = RaisedVolume(link->volume, m >> 4);
     else
-        link->volume = link->volume - (m & 15) < 0 ? 0 : link->volume - (m & 15);
+        link->volume = LoweredVolume(link->volume, m & 15);
     link->updateFlags |= LINK_VOLUME;
 }
 
@@ -199,11 +199,11 @@ void VolumeColumnSlide(VoiceLink* link, uint8_t v)
     int y = v & 15;
     switch (v >> 4) {
     case 6: case 8:
-        link->volume = link->volume - y < 0 ? 0 : link->volume - y;
+        link->volume = LoweredVolume(link->volume, y);
         link->updateFlags |= LINK_VOLUME;
         break;
     case 7: case 9:
-        link->volume = link->volume + y > 64 ? 64 : link->volume + y;
+        link->volume = RaisedVolume(link->volume, y);
         link->updateFlags |= LINK_VOLUME;
         break;
     case 0xD:
@@ -416,8 +416,8 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         case 11:
             if (y)
                 channel->fineVolumeMemory = static_cast<uint8_t>(y);
-            link->volume = x == 10 ? (link->volume + channel->fineVolumeMemory > 64 ? 64 : link->volume + channel->fineVolumeMemory)
-                                   : (link->volume - channel->fineVolumeMemory < 0 ? 0 : link->volume - channel->fineVolumeMemory);
+            link->volume = x == 10 ? RaisedVolume(link->volume, channel->fineVolumeMemory)
+                                   : LoweredVolume(link->volume, channel->fineVolumeMemory);
             link->updateFlags |= LINK_VOLUME;
             break;
         case 13:
@@ -489,9 +489,9 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
         int m = module->globalVolumeSlideMemory;
         int global = module->globalVolume;
         if (m > 15)
-            global = global + (m >> 4) > 64 ? 64 : global + (m >> 4);
+            global = RaisedVolume(global, m >> 4);
         else if (m & 15)
-            global = global - (m & 15) < 0 ? 0 : global - (m & 15);
+            global = LoweredVolume(global, m & 15);
         module->globalVolume = global;
         break;
     }
