@@ -2,6 +2,7 @@
 #include "player/format_tick.h"
 
 #include "player/mod.h"
+#include "player/player.h"
 
 Pattern* CurrentPattern(Module* module)
 {
@@ -94,6 +95,14 @@ void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Modu
     }
     int tick = module->tick + 1;
     module->tick = tick >= module->speed ? 0 : tick;
+}
+
+void SetSpeedOrTempo(Module* module, uint8_t param)
+{
+    if (param < 32)
+        module->speed = param;
+    else
+        SetTempo(module, param);
 }
 
 void PatternBreak(Module* module, int row)
@@ -251,6 +260,20 @@ void ModStyleTremolo(ChannelState* channel, VoiceLink* link, bool randomWave)
         pos -= 64;
     channel->tremoloPos = static_cast<int8_t>(pos);
     link->updateFlags |= LINK_VOLUME;
+}
+
+void ModStylePortamentoUp(VoiceLink* link, int speed)
+{
+    link->period -= speed * 4;
+    if (link->period < 56)
+        link->period = 56;
+    link->updateFlags |= LINK_FREQ;
+}
+
+void ModStylePortamentoDown(VoiceLink* link, int speed)
+{
+    link->period += speed * 4;
+    link->updateFlags |= LINK_FREQ;
 }
 
 void ModStyleGlideRow(ChannelState* channel, VoiceLink* link)

@@ -43,6 +43,9 @@ void ChooseNextRow(Module* module, int rows);
 // (a row beyond a shorter pattern's end starts it from row 0); then the tick advances.
 void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Module*));
 
+// Effect F of MOD and XM: a parameter below 32 sets the speed (ticks per row), any other the
+// tempo.
+void SetSpeedOrTempo(Module* module, uint8_t param);
 // Pattern break target as MOD effect 13: nextRow := row, nextOrder := the order after this one
 // unless a jump of this row chose one; an order past the song wraps to 0.
 void PatternBreak(Module* module, int row);
@@ -93,6 +96,11 @@ int ArpeggioSemitones(int tick, uint8_t param);
 void ModStyleVibrato(ChannelState* channel, VoiceLink* link, bool fine);
 // Tremolo of MOD effect 7 with the given waveform (3 = random when randomWave, else sine).
 void ModStyleTremolo(ChannelState* channel, VoiceLink* link, bool randomWave);
+// Portamento up of MOD and XM effect 1 on one tick: the period falls by speed x 4, to 56 at the
+// least (PeriodTable entry 107).
+void ModStylePortamentoUp(VoiceLink* link, int speed);
+// Portamento down of MOD and XM effect 2 on one tick: the period rises by speed x 4.
+void ModStylePortamentoDown(VoiceLink* link, int speed);
 // Row part of a MOD-style tone portamento (S3M G and L, XM 3 and 5): the channel's period
 // becomes the target and the playing note glides to it instead of restarting.
 void ModStyleGlideRow(ChannelState* channel, VoiceLink* link);

@@ -302,10 +302,7 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
         DecimalPatternBreak(module, param);
         break;
     case EFFECT_SPEED:
-        if (param < 32)
-            module->speed = param;
-        else
-            SetTempo(module, param);
+        SetSpeedOrTempo(module, param);
         break;
     case EFFECT_EXTENDED:
         switch (x) {
@@ -436,14 +433,10 @@ void ModTickEffects(Module* module)
             }
             break;
         case EFFECT_PORTA_UP:
-            link->period -= param * 4;
-            if (link->period < 56)
-                link->period = 56;
-            link->updateFlags |= LINK_FREQ;
+            ModStylePortamentoUp(link, param);
             break;
         case EFFECT_PORTA_DOWN:
-            link->period += param * 4;
-            link->updateFlags |= LINK_FREQ;
+            ModStylePortamentoDown(link, param);
             break;
         case EFFECT_TONE_PORTA:
             if (hasVoice)

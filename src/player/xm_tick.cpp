@@ -340,10 +340,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         DecimalPatternBreak(module, param);
         break;
     case XM_SPEED:
-        if (param < 32)
-            module->speed = param;
-        else
-            SetTempo(module, param);
+        SetSpeedOrTempo(module, param);
         break;
     case XM_GLOBAL_VOLUME:
         module->globalVolume = param > 64 ? 64 : param;
@@ -456,14 +453,10 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
         }
         break;
     case XM_PORTA_UP:
-        link->period -= channel->portaUpMemory * 4;
-        if (link->period < 56)
-            link->period = 56;
-        link->updateFlags |= LINK_FREQ;
+        ModStylePortamentoUp(link, channel->portaUpMemory);
         break;
     case XM_PORTA_DOWN:
-        link->period += channel->portaDownMemory * 4;
-        link->updateFlags |= LINK_FREQ;
+        ModStylePortamentoDown(link, channel->portaDownMemory);
         break;
     case XM_TONE_PORTA:
         ModStyleTonePortamento(channel, link);
