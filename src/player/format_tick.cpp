@@ -171,6 +171,16 @@ void ResetWavePositions(ChannelState* channel)
         channel->tremoloPos = 0;
 }
 
+void SetVibratoWaveform(ChannelState* channel, int y)
+{
+    channel->waveControl = static_cast<uint8_t>((channel->waveControl & 0xF0) | y);
+}
+
+void SetTremoloWaveform(ChannelState* channel, int y)
+{
+    channel->waveControl = static_cast<uint8_t>((channel->waveControl & 0x0F) | y << 4);
+}
+
 void ModStyleSampleOffset(VoiceLink* link, const SampleRecord* sample, uint32_t offset)
 {
     if (!link->voice)

@@ -69,6 +69,10 @@ int NotePeriod(int note, const SampleRecord* sample);
 // An S3M or XM instrument restarts the vibrato and tremolo positions, except where the waveform
 // number (4..7) asks to keep them.
 void ResetWavePositions(ChannelState* channel);
+// Waveform commands of MOD and XM E4 and E7 and S3M S3 and S4: y becomes the vibrato or the
+// tremolo waveform (0 sine, 1 ramp, 2 square, 3 random; 4..7 the same, kept at a new note).
+void SetVibratoWaveform(ChannelState* channel, int y);
+void SetTremoloWaveform(ChannelState* channel, int y);
 // Sample offset of MOD 9, S3M O and XM 9: the voice starts offset frames in, or stops when that
 // is at or past the sample's length (the loop is not considered here: MOD first folds an offset
 // past the loop's end back into the loop); nothing on a channel without a voice.

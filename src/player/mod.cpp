@@ -313,7 +313,7 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
             link->period += y * 4;
             break;
         case 4:
-            ch->waveControl = static_cast<uint8_t>((ch->waveControl & 0xF0) | y);
+            SetVibratoWaveform(ch, y);
             break;
         case 5:
             // The finetune stays with the sample; the shared stand-in is never changed.
@@ -333,7 +333,7 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
             }
             break;
         case 7:
-            ch->waveControl = static_cast<uint8_t>((ch->waveControl & 0x0F) | (y << 4));
+            SetTremoloWaveform(ch, y);
             break;
         case 8:
             link->pan = y * 16;

@@ -120,10 +120,10 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
                 sample->middleCRate = FinetuneToRate(y);
             break;
         case 3:
-            channel->waveControl = static_cast<uint8_t>((channel->waveControl & 0xF0) | y);
+            SetVibratoWaveform(channel, y);
             break;
         case 4:
-            channel->waveControl = static_cast<uint8_t>((channel->waveControl & 0x0F) | y << 4);
+            SetTremoloWaveform(channel, y);
             break;
         case 8:
             link->pan = y * 16;

@@ -392,7 +392,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             link->period += y * 4;
             break;
         case 4:
-            channel->waveControl = static_cast<uint8_t>((channel->waveControl & 0xF0) | y);
+            SetVibratoWaveform(channel, y);
             break;
         case 5:
             // Finetune nibble 8 is the centre: -128..112 in steps of 16.
@@ -403,7 +403,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             PatternLoop(module, channel, y);
             break;
         case 7:
-            channel->waveControl = static_cast<uint8_t>((channel->waveControl & 0x0F) | y << 4);
+            SetTremoloWaveform(channel, y);
             break;
         case 8:
             link->pan = y * 16;
