@@ -181,6 +181,13 @@ void SetTremoloWaveform(ChannelState* channel, int y)
     channel->waveControl = static_cast<uint8_t>((channel->waveControl & 0x0F) | y << 4);
 }
 
+void HoldForNoteDelay(VoiceLink* link, int volume, int period)
+{
+    link->volume = volume;
+    link->period = period;
+    link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_VOLUME | LINK_START));
+}
+
 void ModStyleSampleOffset(VoiceLink* link, const SampleRecord* sample, uint32_t offset)
 {
     if (!link->voice)

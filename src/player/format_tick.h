@@ -73,6 +73,9 @@ void ResetWavePositions(ChannelState* channel);
 // tremolo waveform (0 sine, 1 ramp, 2 square, 3 random; 4..7 the same, kept at a new note).
 void SetVibratoWaveform(ChannelState* channel, int y);
 void SetTremoloWaveform(ChannelState* channel, int y);
+// Row part of a note delay (MOD and XM ED, S3M SD): the link takes back the volume and period it
+// had before the row and sends neither them nor the note, which starts on the delay's tick.
+void HoldForNoteDelay(VoiceLink* link, int volume, int period);
 // Sample offset of MOD 9, S3M O and XM 9: the voice starts offset frames in, or stops when that
 // is at or past the sample's length (the loop is not considered here: MOD first folds an offset
 // past the loop's end back into the loop); nothing on a channel without a voice.

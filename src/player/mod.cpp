@@ -346,9 +346,7 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
             link->volume = LoweredVolume(link->volume, y);
             break;
         case 13:
-            link->volume = savedVolume;
-            link->period = savedPeriod;
-            link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_VOLUME | LINK_START));
+            HoldForNoteDelay(link, savedVolume, savedPeriod);
             break;
         case 14:
             module->patternDelay = y;

@@ -137,9 +137,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             PatternLoop(module, channel, y);
             break;
         case 13:
-            link->volume = savedVolume;
-            link->period = savedPeriod;
-            link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_VOLUME | LINK_START));
+            HoldForNoteDelay(link, savedVolume, savedPeriod);
             break;
         case 14:
             module->patternDelay = y;

@@ -418,10 +418,10 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             link->updateFlags |= LINK_VOLUME;
             break;
         case 13:
+            // XM holds back the pan as well.
+            HoldForNoteDelay(link, saved.volume, saved.period);
             link->pan = saved.pan;
-            link->volume = saved.volume;
-            link->period = saved.period;
-            link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_VOLUME | LINK_PAN | LINK_START));
+            link->updateFlags &= static_cast<uint8_t>(~LINK_PAN);
             break;
         case 14:
             module->patternDelay = y;
