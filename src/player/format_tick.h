@@ -88,10 +88,10 @@ void LetterPortamentoRow(ChannelState* channel, VoiceLink* link, uint8_t param, 
 // once the period is no longer above 0.
 void LetterPortamentoTick(ChannelState* channel, VoiceLink* link, bool down);
 
-// Vibrato parameter of S3M H and U and XM 4: non-zero nibbles set vibratoSpeed (x) and
-// vibratoDepth (y); a zero nibble keeps the last one.
+// Vibrato parameter of MOD and XM 4 and S3M and IT H and U: non-zero nibbles set vibratoSpeed
+// (x) and vibratoDepth (y); a zero nibble keeps the last one.
 void TakeVibratoParameter(ChannelState* channel, uint8_t param);
-// Tremolo parameter of S3M and IT R and XM 7: non-zero nibbles set tremoloSpeed (x) and
+// Tremolo parameter of MOD and XM 7 and S3M and IT R: non-zero nibbles set tremoloSpeed (x) and
 // tremoloDepth (y).
 void TakeTremoloParameter(ChannelState* channel, uint8_t param);
 
