@@ -126,18 +126,24 @@ void PositionJump(Module* module, int order)
     module->nextRow = 0;
 }
 
-void PatternLoop(Module* module, ChannelState* channel, int y)
+int PatternLoopRow(Module* module, ChannelState* channel, int y)
 {
     if (y == 0) {
         channel->loopRow = module->row;
-        return;
+        return -1;
     }
     if (channel->loopCount == 0)
         channel->loopCount = y;
     else
         channel->loopCount -= 1;
-    if (channel->loopCount != 0)
-        module->nextRow = channel->loopRow;
+    return channel->loopCount != 0 ? channel->loopRow : -1;
+}
+
+void PatternLoop(Module* module, ChannelState* channel, int y)
+{
+    int row = PatternLoopRow(module, channel, y);
+    if (row >= 0)
+        module->nextRow = row;
 }
 
 const Instrument* InstrumentAt(const Module* module, int number)

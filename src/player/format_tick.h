@@ -53,7 +53,10 @@ void PatternBreak(Module* module, int row);
 void DecimalPatternBreak(Module* module, uint8_t param);
 // Position jump: nextOrder := order (0 past the song), nextRow := 0.
 void PositionJump(Module* module, int order);
-// Pattern loop as MOD E6 with the loop's repeat count y (0 = set the loop start).
+// Pattern loop as MOD E6 with the loop's repeat count y (0 = set the loop start): the row to
+// repeat from, or -1 when the loop was only set or has run its count.
+int PatternLoopRow(Module* module, ChannelState* channel, int y);
+// The same, the row taken at once as nextRow (S3M SB, XM E6, IT SB).
 void PatternLoop(Module* module, ChannelState* channel, int y);
 
 // The module's instrument number (0-based), or null past its instruments.

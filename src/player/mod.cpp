@@ -320,18 +320,13 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
             if (sample != &InvalidSample)
                 sample->middleCRate = FinetuneToRate(y);
             break;
-        case 6:
-            if (y == 0) {
-                ch->loopRow = module->row;
-            } else {
-                if (ch->loopCount == 0)
-                    ch->loopCount = y;
-                else
-                    ch->loopCount -= 1;
-                if (ch->loopCount != 0)
-                    rowState->loopTarget = ch->loopRow;
-            }
+        case 6: {
+            // The loop's row waits for the row's end: a jump or break anywhere in the row wins.
+            int row = PatternLoopRow(module, ch, y);
+            if (row >= 0)
+                rowState->loopTarget = row;
             break;
+        }
         case 7:
             SetTremoloWaveform(ch, y);
             break;
