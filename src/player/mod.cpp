@@ -398,90 +398,91 @@ void ModRow(Module* module)
         module->nextRow = rowState.loopTarget;
 }
 
-// The tick part of every channel's effect (ticks 1 to speed - 1).
-void ModTickEffects(Module* module)
+// The tick part of one channel's effect.
+void ModTickChannel(Module* module, int c, ChannelState* ch, const Cell& cell)
 {
     int tick = module->tick;
-    const Cell* cells = CurrentRow(module);
-    for (int c = 0; c < module->channelCount; ++c) {
-        ChannelState* ch = &module->channels[c];
-        const Cell& cell = cells[c];
-        VoiceLink* link = FirstLinkOrScratch(ch);
-        bool hasVoice = link != &ScratchLink;
-        SampleRecord* sample = SampleAt(module, ch->sampleNumber);
-        link->updateFlags = 0;
-        link->volumeDelta = 0;
-        link->periodDelta = 0;
+    VoiceLink* link = FirstLinkOrScratch(ch);
+    bool hasVoice = link != &ScratchLink;
+    SampleRecord* sample = SampleAt(module, ch->sampleNumber);
+    link->updateFlags = 0;
+    link->volumeDelta = 0;
+    link->periodDelta = 0;
 
-        uint8_t param = cell.param;
-        int x = param >> 4;
-        int y = param & 15;
-        switch (cell.effect) {
-        case EFFECT_ARPEGGIO:
-            if (param && ch->note) {
-                // A step past the table's last note plays the base note.
-                int index = ch->note - 1 + ArpeggioSemitones(tick, param);
-                link->periodDelta = index < 132 ? PeriodTable[index] - PeriodTable[ch->note - 1] : 0;
-                link->updateFlags |= LINK_FREQ;
-            }
-            break;
-        case EFFECT_PORTA_UP:
-            ModStylePortamentoUp(link, param);
-            break;
-        case EFFECT_PORTA_DOWN:
-            ModStylePortamentoDown(link, param);
-            break;
-        case EFFECT_TONE_PORTA:
-            if (hasVoice)
-                ModStyleTonePortamento(ch, link);
-            break;
-        case EFFECT_VIBRATO:
-            if (hasVoice)
-                ModStyleVibrato(ch, link, false);
-            break;
-        case EFFECT_TONE_PORTA_SLIDE:
-            if (hasVoice)
-                ModStyleTonePortamento(ch, link);
-            VolumeSlide(link, param);
-            break;
-        case EFFECT_VIBRATO_SLIDE:
-            if (hasVoice)
-                ModStyleVibrato(ch, link, false);
-            VolumeSlide(link, param);
-            break;
-        case EFFECT_TREMOLO:
-            if (hasVoice)
-                ModStyleTremolo(ch, link, false);
-            break;
-        case EFFECT_VOLUME_SLIDE:
-            VolumeSlide(link, param);
-            break;
-        case EFFECT_EXTENDED:
-            if (x == 9 && y != 0 && tick % y == 0) {
-                link->updateFlags |= LINK_START;
-            } else if (x == 12 && tick == y) {
-                link->volume = 0;
-                link->updateFlags |= LINK_VOLUME;
-            } else if (x == 13 && tick == y) {
-                if (!hasVoice) {
-                    link = AcquireVoice(module, ch);
-                    link->volumeDelta = 0;
-                    link->periodDelta = 0;
-                }
-                if (cell.instrument) {
-                    link->volume = sample->volume;
-                    link->updateFlags |= LINK_VOLUME;
-                }
-                link->pan = module->channelPan[c];
-                link->period = ch->period;
-                link->updateFlags |= LINK_FREQ | LINK_START;
-            }
-            break;
-        default:
-            break;
+    uint8_t param = cell.param;
+    int x = param >> 4;
+    int y = param & 15;
+    switch (cell.effect) {
+    case EFFECT_ARPEGGIO:
+        if (param && ch->note) {
+            // A step past the table's last note plays the base note.
+            int index = ch->note - 1 + ArpeggioSemitones(tick, param);
+            link->periodDelta = index < 132 ? PeriodTable[index] - PeriodTable[ch->note - 1] : 0;
+            link->updateFlags |= LINK_FREQ;
         }
-        UpdateVoices(module, ch, sample, 64);
+        break;
+    case EFFECT_PORTA_UP:
+        ModStylePortamentoUp(link, param);
+        break;
+    case EFFECT_PORTA_DOWN:
+        ModStylePortamentoDown(link, param);
+        break;
+    case EFFECT_TONE_PORTA:
+        if (hasVoice)
+            ModStyleTonePortamento(ch, link);
+        break;
+    case EFFECT_VIBRATO:
+        if (hasVoice)
+            ModStyleVibrato(ch, link, false);
+        break;
+    case EFFECT_TONE_PORTA_SLIDE:
+        if (hasVoice)
+            ModStyleTonePortamento(ch, link);
+        VolumeSlide(link, param);
+        break;
+    case EFFECT_VIBRATO_SLIDE:
+        if (hasVoice)
+            ModStyleVibrato(ch, link, false);
+        VolumeSlide(link, param);
+        break;
+    case EFFECT_TREMOLO:
+        if (hasVoice)
+            ModStyleTremolo(ch, link, false);
+        break;
+    case EFFECT_VOLUME_SLIDE:
+        VolumeSlide(link, param);
+        break;
+    case EFFECT_EXTENDED:
+        if (x == 9 && y != 0 && tick % y == 0) {
+            link->updateFlags |= LINK_START;
+        } else if (x == 12 && tick == y) {
+            link->volume = 0;
+            link->updateFlags |= LINK_VOLUME;
+        } else if (x == 13 && tick == y) {
+            if (!hasVoice) {
+                link = AcquireVoice(module, ch);
+                link->volumeDelta = 0;
+                link->periodDelta = 0;
+            }
+            if (cell.instrument) {
+                link->volume = sample->volume;
+                link->updateFlags |= LINK_VOLUME;
+            }
+            link->pan = module->channelPan[c];
+            link->period = ch->period;
+            link->updateFlags |= LINK_FREQ | LINK_START;
+        }
+        break;
+    default:
+        break;
     }
+    UpdateVoices(module, ch, sample, 64);
+}
+
+// Ticks 1 to speed - 1: the tick part of every channel's effect.
+void ModTickEffects(Module* module)
+{
+    ForEachChannel(module, ModTickChannel);
 }
 
 }  // namespace
