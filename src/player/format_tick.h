@@ -20,27 +20,27 @@ const Cell* CurrentRow(Module* module);
 // writes its values to.
 VoiceLink* FirstLinkOrScratch(ChannelState* channel);
 // Runs a channel handler on every channel with its cell of the current row; the S3M and XM row
-// and tick passes walk the channels alike.
+// and tick passes and MOD's tick pass walk the channels alike.
 void ForEachChannel(Module* module, void (*handler)(Module* module, int c, ChannelState* channel, const Cell& cell));
 
-// Row start of a channel's link in the S3M, XM and IT engines: a tremolo (tremoloEffect) that ends with this
+// Row start of a channel's link in every engine: a tremolo (tremoloEffect) that ends with this
 // row leaves its offset in the volume for good; the row's effect becomes lastEffect; the volume
 // offset and the update flags start afresh.
 void BeginRowLink(ChannelState* channel, VoiceLink* link, uint8_t effect, uint8_t tremoloEffect);
 
-// Tick 0 of the S3M and XM frame and of IT: move to the order and row that the last row chose
+// Tick 0 of the MOD, S3M and XM frame and of IT: move to the order and row that the last row chose
 // (-1 = keep).
 void TakePendingPosition(Module* module);
 // Rows of the current pattern, 64 when the position holds none.
 int CurrentPatternRows(Module* module);
 // After a row that chose no next row: the row after it, or once the pattern's rows are done
-// row 0 of the next order (restartPosition past the song's end). The S3M and XM frame and IT
-// end a row alike.
+// row 0 of the next order (restartPosition past the song's end). The MOD, S3M and XM frame and
+// IT end a row alike.
 void ChooseNextRow(Module* module, int rows);
 
-// The frame of the MOD, S3M and XM handlers: tick effects on ticks 1..speed-1; on tick 0 the pending
-// position is taken, a pattern delay counts down or the row is processed and the next row chosen
-// (a row beyond a shorter pattern's end starts it from row 0); then the tick advances.
+// The frame of the MOD, S3M and XM handlers: tick effects on ticks 1..speed-1; on tick 0 the
+// pending position is taken, a pattern delay counts down or the row is processed and the next row
+// chosen (a row beyond a shorter pattern's end starts it from row 0); then the tick advances.
 void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Module*));
 
 // Effect F of MOD and XM: a parameter below 32 sets the speed (ticks per row), any other the
@@ -69,8 +69,8 @@ int PeriodAt(int index);
 // how the MOD and S3M engines tune a note.
 int NotePeriod(int note, const SampleRecord* sample);
 
-// An S3M or XM instrument restarts the vibrato and tremolo positions, except where the waveform
-// number (4..7) asks to keep them.
+// A MOD note or an S3M or XM instrument restarts the vibrato and tremolo positions, except where
+// the waveform number (4..7) asks to keep them.
 void ResetWavePositions(ChannelState* channel);
 // Waveform commands of MOD and XM E4 and E7 and S3M S3 and S4: y becomes the vibrato or the
 // tremolo waveform (0 sine, 1 ramp, 2 square, 3 random; 4..7 the same, kept at a new note).
@@ -111,7 +111,7 @@ void ModStyleTremolo(ChannelState* channel, VoiceLink* link, bool randomWave);
 void ModStylePortamentoUp(VoiceLink* link, int speed);
 // Portamento down of MOD and XM effect 2 on one tick: the period rises by speed x 4.
 void ModStylePortamentoDown(VoiceLink* link, int speed);
-// Row part of a MOD-style tone portamento (S3M G and L, XM 3 and 5): the channel's period
+// Row part of a MOD-style tone portamento (MOD and XM 3 and 5, S3M G and L): the channel's period
 // becomes the target and the playing note glides to it instead of restarting.
 void ModStyleGlideRow(ChannelState* channel, VoiceLink* link);
 // Tone portamento of MOD effect 3 toward portaTarget at portaSpeed x 4 per tick.
