@@ -1,4 +1,4 @@
-// format_tick.cpp -- the row sequencing and generators the S3M, XM and IT engines share.
+// format_tick.cpp -- the row sequencing and effect steps the MOD, S3M, XM and IT engines share.
 #include "player/format_tick.h"
 
 #include "player/mod.h"

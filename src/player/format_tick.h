@@ -1,4 +1,4 @@
-// format_tick.h -- the row sequencing and generators the S3M, XM and IT engines share.
+// format_tick.h -- the row sequencing and effect steps the MOD, S3M, XM and IT engines share.
 #pragma once
 
 #include "player/module.h"
