@@ -187,6 +187,33 @@ void SetTremoloWaveform(ChannelState* channel, int y)
     channel->waveControl = static_cast<uint8_t>((channel->waveControl & 0x0F) | y << 4);
 }
 
+bool ModStyleExtendedRow(Module* module, ChannelState* channel, VoiceLink* link, int x, int y)
+{
+    switch (x) {
+    case 1:
+        link->period -= y * 4;
+        return true;
+    case 2:
+        link->period += y * 4;
+        return true;
+    case 4:
+        SetVibratoWaveform(channel, y);
+        return true;
+    case 7:
+        SetTremoloWaveform(channel, y);
+        return true;
+    case 8:
+        link->pan = y * 16;
+        link->updateFlags |= LINK_PAN;
+        return true;
+    case 14:
+        module->patternDelay = y;
+        return true;
+    default:
+        return false;
+    }
+}
+
 void HoldForNoteDelay(VoiceLink* link, int volume, int period)
 {
     link->volume = volume;

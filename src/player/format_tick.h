@@ -76,6 +76,10 @@ void ResetWavePositions(ChannelState* channel);
 // tremolo waveform (0 sine, 1 ramp, 2 square, 3 random; 4..7 the same, kept at a new note).
 void SetVibratoWaveform(ChannelState* channel, int y);
 void SetTremoloWaveform(ChannelState* channel, int y);
+// Row part of the E commands that MOD and XM play alike: E1 and E2 (fine portamento up and down
+// by y x 4), E4 and E7 (waveforms), E8 (pan y x 16) and EE (a pattern delay of y rows). False for
+// any other x, which the engine plays itself.
+bool ModStyleExtendedRow(Module* module, ChannelState* channel, VoiceLink* link, int x, int y);
 // Row part of a note delay (MOD and XM ED, S3M SD): the link takes back the volume and period it
 // had before the row and sends neither them nor the note, which starts on the delay's tick.
 void HoldForNoteDelay(VoiceLink* link, int volume, int period);

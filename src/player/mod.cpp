@@ -305,16 +305,9 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
         SetSpeedOrTempo(module, param);
         break;
     case EFFECT_EXTENDED:
+        if (ModStyleExtendedRow(module, ch, link, x, y))
+            break;
         switch (x) {
-        case 1:
-            link->period -= y * 4;
-            break;
-        case 2:
-            link->period += y * 4;
-            break;
-        case 4:
-            SetVibratoWaveform(ch, y);
-            break;
         case 5:
             // The finetune stays with the sample; the shared stand-in is never changed.
             if (sample != &InvalidSample)
@@ -327,13 +320,6 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
                 rowState->loopTarget = row;
             break;
         }
-        case 7:
-            SetTremoloWaveform(ch, y);
-            break;
-        case 8:
-            link->pan = y * 16;
-            link->updateFlags |= LINK_PAN;
-            break;
         case 10:
             link->volume = RaisedVolume(link->volume, y);
             break;
@@ -342,9 +328,6 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
             break;
         case 13:
             HoldForNoteDelay(link, savedVolume, savedPeriod);
-            break;
-        case 14:
-            module->patternDelay = y;
             break;
         default:
             break;

@@ -384,16 +384,9 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             module->effectHook(module, param);
         break;
     case XM_EXTENDED:
+        if (ModStyleExtendedRow(module, channel, link, x, y))
+            break;
         switch (x) {
-        case 1:
-            link->period -= y * 4;
-            break;
-        case 2:
-            link->period += y * 4;
-            break;
-        case 4:
-            SetVibratoWaveform(channel, y);
-            break;
         case 5:
             // Finetune nibble 8 is the centre: -128..112 in steps of 16.
             if (sample != &InvalidSample)
@@ -401,13 +394,6 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             break;
         case 6:
             PatternLoop(module, channel, y);
-            break;
-        case 7:
-            SetTremoloWaveform(channel, y);
-            break;
-        case 8:
-            link->pan = y * 16;
-            link->updateFlags |= LINK_PAN;
             break;
         case 10:
         case 11:
@@ -422,9 +408,6 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             HoldForNoteDelay(link, saved.volume, saved.period);
             link->pan = saved.pan;
             link->updateFlags &= static_cast<uint8_t>(~LINK_PAN);
-            break;
-        case 14:
-            module->patternDelay = y;
             break;
         default:
             break;
