@@ -214,6 +214,16 @@ bool ModStyleExtendedRow(Module* module, ChannelState* channel, VoiceLink* link,
     }
 }
 
+void ModStyleExtendedTick(VoiceLink* link, int tick, int x, int y)
+{
+    if (x == 9 && y != 0 && tick % y == 0) {
+        link->updateFlags |= LINK_START;
+    } else if (x == 12 && tick == y) {
+        link->volume = 0;
+        link->updateFlags |= LINK_VOLUME;
+    }
+}
+
 void HoldForNoteDelay(VoiceLink* link, int volume, int period)
 {
     link->volume = volume;

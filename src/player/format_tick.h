@@ -80,6 +80,9 @@ void SetTremoloWaveform(ChannelState* channel, int y);
 // by y x 4), E4 and E7 (waveforms), E8 (pan y x 16) and EE (a pattern delay of y rows). False for
 // any other x, which the engine plays itself.
 bool ModStyleExtendedRow(Module* module, ChannelState* channel, VoiceLink* link, int x, int y);
+// Tick part of the E commands that MOD and XM play alike: E9 (the note starts again every y
+// ticks) and EC (the volume drops to 0 on tick y).
+void ModStyleExtendedTick(VoiceLink* link, int tick, int x, int y);
 // Row part of a note delay (MOD and XM ED, S3M SD): the link takes back the volume and period it
 // had before the row and sends neither them nor the note, which starts on the delay's tick.
 void HoldForNoteDelay(VoiceLink* link, int volume, int period);

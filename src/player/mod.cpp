@@ -436,12 +436,8 @@ void ModTickChannel(Module* module, int c, ChannelState* ch, const Cell& cell)
         VolumeSlide(link, param);
         break;
     case EFFECT_EXTENDED:
-        if (x == 9 && y != 0 && tick % y == 0) {
-            link->updateFlags |= LINK_START;
-        } else if (x == 12 && tick == y) {
-            link->volume = 0;
-            link->updateFlags |= LINK_VOLUME;
-        } else if (x == 13 && tick == y) {
+        ModStyleExtendedTick(link, tick, x, y);
+        if (x == 13 && tick == y) {
             if (!hasVoice) {
                 link = AcquireVoice(module, ch);
                 link->volumeDelta = 0;

@@ -487,12 +487,8 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
         TremorStep(channel, link);
         break;
     case XM_EXTENDED:
-        if (x == 9 && y != 0 && tick % y == 0) {
-            link->updateFlags |= LINK_START;
-        } else if (x == 12 && tick == y) {
-            link->volume = 0;
-            link->updateFlags |= LINK_VOLUME;
-        } else if (x == 13 && tick == y) {
+        ModStyleExtendedTick(link, tick, x, y);
+        if (x == 13 && tick == y) {
             if (link == &ScratchLink)
                 link = AcquireVoice(module, channel);
             if (cell.instrument)
