@@ -74,6 +74,13 @@ void BeginRowLink(ChannelState* channel, VoiceLink* link, uint8_t effect, uint8_
     link->updateFlags = 0;
 }
 
+void BeginTickLink(VoiceLink* link)
+{
+    link->volumeDelta = 0;
+    link->periodDelta = 0;
+    link->updateFlags = 0;
+}
+
 void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Module*))
 {
     if (module->tick != 0) {

@@ -27,6 +27,9 @@ void ForEachChannel(Module* module, void (*handler)(Module* module, int c, Chann
 // row leaves its offset in the volume for good; the row's effect becomes lastEffect; the volume
 // offset and the update flags start afresh.
 void BeginRowLink(ChannelState* channel, VoiceLink* link, uint8_t effect, uint8_t tremoloEffect);
+// Tick start of a channel's link in the MOD, S3M and XM engines: the tremolo, vibrato and
+// arpeggio offsets and the update flags start afresh.
+void BeginTickLink(VoiceLink* link);
 
 // Tick 0 of the MOD, S3M and XM frame and of IT: move to the order and row that the last row chose
 // (-1 = keep).

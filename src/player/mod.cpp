@@ -388,9 +388,7 @@ void ModTickChannel(Module* module, int c, ChannelState* ch, const Cell& cell)
     VoiceLink* link = FirstLinkOrScratch(ch);
     bool hasVoice = link != &ScratchLink;
     SampleRecord* sample = SampleAt(module, ch->sampleNumber);
-    link->updateFlags = 0;
-    link->volumeDelta = 0;
-    link->periodDelta = 0;
+    BeginTickLink(link);
 
     uint8_t param = cell.param;
     int x = param >> 4;

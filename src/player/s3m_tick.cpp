@@ -232,9 +232,7 @@ void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& ce
     VoiceLink* link = FirstLinkOrScratch(channel);
     bool hasVoice = link != &ScratchLink;
     SampleRecord* sample = SampleAt(module, channel->sampleNumber);
-    link->volumeDelta = 0;
-    link->periodDelta = 0;
-    link->updateFlags = 0;
+    BeginTickLink(link);
     uint8_t param = cell.param;
     int x = param >> 4, y = param & 15;
     if (cell.effect == FX_S && x == 13) {

@@ -562,9 +562,7 @@ void XmTickChannel(Module* module, int, ChannelState* channel, const Cell& cell)
     VoiceLink* link = FirstLinkOrScratch(channel);
     const Instrument* instrument = InstrumentAt(module, channel->instrumentNumber);
     SampleRecord* sample = ChannelSample(module, channel);
-    link->volumeDelta = 0;
-    link->periodDelta = 0;
-    link->updateFlags = 0;
+    BeginTickLink(link);
     if (instrument) {
         Envelopes(instrument, link, false);
         Fadeout(instrument, link);
