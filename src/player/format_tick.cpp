@@ -343,6 +343,17 @@ void ModStylePortamentoDown(VoiceLink* link, int speed)
     link->updateFlags |= LINK_FREQ;
 }
 
+void ModStyleVolumeSlide(VoiceLink* link, uint8_t param)
+{
+    int x = param >> 4;
+    int y = param & 15;
+    if (x)
+        link->volume = RaisedVolume(link->volume, x);
+    else if (y)
+        link->volume = LoweredVolume(link->volume, y);
+    link->updateFlags |= LINK_VOLUME;
+}
+
 void ModStyleGlideRow(ChannelState* channel, VoiceLink* link)
 {
     channel->portaTarget = channel->period;

@@ -121,6 +121,9 @@ void ModStyleTremolo(ChannelState* channel, VoiceLink* link, bool randomWave);
 void ModStylePortamentoUp(VoiceLink* link, int speed);
 // Portamento down of MOD and XM effect 2 on one tick: the period rises by speed x 4.
 void ModStylePortamentoDown(VoiceLink* link, int speed);
+// Volume slide xy of MOD A, 5 and 6 and XM A, 5 and 6 on one tick: up by x when x is set, else
+// down by y.
+void ModStyleVolumeSlide(VoiceLink* link, uint8_t param);
 // Row part of a MOD-style tone portamento (MOD and XM 3 and 5, S3M G and L): the channel's period
 // becomes the target and the playing note glides to it instead of restarting.
 void ModStyleGlideRow(ChannelState* channel, VoiceLink* link);

@@ -240,18 +240,6 @@ struct RowState {
     int loopTarget;  // row a pattern loop asks to repeat from, -1 none
 };
 
-void VolumeSlide(VoiceLink* link, uint8_t param)
-{
-    int x = param >> 4;
-    int y = param & 15;
-    if (x) {
-        link->volume = RaisedVolume(link->volume, x);
-    } else if (y) {
-        link->volume = LoweredVolume(link->volume, y);
-    }
-    link->updateFlags |= LINK_VOLUME;
-}
-
 // The row part of a cell's effect (tick 0), after the note and instrument were taken.
 void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& cell,
                SampleRecord* sample, int savedVolume, int savedPeriod, RowState* rowState)
@@ -419,19 +407,19 @@ void ModTickChannel(Module* module, int c, ChannelState* ch, const Cell& cell)
     case EFFECT_TONE_PORTA_SLIDE:
         if (hasVoice)
             ModStyleTonePortamento(ch, link);
-        VolumeSlide(link, param);
+        ModStyleVolumeSlide(link, param);
         break;
     case EFFECT_VIBRATO_SLIDE:
         if (hasVoice)
             ModStyleVibrato(ch, link, false);
-        VolumeSlide(link, param);
+        ModStyleVolumeSlide(link, param);
         break;
     case EFFECT_TREMOLO:
         if (hasVoice)
             ModStyleTremolo(ch, link, false);
         break;
     case EFFECT_VOLUME_SLIDE:
-        VolumeSlide(link, param);
+        ModStyleVolumeSlide(link, param);
         break;
     case EFFECT_EXTENDED:
         ModStyleExtendedTick(link, tick, x, y);

@@ -111,16 +111,6 @@ void XmVibrato(ChannelState* channel, VoiceLink* link, bool advance)
     }
 }
 
-void VolumeSlide(ChannelState* channel, VoiceLink* link)
-{
-    int m = channel->volumeSlideMemory;
-    if (m >= 16)
-        link->volume = RaisedVolume(link->volume, m >> 4);
-    else
-        link->volume = LoweredVolume(link->volume, m & 15);
-    link->updateFlags |= LINK_VOLUME;
-}
-
 void AutoVibrato(const Instrument* instrument, VoiceLink* link)
 {
     int pos = link->autoVibratoPos & 255;
@@ -449,17 +439,17 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
         break;
     case XM_TONE_PORTA_SLIDE:
         ModStyleTonePortamento(channel, link);
-        VolumeSlide(channel, link);
+        ModStyleVolumeSlide(link, channel->volumeSlideMemory);
         break;
     case XM_VIBRATO_SLIDE:
         XmVibrato(channel, link, true);
-        VolumeSlide(channel, link);
+        ModStyleVolumeSlide(link, channel->volumeSlideMemory);
         break;
     case XM_TREMOLO:
         ModStyleTremolo(channel, link, false);
         break;
     case XM_VOLUME_SLIDE:
-        VolumeSlide(channel, link);
+        ModStyleVolumeSlide(link, channel->volumeSlideMemory);
         break;
     case XM_GLOBAL_SLIDE: {
         int m = module->globalVolumeSlideMemory;
