@@ -231,6 +231,12 @@ void ModStyleExtendedTick(VoiceLink* link, int tick, int x, int y)
     }
 }
 
+void SetModFinetune(SampleRecord* sample, int y)
+{
+    if (sample != &InvalidSample)
+        sample->middleCRate = FinetuneToRate(y);
+}
+
 void HoldForNoteDelay(VoiceLink* link, int volume, int period)
 {
     link->volume = volume;

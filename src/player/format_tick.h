@@ -86,6 +86,10 @@ bool ModStyleExtendedRow(Module* module, ChannelState* channel, VoiceLink* link,
 // Tick part of the E commands that MOD and XM play alike: E9 (the note starts again every y
 // ticks) and EC (the volume drops to 0 on tick y).
 void ModStyleExtendedTick(VoiceLink* link, int tick, int x, int y);
+// Set finetune of MOD E5 and S3M S2: the sample's middleCRate becomes that of finetune y (0..15).
+// The finetune stays with the sample; InvalidSample, which stands in for every missing one, is
+// never changed.
+void SetModFinetune(SampleRecord* sample, int y);
 // Row part of a note delay (MOD and XM ED, S3M SD): the link takes back the volume and period it
 // had before the row and sends neither them nor the note, which starts on the delay's tick.
 void HoldForNoteDelay(VoiceLink* link, int volume, int period);

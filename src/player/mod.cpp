@@ -297,9 +297,7 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
             break;
         switch (x) {
         case 5:
-            // The finetune stays with the sample; the shared stand-in is never changed.
-            if (sample != &InvalidSample)
-                sample->middleCRate = FinetuneToRate(y);
+            SetModFinetune(sample, y);
             break;
         case 6: {
             // The loop's row waits for the row's end: a jump or break anywhere in the row wins.

@@ -2,7 +2,6 @@
 #include "player/s3m_tick.h"
 
 #include "player/format_tick.h"
-#include "player/mod.h"
 #include "player/player.h"
 #include "player/tick.h"
 #include "audio/sound_driver.h"
@@ -116,8 +115,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
     case FX_S:
         switch (x) {
         case 2:
-            if (sample != &InvalidSample)
-                sample->middleCRate = FinetuneToRate(y);
+            SetModFinetune(sample, y);
             break;
         case 3:
             SetVibratoWaveform(channel, y);
