@@ -1,7 +1,8 @@
-// format_tick.cpp -- the row sequencing and generators the S3M, XM and IT engines share.
+// format_tick.cpp -- the row sequencing and effect steps the MOD, S3M, XM and IT engines share.
 #include "player/format_tick.h"
 
 #include "player/mod.h"
+#include "player/player.h"
 
 Pattern* CurrentPattern(Module* module)
 {
@@ -19,7 +20,7 @@ const Cell* CurrentRow(Module* module)
     static const Cell EmptyRow[64] = {};
     Pattern* pattern = CurrentPattern(module);
     int row = module->row;
-    if (!pattern || row < 0 || row >= pattern->rows)
+    if (!pattern || row < 0 || row >= pattern->rows || !pattern->cells)
         return EmptyRow;
     return &pattern->cells[row * module->channelCount];
 }
@@ -73,6 +74,13 @@ void BeginRowLink(ChannelState* channel, VoiceLink* link, uint8_t effect, uint8_
     link->updateFlags = 0;
 }
 
+void BeginTickLink(VoiceLink* link)
+{
+    link->volumeDelta = 0;
+    link->periodDelta = 0;
+    link->updateFlags = 0;
+}
+
 void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Module*))
 {
     if (module->tick != 0) {
@@ -96,6 +104,14 @@ void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Modu
     module->tick = tick >= module->speed ? 0 : tick;
 }
 
+void SetSpeedOrTempo(Module* module, uint8_t param)
+{
+    if (param < 32)
+        module->speed = param;
+    else
+        SetTempo(module, param);
+}
+
 void PatternBreak(Module* module, int row)
 {
     module->nextRow = row;
@@ -117,18 +133,24 @@ void PositionJump(Module* module, int order)
     module->nextRow = 0;
 }
 
-void PatternLoop(Module* module, ChannelState* channel, int y)
+int PatternLoopRow(Module* module, ChannelState* channel, int y)
 {
     if (y == 0) {
         channel->loopRow = module->row;
-        return;
+        return -1;
     }
     if (channel->loopCount == 0)
         channel->loopCount = y;
     else
         channel->loopCount -= 1;
-    if (channel->loopCount != 0)
-        module->nextRow = channel->loopRow;
+    return channel->loopCount != 0 ? channel->loopRow : -1;
+}
+
+void PatternLoop(Module* module, ChannelState* channel, int y)
+{
+    int row = PatternLoopRow(module, channel, y);
+    if (row >= 0)
+        module->nextRow = row;
 }
 
 const Instrument* InstrumentAt(const Module* module, int number)
@@ -148,12 +170,78 @@ int PeriodAt(int index)
     return PeriodTable[ClampInt(index, 0, 131)];
 }
 
+int NotePeriod(int note, const SampleRecord* sample)
+{
+    uint32_t rate = sample->middleCRate ? sample->middleCRate : 8363;
+    return static_cast<int>(static_cast<int64_t>(PeriodAt(note)) * 8363 / rate);
+}
+
 void ResetWavePositions(ChannelState* channel)
 {
     if ((channel->waveControl & 15) < 4)
         channel->vibratoPos = 0;
     if ((channel->waveControl >> 4) < 4)
         channel->tremoloPos = 0;
+}
+
+void SetVibratoWaveform(ChannelState* channel, int y)
+{
+    channel->waveControl = static_cast<uint8_t>((channel->waveControl & 0xF0) | y);
+}
+
+void SetTremoloWaveform(ChannelState* channel, int y)
+{
+    channel->waveControl = static_cast<uint8_t>((channel->waveControl & 0x0F) | y << 4);
+}
+
+bool ModStyleExtendedRow(Module* module, ChannelState* channel, VoiceLink* link, int x, int y)
+{
+    switch (x) {
+    case 1:
+        link->period -= y * 4;
+        return true;
+    case 2:
+        link->period += y * 4;
+        return true;
+    case 4:
+        SetVibratoWaveform(channel, y);
+        return true;
+    case 7:
+        SetTremoloWaveform(channel, y);
+        return true;
+    case 8:
+        link->pan = y * 16;
+        link->updateFlags |= LINK_PAN;
+        return true;
+    case 14:
+        module->patternDelay = y;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ModStyleExtendedTick(VoiceLink* link, int tick, int x, int y)
+{
+    if (x == 9 && y != 0 && tick % y == 0) {
+        link->updateFlags |= LINK_START;
+    } else if (x == 12 && tick == y) {
+        link->volume = 0;
+        link->updateFlags |= LINK_VOLUME;
+    }
+}
+
+void SetModFinetune(SampleRecord* sample, int y)
+{
+    if (sample != &InvalidSample)
+        sample->middleCRate = FinetuneToRate(y);
+}
+
+void HoldForNoteDelay(VoiceLink* link, int volume, int period)
+{
+    link->volume = volume;
+    link->period = period;
+    link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_VOLUME | LINK_START));
 }
 
 void ModStyleSampleOffset(VoiceLink* link, const SampleRecord* sample, uint32_t offset)
@@ -244,6 +332,31 @@ void ModStyleTremolo(ChannelState* channel, VoiceLink* link, bool randomWave)
     while (pos > 31)
         pos -= 64;
     channel->tremoloPos = static_cast<int8_t>(pos);
+    link->updateFlags |= LINK_VOLUME;
+}
+
+void ModStylePortamentoUp(VoiceLink* link, int speed)
+{
+    link->period -= speed * 4;
+    if (link->period < 56)
+        link->period = 56;
+    link->updateFlags |= LINK_FREQ;
+}
+
+void ModStylePortamentoDown(VoiceLink* link, int speed)
+{
+    link->period += speed * 4;
+    link->updateFlags |= LINK_FREQ;
+}
+
+void ModStyleVolumeSlide(VoiceLink* link, uint8_t param)
+{
+    int x = param >> 4;
+    int y = param & 15;
+    if (x)
+        link->volume = RaisedVolume(link->volume, x);
+    else if (y)
+        link->volume = LoweredVolume(link->volume, y);
     link->updateFlags |= LINK_VOLUME;
 }
 

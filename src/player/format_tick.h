@@ -1,4 +1,4 @@
-// format_tick.h -- the row sequencing and generators the S3M, XM and IT engines share.
+// format_tick.h -- the row sequencing and effect steps the MOD, S3M, XM and IT engines share.
 #pragma once
 
 #include "player/module.h"
@@ -20,37 +20,46 @@ const Cell* CurrentRow(Module* module);
 // writes its values to.
 VoiceLink* FirstLinkOrScratch(ChannelState* channel);
 // Runs a channel handler on every channel with its cell of the current row; the S3M and XM row
-// and tick passes walk the channels alike.
+// and tick passes and MOD's tick pass walk the channels alike.
 void ForEachChannel(Module* module, void (*handler)(Module* module, int c, ChannelState* channel, const Cell& cell));
 
-// Row start of a channel's link in the S3M, XM and IT engines: a tremolo (tremoloEffect) that ends with this
+// Row start of a channel's link in every engine: a tremolo (tremoloEffect) that ends with this
 // row leaves its offset in the volume for good; the row's effect becomes lastEffect; the volume
 // offset and the update flags start afresh.
 void BeginRowLink(ChannelState* channel, VoiceLink* link, uint8_t effect, uint8_t tremoloEffect);
+// Tick start of a channel's link in the MOD, S3M and XM engines: the tremolo, vibrato and
+// arpeggio offsets and the update flags start afresh.
+void BeginTickLink(VoiceLink* link);
 
-// Tick 0 of the S3M and XM frame and of IT: move to the order and row that the last row chose
+// Tick 0 of the MOD, S3M and XM frame and of IT: move to the order and row that the last row chose
 // (-1 = keep).
 void TakePendingPosition(Module* module);
 // Rows of the current pattern, 64 when the position holds none.
 int CurrentPatternRows(Module* module);
 // After a row that chose no next row: the row after it, or once the pattern's rows are done
-// row 0 of the next order (restartPosition past the song's end). The S3M and XM frame and IT
-// end a row alike.
+// row 0 of the next order (restartPosition past the song's end). The MOD, S3M and XM frame and
+// IT end a row alike.
 void ChooseNextRow(Module* module, int rows);
 
-// The frame of the S3M and XM handlers: tick effects on ticks 1..speed-1; on tick 0 the pending
-// position is taken, a pattern delay counts down or the row is processed and the next row chosen
-// (a row beyond a shorter pattern's end starts it from row 0); then the tick advances.
+// The frame of the MOD, S3M and XM handlers: tick effects on ticks 1..speed-1; on tick 0 the
+// pending position is taken, a pattern delay counts down or the row is processed and the next row
+// chosen (a row beyond a shorter pattern's end starts it from row 0); then the tick advances.
 void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Module*));
 
+// Effect F of MOD and XM: a parameter below 32 sets the speed (ticks per row), any other the
+// tempo.
+void SetSpeedOrTempo(Module* module, uint8_t param);
 // Pattern break target as MOD effect 13: nextRow := row, nextOrder := the order after this one
 // unless a jump of this row chose one; an order past the song wraps to 0.
 void PatternBreak(Module* module, int row);
-// Pattern break of S3M C and XM D: the row is the decimal xy (x x 10 + y), 0 past row 63.
+// Pattern break of MOD D, S3M C and XM D: the row is the decimal xy (x x 10 + y), 0 past row 63.
 void DecimalPatternBreak(Module* module, uint8_t param);
 // Position jump: nextOrder := order (0 past the song), nextRow := 0.
 void PositionJump(Module* module, int order);
-// Pattern loop as MOD E6 with the loop's repeat count y (0 = set the loop start).
+// Pattern loop as MOD E6 with the loop's repeat count y (0 = set the loop start): the row to
+// repeat from, or -1 when the loop was only set or has run its count.
+int PatternLoopRow(Module* module, ChannelState* channel, int y);
+// The same, the row taken at once as nextRow (S3M SB, XM E6, IT SB).
 void PatternLoop(Module* module, ChannelState* channel, int y);
 
 // The module's instrument number (0-based), or null past its instruments.
@@ -59,12 +68,34 @@ const Instrument* InstrumentAt(const Module* module, int number);
 SampleRecord* SampleAt(const Module* module, int number);
 // PeriodTable entry with the index held inside the table.
 int PeriodAt(int index);
+// Period of a PeriodTable note (0-based) for a sample's middle-C rate (8363 Hz when it has none):
+// how the MOD and S3M engines tune a note.
+int NotePeriod(int note, const SampleRecord* sample);
 
-// An S3M or XM instrument restarts the vibrato and tremolo positions, except where the waveform
-// number (4..7) asks to keep them.
+// A MOD note or an S3M or XM instrument restarts the vibrato and tremolo positions, except where
+// the waveform number (4..7) asks to keep them.
 void ResetWavePositions(ChannelState* channel);
-// Sample offset as MOD effect 9: the voice starts offset frames in, or stops when that is at or
-// past the sample's length (the loop is not considered); nothing on a channel without a voice.
+// Waveform commands of MOD and XM E4 and E7 and S3M S3 and S4: y becomes the vibrato or the
+// tremolo waveform (0 sine, 1 ramp, 2 square, 3 random; 4..7 the same, kept at a new note).
+void SetVibratoWaveform(ChannelState* channel, int y);
+void SetTremoloWaveform(ChannelState* channel, int y);
+// Row part of the E commands that MOD and XM play alike: E1 and E2 (fine portamento up and down
+// by y x 4), E4 and E7 (waveforms), E8 (pan y x 16) and EE (a pattern delay of y rows). False for
+// any other x, which the engine plays itself.
+bool ModStyleExtendedRow(Module* module, ChannelState* channel, VoiceLink* link, int x, int y);
+// Tick part of the E commands that MOD and XM play alike: E9 (the note starts again every y
+// ticks) and EC (the volume drops to 0 on tick y).
+void ModStyleExtendedTick(VoiceLink* link, int tick, int x, int y);
+// Set finetune of MOD E5 and S3M S2: the sample's middleCRate becomes that of finetune y (0..15).
+// The finetune stays with the sample; InvalidSample, which stands in for every missing one, is
+// never changed.
+void SetModFinetune(SampleRecord* sample, int y);
+// Row part of a note delay (MOD and XM ED, S3M SD): the link takes back the volume and period it
+// had before the row and sends neither them nor the note, which starts on the delay's tick.
+void HoldForNoteDelay(VoiceLink* link, int volume, int period);
+// Sample offset of MOD 9, S3M O and XM 9: the voice starts offset frames in, or stops when that
+// is at or past the sample's length (the loop is not considered here: MOD first folds an offset
+// past the loop's end back into the loop); nothing on a channel without a voice.
 void ModStyleSampleOffset(VoiceLink* link, const SampleRecord* sample, uint32_t offset);
 
 // Row part of the S3M and IT portamentos E (down) and F (up): a non-zero parameter becomes
@@ -74,10 +105,10 @@ void LetterPortamentoRow(ChannelState* channel, VoiceLink* link, uint8_t param, 
 // once the period is no longer above 0.
 void LetterPortamentoTick(ChannelState* channel, VoiceLink* link, bool down);
 
-// Vibrato parameter of S3M H and U and XM 4: non-zero nibbles set vibratoSpeed (x) and
-// vibratoDepth (y); a zero nibble keeps the last one.
+// Vibrato parameter of MOD and XM 4 and S3M and IT H and U: non-zero nibbles set vibratoSpeed
+// (x) and vibratoDepth (y); a zero nibble keeps the last one.
 void TakeVibratoParameter(ChannelState* channel, uint8_t param);
-// Tremolo parameter of S3M and IT R and XM 7: non-zero nibbles set tremoloSpeed (x) and
+// Tremolo parameter of MOD and XM 7 and S3M and IT R: non-zero nibbles set tremoloSpeed (x) and
 // tremoloDepth (y).
 void TakeTremoloParameter(ChannelState* channel, uint8_t param);
 
@@ -89,7 +120,15 @@ int ArpeggioSemitones(int tick, uint8_t param);
 void ModStyleVibrato(ChannelState* channel, VoiceLink* link, bool fine);
 // Tremolo of MOD effect 7 with the given waveform (3 = random when randomWave, else sine).
 void ModStyleTremolo(ChannelState* channel, VoiceLink* link, bool randomWave);
-// Row part of a MOD-style tone portamento (S3M G and L, XM 3 and 5): the channel's period
+// Portamento up of MOD and XM effect 1 on one tick: the period falls by speed x 4, to 56 at the
+// least (PeriodTable entry 107).
+void ModStylePortamentoUp(VoiceLink* link, int speed);
+// Portamento down of MOD and XM effect 2 on one tick: the period rises by speed x 4.
+void ModStylePortamentoDown(VoiceLink* link, int speed);
+// Volume slide xy of MOD A, 5 and 6 and XM A, 5 and 6 on one tick: up by x when x is set, else
+// down by y.
+void ModStyleVolumeSlide(VoiceLink* link, uint8_t param);
+// Row part of a MOD-style tone portamento (MOD and XM 3 and 5, S3M G and L): the channel's period
 // becomes the target and the playing note glides to it instead of restarting.
 void ModStyleGlideRow(ChannelState* channel, VoiceLink* link);
 // Tone portamento of MOD effect 3 toward portaTarget at portaSpeed x 4 per tick.
@@ -107,6 +146,18 @@ void RetrigRow(ChannelState* channel, uint8_t param);
 // Tick part of S3M Q and XM R: every retrigInterval ticks the note starts again, its volume
 // changed by retrigMode (mode 0 sends no volume); xm picks XM's modes 6 and 14.
 void RetrigTick(ChannelState* channel, VoiceLink* link, int tick, bool xm);
+
+// A volume slid up by amount, at most 64 (one already above 64 comes down to 64); the step of
+// the MOD and XM volume slides.
+inline int RaisedVolume(int volume, int amount)
+{
+    return volume + amount > 64 ? 64 : volume + amount;
+}
+// A volume slid down by amount, at least 0.
+inline int LoweredVolume(int volume, int amount)
+{
+    return volume - amount < 0 ? 0 : volume - amount;
+}
 
 // v held within lo..hi.
 inline int ClampInt(int v, int lo, int hi)

@@ -354,12 +354,9 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         break;
     case FX_H:
     case FX_U:
-        if (x)
-            channel->vibratoSpeed = static_cast<uint8_t>(x);
-        if (y) {
-            channel->vibratoDepth = static_cast<uint8_t>(y);
+        TakeVibratoParameter(channel, param);
+        if (y)
             channel->vibratoKind = cell.effect == FX_H ? FX_H : FX_U;
-        }
         if (!OldEffects(module))
             Vibrato(module, channel, link, cell.effect == FX_U);
         break;

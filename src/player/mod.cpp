@@ -1,6 +1,7 @@
 // mod.cpp -- reads ProTracker MOD files into the module model and plays them tick by tick.
 #include "player/mod.h"
 
+#include "player/format_tick.h"
 #include "player/module_file.h"
 #include "player/player.h"
 #include "player/tick.h"
@@ -236,92 +237,8 @@ constexpr uint8_t EFFECT_SPEED = 15;
 
 // What the row part of one row leaves for the row's end.
 struct RowState {
-    bool jumpSeen;   // a position jump was met in an earlier channel of this row
     int loopTarget;  // row a pattern loop asks to repeat from, -1 none
 };
-
-SampleRecord* ChannelSample(Module* module, ChannelState* channel)
-{
-    if (channel->sampleNumber < module->sampleCount && module->samples[channel->sampleNumber])
-        return module->samples[channel->sampleNumber];
-    return &InvalidSample;
-}
-
-// The cell of a channel in the current row, or null when the order names no pattern.
-const Cell* CurrentCell(Module* module, int channel)
-{
-    int order = module->orderPos;
-    if (order < 0 || order > 255)
-        return nullptr;
-    int number = module->orders[order];
-    if (number >= module->patternCount)
-        return nullptr;
-    const Pattern* pattern = &module->patterns[number];
-    int row = module->row;
-    if (row < 0 || row >= pattern->rows || !pattern->cells)
-        return nullptr;
-    return &pattern->cells[row * module->channelCount + channel];
-}
-
-void Vibrato(ChannelState* ch, VoiceLink* link)
-{
-    int w = WaveformValue(ch->waveControl & 15, ch->vibratoPos, false);
-    int delta = ((ch->vibratoDepth * w) >> 5) & ~3;
-    link->periodDelta = ch->vibratoPos < 0 ? -delta : delta;
-    int pos = ch->vibratoPos + ch->vibratoSpeed;
-    if (pos > 31)
-        pos -= 64;
-    ch->vibratoPos = static_cast<int8_t>(pos);
-    link->updateFlags |= LINK_FREQ;
-}
-
-void Tremolo(ChannelState* ch, VoiceLink* link)
-{
-    int w = WaveformValue(ch->waveControl >> 4, ch->tremoloPos, true);
-    int delta = (ch->tremoloDepth * w) >> 6;
-    if (ch->tremoloPos >= 0) {
-        if (link->volume + delta > 64)
-            delta = 64 - link->volume;
-        link->volumeDelta = delta;
-    } else {
-        if (link->volume - delta < 0)
-            delta = link->volume;
-        link->volumeDelta = -delta;
-    }
-    int pos = ch->tremoloPos + ch->tremoloSpeed;
-    if (pos > 31)
-        pos -= 64;
-    ch->tremoloPos = static_cast<int8_t>(pos);
-    link->updateFlags |= LINK_VOLUME;
-}
-
-void VolumeSlide(VoiceLink* link, uint8_t param)
-{
-    int x = param >> 4;
-    int y = param & 15;
-    if (x) {
-        link->volume = link->volume + x > 64 ? 64 : link->volume + x;
-    } else if (y) {
-        link->volume = link->volume - y < 0 ? 0 : link->volume - y;
-    }
-    link->updateFlags |= LINK_VOLUME;
-}
-
-void TonePortamento(ChannelState* ch, VoiceLink* link)
-{
-    int step = ch->portaSpeed * 4;
-    if (link->period < ch->portaTarget) {
-        link->period += step;
-        if (link->period > ch->portaTarget)
-            link->period = ch->portaTarget;
-    }
-    if (link->period > ch->portaTarget) {
-        link->period -= step;
-        if (link->period < ch->portaTarget)
-            link->period = ch->portaTarget;
-    }
-    link->updateFlags |= LINK_FREQ;
-}
 
 // The row part of a cell's effect (tick 0), after the note and instrument were taken.
 void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& cell,
@@ -334,24 +251,16 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
     case EFFECT_TONE_PORTA:
         if (param)
             ch->portaSpeed = param;
-        ch->portaTarget = ch->period;
-        link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_START));
+        ModStyleGlideRow(ch, link);
         break;
     case EFFECT_VIBRATO:
-        if (x)
-            ch->vibratoSpeed = static_cast<uint8_t>(x);
-        if (y)
-            ch->vibratoDepth = static_cast<uint8_t>(y);
+        TakeVibratoParameter(ch, param);
         break;
     case EFFECT_TONE_PORTA_SLIDE:
-        ch->portaTarget = ch->period;
-        link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_START));
+        ModStyleGlideRow(ch, link);
         break;
     case EFFECT_TREMOLO:
-        if (x)
-            ch->tremoloSpeed = static_cast<uint8_t>(x);
-        if (y)
-            ch->tremoloDepth = static_cast<uint8_t>(y);
+        TakeTremoloParameter(ch, param);
         link->updateFlags &= static_cast<uint8_t>(~LINK_VOLUME);
         break;
     case EFFECT_SET_PAN:
@@ -361,93 +270,50 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
     case EFFECT_SAMPLE_OFFSET: {
         if (param)
             ch->offsetMemory = param;
-        if (link == &ScratchLink || !link->voice)
-            break;
         uint32_t offset = static_cast<uint32_t>(ch->offsetMemory) * 256;
-        if (offset < sample->length) {
-            // The mixer follows a loop only from inside it: an offset past the loop's end starts
-            // at the frame the loop would have reached there.
-            uint32_t loopEnd = sample->loopStart + sample->loopLength;
-            if (sample->loopMode != LOOP_NONE && sample->loopLength && offset >= loopEnd)
-                offset = sample->loopStart + (offset - sample->loopStart) % sample->loopLength;
-            link->voice->startOffset = offset;
-        } else {
-            link->updateFlags &= static_cast<uint8_t>(~LINK_START);
-            link->updateFlags |= LINK_STOP;
-        }
+        // The mixer follows a loop only from inside it: an offset inside the sample but past the
+        // loop's end starts at the frame the loop would have reached there.
+        uint32_t loopEnd = sample->loopStart + sample->loopLength;
+        if (offset < sample->length && sample->loopMode != LOOP_NONE && sample->loopLength &&
+            offset >= loopEnd)
+            offset = sample->loopStart + (offset - sample->loopStart) % sample->loopLength;
+        ModStyleSampleOffset(link, sample, offset);
         break;
     }
     case EFFECT_POSITION_JUMP:
-        module->nextRow = 0;
-        module->nextOrder = param < module->songLength ? param : 0;
-        rowState->jumpSeen = true;
+        PositionJump(module, param);
         break;
     case EFFECT_SET_VOLUME:
         link->volume = param;
         break;
-    case EFFECT_PATTERN_BREAK: {
-        int target = x * 10 + y;
-        module->nextRow = target > 63 ? 0 : target;
-        if (!rowState->jumpSeen)
-            module->nextOrder = module->orderPos + 1;
-        if (module->nextOrder >= module->songLength)
-            module->nextOrder = 0;
+    case EFFECT_PATTERN_BREAK:
+        DecimalPatternBreak(module, param);
         break;
-    }
     case EFFECT_SPEED:
-        if (param < 32)
-            module->speed = param;
-        else
-            SetTempo(module, param);
+        SetSpeedOrTempo(module, param);
         break;
     case EFFECT_EXTENDED:
+        if (ModStyleExtendedRow(module, ch, link, x, y))
+            break;
         switch (x) {
-        case 1:
-            link->period -= y * 4;
-            break;
-        case 2:
-            link->period += y * 4;
-            break;
-        case 4:
-            ch->waveControl = static_cast<uint8_t>((ch->waveControl & 0xF0) | y);
-            break;
         case 5:
-            // The finetune stays with the sample; the shared stand-in is never changed.
-            if (sample != &InvalidSample)
-                sample->middleCRate = FinetuneToRate(y);
+            SetModFinetune(sample, y);
             break;
-        case 6:
-            if (y == 0) {
-                ch->loopRow = module->row;
-            } else {
-                if (ch->loopCount == 0)
-                    ch->loopCount = y;
-                else
-                    ch->loopCount -= 1;
-                if (ch->loopCount != 0)
-                    rowState->loopTarget = ch->loopRow;
-            }
+        case 6: {
+            // The loop's row waits for the row's end: a jump or break anywhere in the row wins.
+            int row = PatternLoopRow(module, ch, y);
+            if (row >= 0)
+                rowState->loopTarget = row;
             break;
-        case 7:
-            ch->waveControl = static_cast<uint8_t>((ch->waveControl & 0x0F) | (y << 4));
-            break;
-        case 8:
-            link->pan = y * 16;
-            link->updateFlags |= LINK_PAN;
-            break;
+        }
         case 10:
-            link->volume = link->volume + y > 64 ? 64 : link->volume + y;
+            link->volume = RaisedVolume(link->volume, y);
             break;
         case 11:
-            link->volume = link->volume - y < 0 ? 0 : link->volume - y;
+            link->volume = LoweredVolume(link->volume, y);
             break;
         case 13:
-            link->volume = savedVolume;
-            link->period = savedPeriod;
-            link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_VOLUME | LINK_START));
-            break;
-        case 14:
-            module->patternDelay = y;
+            HoldForNoteDelay(link, savedVolume, savedPeriod);
             break;
         default:
             break;
@@ -461,26 +327,19 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
 // Tick 0 of a row: notes, instruments and row effects of every channel.
 void ModRow(Module* module)
 {
-    RowState rowState = {false, -1};
+    RowState rowState = {-1};
+    const Cell* cells = CurrentRow(module);
     for (int c = 0; c < module->channelCount; ++c) {
         ChannelState* ch = &module->channels[c];
-        static const Cell Empty = {};
-        const Cell* found = CurrentCell(module, c);
-        const Cell& cell = found ? *found : Empty;
-        VoiceLink* link = FirstLink(ch);
-        if (!link)
-            link = &ScratchLink;
+        const Cell& cell = cells[c];
+        VoiceLink* link = FirstLinkOrScratch(ch);
         if (cell.instrument)
             ch->sampleNumber = static_cast<uint8_t>(cell.instrument - 1);
-        SampleRecord* sample = ChannelSample(module, ch);
+        SampleRecord* sample = SampleAt(module, ch->sampleNumber);
 
         int savedVolume = link->volume;
         int savedPeriod = link->period;
-        link->updateFlags = 0;
-        if (ch->lastEffect == EFFECT_TREMOLO && cell.effect != EFFECT_TREMOLO)
-            link->volume += link->volumeDelta;
-        ch->lastEffect = cell.effect;
-        link->volumeDelta = 0;
+        BeginRowLink(ch, link, cell.effect, EFFECT_TREMOLO);
 
         if (cell.note && cell.note <= 132) {
             if (link == &ScratchLink) {
@@ -490,13 +349,9 @@ void ModRow(Module* module)
                 link->volumeDelta = 0;
             }
             ch->note = cell.note;
-            ch->period = static_cast<int>(static_cast<int64_t>(PeriodTable[cell.note - 1]) * 8363 /
-                                          sample->middleCRate);
+            ch->period = NotePeriod(cell.note - 1, sample);
             link->pan = module->channelPan[c];
-            if ((ch->waveControl & 15) < 4)
-                ch->vibratoPos = 0;
-            if ((ch->waveControl >> 4) < 4)
-                ch->tremoloPos = 0;
+            ResetWavePositions(ch);
             if (cell.effect != EFFECT_TONE_PORTA && cell.effect != EFFECT_TONE_PORTA_SLIDE)
                 link->period = ch->period;
             link->updateFlags = LINK_START;
@@ -506,139 +361,96 @@ void ModRow(Module* module)
         link->periodDelta = 0;
         link->updateFlags |= LINK_FREQ | LINK_VOLUME | LINK_PAN;
         RowEffect(module, ch, link, cell, sample, savedVolume, savedPeriod, &rowState);
-        UpdateVoices(module, ch, sample);
+        UpdateVoices(module, ch, sample, 64);
     }
     if (module->nextRow < 0 && rowState.loopTarget >= 0)
         module->nextRow = rowState.loopTarget;
 }
 
-// The tick part of every channel's effect (ticks 1 to speed - 1).
-void ModTickEffects(Module* module)
+// The tick part of one channel's effect.
+void ModTickChannel(Module* module, int c, ChannelState* ch, const Cell& cell)
 {
     int tick = module->tick;
-    for (int c = 0; c < module->channelCount; ++c) {
-        ChannelState* ch = &module->channels[c];
-        static const Cell Empty = {};
-        const Cell* found = CurrentCell(module, c);
-        const Cell& cell = found ? *found : Empty;
-        VoiceLink* link = FirstLink(ch);
-        bool hasVoice = link != nullptr;
-        if (!link)
-            link = &ScratchLink;
-        SampleRecord* sample = ChannelSample(module, ch);
-        link->updateFlags = 0;
-        link->volumeDelta = 0;
-        link->periodDelta = 0;
+    VoiceLink* link = FirstLinkOrScratch(ch);
+    bool hasVoice = link != &ScratchLink;
+    SampleRecord* sample = SampleAt(module, ch->sampleNumber);
+    BeginTickLink(link);
 
-        uint8_t param = cell.param;
-        int x = param >> 4;
-        int y = param & 15;
-        switch (cell.effect) {
-        case EFFECT_ARPEGGIO:
-            if (param && ch->note) {
-                int base = PeriodTable[ch->note - 1];
-                int step = tick % 3;
-                int index = ch->note - 1 + (step == 1 ? x : y);
-                link->periodDelta = step == 0 || index >= 132 ? 0 : PeriodTable[index] - base;
-                link->updateFlags |= LINK_FREQ;
-            }
-            break;
-        case EFFECT_PORTA_UP:
-            link->period -= param * 4;
-            if (link->period < 56)
-                link->period = 56;
+    uint8_t param = cell.param;
+    int x = param >> 4;
+    int y = param & 15;
+    switch (cell.effect) {
+    case EFFECT_ARPEGGIO:
+        if (param && ch->note) {
+            // A step past the table's last note plays the base note.
+            int index = ch->note - 1 + ArpeggioSemitones(tick, param);
+            link->periodDelta = index < 132 ? PeriodTable[index] - PeriodTable[ch->note - 1] : 0;
             link->updateFlags |= LINK_FREQ;
-            break;
-        case EFFECT_PORTA_DOWN:
-            link->period += param * 4;
-            link->updateFlags |= LINK_FREQ;
-            break;
-        case EFFECT_TONE_PORTA:
-            if (hasVoice)
-                TonePortamento(ch, link);
-            break;
-        case EFFECT_VIBRATO:
-            if (hasVoice)
-                Vibrato(ch, link);
-            break;
-        case EFFECT_TONE_PORTA_SLIDE:
-            if (hasVoice)
-                TonePortamento(ch, link);
-            VolumeSlide(link, param);
-            break;
-        case EFFECT_VIBRATO_SLIDE:
-            if (hasVoice)
-                Vibrato(ch, link);
-            VolumeSlide(link, param);
-            break;
-        case EFFECT_TREMOLO:
-            if (hasVoice)
-                Tremolo(ch, link);
-            break;
-        case EFFECT_VOLUME_SLIDE:
-            VolumeSlide(link, param);
-            break;
-        case EFFECT_EXTENDED:
-            if (x == 9 && y != 0 && tick % y == 0) {
-                link->updateFlags |= LINK_START;
-            } else if (x == 12 && tick == y) {
-                link->volume = 0;
-                link->updateFlags |= LINK_VOLUME;
-            } else if (x == 13 && tick == y) {
-                if (!hasVoice) {
-                    link = AcquireVoice(module, ch);
-                    link->volumeDelta = 0;
-                    link->periodDelta = 0;
-                }
-                if (cell.instrument) {
-                    link->volume = sample->volume;
-                    link->updateFlags |= LINK_VOLUME;
-                }
-                link->pan = module->channelPan[c];
-                link->period = ch->period;
-                link->updateFlags |= LINK_FREQ | LINK_START;
-            }
-            break;
-        default:
-            break;
         }
-        UpdateVoices(module, ch, sample);
+        break;
+    case EFFECT_PORTA_UP:
+        ModStylePortamentoUp(link, param);
+        break;
+    case EFFECT_PORTA_DOWN:
+        ModStylePortamentoDown(link, param);
+        break;
+    case EFFECT_TONE_PORTA:
+        if (hasVoice)
+            ModStyleTonePortamento(ch, link);
+        break;
+    case EFFECT_VIBRATO:
+        if (hasVoice)
+            ModStyleVibrato(ch, link, false);
+        break;
+    case EFFECT_TONE_PORTA_SLIDE:
+        if (hasVoice)
+            ModStyleTonePortamento(ch, link);
+        ModStyleVolumeSlide(link, param);
+        break;
+    case EFFECT_VIBRATO_SLIDE:
+        if (hasVoice)
+            ModStyleVibrato(ch, link, false);
+        ModStyleVolumeSlide(link, param);
+        break;
+    case EFFECT_TREMOLO:
+        if (hasVoice)
+            ModStyleTremolo(ch, link, false);
+        break;
+    case EFFECT_VOLUME_SLIDE:
+        ModStyleVolumeSlide(link, param);
+        break;
+    case EFFECT_EXTENDED:
+        ModStyleExtendedTick(link, tick, x, y);
+        if (x == 13 && tick == y) {
+            if (!hasVoice) {
+                link = AcquireVoice(module, ch);
+                link->volumeDelta = 0;
+                link->periodDelta = 0;
+            }
+            if (cell.instrument) {
+                link->volume = sample->volume;
+                link->updateFlags |= LINK_VOLUME;
+            }
+            link->pan = module->channelPan[c];
+            link->period = ch->period;
+            link->updateFlags |= LINK_FREQ | LINK_START;
+        }
+        break;
+    default:
+        break;
     }
+    UpdateVoices(module, ch, sample, 64);
+}
+
+// Ticks 1 to speed - 1: the tick part of every channel's effect.
+void ModTickEffects(Module* module)
+{
+    ForEachChannel(module, ModTickChannel);
 }
 
 }  // namespace
 
 void ModTick(Module* module)
 {
-    if (module->tick != 0) {
-        ModTickEffects(module);
-    } else {
-        int nextOrder = module->nextOrder;
-        int nextRow = module->nextRow;
-        if (nextOrder >= 0)
-            module->orderPos = nextOrder;
-        if (nextRow >= 0)
-            module->row = nextRow;
-        if (module->patternDelay != 0) {
-            module->patternDelay = module->patternDelay - 1;
-        } else {
-            module->nextOrder = -1;
-            module->nextRow = -1;
-            ModRow(module);
-            if (module->nextRow < 0) {
-                int row = module->row + 1;
-                if (row >= 64) {
-                    int order = module->orderPos + 1;
-                    module->nextOrder = order >= module->songLength ? int(module->restartPosition) : order;
-                    row = 0;
-                }
-                module->nextRow = row;
-            }
-        }
-    }
-    int speed = module->speed;
-    if (speed < 1)
-        speed = 1;
-    int tick = module->tick + 1;
-    module->tick = tick >= speed ? 0 : tick;
+    RunTickFrame(module, ModRow, ModTickEffects);
 }

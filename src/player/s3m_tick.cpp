@@ -2,43 +2,11 @@
 #include "player/s3m_tick.h"
 
 #include "player/format_tick.h"
-#include "player/mod.h"
 #include "player/player.h"
 #include "player/tick.h"
 #include "audio/sound_driver.h"
 
 namespace {
-
-// Period of a PeriodTable note (0-based) for a sample's C-4 rate.
-int NotePeriod(int note, const SampleRecord* sample)
-{
-    uint32_t rate = sample->middleCRate ? sample->middleCRate : 8363;
-    return static_cast<int>(static_cast<int64_t>(PeriodAt(note)) * 8363 / rate);
-}
-
-// Volume sent: (volume + delta) x global volume (0..64) x volumeScale >> 12, 255 at full scale.
-void S3mUpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample)
-{
-    VoiceLink* head = &channel->links;
-    int global = module->globalVolume;
-    for (VoiceLink* link = head->next; link != head; link = link->next) {
-        int v = LinkVoiceNumber(link);
-        uint8_t flags = link->updateFlags;
-        int period = link->period + link->periodDelta;
-        if (period == 0)
-            flags &= static_cast<uint8_t>(~LINK_FREQ);
-        if (flags & LINK_VOLUME)
-            VoiceSetVolume(v, ((link->volumeDelta + link->volume) * global * module->volumeScale) >> 12);
-        if (flags & LINK_PAN)
-            VoiceSetPan(v, link->pan);
-        if (flags & LINK_FREQ)
-            VoiceSetFrequency(v, 14317056 / period);
-        if (flags & LINK_START)
-            VoicePlay(v, sample);
-        if (flags & LINK_STOP)
-            VoiceStop(v);
-    }
-}
 
 // What a cell instrument resets, on the row or at a delayed note: the sample's volume, the
 // tremor counter and the wave positions.
@@ -147,14 +115,13 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
     case FX_S:
         switch (x) {
         case 2:
-            if (sample != &InvalidSample)
-                sample->middleCRate = FinetuneToRate(y);
+            SetModFinetune(sample, y);
             break;
         case 3:
-            channel->waveControl = static_cast<uint8_t>((channel->waveControl & 0xF0) | y);
+            SetVibratoWaveform(channel, y);
             break;
         case 4:
-            channel->waveControl = static_cast<uint8_t>((channel->waveControl & 0x0F) | y << 4);
+            SetTremoloWaveform(channel, y);
             break;
         case 8:
             link->pan = y * 16;
@@ -168,9 +135,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             PatternLoop(module, channel, y);
             break;
         case 13:
-            link->volume = savedVolume;
-            link->period = savedPeriod;
-            link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_VOLUME | LINK_START));
+            HoldForNoteDelay(link, savedVolume, savedPeriod);
             break;
         case 14:
             module->patternDelay = y;
@@ -231,7 +196,7 @@ void S3mRowChannel(Module* module, int c, ChannelState* channel, const Cell& cel
     if (cell.note == NOTE_OFF)
         link->volume = 0;
     RowEffect(module, channel, link, cell, sample, savedVolume, savedPeriod);
-    S3mUpdateVoices(module, channel, sample);
+    UpdateVoices(module, channel, sample, module->globalVolume);
 }
 
 void S3mRow(Module* module)
@@ -265,9 +230,7 @@ void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& ce
     VoiceLink* link = FirstLinkOrScratch(channel);
     bool hasVoice = link != &ScratchLink;
     SampleRecord* sample = SampleAt(module, channel->sampleNumber);
-    link->volumeDelta = 0;
-    link->periodDelta = 0;
-    link->updateFlags = 0;
+    BeginTickLink(link);
     uint8_t param = cell.param;
     int x = param >> 4, y = param & 15;
     if (cell.effect == FX_S && x == 13) {
@@ -325,7 +288,7 @@ void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& ce
             break;
         }
     }
-    S3mUpdateVoices(module, channel, sample);
+    UpdateVoices(module, channel, sample, module->globalVolume);
 }
 
 void S3mTickEffects(Module* module)

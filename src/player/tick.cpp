@@ -66,7 +66,7 @@ VoiceLink* ReleaseIdleVoice(VoiceLink* link)
     return prev;
 }
 
-void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample)
+void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample, int globalVolume)
 {
     VoiceLink* head = &channel->links;
     for (VoiceLink* link = head->next; link != head; link = link->next) {
@@ -77,8 +77,10 @@ void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample)
             flags &= static_cast<uint8_t>(~LINK_FREQ);
             link->updateFlags = flags;
         }
-        if (flags & LINK_VOLUME)
-            VoiceSetVolume(v, ((link->volumeDelta + link->volume) * module->volumeScale) >> 6);
+        if (flags & LINK_VOLUME) {
+            int volume = link->volume + link->volumeDelta;
+            VoiceSetVolume(v, (volume * globalVolume * module->volumeScale) >> 12);
+        }
         if (flags & LINK_PAN)
             VoiceSetPan(v, link->pan);
         if (flags & LINK_FREQ)

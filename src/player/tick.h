@@ -128,8 +128,10 @@ VoiceLink* AcquireVoice(Module* module, ChannelState* channel);
 // If the link's voice no longer plays: unreserve it, move it to IdleVoices, take the link out of
 // its channel list and return its predecessor (for a walk to continue); else return the link.
 VoiceLink* ReleaseIdleVoice(VoiceLink* link);
-// The voice update pass for every link of the channel: volume, pan, frequency, start, stop.
-void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample);
+// The voice update pass for every link of the channel: volume, pan, frequency, start, stop. The
+// volume sent is (volume + volumeDelta) x globalVolume (0..64) x volumeScale >> 12, volumeScale
+// when both volumes are at 64; MOD, which has no global volume, passes 64.
+void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample, int globalVolume);
 // The number of a link's voice (its index in VoiceLinks).
 int LinkVoiceNumber(const VoiceLink* link);
 

@@ -111,16 +111,6 @@ void XmVibrato(ChannelState* channel, VoiceLink* link, bool advance)
     }
 }
 
-void VolumeSlide(ChannelState* channel, VoiceLink* link)
-{
-    int m = channel->volumeSlideMemory;
-    if (m >= 16)
-        link->volume = link->volume + (m >> 4) > 64 ? 64 : link->volume + (m >> 4);
-    else
-        link->volume = link->volume - (m & 15) < 0 ? 0 : link->volume - (m & 15);
-    link->updateFlags |= LINK_VOLUME;
-}
-
 void AutoVibrato(const Instrument* instrument, VoiceLink* link)
 {
     int pos = link->autoVibratoPos & 255;
@@ -199,11 +189,11 @@ void VolumeColumnSlide(VoiceLink* link, uint8_t v)
     int y = v & 15;
     switch (v >> 4) {
     case 6: case 8:
-        link->volume = link->volume - y < 0 ? 0 : link->volume - y;
+        link->volume = LoweredVolume(link->volume, y);
         link->updateFlags |= LINK_VOLUME;
         break;
     case 7: case 9:
-        link->volume = link->volume + y > 64 ? 64 : link->volume + y;
+        link->volume = RaisedVolume(link->volume, y);
         link->updateFlags |= LINK_VOLUME;
         break;
     case 0xD:
@@ -340,10 +330,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         DecimalPatternBreak(module, param);
         break;
     case XM_SPEED:
-        if (param < 32)
-            module->speed = param;
-        else
-            SetTempo(module, param);
+        SetSpeedOrTempo(module, param);
         break;
     case XM_GLOBAL_VOLUME:
         module->globalVolume = param > 64 ? 64 : param;
@@ -387,16 +374,9 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             module->effectHook(module, param);
         break;
     case XM_EXTENDED:
+        if (ModStyleExtendedRow(module, channel, link, x, y))
+            break;
         switch (x) {
-        case 1:
-            link->period -= y * 4;
-            break;
-        case 2:
-            link->period += y * 4;
-            break;
-        case 4:
-            channel->waveControl = static_cast<uint8_t>((channel->waveControl & 0xF0) | y);
-            break;
         case 5:
             // Finetune nibble 8 is the centre: -128..112 in steps of 16.
             if (sample != &InvalidSample)
@@ -405,29 +385,19 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         case 6:
             PatternLoop(module, channel, y);
             break;
-        case 7:
-            channel->waveControl = static_cast<uint8_t>((channel->waveControl & 0x0F) | y << 4);
-            break;
-        case 8:
-            link->pan = y * 16;
-            link->updateFlags |= LINK_PAN;
-            break;
         case 10:
         case 11:
             if (y)
                 channel->fineVolumeMemory = static_cast<uint8_t>(y);
-            link->volume = x == 10 ? (link->volume + channel->fineVolumeMemory > 64 ? 64 : link->volume + channel->fineVolumeMemory)
-                                   : (link->volume - channel->fineVolumeMemory < 0 ? 0 : link->volume - channel->fineVolumeMemory);
+            link->volume = x == 10 ? RaisedVolume(link->volume, channel->fineVolumeMemory)
+                                   : LoweredVolume(link->volume, channel->fineVolumeMemory);
             link->updateFlags |= LINK_VOLUME;
             break;
         case 13:
+            // XM holds back the pan as well.
+            HoldForNoteDelay(link, saved.volume, saved.period);
             link->pan = saved.pan;
-            link->volume = saved.volume;
-            link->period = saved.period;
-            link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_VOLUME | LINK_PAN | LINK_START));
-            break;
-        case 14:
-            module->patternDelay = y;
+            link->updateFlags &= static_cast<uint8_t>(~LINK_PAN);
             break;
         default:
             break;
@@ -456,14 +426,10 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
         }
         break;
     case XM_PORTA_UP:
-        link->period -= channel->portaUpMemory * 4;
-        if (link->period < 56)
-            link->period = 56;
-        link->updateFlags |= LINK_FREQ;
+        ModStylePortamentoUp(link, channel->portaUpMemory);
         break;
     case XM_PORTA_DOWN:
-        link->period += channel->portaDownMemory * 4;
-        link->updateFlags |= LINK_FREQ;
+        ModStylePortamentoDown(link, channel->portaDownMemory);
         break;
     case XM_TONE_PORTA:
         ModStyleTonePortamento(channel, link);
@@ -473,25 +439,25 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
         break;
     case XM_TONE_PORTA_SLIDE:
         ModStyleTonePortamento(channel, link);
-        VolumeSlide(channel, link);
+        ModStyleVolumeSlide(link, channel->volumeSlideMemory);
         break;
     case XM_VIBRATO_SLIDE:
         XmVibrato(channel, link, true);
-        VolumeSlide(channel, link);
+        ModStyleVolumeSlide(link, channel->volumeSlideMemory);
         break;
     case XM_TREMOLO:
         ModStyleTremolo(channel, link, false);
         break;
     case XM_VOLUME_SLIDE:
-        VolumeSlide(channel, link);
+        ModStyleVolumeSlide(link, channel->volumeSlideMemory);
         break;
     case XM_GLOBAL_SLIDE: {
         int m = module->globalVolumeSlideMemory;
         int global = module->globalVolume;
         if (m > 15)
-            global = global + (m >> 4) > 64 ? 64 : global + (m >> 4);
+            global = RaisedVolume(global, m >> 4);
         else if (m & 15)
-            global = global - (m & 15) < 0 ? 0 : global - (m & 15);
+            global = LoweredVolume(global, m & 15);
         module->globalVolume = global;
         break;
     }
@@ -511,12 +477,8 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
         TremorStep(channel, link);
         break;
     case XM_EXTENDED:
-        if (x == 9 && y != 0 && tick % y == 0) {
-            link->updateFlags |= LINK_START;
-        } else if (x == 12 && tick == y) {
-            link->volume = 0;
-            link->updateFlags |= LINK_VOLUME;
-        } else if (x == 13 && tick == y) {
+        ModStyleExtendedTick(link, tick, x, y);
+        if (x == 13 && tick == y) {
             if (link == &ScratchLink)
                 link = AcquireVoice(module, channel);
             if (cell.instrument)
@@ -590,9 +552,7 @@ void XmTickChannel(Module* module, int, ChannelState* channel, const Cell& cell)
     VoiceLink* link = FirstLinkOrScratch(channel);
     const Instrument* instrument = InstrumentAt(module, channel->instrumentNumber);
     SampleRecord* sample = ChannelSample(module, channel);
-    link->volumeDelta = 0;
-    link->periodDelta = 0;
-    link->updateFlags = 0;
+    BeginTickLink(link);
     if (instrument) {
         Envelopes(instrument, link, false);
         Fadeout(instrument, link);
