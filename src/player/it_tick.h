@@ -5,10 +5,6 @@
 
 #include <cstdint>
 
-// 144 periods: twelve entries of twice PeriodTable's first octave, then PeriodTable (entry 60 =
-// C-5 = 1712).
-extern const int ItPeriodTable[144];
-
 // The IT tick handler. Pass 1 reads every channel's cell (the trigger with new-note actions and
 // duplicate checks, the volume column and the effect); pass 2 steps every link's envelopes,
 // fadeout and auto-vibrato and sends it to its voice, returning idle voices to the pool. A song
