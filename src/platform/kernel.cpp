@@ -298,18 +298,19 @@ void HeadlessAdvance(DWORD ms)
         }
         // A listener may wake a thread that removes a listener (a device closing): then the
         // rest of this millisecond runs from a fresh copy, past the ids already called.
-        for (size_t i = 0; i < listeners.size(); ++i) {
-            const int called = listeners[i].id;
-            listeners[i].listener(listeners[i].context, now);
+        size_t next = 0;
+        while (next < listeners.size()) {
+            const int called = listeners[next].id;
+            listeners[next].listener(listeners[next].context, now);
+            ++next;
             if (version == ListenersVersion.load())
                 continue;
             std::lock_guard<std::mutex> held(Lock);
             listeners = Listeners;
             version = ListenersVersion.load();
-            i = 0;
-            while (i < listeners.size() && listeners[i].id <= called)
-                ++i;
-            --i;
+            next = 0;
+            while (next < listeners.size() && listeners[next].id <= called)
+                ++next;
         }
         std::unique_lock<std::mutex> held(Lock);
         for (KernelObject* p : Participants)
