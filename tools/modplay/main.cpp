@@ -3,6 +3,7 @@
 #include "render_settings.h"
 #include "wav_writer.h"
 
+#include "audio/dsound_output.h"
 #include "audio/software_driver.h"
 #include "audio/sound_driver.h"
 #include "platform/clock.h"
@@ -186,6 +187,7 @@ int Render(const Options& options)
     PlatformSelect(PLATFORM_HEADLESS);
     HeadlessAudioReset();
     ApplySettings(options, RENDER_BUFFER_MS, RENDER_LATENCY_MS);
+    OfflineMixing = true;
     Module* module = Load(options.file);
     if (!module)
         return 1;
@@ -213,7 +215,7 @@ int Render(const Options& options)
     bool progress = ConsoleIsTerminal();
     bool ok = true;
     while (written < total && ok) {
-        HeadlessAdvance(RENDER_STEP_MS);
+        MixingAdvance(RENDER_STEP_MS);
         std::vector<uint8_t> played = HeadlessTakePlayedAudio();
         const size_t skipped = played.size() < lead ? played.size() : lead;
         lead -= skipped;

@@ -6,6 +6,7 @@
 // Each step is presented at its 20 ms mark of the virtual clock and the music follows the same
 // clock, so two runs give the same frames and the same sound. A frame is the presented screen
 // after the step of that number (frame 0: the screen after start-up).
+#include "audio/dsound_output.h"
 #include "display/surface.h"
 #include "platform/headless_audio.h"
 #include "platform/headless_clock.h"
@@ -210,6 +211,7 @@ int main(int argc, char** argv)
     const std::string wavName = !options.wavFile.empty() ? options.wavFile : options.videoFile + ".music.wav";
 
     PlatformSelect(PLATFORM_HEADLESS);
+    OfflineMixing = true;
     HeadlessRecordAudio(wantSound);
     WavFile wav;
     if (wantSound && !wav.Open(wavName, 22050)) {
