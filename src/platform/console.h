@@ -8,6 +8,8 @@
 bool ConsoleBegin();
 // Whether an interrupt or termination request arrived since ConsoleBegin.
 bool ConsoleInterrupted();
+// The signal that interrupted (SIGINT, SIGTERM), 0 while none did.
+int ConsoleInterruptSignal();
 void ConsoleEnd();
 // The next key pressed, without waiting: a character code (27 = Escape), or -1 when none is
 // waiting. Escape sequences of cursor and function keys are swallowed whole.
