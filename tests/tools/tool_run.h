@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -28,8 +29,9 @@ struct ToolRun {
 struct ToolCall {
     std::vector<std::string> args;      // argv[1..]
     fs::path folder;                    // working directory (empty: the test's)
-    std::vector<std::string> env;       // NAME=VALUE set for the run
+    std::vector<std::string> env;       // NAME=VALUE set for the run, NAME alone unset
     std::string stdoutFile;             // standard output goes here instead of being captured
+    bool stdoutTerminal = false;        // or to a pseudo-terminal
     int signal = 0;                     // sent this long after the start:
     std::chrono::milliseconds after{0};
 };
@@ -56,12 +58,21 @@ inline ToolRun RunTool(const std::string& tool, const ToolCall& call)
     const std::string program = std::string(ZEPHYRINE_BINARY_DIR) + "/" + tool;
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), call.args.begin(), call.args.end());
+    int master = -1;
+    std::string terminal;
+    if (call.stdoutTerminal) {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+            terminal = ptsname(master);
+    }
     const pid_t child = fork();
     if (child == 0) {
         if (!call.folder.empty() && chdir(call.folder.c_str()) != 0)
             _exit(126);
-        const std::string outName = call.stdoutFile.empty() ? (logs / "out").string() : call.stdoutFile;
-        const int out = open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::string outName = !terminal.empty()         ? terminal
+                                    : call.stdoutFile.empty() ? (logs / "out").string()
+                                                              : call.stdoutFile;
+        const int out = open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0644);
         const int err = open((logs / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int in = open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0)
@@ -73,7 +84,10 @@ inline ToolRun RunTool(const std::string& tool, const ToolCall& call)
         setenv("XDG_RUNTIME_DIR", logs.c_str(), 1);
         for (const std::string& e : call.env) {
             const size_t eq = e.find('=');
-            setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+            if (eq == std::string::npos)
+                unsetenv(e.c_str());
+            else
+                setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
         }
         std::vector<char*> raw;
         for (std::string& a : argv)
@@ -82,12 +96,22 @@ inline ToolRun RunTool(const std::string& tool, const ToolCall& call)
         execv(program.c_str(), raw.data());
         _exit(127);
     }
-    if (call.signal) {
-        std::this_thread::sleep_for(call.after);
-        kill(child, call.signal);
-    }
     int status = 0;
-    waitpid(child, &status, 0);
+    bool ended = false;
+    if (call.signal) {
+        // The signal goes only to a tool still running after the delay.
+        const auto due = std::chrono::steady_clock::now() + call.after;
+        while (!ended && std::chrono::steady_clock::now() < due) {
+            ended = waitpid(child, &status, WNOHANG) == child;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!ended)
+            kill(child, call.signal);
+    }
+    if (!ended)
+        waitpid(child, &status, 0);
+    if (master >= 0)
+        close(master);
     ToolRun run;
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.out = call.stdoutFile.empty() ? ReadAll(logs / "out") : "";

@@ -393,8 +393,9 @@ PlayEnd PlayOne(const Options& options, size_t index)
         return PLAY_NO_DEVICE;
     }
     const bool terminal = ConsoleIsTerminal();
-    std::fprintf(stderr, "%s%s: %s, %d channels\n", terminal ? "" : "playing ", file.c_str(),
-                 Printable(module->title, sizeof module->title).c_str(), module->channelCount);
+    const std::string title = Printable(module->title, sizeof module->title);
+    std::fprintf(stderr, "%s%s: %s%s%d channels\n", terminal ? "" : "playing ", file.c_str(), title.c_str(),
+                 title.empty() ? "" : ", ", module->channelCount);
     if (terminal)
         std::fprintf(stderr, "output: the default sound device, %d Hz 16-bit stereo, %s mixer, %d voices\n",
                      MixRate, MixerName(), voices);
