@@ -299,6 +299,28 @@ TEST(ModplayPlay, PlaysEachFileOfTheListToItsEnd)
     fs::remove_all(folder);
 }
 
+TEST(ModplayPlay, ASignalStopsPlaybackWithItsExitCode)
+{
+    struct Case {
+        int signal;
+        int code;
+    };
+    const fs::path folder = Scratch("modplay_play_stop");
+    WriteFixtureMod(folder / "in.mod", {0}, 1);
+    for (const Case& c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
+        ToolCall call;
+        call.args = {"--loop", "forever", "in.mod"};
+        call.folder = folder;
+        call.env = {"SDL_AUDIODRIVER=dummy"};
+        call.signal = c.signal;
+        call.after = std::chrono::milliseconds(500);
+        const ToolRun run = RunTool("modplay", call);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_EQ(run.err, "playing in.mod: 4 channels\n");
+    }
+    fs::remove_all(folder);
+}
+
 TEST(ModplayPlay, NoSoundDeviceIsOneLine)
 {
     const fs::path folder = Scratch("modplay_nodevice");
