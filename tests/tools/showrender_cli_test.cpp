@@ -148,10 +148,14 @@ TEST(ShowrenderFiles, AStopDuringARenderLeavesNoOutput)
         call.args = {"--wav", "music.wav"};
         call.folder = folder;
         call.signal = c.signal;
-        call.after = std::chrono::milliseconds(300);
+        call.after = std::chrono::milliseconds(100);
+        call.signalOnceOut = "title picture\n";
         const ToolRun run = RunTool("showrender", call);
         EXPECT_EQ(run.code, c.code) << run.err;
         EXPECT_EQ(Listing(folder), std::vector<std::string>{"zephyrine.mod"});
+        // Progress reaches a file or pipe line by line, not when the buffer fills or at the end.
+        EXPECT_EQ(run.outBeforeSignal.rfind("music on\nstep      1  part 9  title picture\n", 0), 0u)
+            << run.outBeforeSignal;
         fs::remove_all(folder);
     }
 }

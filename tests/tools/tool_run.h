@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 struct ToolRun {
     int code = -1;    // exit code; 128 + signal when a signal ended it
     std::string out;  // standard output
+    std::string outBeforeSignal;  // what standard output held when the signal was sent
     std::string err;  // standard error
 };
 
@@ -34,6 +35,7 @@ struct ToolCall {
     bool stdoutTerminal = false;        // or to a pseudo-terminal
     int signal = 0;                     // sent this long after the start:
     std::chrono::milliseconds after{0};
+    std::string signalOnceOut;          // and only once standard output holds this (60 s at most)
 };
 
 inline std::string ReadAll(const fs::path& file)
@@ -98,15 +100,27 @@ inline ToolRun RunTool(const std::string& tool, const ToolCall& call)
     }
     int status = 0;
     bool ended = false;
+    std::string outBeforeSignal;
     if (call.signal) {
         // The signal goes only to a tool still running after the delay.
-        const auto due = std::chrono::steady_clock::now() + call.after;
-        while (!ended && std::chrono::steady_clock::now() < due) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto due = start + call.after;
+        const auto latest = start + std::chrono::seconds(60);
+        auto waiting = [&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (now < due)
+                return true;
+            return now < latest && !call.signalOnceOut.empty() &&
+                   ReadAll(logs / "out").find(call.signalOnceOut) == std::string::npos;
+        };
+        while (!ended && waiting()) {
             ended = waitpid(child, &status, WNOHANG) == child;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        if (!ended)
+        if (!ended) {
+            outBeforeSignal = ReadAll(logs / "out");
             kill(child, call.signal);
+        }
     }
     if (!ended)
         waitpid(child, &status, 0);
@@ -116,6 +130,7 @@ inline ToolRun RunTool(const std::string& tool, const ToolCall& call)
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.out = call.stdoutFile.empty() ? ReadAll(logs / "out") : "";
     run.err = ReadAll(logs / "err");
+    run.outBeforeSignal = outBeforeSignal;
     fs::remove_all(logs);
     return run;
 }
