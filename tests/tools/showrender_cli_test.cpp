@@ -165,11 +165,16 @@ TEST(ShowrenderVideo, AnyFileNameWorksAndNothingElseRuns)
     if (!HaveFfmpeg())
         GTEST_SKIP() << "ffmpeg is not installed";
     const fs::path folder = Scratch("showrender_video_name");
-    const std::string name = "it's; touch pwned $(touch pwned2) `touch pwned3` a clip.mp4";
-    const ToolRun run = Showrender(folder, {"--video", name, "--until", "50"});
-    EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_GT(fs::file_size(folder / name), 1000u);
-    EXPECT_EQ(Listing(folder), std::vector<std::string>{name});
+    // The second name has no extension: the video is MP4 then.
+    const std::string names[] = {"it's; touch pwned $(touch pwned2) `touch pwned3` a clip.mp4", "\"quoted\" & clip"};
+    for (const std::string& name : names) {
+        const ToolRun run = Showrender(folder, {"--video", name, "--until", "50"});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_GT(fs::file_size(folder / name), 1000u);
+        EXPECT_EQ(ReadAll(folder / name).substr(4, 4), "ftyp") << name;
+        EXPECT_EQ(Listing(folder), std::vector<std::string>{name});
+        fs::remove(folder / name);
+    }
     fs::remove_all(folder);
 }
 

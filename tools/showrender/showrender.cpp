@@ -283,6 +283,7 @@ struct Video {
         const size_t dot = target.rfind('.');
         if (dot != std::string::npos && target.find('/', dot) == std::string::npos)
             suffix = target.substr(dot);
+        hasExtension = !suffix.empty();
         if (!OutputReserveName(target, ".mp4", &pictureFile, error) ||
             !OutputReserveName(target, suffix, &finalFile, error))
             return false;
@@ -349,10 +350,13 @@ struct Video {
             *error = "ffmpeg could not encode the frames (" + lastStatus + ")";
             return false;
         }
-        const pid_t muxer = Spawn(ffmpeg,
-                                  {"-loglevel", "error", "-y", "-i", pictureFile, "-i", wav, "-c:v", "copy", "-c:a",
-                                   "aac", finalFile},
-                                  -1, -1);
+        std::vector<std::string> args = {"-loglevel", "error", "-y",    "-i", pictureFile, "-i",
+                                         wav,         "-c:v",  "copy", "-c:a", "aac"};
+        // ffmpeg chooses the container from the name; a name without an extension gets MP4.
+        if (!hasExtension)
+            args.insert(args.end(), {"-f", "mp4"});
+        args.push_back(finalFile);
+        const pid_t muxer = Spawn(ffmpeg, args, -1, -1);
         int status = 0;
         if (muxer < 0 || waitpid(muxer, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             *error = "ffmpeg could not join the picture and the music (" + StatusText(status) + ")";
@@ -367,6 +371,7 @@ struct Video {
         OutputDiscardName(&pictureFile);
         OutputDiscardName(&finalFile);
     }
+    bool hasExtension = false;  // the target names its container by its extension
     std::string lastStatus = "not started";
     bool lastOk = false;
 };
