@@ -1,0 +1,425 @@
+// mixer_interp.cpp -- the interpolating mixers: nearest, linear, cubic and windowed-sinc resampling
+// into two 32-bit accumulators per frame, gains ramped over VolumeRampMs, MixGain applied and the
+// sum saturated once when converted to 16-bit stereo.
+//
+// Accumulators hold 1/256 of an output step, so a quiet voice keeps its low bits until the gain
+// is applied; 256 full-scale voices still fit in 32 bits. Taps that fall past a loop's end read
+// the frames the loop plays next (past the end of a sample without a loop, silence), so a loop
+// or a note's end sounds as the sample does and never reads data the walk would not play.
+#include "audio/mixer.h"
+#include "audio/mixer_walk.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+int VoicesMixed = 0;     // voices mixed since the last ClearMix
+uint32_t PassEpoch = 0;  // MixEpoch as the pass began; older sample pointers are stale
+
+enum Interp { INTERP_NEAREST = 0, INTERP_LINEAR = 1, INTERP_CUBIC = 2, INTERP_SINC = 3 };
+
+// Filter tables: PHASES fractional positions, each a row of taps in units of 2^-14 summing to 2^14.
+constexpr int PHASE_BITS = 10;
+constexpr int PHASES = 1 << PHASE_BITS;
+constexpr int COEFF_BITS = 14;
+constexpr int CUBIC_TAPS = 4;  // frames -1..2 around the position
+constexpr int SINC_TAPS = 8;   // frames -3..4
+// Sinc cut-offs, fractions of the sample's own Nyquist frequency: one for playing at or below
+// the sample's rate, two narrower ones for stepping faster, so that high notes do not alias.
+constexpr int SINC_BANDS = 3;
+constexpr double SINC_CUTOFFS[SINC_BANDS] = {0.9, 0.6, 0.45};
+
+struct FilterTables {
+    alignas(16) int16_t cubic[PHASES][CUBIC_TAPS];
+    alignas(16) int16_t sinc[SINC_BANDS][PHASES][SINC_TAPS];
+};
+
+// Rounds a row of weights to 2^-14 units and puts the rounding left over on its largest tap, so
+// that every phase passes a constant unchanged.
+template <int Taps>
+void Quantise(const double (&w)[Taps], int16_t (&row)[Taps])
+{
+    double sum = 0;
+    for (double x : w)
+        sum += x;
+    int total = 0, largest = 0;
+    for (int k = 0; k < Taps; ++k) {
+        row[k] = static_cast<int16_t>(std::lround(w[k] / sum * (1 << COEFF_BITS)));
+        total += row[k];
+        if (std::abs(w[k]) > std::abs(w[largest]))
+            largest = k;
+    }
+    row[largest] = static_cast<int16_t>(row[largest] + (1 << COEFF_BITS) - total);
+}
+
+const FilterTables& Tables()
+{
+    static const FilterTables* tables = [] {
+        auto* t = new FilterTables;
+        const double pi = std::acos(-1.0);
+        for (int p = 0; p < PHASES; ++p) {
+            // The middle of the phase's span of positions.
+            const double x = (p + 0.5) / PHASES;
+            const double x2 = x * x, x3 = x2 * x;
+            const double cubic[CUBIC_TAPS] = {(-x3 + 2 * x2 - x) / 2, (3 * x3 - 5 * x2 + 2) / 2,
+                                              (-3 * x3 + 4 * x2 + x) / 2, (x3 - x2) / 2};
+            Quantise(cubic, t->cubic[p]);
+            for (int b = 0; b < SINC_BANDS; ++b) {
+                const double fc = SINC_CUTOFFS[b];
+                double w[SINC_TAPS];
+                for (int k = 0; k < SINC_TAPS; ++k) {
+                    const double d = (k - 3) - x;  // distance of the tap from the position, frames
+                    const double u = pi * fc * d;
+                    const double sinc = std::abs(u) < 1e-9 ? 1.0 : std::sin(u) / u;
+                    // Blackman window over the eight frames, -4..4.
+                    const double window = 0.42 + 0.5 * std::cos(pi * d / 4) + 0.08 * std::cos(pi * d / 2);
+                    w[k] = sinc * window;
+                }
+                Quantise(w, t->sinc[b][p]);
+            }
+        }
+        return t;
+    }();
+    return *tables;
+}
+
+// Gain of a mixing volume 0..255, 65536 = 255.
+inline int32_t GainOf(int volume)
+{
+    return (volume * 65536 + 127) / 255;
+}
+
+// Output frames of a ramp at the current rate.
+inline uint32_t RampFrames()
+{
+    const int ms = VolumeRampMs;
+    return ms > 0 && MixRate > 0 ? static_cast<uint32_t>(static_cast<int64_t>(ms) * MixRate / 1000) : 0;
+}
+
+// Sets the cursor's ramp toward the target gains from where they stand now.
+void AimRamp(MixCursor& c, int32_t left, int32_t right, uint32_t frames)
+{
+    c.targetLeft = left;
+    c.targetRight = right;
+    if (frames == 0 || (c.gainLeft == left && c.gainRight == right)) {
+        c.gainLeft = left;
+        c.gainRight = right;
+        c.rampFrames = 0;
+        return;
+    }
+    c.rampFrames = frames;
+    c.stepLeft = (left - c.gainLeft) / static_cast<int32_t>(frames);
+    c.stepRight = (right - c.gainRight) / static_cast<int32_t>(frames);
+}
+
+template <int Mode>
+struct InterpKernel {
+    static constexpr uint32_t ACCUM_FRAME_BYTES = 8;
+    static constexpr int TAPS = Mode == INTERP_SINC ? SINC_TAPS : Mode == INTERP_CUBIC ? CUBIC_TAPS : Mode == INTERP_LINEAR ? 2 : 1;
+    static constexpr int BEFORE = Mode == INTERP_SINC ? 3 : Mode == INTERP_CUBIC ? 1 : 0;  // taps before the position
+
+    struct Gains {
+        MixCursor* cursor;     // gains and ramp, updated as frames are mixed
+        const int16_t* table;  // the filter's rows, TAPS taps each
+        uint32_t loopStart;
+        uint32_t loopEnd;      // frames at and past it are never read directly
+        uint32_t loopLength;
+        uint8_t loopMode;      // LOOP_FORWARD, LOOP_PINGPONG or none
+    };
+
+    static bool PrepareVoice(Gains& g, Voice* v, SampleRecord* s, int, int left, int right, bool, uint64_t step)
+    {
+        MixCursor& c = v->mix.note;
+        const int32_t targetLeft = GainOf(left), targetRight = GainOf(right);
+        if (targetLeft != c.targetLeft || targetRight != c.targetRight)
+            AimRamp(c, targetLeft, targetRight, RampFrames());
+        if (c.rampFrames == 0 && c.gainLeft == 0 && c.gainRight == 0)
+            return false;
+        g.cursor = &c;
+        g.loopStart = s->loopStart;
+        g.loopLength = s->loopLength;
+        g.loopEnd = s->loopStart + s->loopLength;
+        g.loopMode = g.loopLength == 0 ? LOOP_NONE
+                     : (s->loopMode & LOOP_FORWARD) ? LOOP_FORWARD
+                     : (s->loopMode & LOOP_PINGPONG) ? LOOP_PINGPONG
+                                                     : LOOP_NONE;
+        const FilterTables& t = Tables();
+        if constexpr (Mode == INTERP_SINC) {
+            const uint64_t one = uint64_t(1) << 32;
+            const int band = step <= one ? 0 : step <= one + one / 2 ? 1 : 2;
+            g.table = &t.sinc[band][0][0];
+        } else {
+            g.table = &t.cubic[0][0];
+        }
+        return true;
+    }
+
+    // The frame a tap at frame index i reads, or -1 for silence: past the loop end, the frames
+    // the loop plays next; before the sample or past the end of one without a loop, nothing.
+    static inline int64_t TapFrame(int64_t i, const Gains& g)
+    {
+        if (i < 0)
+            return -1;
+        if (i < g.loopEnd)
+            return i;
+        const int64_t past = i - g.loopEnd;
+        if (g.loopMode == LOOP_FORWARD)
+            return g.loopStart + past % g.loopLength;
+        if (g.loopMode == LOOP_PINGPONG) {
+            // The turn plays the end frame twice, as the walk does.
+            const int64_t j = past % (2 * int64_t(g.loopLength));
+            return j < g.loopLength ? g.loopEnd - 1 - j : g.loopStart + (j - g.loopLength);
+        }
+        return -1;
+    }
+
+    // A frame's left and right values at 16-bit scale (8-bit samples shifted up by 8).
+    template <int Kind>
+    static inline void Frame(const uint8_t* d, int64_t f, int& l, int& r)
+    {
+        if constexpr (Kind == KIND_MONO8) {
+            l = r = static_cast<int8_t>(d[f]) * 256;
+        } else if constexpr (Kind == KIND_STEREO8) {
+            l = static_cast<int8_t>(d[2 * f]) * 256;
+            r = static_cast<int8_t>(d[2 * f + 1]) * 256;
+        } else if constexpr (Kind == KIND_MONO16) {
+            int16_t w;
+            std::memcpy(&w, d + 2 * f, 2);
+            l = r = w;
+        } else {
+            int16_t w[2];
+            std::memcpy(w, d + 4 * f, 4);
+            l = w[0];
+            r = w[1];
+        }
+    }
+
+    template <int Kind>
+    static inline void TapValue(const uint8_t* d, int64_t i, const Gains& g, int& l, int& r)
+    {
+        const int64_t f = TapFrame(i, g);
+        if (f < 0)
+            l = r = 0;
+        else
+            Frame<Kind>(d, f, l, r);
+    }
+
+    // The voice's value at position p, both channels, 16-bit scale.
+    template <int Kind>
+    static inline void Sample(const uint8_t* d, uint64_t p, const Gains& g, int& l, int& r)
+    {
+        constexpr bool MONO = Kind == KIND_MONO8 || Kind == KIND_MONO16;
+        const uint32_t i = static_cast<uint32_t>(p >> 32);
+        const uint32_t frac = static_cast<uint32_t>(p);
+        if constexpr (Mode == INTERP_NEAREST) {
+            Frame<Kind>(d, i, l, r);
+        } else if constexpr (Mode == INTERP_LINEAR) {
+            int l0, r0, l1, r1;
+            Frame<Kind>(d, i, l0, r0);
+            if (i + 1 < g.loopEnd)
+                Frame<Kind>(d, i + 1, l1, r1);
+            else
+                TapValue<Kind>(d, int64_t(i) + 1, g, l1, r1);
+            l = l0 + static_cast<int>((static_cast<int64_t>(l1 - l0) * frac) >> 32);
+            r = MONO ? l : r0 + static_cast<int>((static_cast<int64_t>(r1 - r0) * frac) >> 32);
+        } else {
+            const int16_t* c = g.table + (frac >> (32 - PHASE_BITS)) * TAPS;
+            const int64_t first = int64_t(i) - BEFORE;
+            int32_t sumL = 0, sumR = 0;
+            if (first >= 0 && first + TAPS <= g.loopEnd) {
+                for (int k = 0; k < TAPS; ++k) {
+                    int tl, tr;
+                    Frame<Kind>(d, first + k, tl, tr);
+                    sumL += c[k] * tl;
+                    if constexpr (!MONO)
+                        sumR += c[k] * tr;
+                }
+            } else {
+                for (int k = 0; k < TAPS; ++k) {
+                    int tl, tr;
+                    TapValue<Kind>(d, first + k, g, tl, tr);
+                    sumL += c[k] * tl;
+                    if constexpr (!MONO)
+                        sumR += c[k] * tr;
+                }
+            }
+            constexpr int32_t HALF = 1 << (COEFF_BITS - 1);
+            l = (sumL + HALF) >> COEFF_BITS;
+            r = MONO ? l : (sumR + HALF) >> COEFF_BITS;
+        }
+    }
+
+    using SegmentFn = void (*)(uint8_t* dst, const uint8_t* data, uint64_t& pos, uint64_t step, uint32_t n,
+                               const Gains& g);
+
+    template <int Kind, bool Backward, bool Invert>
+    static void Loop(uint8_t* dst, const uint8_t* data, uint64_t& pos, uint64_t step, uint32_t n, const Gains& g)
+    {
+        auto* acc = reinterpret_cast<int32_t*>(dst);
+        MixCursor& c = *g.cursor;
+        int32_t gl = c.gainLeft, gr = c.gainRight;
+        uint32_t ramp = c.rampFrames;
+        uint64_t p = pos;
+        for (uint32_t k = 0; k < n; ++k, acc += 2) {
+            int l, r;
+            Sample<Kind>(data, p, g, l, r);
+            acc[0] += static_cast<int32_t>((static_cast<int64_t>(l) * gl) >> 8);
+            const int32_t right = static_cast<int32_t>((static_cast<int64_t>(r) * gr) >> 8);
+            acc[1] += Invert ? -right : right;
+            if (ramp) {
+                gl += c.stepLeft;
+                gr += c.stepRight;
+                if (--ramp == 0) {
+                    gl = c.targetLeft;
+                    gr = c.targetRight;
+                }
+            }
+            p = Backward ? p - step : p + step;
+        }
+        pos = p;
+        c.gainLeft = gl;
+        c.gainRight = gr;
+        c.rampFrames = ramp;
+    }
+
+    template <int Kind, bool Invert>
+    static constexpr SegmentFn Pick(bool backward)
+    {
+        return backward ? &Loop<Kind, true, Invert> : &Loop<Kind, false, Invert>;
+    }
+
+    static SegmentFn Segment(int kind, bool backward, bool surround)
+    {
+        switch (kind) {
+        case KIND_MONO8:
+            return surround ? Pick<KIND_MONO8, true>(backward) : Pick<KIND_MONO8, false>(backward);
+        case KIND_STEREO8:
+            return surround ? Pick<KIND_STEREO8, true>(backward) : Pick<KIND_STEREO8, false>(backward);
+        case KIND_MONO16:
+            return surround ? Pick<KIND_MONO16, true>(backward) : Pick<KIND_MONO16, false>(backward);
+        default:
+            return surround ? Pick<KIND_STEREO16, true>(backward) : Pick<KIND_STEREO16, false>(backward);
+        }
+    }
+};
+
+// Plays a fading tail for up to frames output frames; it ends when its ramp reaches silence or
+// its sample ends.
+template <class Kernel>
+void MixTail(MixCursor& tail, uint8_t* dst, uint32_t frames)
+{
+    Voice t;
+    t.sample = tail.sample;
+    t.position = static_cast<uint32_t>(tail.position >> 32);
+    t.fraction = static_cast<uint32_t>(tail.position);
+    t.stepInteger = static_cast<uint32_t>(tail.step >> 32);
+    t.stepFraction = static_cast<uint32_t>(tail.step);
+    t.direction = tail.backward ? VOICE_BACKWARD : VOICE_FORWARD;
+    t.surround = tail.surround;
+    t.mix.note = tail;
+    WalkVoice<Kernel>(&t, tail.sample, dst, std::min(frames, tail.rampFrames));
+    tail = t.mix.note;
+    tail.sample = tail.rampFrames ? static_cast<SampleRecord*>(t.sample) : nullptr;
+    tail.position = (static_cast<uint64_t>(static_cast<uint32_t>(t.position)) << 32) | t.fraction;
+    tail.backward = t.direction == VOICE_BACKWARD;
+}
+
+// MixVoices: every voice of the list, each preceded by the fading tail of its last note when it
+// has one. Tails play only on a module's list: a voice given back to the idle list may outlive
+// the samples its last note played.
+template <class Kernel>
+void MixList(uint8_t* dst, VoiceRing* list, uint32_t bytes)
+{
+    const uint32_t frames = bytes / Kernel::ACCUM_FRAME_BYTES;
+    const bool owned = list != &IdleVoices;
+    const uint32_t rampFrames = RampFrames();
+    for (VoiceRing* link = list->nextVoice; link != list; link = link->nextVoice) {
+        Voice* v = static_cast<Voice*>(link);
+        if (v->paused)
+            continue;
+        VoiceMix& m = v->mix;
+        MixCursor& note = m.note;
+        if (note.epoch != PassEpoch)
+            note.sample = nullptr;
+        if (m.tail.epoch != PassEpoch || !owned)
+            m.tail.sample = nullptr;
+        SampleRecord* s = v->sample;
+        const uint32_t started = v->startCount;
+        const bool fresh = started != m.seenStart;
+        if ((fresh || !s) && note.sample) {
+            // The note that sounded is cut: it fades out instead.
+            if (owned && rampFrames && (note.gainLeft || note.gainRight)) {
+                m.tail = note;
+                AimRamp(m.tail, 0, 0, rampFrames);
+            }
+            note.sample = nullptr;
+        }
+        if (m.tail.sample) {
+            MixTail<Kernel>(m.tail, dst, frames);
+            ++VoicesMixed;
+        }
+        if (!s)
+            continue;
+        if (fresh) {
+            m.seenStart = started;
+            // A new note rises from silence over the ramp.
+            if (rampFrames)
+                note.gainLeft = note.gainRight = 0;
+            note.targetLeft = note.targetRight = -1;
+        }
+        WalkVoice<Kernel>(v, s, dst, frames);
+        ++VoicesMixed;
+        note.sample = v->sample;
+        note.position = (static_cast<uint64_t>(static_cast<uint32_t>(v->position)) << 32) | v->fraction;
+        note.step = (static_cast<uint64_t>(static_cast<uint32_t>(v->stepInteger)) << 32) | v->stepFraction;
+        note.backward = v->direction == VOICE_BACKWARD;
+        note.surround = !v->muted && v->surround;
+        note.epoch = PassEpoch;
+    }
+}
+
+void InterpClearMix(uint8_t* dst, uint32_t bytes)
+{
+    VoicesMixed = 0;
+    PassEpoch = MixEpoch.load();
+    if (!EchoActive) {
+        std::memset(dst, 0, bytes);
+        return;
+    }
+    auto* acc = reinterpret_cast<int32_t*>(dst);
+    for (uint32_t i = 0; i < bytes / 4; ++i)
+        acc[i] >>= 1;
+}
+
+void InterpConvertMix(const uint8_t* src, uint8_t* dst, uint32_t bytes)
+{
+    const uint32_t values = bytes / 4;
+    auto* out = reinterpret_cast<int16_t*>(dst);
+    if (VoicesMixed == 0) {
+        std::memset(dst, 0, values * 2);
+        return;
+    }
+    const auto* acc = reinterpret_cast<const int32_t*>(src);
+    const int64_t gain = MixGain;
+    // Accumulators are 2^-8 steps and the gain 2^-16: 24 bits come off, rounded.
+    constexpr int64_t HALF = int64_t(1) << 23;
+    for (uint32_t i = 0; i < values; ++i) {
+        const int64_t v = (acc[i] * gain + HALF) >> 24;
+        out[i] = static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
+    }
+}
+
+template <int Mode>
+void InterpMixVoices(uint8_t* dst, VoiceRing* list, uint32_t bytes)
+{
+    MixList<InterpKernel<Mode>>(dst, list, bytes);
+}
+
+}  // namespace
+
+const MixerRoutines NearestMixer = {InterpClearMix, InterpMixVoices<INTERP_NEAREST>, InterpConvertMix, 1, 8};
+const MixerRoutines LinearMixer = {InterpClearMix, InterpMixVoices<INTERP_LINEAR>, InterpConvertMix, 1, 8};
+const MixerRoutines CubicMixer = {InterpClearMix, InterpMixVoices<INTERP_CUBIC>, InterpConvertMix, 1, 8};
+const MixerRoutines SincMixer = {InterpClearMix, InterpMixVoices<INTERP_SINC>, InterpConvertMix, 1, 8};
