@@ -13,6 +13,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 int VoicesMixed = 0;     // voices mixed since the last ClearMix
@@ -206,6 +210,76 @@ struct InterpKernel {
             Frame<Kind>(d, f, l, r);
     }
 
+#if defined(__SSE2__)
+    // The sum of the four 32-bit lanes.
+    static inline int32_t Lanes(__m128i v)
+    {
+        v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+        v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+        return _mm_cvtsi128_si32(v);
+    }
+
+    // TAPS frames from frame `first` as 16-bit lanes per channel (8-bit samples shifted up by 8);
+    // for mono, right is left. Lanes past TAPS are zero.
+    template <int Kind>
+    static inline void Load(const uint8_t* d, int64_t first, __m128i& left, __m128i& right)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        if constexpr (Kind == KIND_MONO8) {
+            __m128i b;
+            if constexpr (TAPS == 8) {
+                b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + first));
+            } else {
+                int32_t w;
+                std::memcpy(&w, d + first, 4);
+                b = _mm_cvtsi32_si128(w);
+            }
+            left = right = _mm_unpacklo_epi8(zero, b);
+        } else if constexpr (Kind == KIND_MONO16) {
+            left = right = TAPS == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * first))
+                                     : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 2 * first));
+        } else {
+            // Interleaved frames: two registers of left-right pairs, split into left and right.
+            __m128i a, b;
+            if constexpr (Kind == KIND_STEREO8) {
+                const __m128i bytes = TAPS == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * first))
+                                                : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 2 * first));
+                a = _mm_unpacklo_epi8(zero, bytes);
+                b = _mm_unpackhi_epi8(zero, bytes);
+            } else {
+                a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * first));
+                b = TAPS == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * first + 16)) : zero;
+            }
+            left = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+            right = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
+        }
+    }
+#endif
+
+    // The filter row c over TAPS frames from frame `first`, all inside the data, per channel.
+    template <int Kind>
+    static inline void Dot(const uint8_t* d, int64_t first, const int16_t* c, int32_t& sumL, int32_t& sumR)
+    {
+        constexpr bool MONO = Kind == KIND_MONO8 || Kind == KIND_MONO16;
+#if defined(__SSE2__)
+        __m128i left, right;
+        Load<Kind>(d, first, left, right);
+        const __m128i coeffs = TAPS == 8 ? _mm_load_si128(reinterpret_cast<const __m128i*>(c))
+                                         : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
+        sumL = Lanes(_mm_madd_epi16(left, coeffs));
+        if constexpr (!MONO)
+            sumR = Lanes(_mm_madd_epi16(right, coeffs));
+#else
+        for (int k = 0; k < TAPS; ++k) {
+            int tl, tr;
+            Frame<Kind>(d, first + k, tl, tr);
+            sumL += c[k] * tl;
+            if constexpr (!MONO)
+                sumR += c[k] * tr;
+        }
+#endif
+    }
+
     // The voice's value at position p, both channels, 16-bit scale.
     template <int Kind>
     static inline void Sample(const uint8_t* d, uint64_t p, const Gains& g, int& l, int& r)
@@ -229,13 +303,7 @@ struct InterpKernel {
             const int64_t first = int64_t(i) - BEFORE;
             int32_t sumL = 0, sumR = 0;
             if (first >= 0 && first + TAPS <= g.loopEnd) {
-                for (int k = 0; k < TAPS; ++k) {
-                    int tl, tr;
-                    Frame<Kind>(d, first + k, tl, tr);
-                    sumL += c[k] * tl;
-                    if constexpr (!MONO)
-                        sumR += c[k] * tr;
-                }
+                Dot<Kind>(d, first, c, sumL, sumR);
             } else {
                 for (int k = 0; k < TAPS; ++k) {
                     int tl, tr;
@@ -254,6 +322,48 @@ struct InterpKernel {
     using SegmentFn = void (*)(uint8_t* dst, const uint8_t* data, uint64_t& pos, uint64_t step, uint32_t n,
                                const Gains& g);
 
+    // A value's contribution at a gain, in accumulator units (2^-8 step): v x g / 256, worked as
+    // (v / 2) x (g / 4) / 32 so that both factors fit 16-bit lanes; the packed loop computes the
+    // same. An inverted channel has a negative gain.
+    static inline int32_t Scaled(int v, int32_t gain) { return ((v >> 1) * (gain >> 2)) >> 5; }
+
+    // Whether every tap of the frame at p lies inside the data the loop plays.
+    static inline bool Inside(uint64_t p, const Gains& g)
+    {
+        const int64_t first = int64_t(p >> 32) - BEFORE;
+        return first >= 0 && first + TAPS <= g.loopEnd;
+    }
+
+#if defined(__SSE2__)
+    // Four frames of a mono sample at steady gains, their taps inside the data: the filter sums
+    // of the four side by side, then the gains applied in 16-bit lanes.
+    template <int Kind, bool Backward>
+    static inline void Quad(int32_t* acc, const uint8_t* d, uint64_t p, uint64_t step, const Gains& g, __m128i gains)
+    {
+        __m128i m[4];
+        for (int j = 0; j < 4; ++j) {
+            const uint64_t q = Backward ? p - j * step : p + j * step;
+            const int16_t* c = g.table + (static_cast<uint32_t>(q) >> (32 - PHASE_BITS)) * TAPS;
+            __m128i left, right;
+            Load<Kind>(d, int64_t(q >> 32) - BEFORE, left, right);
+            const __m128i coeffs = TAPS == 8 ? _mm_load_si128(reinterpret_cast<const __m128i*>(c))
+                                             : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
+            m[j] = _mm_madd_epi16(left, coeffs);
+        }
+        const __m128i s01 = _mm_add_epi32(_mm_unpacklo_epi32(m[0], m[1]), _mm_unpackhi_epi32(m[0], m[1]));
+        const __m128i s23 = _mm_add_epi32(_mm_unpacklo_epi32(m[2], m[3]), _mm_unpackhi_epi32(m[2], m[3]));
+        const __m128i sums = _mm_add_epi32(_mm_unpacklo_epi64(s01, s23), _mm_unpackhi_epi64(s01, s23));
+        __m128i v = _mm_srai_epi32(_mm_add_epi32(sums, _mm_set1_epi32(1 << (COEFF_BITS - 1))), COEFF_BITS);
+        v = _mm_srai_epi32(v, 1);
+        const __m128i v16 = _mm_packs_epi32(v, v);
+        const __m128i pairs = _mm_unpacklo_epi16(v16, v16);  // v0 v0 v1 v1 v2 v2 v3 v3
+        const __m128i lo = _mm_mullo_epi16(pairs, gains), hi = _mm_mulhi_epi16(pairs, gains);
+        auto* a = reinterpret_cast<__m128i*>(acc);
+        _mm_storeu_si128(a, _mm_add_epi32(_mm_loadu_si128(a), _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 5)));
+        _mm_storeu_si128(a + 1, _mm_add_epi32(_mm_loadu_si128(a + 1), _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 5)));
+    }
+#endif
+
     template <int Kind, bool Backward, bool Invert>
     static void Loop(uint8_t* dst, const uint8_t* data, uint64_t& pos, uint64_t step, uint32_t n, const Gains& g)
     {
@@ -262,12 +372,32 @@ struct InterpKernel {
         int32_t gl = c.gainLeft, gr = c.gainRight;
         uint32_t ramp = c.rampFrames;
         uint64_t p = pos;
-        for (uint32_t k = 0; k < n; ++k, acc += 2) {
+        uint32_t k = 0;
+        for (; k < n; ++k, acc += 2) {
+#if defined(__SSE2__)
+            constexpr bool PACKED = (Kind == KIND_MONO8 || Kind == KIND_MONO16) && TAPS >= 4;
+            if constexpr (PACKED) {
+                // Steady gains: four frames at a time while their taps stay inside the data.
+                if (!ramp) {
+                    const int16_t left = static_cast<int16_t>(gl >> 2);
+                    const int16_t right = static_cast<int16_t>(Invert ? -(gr >> 2) : gr >> 2);
+                    const __m128i gains = _mm_setr_epi16(left, right, left, right, left, right, left, right);
+                    const uint64_t span = 3 * step;
+                    while (n - k >= 4 && Inside(p, g) && Inside(Backward ? p - span : p + span, g)) {
+                        Quad<Kind, Backward>(acc, data, p, step, g, gains);
+                        p = Backward ? p - 4 * step : p + 4 * step;
+                        k += 4;
+                        acc += 8;
+                    }
+                    if (k == n)
+                        break;
+                }
+            }
+#endif
             int l, r;
             Sample<Kind>(data, p, g, l, r);
-            acc[0] += static_cast<int32_t>((static_cast<int64_t>(l) * gl) >> 8);
-            const int32_t right = static_cast<int32_t>((static_cast<int64_t>(r) * gr) >> 8);
-            acc[1] += Invert ? -right : right;
+            acc[0] += Scaled(l, gl);
+            acc[1] += Scaled(r, Invert ? -gr : gr);
             if (ramp) {
                 gl += c.stepLeft;
                 gr += c.stepRight;
