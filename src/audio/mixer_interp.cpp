@@ -33,7 +33,7 @@ constexpr int SINC_TAPS = 8;   // frames -3..4
 // Sinc cut-offs, fractions of the sample's own Nyquist frequency: one for playing at or below
 // the sample's rate, two narrower ones for stepping faster, so that high notes do not alias.
 constexpr int SINC_BANDS = 3;
-constexpr double SINC_CUTOFFS[SINC_BANDS] = {0.9, 0.6, 0.45};
+constexpr double SINC_CUTOFFS[SINC_BANDS] = {0.9, 0.6, 0.55};
 
 struct FilterTables {
     alignas(16) int16_t cubic[PHASES][CUBIC_TAPS];
