@@ -170,10 +170,11 @@ struct InterpKernel {
             return i;
         const int64_t past = i - g.loopEnd;
         if (g.loopMode == LOOP_FORWARD)
-            return g.loopStart + past % g.loopLength;
+            return g.loopStart + (past < g.loopLength ? past : past % g.loopLength);
         if (g.loopMode == LOOP_PINGPONG) {
             // The turn plays the end frame twice, as the walk does.
-            const int64_t j = past % (2 * int64_t(g.loopLength));
+            const int64_t turn = 2 * int64_t(g.loopLength);
+            const int64_t j = past < turn ? past : past % turn;
             return j < g.loopLength ? g.loopEnd - 1 - j : g.loopStart + (j - g.loopLength);
         }
         return -1;
@@ -532,12 +533,24 @@ void InterpConvertMix(const uint8_t* src, uint8_t* dst, uint32_t bytes)
         return;
     }
     const auto* acc = reinterpret_cast<const int32_t*>(src);
-    const int64_t gain = MixGain;
-    // Accumulators are 2^-8 steps and the gain 2^-16: 24 bits come off, rounded.
-    constexpr int64_t HALF = int64_t(1) << 23;
-    for (uint32_t i = 0; i < values; ++i) {
-        const int64_t v = (acc[i] * gain + HALF) >> 24;
-        out[i] = static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
+    // Accumulators are 2^-8 steps and the gain 2^-16: the product scaled by 2^-24 in single
+    // precision, rounded to nearest (even), saturated to 16 bits. Exact for every value that
+    // does not saturate at gains down to 1/16; the same on every processor with IEEE floats.
+    const float scale = static_cast<float>(static_cast<int32_t>(MixGain)) * (1.0f / 16777216.0f);
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 s = _mm_set1_ps(scale);
+    for (; i + 8 <= values; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + i + 4));
+        const __m128i ra = _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(a), s));
+        const __m128i rb = _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(b), s));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(ra, rb));
+    }
+#endif
+    for (; i < values; ++i) {
+        const float v = std::nearbyint(static_cast<float>(acc[i]) * scale);
+        out[i] = static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
     }
 }
 
