@@ -39,7 +39,7 @@ struct ModuleCase {
 };
 
 const ModuleCase MODULE_CASES[] = {
-    {"mod_mk", "dreamfish-sanxion.mod", 15, 22050, "standard", 4},      // 4-channel "M.K." MOD, 8-bit samples
+    {"mod_mk", "dreamfish-green_beret.mod", 15, 22050, "standard", 4},  // 4-channel "M.K." MOD, vibrato in second 0
     {"mod_6chn", "starpaws.mod", 15, 44100, "mmx-p5", 6},               // "6CHN" tag, 8-bit on the P5 mixer
     {"mod_named_xm", "area1-game2.mod", 15, 22050, "mmx-p6", 8},        // an XM behind a .mod name, Amiga periods
     {"s3m_12ch", "credits.s3m", 15, 22050, "standard", 12},             // twelve-channel S3M
