@@ -1,6 +1,7 @@
 // offline_mixing_test.cpp -- DirectSound output filled on the calling thread plays the same bytes as its mixing thread.
 #include "audio/dsound_output.h"
 #include "audio/software_driver.h"
+#include "audio/sound_driver.h"
 #include "platform/headless_audio.h"
 #include "platform/headless_clock.h"
 #include "platform/platform.h"
@@ -22,6 +23,7 @@ struct Pace {
     int latencyMs;
     DWORD stepMs;   // clock advanced between two takes
     DWORD totalMs;  // length of the run
+    int mixer;      // MixerChoice
 };
 
 // Plays the composed module from a fresh headless device for pace.totalMs and returns every byte
@@ -33,7 +35,7 @@ std::vector<uint8_t> Played(const Pace& pace, bool offline, bool* threadRan)
     OfflineMixing = offline;
     SetOutputType(2);
     SelectOutputDevice(0);
-    SetMixerChoice(0);
+    SetMixerChoice(pace.mixer);
     SetBufferMs(pace.bufferMs);
     SetLatencyMs(pace.latencyMs);
     HeadlessRecordAudio(true);
@@ -56,17 +58,20 @@ std::vector<uint8_t> Played(const Pace& pace, bool offline, bool* threadRan)
     OfflineMixing = false;
     SetBufferMs(40);
     SetLatencyMs(10);
+    SetMixerChoice(0);
     PlatformSelect(PLATFORM_SDL);
     return played;
 }
 
 TEST(OfflineMixing, PlaysTheSameBytesAsTheMixingThread)
 {
-    // A render's long blocks, the show's short ones, and a step that is no multiple of either.
+    // A render's long blocks, the show's short ones, and a step that is no multiple of either;
+    // the show's mixer and an interpolating one.
     const Pace paces[] = {
-        {1000, 500, 5000, 20000},
-        {30, 35, 20, 6000},
-        {40, 10, 333, 5000},
+        {1000, 500, 5000, 20000, 0},
+        {30, 35, 20, 6000, 0},
+        {40, 10, 333, 5000, 0},
+        {1000, 500, 5000, 8000, MIXER_CHOICE_SINC},
     };
     for (const Pace& pace : paces) {
         SCOPED_TRACE(std::to_string(pace.bufferMs) + " ms blocks, " + std::to_string(pace.stepMs) + " ms steps");

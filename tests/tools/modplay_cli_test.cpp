@@ -86,7 +86,7 @@ TEST(ModplayFiles, ForceReplacesAnExistingOutput)
     const fs::path folder = Scratch("modplay_force");
     WriteFixtureMod(folder / "in.mod", {0}, 1);
     std::ofstream(folder / "out.wav") << "old";
-    const ToolRun run = Modplay(folder, {"-o", "out.wav", "--force", "--seconds", "1", "in.mod"});
+    const ToolRun run = Modplay(folder, {"-o", "out.wav", "--force", "--seconds", "1", "--rate", "22050", "in.mod"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(WavDataBytes(folder / "out.wav"), 22050u * 4);
     EXPECT_EQ(Listing(folder), (std::vector<std::string>{"in.mod", "out.wav"}));
@@ -167,7 +167,7 @@ TEST(ModplayRender, LastsTheSongWithoutSeconds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFixtureMod(folder / "song.mod", c.orders, c.patterns, c.effects);
-        std::vector<std::string> args = {"-o", "song.wav", "song.mod"};
+        std::vector<std::string> args = {"-o", "song.wav", "--rate", "22050", "song.mod"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const ToolRun run = Modplay(folder, args);
         ASSERT_EQ(run.code, 0) << run.err;
@@ -212,9 +212,9 @@ TEST(ModplayRender, StandardOutputGetsTheSameWavAsAFile)
 {
     const fs::path folder = Scratch("modplay_stdout");
     WriteFixtureMod(folder / "in.mod", {0}, 1, {{0, 0, 0xF, 3}});
-    ASSERT_EQ(Modplay(folder, {"-o", "file.wav", "in.mod"}).code, 0);
+    ASSERT_EQ(Modplay(folder, {"-o", "file.wav", "--rate", "22050", "in.mod"}).code, 0);
     ToolCall call;
-    call.args = {"-o", "-", "in.mod"};
+    call.args = {"-o", "-", "--rate", "22050", "in.mod"};
     call.folder = folder;
     call.stdoutFile = (folder / "piped.wav").string();
     const ToolRun run = RunTool("modplay", call);

@@ -8,7 +8,6 @@
 #include "common/wav_file.h"
 
 #include "audio/dsound_output.h"
-#include "audio/mixer.h"
 #include "audio/software_driver.h"
 #include "audio/sound_driver.h"
 #include "platform/clock.h"
@@ -44,9 +43,11 @@ struct Options {
     std::string output;            // --render / -o target, "-" for standard output
     int seconds = 0;               // --render length; 0 = the song's length
     int loops = 0;                 // repeats after the first pass, or LOOP_FOREVER
-    int rate = 22050;              // Hz
+    int rate = 48000;              // Hz
     int voices = 0;                // 0 = enough for the module
-    int mixer = 0;                 // MixerChoice
+    int mixer = MIXER_CHOICE_SINC; // MixerChoice
+    double gainDb = 0;             // --gain, on top of the interpolating mixers' pre-amplification
+    int rampMs = 2;                // --ramp, the interpolating mixers' ramp length
     bool waveOut = false;          // WaveOut instead of DirectSound
     bool force = false;            // an existing output may be replaced
 };
@@ -63,9 +64,12 @@ void Usage(std::FILE* out)
                  "  --force           overwrite an existing output file\n"
                  "  --seconds N       render exactly N seconds (default: the song's length, one pass)\n"
                  "  --loop N          repeat the song N more times; \"forever\" when playing (default 0)\n"
-                 "  --rate HZ         mixing rate, 8000 to 192000 (default 22050)\n"
+                 "  --rate HZ         mixing rate, 8000 to 192000 (default 48000; the show mixes at 22050)\n"
                  "  --voices N        voices to mix, 1 to 256 (default: enough for the module)\n"
-                 "  --mixer NAME      auto, standard, mmx-p5 or mmx-p6 (default auto)\n"
+                 "  --mixer NAME      auto, standard, mmx-p5, mmx-p6 (the show's), nearest, linear, cubic\n"
+                 "                    or sinc (default sinc)\n"
+                 "  --gain DB         output gain of nearest, linear, cubic and sinc, -48 to 48 dB (default 0)\n"
+                 "  --ramp MS         their volume ramp, 0 (none) to 10 ms (default 2)\n"
                  "  --waveout         mix for the WaveOut device instead of DirectSound\n"
                  "  --version         print the version and exit\n"
                  "  -h, --help        print this help and exit\n"
@@ -140,16 +144,19 @@ int ParseOptions(int argc, char** argv, Options* options)
                 return UsageError("--voices wants a count from 1 to 256");
         } else if (!std::strcmp(arg, "--mixer")) {
             const char* name = hasValue ? argv[++i] : "";
-            if (!std::strcmp(name, "auto"))
-                options->mixer = 0;
-            else if (!std::strcmp(name, "standard"))
-                options->mixer = 1;
-            else if (!std::strcmp(name, "mmx-p5"))
-                options->mixer = 2;
-            else if (!std::strcmp(name, "mmx-p6"))
-                options->mixer = 3;
-            else
-                return UsageError("unknown mixer \"%s\" (auto, standard, mmx-p5, mmx-p6)", name);
+            options->mixer = MixerChoiceByName(name);
+            if (options->mixer < 0)
+                return UsageError("unknown mixer \"%s\" (auto, standard, mmx-p5, mmx-p6, nearest, linear, cubic, sinc)",
+                                  name);
+        } else if (!std::strcmp(arg, "--gain")) {
+            char* end = nullptr;
+            const char* text = hasValue ? argv[++i] : "";
+            options->gainDb = std::strtod(text, &end);
+            if (!*text || *end || !(options->gainDb >= -48 && options->gainDb <= 48))
+                return UsageError("--gain wants a gain from -48 to 48 dB");
+        } else if (!std::strcmp(arg, "--ramp")) {
+            if (!hasValue || !ParseInt(argv[++i], 0, 10, &options->rampMs))
+                return UsageError("--ramp wants a ramp length from 0 to 10 ms");
         } else {
             return UsageError("unknown option \"%s\"", arg);
         }
@@ -193,6 +200,29 @@ Module* Load(const std::string& file)
     return module;
 }
 
+const char* MixerName(int choice)
+{
+    for (const MixerChoiceName* n = MIXER_CHOICE_NAMES; n->name; ++n)
+        if (n->choice == choice)
+            return n->name;
+    return "auto";
+}
+
+bool Interpolating(int choice)
+{
+    return choice >= MIXER_CHOICE_NEAREST && choice <= MIXER_CHOICE_SINC;
+}
+
+// How the module would play with these options: the mixer, rate and levels.
+void PrintMixing(const Options& options, const Module* module)
+{
+    std::printf("mixer: %s at %d Hz", MixerName(options.mixer), options.rate);
+    if (Interpolating(options.mixer))
+        std::printf(", headroom for %d channels, gain %+.1f dB, ramp %d ms", module->channelCount, options.gainDb,
+                    options.rampMs);
+    std::printf("\n");
+}
+
 int Info(const Options& options)
 {
     int status = 0;
@@ -204,6 +234,7 @@ int Info(const Options& options)
         }
         if (i > 0)
             std::printf("\n");
+        PrintMixing(options, module);
         PrintModuleInfo(options.files[i].c_str(), module);
         FreeModule(module);
     }
@@ -212,11 +243,19 @@ int Info(const Options& options)
 
 void ApplySettings(const Options& options, int bufferMs, int latencyMs)
 {
-    SetOutputType(options.waveOut ? 1 : 2);
+    SetOutputType(options.waveOut ? OUTPUT_WAVEOUT : OUTPUT_DIRECTSOUND);
     SelectOutputDevice(0);
     SetMixerChoice(options.mixer);
     SetBufferMs(bufferMs);
     SetLatencyMs(latencyMs);
+    VolumeRampMs = options.rampMs;
+}
+
+// The interpolating mixers play with headroom: pre-amplified for the module's channel count,
+// then the user's gain.
+void ApplyLevels(const Options& options, const Module* module)
+{
+    SetMixLevels(Interpolating(options.mixer) ? module->channelCount : 0, options.gainDb);
 }
 
 void DrawProgress(double done)
@@ -273,6 +312,7 @@ int Render(const Options& options)
     if (!ok)
         error = WriteError(options.output);
     int voices = options.voices ? options.voices : VoicesFor(module);
+    ApplyLevels(options, module);
     if (ok && !OpenOutput(options.rate, voices)) {
         error = "cannot open the mixing output (error " + std::to_string(PlayerError) + ")";
         ok = false;
@@ -322,17 +362,6 @@ int Render(const Options& options)
         return EXIT_FAILED;
     }
     return 0;
-}
-
-const char* MixerName()
-{
-    if (Mixer == &StandardMixer)
-        return "standard";
-    if (Mixer == &MmxP5Mixer)
-        return "mmx-p5";
-    if (Mixer == &MmxP6Mixer)
-        return "mmx-p6";
-    return "other";
 }
 
 void DrawStatus(const Module* module, DWORD elapsedMs, bool paused)
@@ -386,6 +415,7 @@ PlayEnd PlayOne(const Options& options, size_t index)
     const int voices = options.voices ? options.voices : VoicesFor(module);
     const bool opened = Quietly([&] {
         ApplySettings(options, options.waveOut ? 40 : 30, 35);
+        ApplyLevels(options, module);
         return OutputType != 0 && OpenOutput(options.rate, voices);
     });
     if (!opened) {
@@ -398,7 +428,7 @@ PlayEnd PlayOne(const Options& options, size_t index)
                  title.empty() ? "" : ", ", module->channelCount);
     if (terminal)
         std::fprintf(stderr, "output: the default sound device, %d Hz 16-bit stereo, %s mixer, %d voices\n",
-                     MixRate, MixerName(), voices);
+                     MixRate, MixerName(options.mixer), voices);
     PlayModule(module);
     DWORD last = GetTickCount();
     DWORD elapsed = 0;
@@ -409,7 +439,7 @@ PlayEnd PlayOne(const Options& options, size_t index)
     int passesLeft = options.loops;
     while (running && !ConsoleInterrupted()) {
         for (int key = ConsoleReadKey(); key >= 0 && running; key = ConsoleReadKey()) {
-            if (key == 'q' || key == 'Q' || key == 27) {
+            if (key == 'q' || key == 'Q' || key == CONSOLE_ESCAPE) {
                 end = PLAY_QUIT;
                 running = false;
             } else if (key == ' ') {
