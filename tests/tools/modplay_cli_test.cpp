@@ -63,6 +63,7 @@ TEST(ModplayFiles, RefusesBeforeWritingAnything)
         {{"-o", "x.wav", "big.mod"}, 1, "big.mod is 300 MiB, more than the 256 MiB a module can be; not read"},
         {{"-o", "x.wav", "missing.mod"}, 1, "cannot open missing.mod: No such file or directory"},
         {{"-o", "folder.mod", "in.mod"}, 2, "folder.mod is a directory; name a file to write"},
+        {{"-o", "fifo.mod", "--force", "in.mod"}, 2, "fifo.mod is not a regular file; not replaced"},
         {{"-o", "nowhere/x.wav", "in.mod"}, 1, "cannot create nowhere/x.wav: No such file or directory"},
         {{"--info", "fifo.mod"}, 1, "fifo.mod is not a regular file"},
     };
@@ -235,7 +236,7 @@ TEST(ModplayCommandLine, MessagesSayWhatIsWrong)
         {{"-o", "x.wav", "a.mod", "b.mod"}, 2, "modplay: a render takes one module file"},
         {{"-o", "x.wav", "--loop", "forever", "in.mod"}, 2, "a render cannot loop forever; give --loop a count"},
         {{"--loop", "many", "in.mod"}, 2, "--loop wants a count from 0 to 1000, or \"forever\""},
-        {{"--frobnicate", "in.mod"}, 2, "modplay: unknown option \"--frobnicate\""},
+        {{"--frobnicate", "in.mod"}, 2, "modplay: unknown option \"--frobnicate\"\n(modplay --help lists the options)\n"},
         {{"-o"}, 2, "-o wants the name of the WAV file to write"},
         {{}, 2, "modplay: no module file named"},
         {{"--", "-x.mod"}, 1, "cannot open -x.mod: No such file or directory"},

@@ -191,20 +191,31 @@ TEST(ShowrenderVideo, WithoutFfmpegNothingIsTouched)
     fs::remove_all(folder);
 }
 
-TEST(ShowrenderVideo, AnFfmpegThatDiesStopsTheRender)
+TEST(ShowrenderVideo, AnFfmpegThatFailsStopsTheRender)
 {
-    const fs::path folder = Scratch("showrender_ffmpeg_dies");
-    fs::create_directory(folder / "bin");
-    std::ofstream(folder / "bin" / "ffmpeg") << "#!/bin/sh\nexit 3\n";
-    fs::permissions(folder / "bin" / "ffmpeg", fs::perms::owner_all);
-    const ToolRun run = Showrender(folder, {"--video", "v.mp4", "--wav", "music.wav"},
-                                   {"PATH=" + (folder / "bin").string() + ":/usr/bin:/bin"});
-    EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.err.find("showrender: ffmpeg stopped before the video was complete (exit status 3)"),
-              std::string::npos)
-        << run.err;
-    EXPECT_EQ(Listing(folder), std::vector<std::string>{"bin"});
-    fs::remove_all(folder);
+    struct Case {
+        const char* script;  // the stand-in ffmpeg
+        const char* text;
+    };
+    const Case cases[] = {
+        {"exit 3", "showrender: ffmpeg stopped before the video was complete (exit status 3)"},
+        {"cat >/dev/null; exit 4", "showrender: ffmpeg could not encode the frames (exit status 4)"},
+        {"case \"$*\" in *copy*) exit 5;; esac; cat >/dev/null",
+         "showrender: ffmpeg could not join the picture and the music (exit status 5)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const fs::path folder = Scratch("showrender_ffmpeg_fails");
+        fs::create_directory(folder / "bin");
+        std::ofstream(folder / "bin" / "ffmpeg") << "#!/bin/sh\n" << c.script << "\n";
+        fs::permissions(folder / "bin" / "ffmpeg", fs::perms::owner_all);
+        const ToolRun run = Showrender(folder, {"--video", "v.mp4", "--wav", "music.wav", "--until", "30"},
+                                       {"PATH=" + (folder / "bin").string() + ":/usr/bin:/bin"});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_NE(run.err.find(c.text), std::string::npos) << run.err;
+        EXPECT_EQ(Listing(folder), std::vector<std::string>{"bin"});
+        fs::remove_all(folder);
+    }
 }
 
 TEST(ShowrenderFrames, TheFolderIsMadeAndFramesLandInIt)

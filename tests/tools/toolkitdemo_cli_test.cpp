@@ -75,6 +75,16 @@ TEST(ToolkitdemoFiles, NoRegistryFileIsLeftInTheCurrentOrTemporaryFolder)
     fs::remove_all(folder);
 }
 
+TEST(ToolkitdemoFiles, ATemporaryFolderThatCannotHoldTheRegistryIsAnError)
+{
+    const fs::path folder = Scratch("toolkitdemo_no_tmp");
+    const ToolRun run = Toolkitdemo(folder, {}, {"DISPLAY", "WAYLAND_DISPLAY", "TMPDIR=/nonexistent"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "toolkitdemo: cannot create a registry file in /nonexistent: No such file or directory\n");
+    EXPECT_TRUE(Listing(folder).empty());
+    fs::remove_all(folder);
+}
+
 TEST(ToolkitdemoUnderXvfb, AFatalMessageBoxStillEndsOnSigterm)
 {
     if (!ToolAvailable("xvfb-run"))
