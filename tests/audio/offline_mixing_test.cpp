@@ -32,6 +32,10 @@ std::vector<uint8_t> Played(const Pace& pace, bool offline, bool* threadRan)
 {
     PlatformSelect(PLATFORM_HEADLESS);
     HeadlessAudioReset();
+    // DirectSound output carries its write offset from one open to the next: each run, and the
+    // tests after this one, start from a new process's state.
+    Resync = true;
+    WriteOffset = 0;
     OfflineMixing = offline;
     SetOutputType(2);
     SelectOutputDevice(0);
@@ -56,6 +60,8 @@ std::vector<uint8_t> Played(const Pace& pace, bool offline, bool* threadRan)
     }
     HeadlessRecordAudio(false);
     OfflineMixing = false;
+    Resync = true;
+    WriteOffset = 0;
     SetBufferMs(40);
     SetLatencyMs(10);
     SetMixerChoice(0);
