@@ -136,10 +136,9 @@ const WindowBackend HeadlessWindowBackend = {
     HeadlessGatherEvents, HeadlessPresent, HeadlessWarpCursor, HeadlessShowSystemCursor,
 };
 
+// Every backend choice clears the faults, so only a headless test's own switch makes one.
 HRESULT FaultOf(HeadlessFault fault)
 {
-    if (CurrentBackend != PLATFORM_HEADLESS)
-        return DD_OK;
     return Faults[fault];
 }
 
@@ -225,14 +224,6 @@ void HeadlessResetWindowing()
     for (HRESULT& f : Faults)
         f = DD_OK;
     LastKeyLParam = 0;
-}
-
-void ResetPlatformState()
-{
-    ResetWindowLayer();
-    ResetDirectDrawLayer();
-    HeadlessResetWindowing();
-    HeadlessSetJoysticks(0, true);
 }
 
 // Called by the DirectDraw layer for every copy to the primary surface, in client pixels.

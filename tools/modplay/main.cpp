@@ -27,9 +27,11 @@ struct Options {
     const char* file = nullptr;
     const char* output = nullptr;  // --render target
     int seconds = 60;              // --render length
-    int rate = 22050;              // Hz
+    int rate = 48000;              // Hz
     int voices = 0;                // 0 = enough for the module
-    int mixer = 0;                 // MixerChoice
+    int mixer = MIXER_CHOICE_SINC; // MixerChoice
+    double gainDb = 0;             // --gain, on top of the interpolating mixers' pre-amplification
+    int rampMs = 2;                // --ramp, the interpolating mixers' ramp length
     bool waveOut = false;          // WaveOut instead of DirectSound
 };
 
@@ -42,9 +44,12 @@ void Usage(std::FILE* out)
                  "       modplay --info FILE                    describe the module\n"
                  "options:\n"
                  "  --seconds N     length of a render in seconds (default 60)\n"
-                 "  --rate HZ       mixing rate, 8000 to 192000 (default 22050)\n"
+                 "  --rate HZ       mixing rate, 8000 to 192000 (default 48000; the show mixes at 22050)\n"
                  "  --voices N      voices to mix, 1 to 256 (default: enough for the module)\n"
-                 "  --mixer NAME    auto, standard, mmx-p5 or mmx-p6 (default auto)\n"
+                 "  --mixer NAME    auto, standard, mmx-p5, mmx-p6 (the show's), nearest, linear, cubic or sinc\n"
+                 "                  (default sinc)\n"
+                 "  --gain DB       output gain of nearest, linear, cubic and sinc, -48 to 48 dB (default 0)\n"
+                 "  --ramp MS       their volume ramp, 0 (none) to 10 ms (default 2)\n"
                  "  --waveout       play through the WaveOut device instead of DirectSound\n"
                  "keys while playing: Space pause, n/p next/previous order, q or Escape quit\n");
 }
@@ -92,16 +97,25 @@ int ParseOptions(int argc, char** argv, Options* options)
             }
         } else if (!std::strcmp(arg, "--mixer") && hasValue) {
             const char* name = argv[++i];
-            if (!std::strcmp(name, "auto"))
-                options->mixer = 0;
-            else if (!std::strcmp(name, "standard"))
-                options->mixer = 1;
-            else if (!std::strcmp(name, "mmx-p5"))
-                options->mixer = 2;
-            else if (!std::strcmp(name, "mmx-p6"))
-                options->mixer = 3;
-            else {
-                std::fprintf(stderr, "modplay: unknown mixer \"%s\" (auto, standard, mmx-p5, mmx-p6)\n", name);
+            options->mixer = MixerChoiceByName(name);
+            if (options->mixer < 0) {
+                std::fprintf(stderr,
+                             "modplay: unknown mixer \"%s\" (auto, standard, mmx-p5, mmx-p6, nearest, linear, "
+                             "cubic, sinc)\n",
+                             name);
+                return 2;
+            }
+        } else if (!std::strcmp(arg, "--gain") && hasValue) {
+            char* end = nullptr;
+            const char* text = argv[++i];
+            options->gainDb = std::strtod(text, &end);
+            if (!*text || *end || !(options->gainDb >= -48 && options->gainDb <= 48)) {
+                std::fprintf(stderr, "modplay: --gain wants a gain from -48 to 48 dB\n");
+                return 2;
+            }
+        } else if (!std::strcmp(arg, "--ramp") && hasValue) {
+            if (!ParseInt(argv[++i], 0, 10, &options->rampMs)) {
+                std::fprintf(stderr, "modplay: --ramp wants a ramp length from 0 to 10 ms\n");
                 return 2;
             }
         } else if (arg[0] == '-' && arg[1]) {
@@ -144,11 +158,27 @@ Module* Load(const char* file)
     return module;
 }
 
+// How the module would play with these options: the mixer, rate and levels.
+void PrintMixing(const Options& options, const Module* module)
+{
+    const char* name = "auto";
+    for (const MixerChoiceName* n = MIXER_CHOICE_NAMES; n->name; ++n)
+        if (n->choice == options.mixer)
+            name = n->name;
+    const bool headroom = options.mixer >= MIXER_CHOICE_NEAREST && options.mixer <= MIXER_CHOICE_SINC;
+    std::printf("mixer: %s at %d Hz", name, options.rate);
+    if (headroom)
+        std::printf(", headroom for %d channels, gain %+.1f dB, ramp %d ms", module->channelCount, options.gainDb,
+                    options.rampMs);
+    std::printf("\n");
+}
+
 int Info(const Options& options)
 {
     Module* module = Load(options.file);
     if (!module)
         return 1;
+    PrintMixing(options, module);
     PrintModuleInfo(options.file, module);
     FreeModule(module);
     return 0;
@@ -156,15 +186,25 @@ int Info(const Options& options)
 
 void ApplySettings(const Options& options, int bufferMs, int latencyMs)
 {
-    SetOutputType(options.waveOut ? 1 : 2);
+    SetOutputType(options.waveOut ? OUTPUT_WAVEOUT : OUTPUT_DIRECTSOUND);
     SelectOutputDevice(0);
     SetMixerChoice(options.mixer);
     SetBufferMs(bufferMs);
     SetLatencyMs(latencyMs);
+    VolumeRampMs = options.rampMs;
+}
+
+// The interpolating mixers play with headroom: pre-amplified for the module's channel count,
+// then the user's gain.
+void ApplyLevels(const Options& options, const Module* module)
+{
+    const bool headroom = options.mixer >= MIXER_CHOICE_NEAREST && options.mixer <= MIXER_CHOICE_SINC;
+    SetMixLevels(headroom ? module->channelCount : 0, options.gainDb);
 }
 
 bool Open(const Options& options, const Module* module)
 {
+    ApplyLevels(options, module);
     int voices = options.voices ? options.voices : VoicesFor(module);
     if (OpenOutput(options.rate, voices))
         return true;
