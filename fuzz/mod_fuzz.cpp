@@ -1,5 +1,5 @@
 // mod_fuzz.cpp -- libFuzzer target: the MOD loader, then a few hundred ticks of ModTick, on arbitrary bytes.
-#include "player/mod.h"
+#include "player/mod_loader.h"
 #include "player/module_file.h"
 #include "player/player.h"
 

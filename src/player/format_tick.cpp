@@ -1,7 +1,7 @@
 // format_tick.cpp -- the row sequencing and effect steps the MOD, S3M, XM and IT engines share.
 #include "player/format_tick.h"
 
-#include "player/mod.h"
+#include "player/period_tables.h"
 #include "player/player.h"
 
 Pattern* CurrentPattern(Module* module)

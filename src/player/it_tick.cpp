@@ -3,10 +3,9 @@
 
 #include "player/format_tick.h"
 #include "player/it_loader.h"
+#include "player/period_tables.h"
 #include "player/player.h"
 #include "player/tick.h"
-#include "player/mod.h"
-#include "player/xm_tick.h"
 #include "audio/sound_driver.h"
 
 #include <cmath>
@@ -901,7 +900,7 @@ int ItFrequency(const Module* module, int f)
         double hz = std::floor(8363.0 * std::exp2((3840 - f) / 768.0));
         return hz > 1e9 ? 1000000000 : static_cast<int>(hz);
     }
-    return f > 0 ? 14317056 / f : 0;
+    return f > 0 ? PERIOD_CLOCK / f : 0;
 }
 
 void ItTick(Module* module)

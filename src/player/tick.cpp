@@ -1,6 +1,7 @@
 // tick.cpp -- the tick frame's voice links, voice acquisition and the voice update pass, and the waveforms.
 #include "player/tick.h"
 
+#include "player/period_tables.h"
 #include "player/player.h"
 
 VoiceLink VoiceLinks[256];
@@ -84,7 +85,7 @@ void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample, i
         if (flags & LINK_PAN)
             VoiceSetPan(v, link->pan);
         if (flags & LINK_FREQ)
-            VoiceSetFrequency(v, 14317056 / period);
+            VoiceSetFrequency(v, PERIOD_CLOCK / period);
         if (flags & LINK_START)
             VoicePlay(v, sample);
         if (flags & LINK_STOP)
