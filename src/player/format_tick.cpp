@@ -197,23 +197,23 @@ void SetTremoloWaveform(ChannelState* channel, int y)
 bool ModStyleExtendedRow(Module* module, ChannelState* channel, VoiceLink* link, int x, int y)
 {
     switch (x) {
-    case 1:
+    case E_FINE_PORTA_UP:
         link->period -= y * 4;
         return true;
-    case 2:
+    case E_FINE_PORTA_DOWN:
         link->period += y * 4;
         return true;
-    case 4:
+    case E_VIBRATO_WAVEFORM:
         SetVibratoWaveform(channel, y);
         return true;
-    case 7:
+    case E_TREMOLO_WAVEFORM:
         SetTremoloWaveform(channel, y);
         return true;
-    case 8:
+    case E_PAN:
         link->pan = y * 16;
         link->updateFlags |= LINK_PAN;
         return true;
-    case 14:
+    case E_PATTERN_DELAY:
         module->patternDelay = y;
         return true;
     default:
@@ -223,9 +223,9 @@ bool ModStyleExtendedRow(Module* module, ChannelState* channel, VoiceLink* link,
 
 void ModStyleExtendedTick(VoiceLink* link, int tick, int x, int y)
 {
-    if (x == 9 && y != 0 && tick % y == 0) {
+    if (x == E_RETRIGGER && y != 0 && tick % y == 0) {
         link->updateFlags |= LINK_START;
-    } else if (x == 12 && tick == y) {
+    } else if (x == E_NOTE_CUT && tick == y) {
         link->volume = 0;
         link->updateFlags |= LINK_VOLUME;
     }

@@ -27,6 +27,26 @@ constexpr int IT_MAX_NOTE = 119;
 constexpr int CHANNEL_DISABLED = 0x80;
 constexpr int PAN_SURROUND = 100;
 
+// Volume-column ranges (v = stored byte - 1). Each command range holds ten values, its base plus
+// a parameter 0..9 (0 = use the memory).
+constexpr int VOLCOL_VOLUME_END = 64;   // 0..64 set the volume
+constexpr int VOLCOL_FINE_UP = 65;
+constexpr int VOLCOL_FINE_DOWN = 75;
+constexpr int VOLCOL_SLIDE_UP = 85;
+constexpr int VOLCOL_SLIDE_DOWN = 95;
+constexpr int VOLCOL_PORTA_DOWN = 105;
+constexpr int VOLCOL_PORTA_UP = 115;
+constexpr int VOLCOL_PAN = 128;         // 128..192 set the pan 0..64
+constexpr int VOLCOL_PAN_END = 192;
+constexpr int VOLCOL_TONE_PORTA = 193;
+constexpr int VOLCOL_VIBRATO = 203;
+constexpr int VOLCOL_RANGE = 10;
+
+bool IsVolumeColumnPortamento(int v)
+{
+    return v >= VOLCOL_TONE_PORTA && v < VOLCOL_TONE_PORTA + VOLCOL_RANGE;
+}
+
 bool InstrumentMode(const Module* module)
 {
     return module->flags & IT_INSTRUMENT_MODE;
@@ -201,61 +221,61 @@ void TickVolumeSlide(ChannelState* channel, VoiceLink* link)
 
 void VolumeColumn(Module* module, ChannelState* channel, VoiceLink* link, int v, bool row, bool cellNote)
 {
-    if (v <= 64) {
+    if (v <= VOLCOL_VOLUME_END) {
         if (row)
             link->volume = v;
-    } else if (v <= 74) {
+    } else if (v < VOLCOL_FINE_DOWN) {
         if (row) {
-            if (v - 65)
-                channel->volumeColumnMemory = static_cast<uint8_t>(v - 65);
+            if (v - VOLCOL_FINE_UP)
+                channel->volumeColumnMemory = static_cast<uint8_t>(v - VOLCOL_FINE_UP);
             link->volume = ClampInt(link->volume + channel->volumeColumnMemory, 0, 64);
         }
-    } else if (v <= 84) {
+    } else if (v < VOLCOL_SLIDE_UP) {
         if (row) {
-            if (v - 75)
-                channel->volumeColumnMemory = static_cast<uint8_t>(v - 75);
+            if (v - VOLCOL_FINE_DOWN)
+                channel->volumeColumnMemory = static_cast<uint8_t>(v - VOLCOL_FINE_DOWN);
             link->volume = ClampInt(link->volume - channel->volumeColumnMemory, 0, 64);
         }
-    } else if (v <= 94) {
-        if (row && v - 85)
-            channel->volumeColumnMemory = static_cast<uint8_t>(v - 85);
+    } else if (v < VOLCOL_SLIDE_DOWN) {
+        if (row && v - VOLCOL_SLIDE_UP)
+            channel->volumeColumnMemory = static_cast<uint8_t>(v - VOLCOL_SLIDE_UP);
         if (!row)
             link->volume = ClampInt(link->volume + channel->volumeColumnMemory, 0, 64);
-    } else if (v <= 104) {
-        if (row && v - 95)
-            channel->volumeColumnMemory = static_cast<uint8_t>(v - 95);
+    } else if (v < VOLCOL_PORTA_DOWN) {
+        if (row && v - VOLCOL_SLIDE_DOWN)
+            channel->volumeColumnMemory = static_cast<uint8_t>(v - VOLCOL_SLIDE_DOWN);
         if (!row)
             link->volume = ClampInt(link->volume - channel->volumeColumnMemory, 0, 64);
-    } else if (v <= 114) {
-        if (row && v - 105)
-            channel->portaMemory = static_cast<uint8_t>(v - 105);
+    } else if (v < VOLCOL_PORTA_UP) {
+        if (row && v - VOLCOL_PORTA_DOWN)
+            channel->portaMemory = static_cast<uint8_t>(v - VOLCOL_PORTA_DOWN);
         link->period += channel->portaMemory * 16;
-    } else if (v <= 124) {
-        if (row && v - 115)
-            channel->portaMemory = static_cast<uint8_t>(v - 115);
+    } else if (v < VOLCOL_PORTA_UP + VOLCOL_RANGE) {
+        if (row && v - VOLCOL_PORTA_UP)
+            channel->portaMemory = static_cast<uint8_t>(v - VOLCOL_PORTA_UP);
         link->period -= channel->portaMemory * 16;
         if (link->period < 1)
             link->updateFlags |= LINK_STOP;
-    } else if (v >= 128 && v <= 192) {
+    } else if (v >= VOLCOL_PAN && v <= VOLCOL_PAN_END) {
         if (row) {
-            channel->pan = static_cast<uint8_t>(v - 128);
-            link->pan = v - 128;
+            channel->pan = static_cast<uint8_t>(v - VOLCOL_PAN);
+            link->pan = v - VOLCOL_PAN;
             link->updateFlags |= LINK_PAN;
         }
-    } else if (v >= 193 && v <= 202) {
+    } else if (IsVolumeColumnPortamento(v)) {
         if (row) {
-            if (v - 193)
-                SetPortaSpeed(module, channel, 2 * (v - 193));
+            if (v - VOLCOL_TONE_PORTA)
+                SetPortaSpeed(module, channel, 2 * (v - VOLCOL_TONE_PORTA));
             channel->portaTarget = channel->period;
             if (cellNote)
                 channel->portaDone = 0;
         } else {
             TonePortamento(module, channel, link);
         }
-    } else if (v >= 203 && v <= 212) {
+    } else if (v >= VOLCOL_VIBRATO && v < VOLCOL_VIBRATO + VOLCOL_RANGE) {
         if (row) {
-            if (v - 203) {
-                channel->vibratoDepth = static_cast<uint8_t>(v - 203);
+            if (v - VOLCOL_VIBRATO) {
+                channel->vibratoDepth = static_cast<uint8_t>(v - VOLCOL_VIBRATO);
                 channel->vibratoKind = FX_H;
             }
             if (!OldEffects(module))
@@ -272,11 +292,11 @@ void SpecialRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLin
 {
     int x = s >> 4, y = s & 15;
     switch (x) {
-    case 3: channel->vibratoWaveform = static_cast<uint8_t>(y & 3); break;
-    case 4: channel->tremoloWaveform = static_cast<uint8_t>(y & 3); break;
-    case 5: channel->panbrelloWaveform = static_cast<uint8_t>(y & 3); break;
-    case 6: module->extraTicks = y; break;
-    case 7:
+    case S_VIBRATO_WAVEFORM: channel->vibratoWaveform = static_cast<uint8_t>(y & 3); break;
+    case S_TREMOLO_WAVEFORM: channel->tremoloWaveform = static_cast<uint8_t>(y & 3); break;
+    case S_PANBRELLO_WAVEFORM: channel->panbrelloWaveform = static_cast<uint8_t>(y & 3); break;
+    case S_EXTRA_TICKS: module->extraTicks = y; break;
+    case S_NOTE_ACTIONS:
         if (!InstrumentMode(module))
             break;
         if (y <= 2) {
@@ -294,15 +314,15 @@ void SpecialRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLin
                 first->envelopeFlags |= ENVELOPE_ON;
         }
         break;
-    case 8:
+    case S_PAN:
         channel->pan = static_cast<uint8_t>(y * 4);
         link->pan = y * 4;
         link->updateFlags |= LINK_PAN | LINK_SURROUND_OFF;
         break;
-    case 9: link->updateFlags |= LINK_SURROUND_ON; break;
-    case 10: channel->highOffset = static_cast<uint8_t>(y); break;
-    case 11: PatternLoop(module, channel, y); break;
-    case 14: module->patternDelay = y; break;
+    case S_SURROUND: link->updateFlags |= LINK_SURROUND_ON; break;
+    case S_HIGH_OFFSET: channel->highOffset = static_cast<uint8_t>(y); break;
+    case S_PATTERN_LOOP: PatternLoop(module, channel, y); break;
+    case S_PATTERN_DELAY: module->patternDelay = y; break;
     default: break;
     }
 }
@@ -492,7 +512,7 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
         Tremolo(channel, link);
         break;
     case FX_S:
-        if ((s >> 4) == 12 && tick == ((s & 15) ? (s & 15) : 1)) {
+        if ((s >> 4) == S_NOTE_CUT && tick == ((s & 15) ? (s & 15) : 1)) {
             link->volume = 0;
             link->updateFlags |= LINK_STOP;
         }
@@ -513,7 +533,7 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
 bool HasPortamento(const Cell& cell)
 {
     int v = cell.volume - 1;
-    return cell.effect == FX_G || cell.effect == FX_L || (v >= 193 && v <= 202);
+    return cell.effect == FX_G || cell.effect == FX_L || IsVolumeColumnPortamento(v);
 }
 
 // Starts the channel's note (steps a to e of a trigger); returns the link that plays it.
@@ -626,7 +646,7 @@ void PassOne(Module* module, int c, const Cell& cell)
         channel->specialMemory = cell.param;
     int s = cell.effect == FX_S ? (cell.param ? cell.param : channel->specialMemory) : 0;
     int rowTick = 0;
-    if (cell.effect == FX_S && (s >> 4) == 13)
+    if (cell.effect == FX_S && (s >> 4) == S_NOTE_DELAY)
         rowTick = (s & 15) ? (s & 15) : 1;
     if (tick < rowTick)
         return;

@@ -8,23 +8,6 @@
 
 namespace {
 
-constexpr uint8_t EFFECT_ARPEGGIO = 0;
-constexpr uint8_t EFFECT_PORTA_UP = 1;
-constexpr uint8_t EFFECT_PORTA_DOWN = 2;
-constexpr uint8_t EFFECT_TONE_PORTA = 3;
-constexpr uint8_t EFFECT_VIBRATO = 4;
-constexpr uint8_t EFFECT_TONE_PORTA_SLIDE = 5;
-constexpr uint8_t EFFECT_VIBRATO_SLIDE = 6;
-constexpr uint8_t EFFECT_TREMOLO = 7;
-constexpr uint8_t EFFECT_SET_PAN = 8;
-constexpr uint8_t EFFECT_SAMPLE_OFFSET = 9;
-constexpr uint8_t EFFECT_VOLUME_SLIDE = 10;
-constexpr uint8_t EFFECT_POSITION_JUMP = 11;
-constexpr uint8_t EFFECT_SET_VOLUME = 12;
-constexpr uint8_t EFFECT_PATTERN_BREAK = 13;
-constexpr uint8_t EFFECT_EXTENDED = 14;
-constexpr uint8_t EFFECT_SPEED = 15;
-
 // What the row part of one row leaves for the row's end.
 struct RowState {
     int loopTarget;  // row a pattern loop asks to repeat from, -1 none
@@ -38,26 +21,26 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
     int x = param >> 4;
     int y = param & 15;
     switch (cell.effect) {
-    case EFFECT_TONE_PORTA:
+    case MODFX_3:
         if (param)
             ch->portaSpeed = param;
         ModStyleGlideRow(ch, link);
         break;
-    case EFFECT_VIBRATO:
+    case MODFX_4:
         TakeVibratoParameter(ch, param);
         break;
-    case EFFECT_TONE_PORTA_SLIDE:
+    case MODFX_5:
         ModStyleGlideRow(ch, link);
         break;
-    case EFFECT_TREMOLO:
+    case MODFX_7:
         TakeTremoloParameter(ch, param);
         link->updateFlags &= static_cast<uint8_t>(~LINK_VOLUME);
         break;
-    case EFFECT_SET_PAN:
+    case MODFX_8:
         link->pan = param * 2;
         link->updateFlags |= LINK_PAN;
         break;
-    case EFFECT_SAMPLE_OFFSET: {
+    case MODFX_9: {
         if (param)
             ch->offsetMemory = param;
         uint32_t offset = static_cast<uint32_t>(ch->offsetMemory) * 256;
@@ -70,39 +53,39 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
         ModStyleSampleOffset(link, sample, offset);
         break;
     }
-    case EFFECT_POSITION_JUMP:
+    case MODFX_B:
         PositionJump(module, param);
         break;
-    case EFFECT_SET_VOLUME:
+    case MODFX_C:
         link->volume = param;
         break;
-    case EFFECT_PATTERN_BREAK:
+    case MODFX_D:
         DecimalPatternBreak(module, param);
         break;
-    case EFFECT_SPEED:
+    case MODFX_F:
         SetSpeedOrTempo(module, param);
         break;
-    case EFFECT_EXTENDED:
+    case MODFX_E:
         if (ModStyleExtendedRow(module, ch, link, x, y))
             break;
         switch (x) {
-        case 5:
+        case E_FINETUNE:
             SetModFinetune(sample, y);
             break;
-        case 6: {
+        case E_PATTERN_LOOP: {
             // The loop's row waits for the row's end: a jump or break anywhere in the row wins.
             int row = PatternLoopRow(module, ch, y);
             if (row >= 0)
                 rowState->loopTarget = row;
             break;
         }
-        case 10:
+        case E_FINE_VOLUME_UP:
             link->volume = RaisedVolume(link->volume, y);
             break;
-        case 11:
+        case E_FINE_VOLUME_DOWN:
             link->volume = LoweredVolume(link->volume, y);
             break;
-        case 13:
+        case E_NOTE_DELAY:
             HoldForNoteDelay(link, savedVolume, savedPeriod);
             break;
         default:
@@ -129,7 +112,7 @@ void ModRow(Module* module)
 
         int savedVolume = link->volume;
         int savedPeriod = link->period;
-        BeginRowLink(ch, link, cell.effect, EFFECT_TREMOLO);
+        BeginRowLink(ch, link, cell.effect, MODFX_7);
 
         if (cell.note && cell.note <= 132) {
             if (link == &ScratchLink) {
@@ -142,7 +125,7 @@ void ModRow(Module* module)
             ch->period = NotePeriod(cell.note - 1, sample);
             link->pan = module->channelPan[c];
             ResetWavePositions(ch);
-            if (cell.effect != EFFECT_TONE_PORTA && cell.effect != EFFECT_TONE_PORTA_SLIDE)
+            if (cell.effect != MODFX_3 && cell.effect != MODFX_5)
                 link->period = ch->period;
             link->updateFlags = LINK_START;
         }
@@ -170,7 +153,7 @@ void ModTickChannel(Module* module, int c, ChannelState* ch, const Cell& cell)
     int x = param >> 4;
     int y = param & 15;
     switch (cell.effect) {
-    case EFFECT_ARPEGGIO:
+    case MODFX_0:
         if (param && ch->note) {
             // A step past the table's last note plays the base note.
             int index = ch->note - 1 + ArpeggioSemitones(tick, param);
@@ -178,40 +161,40 @@ void ModTickChannel(Module* module, int c, ChannelState* ch, const Cell& cell)
             link->updateFlags |= LINK_FREQ;
         }
         break;
-    case EFFECT_PORTA_UP:
+    case MODFX_1:
         ModStylePortamentoUp(link, param);
         break;
-    case EFFECT_PORTA_DOWN:
+    case MODFX_2:
         ModStylePortamentoDown(link, param);
         break;
-    case EFFECT_TONE_PORTA:
+    case MODFX_3:
         if (hasVoice)
             ModStyleTonePortamento(ch, link);
         break;
-    case EFFECT_VIBRATO:
+    case MODFX_4:
         if (hasVoice)
             ModStyleVibrato(ch, link, false);
         break;
-    case EFFECT_TONE_PORTA_SLIDE:
+    case MODFX_5:
         if (hasVoice)
             ModStyleTonePortamento(ch, link);
         ModStyleVolumeSlide(link, param);
         break;
-    case EFFECT_VIBRATO_SLIDE:
+    case MODFX_6:
         if (hasVoice)
             ModStyleVibrato(ch, link, false);
         ModStyleVolumeSlide(link, param);
         break;
-    case EFFECT_TREMOLO:
+    case MODFX_7:
         if (hasVoice)
             ModStyleTremolo(ch, link, false);
         break;
-    case EFFECT_VOLUME_SLIDE:
+    case MODFX_A:
         ModStyleVolumeSlide(link, param);
         break;
-    case EFFECT_EXTENDED:
+    case MODFX_E:
         ModStyleExtendedTick(link, tick, x, y);
-        if (x == 13 && tick == y) {
+        if (x == E_NOTE_DELAY && tick == y) {
             if (!hasVoice) {
                 link = AcquireVoice(module, ch);
                 link->volumeDelta = 0;

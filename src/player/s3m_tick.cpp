@@ -114,30 +114,30 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         break;
     case FX_S:
         switch (x) {
-        case 2:
+        case S_FINETUNE:
             SetModFinetune(sample, y);
             break;
-        case 3:
+        case S_VIBRATO_WAVEFORM:
             SetVibratoWaveform(channel, y);
             break;
-        case 4:
+        case S_TREMOLO_WAVEFORM:
             SetTremoloWaveform(channel, y);
             break;
-        case 8:
+        case S_PAN:
             link->pan = y * 16;
             link->updateFlags |= LINK_PAN;
             break;
-        case 10:
+        case S_STEREO_CONTROL:
             link->pan = (y ^ 8) * 16;  // signed nibble + 8
             link->updateFlags |= LINK_PAN;
             break;
-        case 11:
+        case S_PATTERN_LOOP:
             PatternLoop(module, channel, y);
             break;
-        case 13:
+        case S_NOTE_DELAY:
             HoldForNoteDelay(link, savedVolume, savedPeriod);
             break;
-        case 14:
+        case S_PATTERN_DELAY:
             module->patternDelay = y;
             break;
         default:
@@ -233,7 +233,7 @@ void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& ce
     BeginTickLink(link);
     uint8_t param = cell.param;
     int x = param >> 4, y = param & 15;
-    if (cell.effect == FX_S && x == 13) {
+    if (cell.effect == FX_S && x == S_NOTE_DELAY) {
         if (tick == y)
             NoteDelayTrigger(module, c, channel, link, cell, sample);
     } else if (hasVoice) {
@@ -279,7 +279,7 @@ void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& ce
             ModStyleTremolo(channel, link, true);
             break;
         case FX_S:
-            if (x == 12 && tick == y) {
+            if (x == S_NOTE_CUT && tick == y) {
                 link->volume = 0;
                 link->updateFlags |= LINK_VOLUME;
             }
