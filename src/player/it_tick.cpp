@@ -27,6 +27,11 @@ constexpr int IT_MAX_NOTE = 119;
 constexpr int CHANNEL_DISABLED = 0x80;
 constexpr int PAN_SURROUND = 100;
 
+// T parameters below 0x20 slide the tempo (T0x down, T1x up by x per tick) within these bounds.
+constexpr int IT_TEMPO_SLIDE_END = 0x20;
+constexpr int IT_MIN_TEMPO = 32;
+constexpr int IT_MAX_TEMPO = 255;
+
 // Volume-column ranges (v = stored byte - 1). Each command range holds ten values, its base plus
 // a parameter 0..9 (0 = use the memory).
 constexpr int VOLCOL_VOLUME_END = 64;   // 0..64 set the volume
@@ -425,7 +430,10 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         SpecialRow(module, channel, link, first, s);
         break;
     case FX_T:
+        // T0x and T1x are slides, run on the row's other ticks; T00 goes on with the last one.
         if (param)
+            channel->tempoMemory = param;
+        if (param >= IT_TEMPO_SLIDE_END)
             SetTempo(module, param);
         break;
     case FX_V:
@@ -461,6 +469,13 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
 {
     int tick = module->tick;
     switch (cell.effect) {
+    case FX_T:
+        if (channel->tempoMemory < IT_TEMPO_SLIDE_END) {
+            int step = channel->tempoMemory & 15;
+            int tempo = (channel->tempoMemory >> 4) ? module->tempo + step : module->tempo - step;
+            SetTempo(module, ClampInt(tempo, IT_MIN_TEMPO, IT_MAX_TEMPO));
+        }
+        break;
     case FX_D:
         TickVolumeSlide(channel, link);
         break;
@@ -850,6 +865,10 @@ void PassTwo(Module* module, int c)
     bool instrumentMode = InstrumentMode(module);
     VoiceLink* head = &channel->links;
     for (VoiceLink* link = head->next; link != head; link = link->next) {
+        // Pass 1 starts only the channel's current link afresh; a background note's offset is
+        // its auto-vibrato of this tick alone, not the sum of every tick's.
+        if (link->background)
+            link->periodDelta = 0;
         if (instrumentMode)
             StepLink(module, link);
         SendLink(module, channel, link);
