@@ -3,6 +3,7 @@
 
 #include "player/period_tables.h"
 #include "player/player.h"
+#include "player/profile.h"
 
 Pattern* CurrentPattern(Module* module)
 {
@@ -81,11 +82,19 @@ void BeginTickLink(VoiceLink* link)
     link->updateFlags = 0;
 }
 
+bool RepeatDelayedRow(Module* module)
+{
+    if (!Rules(module).delayRepeatsRow || module->patternDelay == 0)
+        return false;
+    module->patternDelay = module->patternDelay - 1;
+    return true;
+}
+
 void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Module*))
 {
     if (module->tick != 0) {
         tickEffects(module);
-    } else {
+    } else if (!RepeatDelayedRow(module)) {
         TakePendingPosition(module);
         int rows = CurrentPatternRows(module);
         // A break or loop may name a row that the next pattern does not have.

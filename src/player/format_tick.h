@@ -122,6 +122,10 @@ int CurrentPatternRows(Module* module);
 // IT end a row alike.
 void ChooseNextRow(Module* module, int rows);
 
+// Tick 0 of a row repeated by a pattern delay, where the profile keeps the position on the
+// delayed row (so its tick effects run again): counts the delay down and says true. False when
+// the delay is over or the profile takes the next row's position first.
+bool RepeatDelayedRow(Module* module);
 // The frame of the MOD, S3M and XM handlers: tick effects on ticks 1..speed-1; on tick 0 the
 // pending position is taken, a pattern delay counts down or the row is processed and the next row
 // chosen (a row beyond a shorter pattern's end starts it from row 0); then the tick advances.

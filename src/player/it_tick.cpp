@@ -5,6 +5,7 @@
 #include "player/it_loader.h"
 #include "player/period_tables.h"
 #include "player/player.h"
+#include "player/profile.h"
 #include "player/tick.h"
 #include "audio/sound_driver.h"
 
@@ -629,7 +630,7 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
             link->pan = channel->pan;
         if (instrument && !(instrument->defaultPan & 0x80))
             link->pan = instrument->defaultPan;
-        if (instrumentMode && (sample->panning & 0x80))
+        if ((instrumentMode || Rules(module).samplePanInSampleMode) && (sample->panning & 0x80))
             link->pan = sample->panning & 0x7F;
         if (instrument)
             link->pan += ((note - instrument->pitchPanCentre) * instrument->pitchPanSeparation) / 8;
@@ -881,6 +882,8 @@ void PassTwo(Module* module, int c)
 // processed on this tick.
 bool StartRow(Module* module)
 {
+    if (RepeatDelayedRow(module))
+        return false;
     TakePendingPosition(module);
     int order = ItPlayableOrder(module, module->orderPos);
     if (order < 0) {

@@ -4,9 +4,46 @@
 #include "player/format_tick.h"
 #include "player/period_tables.h"
 #include "player/player.h"
+#include "player/profile.h"
 #include "player/tick.h"
 
 namespace {
+
+// Period of a note (0-based PeriodTable index) for the channel's sample: the rate table's
+// 8363 / middleCRate, or under finetuned periods ProTracker's period for the sample's finetune,
+// rounded to whole Amiga periods as its tables are.
+int ModNotePeriod(const Module* module, int note, const SampleRecord* sample)
+{
+    int finetune = RateFinetune(sample->middleCRate);
+    if (!Rules(module).finetunedPeriods || finetune == NO_FINETUNE)
+        return NotePeriod(note, sample);
+    return 4 * FinetunedAmigaPeriod(PeriodAt(note), finetune);
+}
+
+// A pan command: the link's pan, and where pans persist the channel's, which later notes take.
+void SetModPan(const Module* module, ChannelState* ch, VoiceLink* link, int pan)
+{
+    link->pan = pan;
+    link->updateFlags |= LINK_PAN;
+    if (Rules(module).pansPersist)
+        ch->pan = static_cast<uint8_t>(pan > 255 ? 255 : pan);
+}
+
+// The pan a new note starts with.
+int NotePan(const Module* module, const ChannelState* ch, int c)
+{
+    return Rules(module).pansPersist ? ch->pan : module->channelPan[c];
+}
+
+// The portamento limits of the profile, when it has its own.
+void HoldPeriodInRange(const Module* module, VoiceLink* link)
+{
+    const PlaybackRules& rules = Rules(module);
+    if (rules.minPeriod && link->period < rules.minPeriod)
+        link->period = rules.minPeriod;
+    if (rules.maxPeriod && link->period > rules.maxPeriod)
+        link->period = rules.maxPeriod;
+}
 
 // What the row part of one row leaves for the row's end.
 struct RowState {
@@ -37,8 +74,7 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
         link->updateFlags &= static_cast<uint8_t>(~LINK_VOLUME);
         break;
     case MODFX_8:
-        link->pan = param * 2;
-        link->updateFlags |= LINK_PAN;
+        SetModPan(module, ch, link, param * 2);
         break;
     case MODFX_9: {
         if (param)
@@ -66,6 +102,14 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
         SetSpeedOrTempo(module, param);
         break;
     case MODFX_E:
+        if (x == E_PAN) {
+            SetModPan(module, ch, link, y * 16);
+            break;
+        }
+        if (x == E_NOTE_CUT && y == 0 && Rules(module).zeroTickCutAndDelay) {
+            link->volume = 0;
+            break;
+        }
         if (ModStyleExtendedRow(module, ch, link, x, y))
             break;
         switch (x) {
@@ -86,7 +130,9 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
             link->volume = LoweredVolume(link->volume, y);
             break;
         case E_NOTE_DELAY:
-            HoldForNoteDelay(link, savedVolume, savedPeriod);
+            // ProTracker plays ED0 as a note without a delay.
+            if (y != 0 || !Rules(module).zeroTickCutAndDelay)
+                HoldForNoteDelay(link, savedVolume, savedPeriod);
             break;
         default:
             break;
@@ -122,8 +168,8 @@ void ModRow(Module* module)
                 link->volumeDelta = 0;
             }
             ch->note = cell.note;
-            ch->period = NotePeriod(cell.note - 1, sample);
-            link->pan = module->channelPan[c];
+            ch->period = ModNotePeriod(module, cell.note - 1, sample);
+            link->pan = NotePan(module, ch, c);
             ResetWavePositions(ch);
             if (cell.effect != MODFX_3 && cell.effect != MODFX_5)
                 link->period = ch->period;
@@ -157,15 +203,21 @@ void ModTickChannel(Module* module, int c, ChannelState* ch, const Cell& cell)
         if (param && ch->note) {
             // A step past the table's last note plays the base note.
             int index = ch->note - 1 + ArpeggioSemitones(tick, param);
-            link->periodDelta = index < 132 ? PeriodTable[index] - PeriodTable[ch->note - 1] : 0;
+            link->periodDelta = 0;
+            if (index < 132 && Rules(module).finetunedPeriods)
+                link->periodDelta = ModNotePeriod(module, index, sample) - ModNotePeriod(module, ch->note - 1, sample);
+            else if (index < 132)
+                link->periodDelta = PeriodTable[index] - PeriodTable[ch->note - 1];
             link->updateFlags |= LINK_FREQ;
         }
         break;
     case MODFX_1:
         ModStylePortamentoUp(link, param);
+        HoldPeriodInRange(module, link);
         break;
     case MODFX_2:
         ModStylePortamentoDown(link, param);
+        HoldPeriodInRange(module, link);
         break;
     case MODFX_3:
         if (hasVoice)
@@ -204,7 +256,7 @@ void ModTickChannel(Module* module, int c, ChannelState* ch, const Cell& cell)
                 link->volume = sample->volume;
                 link->updateFlags |= LINK_VOLUME;
             }
-            link->pan = module->channelPan[c];
+            link->pan = NotePan(module, ch, c);
             link->period = ch->period;
             link->updateFlags |= LINK_FREQ | LINK_START;
         }

@@ -15,6 +15,7 @@
 
 struct Module;
 struct ChannelState;  // per-channel playback state (player/tick.h)
+struct PlaybackRules;  // player/profile.h
 
 // Module formats (Module::format).
 constexpr uint8_t FORMAT_MOD = 1;
@@ -135,6 +136,8 @@ struct Module {
     RelaxedAtomic<int> nextOrder;    // order index to take at the next row start, -1 none
     TickHandler tickHandler;       // the format's tick routine, called once per tick
     EffectHook effectHook;         // optional; called with the parameter of the hook effect
+    uint8_t profile;               // PROFILE_ORIGINAL or PROFILE_TRACKER (player/profile.h)
+    const PlaybackRules* rules;    // the profile's rules for this format; null = original
 };
 
 // The global sample registry: every sample of every loaded module sits in one slot.

@@ -1,6 +1,8 @@
 // period_tables.cpp -- the period, finetune and sine tables the four engines share.
 #include "player/period_tables.h"
 
+#include <cmath>
+
 uint32_t FinetuneToRate(int value)
 {
     static const uint32_t Rates[16] = {
@@ -9,6 +11,20 @@ uint32_t FinetuneToRate(int value)
     };
     unsigned v = static_cast<unsigned>(value) & 0xFF;
     return v < 16 ? Rates[v] : 8363;
+}
+
+int RateFinetune(uint32_t rate)
+{
+    for (int v = 0; v < 16; ++v) {
+        if (FinetuneToRate(v) == rate)
+            return v < 8 ? v : v - 16;
+    }
+    return NO_FINETUNE;
+}
+
+int FinetunedAmigaPeriod(int quarterPeriod, int finetune)
+{
+    return static_cast<int>(std::lround(quarterPeriod / 4.0 * std::exp2(-finetune / 96.0)));
 }
 
 const int8_t FineSineTable[256] = {

@@ -31,3 +31,11 @@ uint32_t FinetuneToRate(int value);
 // 256 entries, the nearest integer to 64 x sin(2 pi i / 256): XM vibrato and the IT auto-vibrato
 // and panbrello.
 extern const int8_t FineSineTable[256];
+
+// The finetune (-8..7) whose middle-C rate FinetuneToRate gives, or NO_FINETUNE for a rate of
+// none of them.
+constexpr int NO_FINETUNE = 99;
+int RateFinetune(uint32_t rate);
+// ProTracker's period in whole Amiga periods of a note whose finetune-0 period is quarterPeriod
+// (quarter-Amiga units), for finetune -8..7: each step an eighth of a semitone.
+int FinetunedAmigaPeriod(int quarterPeriod, int finetune);

@@ -55,6 +55,11 @@ void SetBufferMs(int ms);
 // LatencyMs := ms, at least 1.
 void SetLatencyMs(int ms);
 
+// The playback profile of one module: PROFILE_ORIGINAL (the default) or PROFILE_TRACKER, which
+// plays the module as its format's own tracker does (player/profile.h). Any other value counts
+// as original. Call it before PlayModule or while the module is stopped.
+void SetPlaybackProfile(Module* module, int profile);
+
 // ---- Output ----
 
 // Closes any open output, then opens the current driver at rate Hz with the given voice count,

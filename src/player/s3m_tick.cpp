@@ -3,10 +3,19 @@
 
 #include "player/format_tick.h"
 #include "player/player.h"
+#include "player/profile.h"
 #include "player/tick.h"
 #include "audio/sound_driver.h"
 
 namespace {
+
+// A pan command: the link's pan, and where pans persist the channel's, which later notes take.
+void SetS3mPan(const Module* module, ChannelState* channel, VoiceLink* link, int pan)
+{
+    link->pan = pan;
+    if (Rules(module).pansPersist)
+        channel->pan = static_cast<uint8_t>(pan > 255 ? 255 : pan);
+}
 
 // What a cell instrument resets, on the row or at a delayed note: the sample's volume, the
 // tremor counter and the wave positions.
@@ -124,11 +133,11 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             SetTremoloWaveform(channel, y);
             break;
         case S_PAN:
-            link->pan = y * 16;
+            SetS3mPan(module, channel, link, y * 16);
             link->updateFlags |= LINK_PAN;
             break;
         case S_STEREO_CONTROL:
-            link->pan = (y ^ 8) * 16;  // signed nibble + 8
+            SetS3mPan(module, channel, link, (y ^ 8) * 16);  // signed nibble + 8
             link->updateFlags |= LINK_PAN;
             break;
         case S_PATTERN_LOOP:
@@ -152,7 +161,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         module->globalVolume = param > 64 ? 64 : param;
         break;
     case FX_X:
-        link->pan = param * 2;
+        SetS3mPan(module, channel, link, param * 2);
         link->updateFlags |= LINK_PAN;
         break;
     case FX_Z:
@@ -182,7 +191,7 @@ void S3mRowChannel(Module* module, int c, ChannelState* channel, const Cell& cel
         if (link == &ScratchLink)
             link = AcquireVoice(module, channel);
         channel->period = NotePeriod(channel->note, sample);
-        link->pan = module->channelPan[c];
+        link->pan = Rules(module).pansPersist ? channel->pan : module->channelPan[c];
         if (cell.effect != FX_G && cell.effect != FX_L)
             link->period = channel->period;
         link->updateFlags = LINK_START;
@@ -214,7 +223,7 @@ void NoteDelayTrigger(Module* module, int c, ChannelState* channel, VoiceLink*& 
         InstrumentReset(channel, link, sample);
         link->updateFlags |= LINK_VOLUME;
     }
-    link->pan = module->channelPan[c];
+    link->pan = Rules(module).pansPersist ? channel->pan : module->channelPan[c];
     link->period = channel->period;
     link->periodDelta = 0;
     if (cell.volume) {

@@ -1,8 +1,8 @@
 // tick.cpp -- the tick frame's voice links, voice acquisition and the voice update pass, and the waveforms.
 #include "player/tick.h"
 
-#include "player/period_tables.h"
 #include "player/player.h"
+#include "player/profile.h"
 
 VoiceLink VoiceLinks[256];
 VoiceLink ScratchLink;
@@ -69,6 +69,7 @@ VoiceLink* ReleaseIdleVoice(VoiceLink* link)
 
 void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample, int globalVolume)
 {
+    const int clock = Rules(module).periodClock;
     VoiceLink* head = &channel->links;
     for (VoiceLink* link = head->next; link != head; link = link->next) {
         int v = LinkVoiceNumber(link);
@@ -85,7 +86,7 @@ void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample, i
         if (flags & LINK_PAN)
             VoiceSetPan(v, link->pan);
         if (flags & LINK_FREQ)
-            VoiceSetFrequency(v, PERIOD_CLOCK / period);
+            VoiceSetFrequency(v, clock / period);
         if (flags & LINK_START)
             VoicePlay(v, sample);
         if (flags & LINK_STOP)

@@ -4,6 +4,7 @@
 #include "player/it_loader.h"
 #include "player/it_tick.h"
 #include "player/player.h"
+#include "player/profile.h"
 #include "player/tick.h"
 
 #include <gtest/gtest.h>
@@ -45,12 +46,13 @@ protected:
         FreeModule(module);
         CloseRecordingOutput();
     }
-    void Start(int rows, const Cells& cells)
+    void Start(int rows, const Cells& cells, int profile = PROFILE_ORIGINAL)
     {
         FreeModule(module);
         it.patterns = {{rows, ItBuilder::Pack(rows, cells)}};
         module = LoadBytes(it.Bytes());
         ASSERT_NE(module, nullptr) << int(LoadStatus);
+        SetPlaybackProfile(module, profile);
         ASSERT_TRUE(PlayModule(module));
     }
     std::vector<VoiceLink*> Links(int c)
@@ -370,7 +372,7 @@ TEST_F(ItPlayback, TempoSlides)
         {"T1F stops at 255", 6, 0x1F, 0x1F, 200, 255},
         {"T40 sets 64", 4, 0x40, -1, 64, 64},
     };
-    {
+    for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             it.speed = c.speed;
@@ -378,7 +380,7 @@ TEST_F(ItPlayback, TempoSlides)
             Cells cells = {{0, 0, C5, 1, NONE, FX_T, c.first}};
             if (c.second >= 0)
                 cells.push_back({1, 0, NONE, NONE, NONE, FX_T, c.second});
-            Start(3, cells);
+            Start(3, cells, profile);
             RunTicks(module, c.speed);
             EXPECT_EQ(module->tempo, c.tempoAfterRow0);
             RunTicks(module, c.speed);
@@ -396,8 +398,8 @@ TEST_F(ItPlayback, BackgroundNoteKeepsItsAutoVibratoAroundItsPitch)
     it.samples[0].vibratoSpeed = 8;
     it.samples[0].vibratoDepth = 32;
     it.samples[0].vibratoRate = 255;       // the sweep reaches full depth within 129 ticks
-    {
-        Start(64, {{0, 0, C5, 1, NONE, NONE, 0}, {1, 0, D5, 1, NONE, NONE, 0}});
+    for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
+        Start(64, {{0, 0, C5, 1, NONE, NONE, 0}, {1, 0, D5, 1, NONE, NONE, 0}}, profile);
         RunTicks(module, 1);
         int background = ChannelVoice(module, 0);
         ASSERT_GE(background, 0);

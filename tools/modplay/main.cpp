@@ -11,6 +11,7 @@
 #include "platform/headless_clock.h"
 #include "platform/platform.h"
 #include "player/player.h"
+#include "player/profile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,7 @@ struct Options {
     int voices = 0;                // 0 = enough for the module
     int mixer = 0;                 // MixerChoice
     bool waveOut = false;          // WaveOut instead of DirectSound
+    int profile = PROFILE_ORIGINAL;  // playback profile (player/profile.h)
 };
 
 
@@ -46,6 +48,7 @@ void Usage(std::FILE* out)
                  "  --voices N      voices to mix, 1 to 256 (default: enough for the module)\n"
                  "  --mixer NAME    auto, standard, mmx-p5 or mmx-p6 (default auto)\n"
                  "  --waveout       play through the WaveOut device instead of DirectSound\n"
+                 "  --profile NAME  original (the show's sound) or tracker (as each format's tracker)\n"
                  "keys while playing: Space pause, n/p next/previous order, q or Escape quit\n");
 }
 
@@ -104,6 +107,14 @@ int ParseOptions(int argc, char** argv, Options* options)
                 std::fprintf(stderr, "modplay: unknown mixer \"%s\" (auto, standard, mmx-p5, mmx-p6)\n", name);
                 return 2;
             }
+        } else if (!std::strcmp(arg, "--profile") && hasValue) {
+            const char* name = argv[++i];
+            if (!std::strcmp(name, "original") || !std::strcmp(name, "tracker")) {
+                options->profile = !std::strcmp(name, "tracker") ? PROFILE_TRACKER : PROFILE_ORIGINAL;
+            } else {
+                std::fprintf(stderr, "modplay: unknown profile \"%s\" (original, tracker)\n", name);
+                return 2;
+            }
         } else if (arg[0] == '-' && arg[1]) {
             std::fprintf(stderr, "modplay: unknown or incomplete option \"%s\"\n", arg);
             Usage(stderr);
@@ -136,17 +147,18 @@ int VoicesFor(const Module* module)
     return voices > 256 ? 256 : voices;
 }
 
-Module* Load(const char* file)
+Module* Load(const char* file, int profile)
 {
     Module* module = LoadModule(file);
     if (!module)
         std::fprintf(stderr, "modplay: %s: %s\n", file, LoadStatusText(LoadStatus));
+    SetPlaybackProfile(module, profile);
     return module;
 }
 
 int Info(const Options& options)
 {
-    Module* module = Load(options.file);
+    Module* module = Load(options.file, options.profile);
     if (!module)
         return 1;
     PrintModuleInfo(options.file, module);
@@ -186,7 +198,7 @@ int Render(const Options& options)
     PlatformSelect(PLATFORM_HEADLESS);
     HeadlessAudioReset();
     ApplySettings(options, RENDER_BUFFER_MS, RENDER_LATENCY_MS);
-    Module* module = Load(options.file);
+    Module* module = Load(options.file, options.profile);
     if (!module)
         return 1;
     WavWriter wav;
@@ -253,7 +265,7 @@ int Play(const Options& options)
 {
     PlatformSelect(PLATFORM_SDL);
     ApplySettings(options, options.waveOut ? 40 : 30, 35);
-    Module* module = Load(options.file);
+    Module* module = Load(options.file, options.profile);
     if (!module)
         return 1;
     if (!Open(options, module)) {
