@@ -411,7 +411,7 @@ void TremorRow(ChannelState* channel, VoiceLink* link, uint8_t param)
     TremorStep(channel, link);
 }
 
-int RetrigVolume(int mode, int volume, bool xm)
+int RetrigVolume(int mode, int volume, bool scaledModes)
 {
     switch (mode) {
     case 1: return volume - 1;
@@ -419,14 +419,14 @@ int RetrigVolume(int mode, int volume, bool xm)
     case 3: return volume - 4;
     case 4: return volume - 8;
     case 5: return volume - 16;
-    case 6: return xm ? volume * 2 / 3 : 0;
+    case 6: return scaledModes ? volume * 2 / 3 : 0;
     case 7: return volume / 2;
     case 9: return volume + 1;
     case 10: return volume + 2;
     case 11: return volume + 4;
     case 12: return volume + 8;
     case 13: return volume + 16;
-    case 14: return xm ? volume * 3 / 2 : volume;
+    case 14: return scaledModes ? volume * 3 / 2 : volume;
     case 15: return volume * 2;
     default: return volume;
     }
@@ -440,14 +440,14 @@ void RetrigRow(ChannelState* channel, uint8_t param)
     }
 }
 
-void RetrigTick(ChannelState* channel, VoiceLink* link, int tick, bool xm)
+void RetrigTick(ChannelState* channel, VoiceLink* link, int tick, bool scaledModes)
 {
     if (!channel->retrigInterval || tick % channel->retrigInterval != 0)
         return;
     if (channel->retrigMode == 0) {
         link->updateFlags |= LINK_START;
     } else {
-        link->volume = ClampInt(RetrigVolume(channel->retrigMode, link->volume, xm), 0, 64);
+        link->volume = ClampInt(RetrigVolume(channel->retrigMode, link->volume, scaledModes), 0, 64);
         link->updateFlags |= LINK_VOLUME | LINK_START;
     }
 }

@@ -223,14 +223,15 @@ void TremorStep(ChannelState* channel, VoiceLink* link);
 // Row part of tremor (S3M and IT I, XM T): a non-zero parameter sets the on and off times to
 // x + 1 and y + 1 ticks, then the tremor steps.
 void TremorRow(ChannelState* channel, VoiceLink* link, uint8_t param);
-// The retrigger volume change of S3M Q for mode 0..15 (XM's R differs in modes 6 and 14).
-int RetrigVolume(int mode, int volume, bool xm);
+// The retrigger volume change of S3M Q for mode 0..15; scaledModes: modes 6 and 14 scale the
+// volume by 2/3 and 3/2 (XM's R, and Q as Scream Tracker plays it) instead of 0 and unchanged.
+int RetrigVolume(int mode, int volume, bool scaledModes);
 // Row part of S3M Q and XM R: a non-zero parameter sets retrigMode (x) and retrigInterval (y,
 // ticks).
 void RetrigRow(ChannelState* channel, uint8_t param);
 // Tick part of S3M Q and XM R: every retrigInterval ticks the note starts again, its volume
-// changed by retrigMode (mode 0 sends no volume); xm picks XM's modes 6 and 14.
-void RetrigTick(ChannelState* channel, VoiceLink* link, int tick, bool xm);
+// changed by retrigMode (mode 0 sends no volume); scaledModes as RetrigVolume.
+void RetrigTick(ChannelState* channel, VoiceLink* link, int tick, bool scaledModes);
 
 // A volume slid up by amount, at most 64 (one already above 64 comes down to 64); the step of
 // the MOD and XM volume slides.

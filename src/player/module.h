@@ -108,6 +108,8 @@ struct Module {
     RelaxedAtomic<int> tickCountdown;  // accumulator bytes left before the next tick (mixing pass)
     RelaxedAtomic<int> tickLength;   // frames per tick x 4
     int songLength;                // order entries in use
+    int loadedSongLength;          // S3M: the entries the loader kept (all but the markers)
+    int ordersBeforeEnd;           // S3M: entries kept before the first end marker (255), 0 = none
     int patternCount;
     int instrumentCount;
     int sampleCount;

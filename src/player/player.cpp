@@ -116,6 +116,10 @@ void SetPlaybackProfile(Module* module, int profile)
         return;
     module->profile = profile == PROFILE_TRACKER ? PROFILE_TRACKER : PROFILE_ORIGINAL;
     module->rules = ProfileRules(module->profile, module->format);
+    if (module->format == FORMAT_S3M && module->loadedSongLength) {
+        bool toMarker = module->rules->songEndsAtEndMarker && module->ordersBeforeEnd;
+        module->songLength = toMarker ? module->ordersBeforeEnd : module->loadedSongLength;
+    }
 }
 
 bool OutputIsOpen()

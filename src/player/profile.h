@@ -22,6 +22,9 @@ struct PlaybackRules {
     bool pansPersist;         // MOD 8xx/E8x, S3M S8x/SAx/Xxx set the channel's pan, kept by later notes
     bool delayRepeatsRow;     // a pattern delay repeats its own row's tick effects, not the next row's
     bool samplePanInSampleMode;  // IT: a sample's default pan applies without instruments too
+    bool songEndsAtEndMarker; // S3M: the order list ends at its first 255, not at its last entry
+    bool st3RetrigModes;      // S3M Q modes 6 and 14 scale the volume by 2/3 and 3/2
+    bool roundedVoiceVolumes; // XM: voice volumes rounded, not cut, to the voice's 0..255 steps
 };
 
 // The rules of each profile for a module format (FORMAT_*).

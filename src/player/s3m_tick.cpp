@@ -282,7 +282,7 @@ void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& ce
             TickVolumeSlide(channel, link);
             break;
         case FX_Q:
-            RetrigTick(channel, link, tick, false);
+            RetrigTick(channel, link, tick, Rules(module).st3RetrigModes);
             break;
         case FX_R:
             ModStyleTremolo(channel, link, true);

@@ -4,6 +4,7 @@
 #include "player/format_tick.h"
 #include "player/period_tables.h"
 #include "player/player.h"
+#include "player/profile.h"
 #include "player/xm_loader.h"
 #include "audio/sound_driver.h"
 
@@ -574,6 +575,8 @@ int XmVoiceVolume(const Module* module, const VoiceLink* link)
         return 0;
     int64_t product = volume * link->envVolume * link->fadeoutVolume * int64_t(module->globalVolume) *
                       module->volumeScale * 255;
+    if (Rules(module).roundedVoiceVolumes)
+        product += int64_t(1) << 42;
     return product <= 0 ? 0 : static_cast<int>(product >> 43);
 }
 

@@ -51,10 +51,12 @@ std::vector<uint8_t> ModWith(const std::vector<ModCell>& cells, int finetune = 0
 
 // ---- S3M and IT with one sample ----
 
-std::vector<uint8_t> S3mWith(const std::vector<std::array<int, 5>>& cells)   // row, channel, note, effect, param
+std::vector<uint8_t> S3mWith(const std::vector<std::array<int, 5>>& cells,   // row, channel, note, effect, param
+                             int sampleVolume = 64)
 {
     S3mBuilder s3m;
     S3mSampleDef sample;
+    sample.volume = sampleVolume;
     sample.length = 5000;
     sample.loopEnd = 5000;
     sample.flags = 1;
@@ -81,6 +83,40 @@ std::vector<uint8_t> S3mWith(const std::vector<std::array<int, 5>>& cells)   // 
     return s3m.Bytes();
 }
 
+// Two patterns, orders 0, 255, 1: channel 0 plays on in pattern 1, silent in pattern 0 after
+// its first row's note is cut.
+std::vector<uint8_t> S3mWithEndMarker()
+{
+    S3mBuilder s3m;
+    S3mSampleDef sample;
+    sample.length = sample.loopEnd = 5000;
+    sample.flags = 1;
+    sample.data.assign(5000, 0x90);
+    s3m.samples.push_back(sample);
+    s3m.orders = {0, 255, 1};
+    std::vector<uint8_t> first = {0x20, 0x40, 1};
+    first.insert(first.end(), 64, 0);
+    std::vector<uint8_t> second = {0x20, 0x40 + 12, 1};
+    second.insert(second.end(), 64, 0);
+    s3m.patterns = {first, second};
+    return s3m.Bytes();
+}
+
+// One XM instrument, one looped sample, the given cells on two channels.
+std::vector<uint8_t> XmWith(const std::vector<XmBuilder::CellDef>& cells)
+{
+    XmBuilder xm;
+    xm.patterns.push_back(XmBuilder::Pattern(8, 2, cells));
+    XmInstrumentDef ins;
+    XmSampleDef s;
+    s.length = s.loopLength = 4000;
+    s.type = 1;
+    s.data.assign(4000, 1);
+    ins.samples = {s};
+    xm.instruments = {ins};
+    return xm.Bytes();
+}
+
 std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int flags, int samplePan, int speed)
 {
     ItBuilder it;
@@ -104,9 +140,11 @@ int Frequency(Module* m) { return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceReco
 int Volume(Module* m) { return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).volume) : -1; }
 int Pan(Module* m) { return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).pan) : -1; }
 int Sounding(Module* m) { return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(ChannelVoice(m, 0)); }
+int Order(Module* m) { return m->orderPos; }
 
 constexpr int MOD_C2 = 428, MOD_B3 = 113;   // Amiga periods
-constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8;
+constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17;
+constexpr int XM_C4 = 49;
 constexpr int IT_C5 = 60, IT_D = 4, IT_H = 8, IT_S = 19, NONE = -1;
 
 struct ProfileCase {
@@ -162,6 +200,15 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return S3mWith({{0, 0, S3M_C4, S3M_D, 0x02}, {0, 1, NONE, S3M_S, 0xE1}, {1, 0, NONE, S3M_H, 0x11}});
          },
          12, Volume, 4 * 54, 4 * 44},
+        // Q61 retriggers every tick with mode 6: volume 0, or two thirds (42, sent x 4).
+        {"S3M Q mode 6 as Scream Tracker", [] { return S3mWith({{0, 0, S3M_C4, S3M_Q, 0x61}}); }, 2, Volume, 0,
+         4 * 42},
+        {"S3M Q mode 14 as Scream Tracker", [] { return S3mWith({{0, 0, S3M_C4, S3M_Q, 0xE1}}, 20); }, 2, Volume,
+         4 * 20, 4 * 30},
+        // After pattern 0's 64 rows of speed 6: order 1 (pattern 1), or back to order 0 at the end.
+        {"S3M song ends at the first 255", S3mWithEndMarker, 64 * 6 + 1, Order, 1, 0},
+        // XM volume 1 of 64 (column 0x11) at the voice's 127.5 for 64: 1.99 cut to 1 or rounded to 2.
+        {"XM low volumes rounded", [] { return XmWith({{0, 0, XM_C4, 1, 0x11, 0, 0}}); }, 1, Volume, 1, 2},
         {"IT sample pan in sample mode",
          [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 0x80 | 8, 6); }, 1, Pan, 32 * 4, 8 * 4},
         // Full scale 255 at volume 64; 44 / 64 of it.
@@ -200,6 +247,16 @@ TEST_F(Profiles, ModulesStartOriginalAndTakeOnlyKnownProfiles)
     EXPECT_EQ(module->profile, PROFILE_ORIGINAL);
     EXPECT_EQ(Rules(module).periodClock, 14317056);
     SetPlaybackProfile(nullptr, PROFILE_TRACKER);   // harmless
+
+    // The S3M song length follows the profile both ways.
+    FreeModule(module);
+    module = LoadBytes(S3mWithEndMarker());
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->songLength, 2);
+    SetPlaybackProfile(module, PROFILE_TRACKER);
+    EXPECT_EQ(module->songLength, 1);
+    SetPlaybackProfile(module, PROFILE_ORIGINAL);
+    EXPECT_EQ(module->songLength, 2);
 }
 
 }  // namespace
