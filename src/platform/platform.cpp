@@ -1,0 +1,33 @@
+// platform.cpp -- the one place that chooses a backend: its records of calls and its clock.
+#include "platform/platform.h"
+
+#include "platform/audio_backend.h"
+#include "platform/backend_choice.h"
+#include "platform/window_backend.h"
+
+namespace {
+const WindowBackend* Window = &SdlWindowBackend;
+const AudioBackend* Audio = &SdlAudioBackend;
+}  // namespace
+
+void PlatformSelect(PlatformBackend backend)
+{
+    const bool headless = backend == PLATFORM_HEADLESS;
+    UseVirtualClock(headless);
+    Window = headless ? &HeadlessWindowBackend : &SdlWindowBackend;
+    Audio = headless ? &HeadlessAudioBackend : &SdlAudioBackend;
+    SelectJoysticks(headless ? HeadlessJoysticks : SdlJoysticks);
+    SelectMonoScreen(headless ? HeadlessMonoScreen : SdlMonoScreen);
+    SelectMessageBoxes(headless ? HeadlessBoxes : SdlBoxes);
+    ResetPlatformState();
+}
+
+const WindowBackend& CurrentWindowBackend()
+{
+    return *Window;
+}
+
+const AudioBackend& CurrentAudioBackend()
+{
+    return *Audio;
+}
