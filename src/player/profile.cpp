@@ -12,13 +12,13 @@ constexpr int PAL_PERIOD_CLOCK = 4 * 3546895;
 constexpr int PROTRACKER_MIN_PERIOD = 4 * 113;
 constexpr int PROTRACKER_MAX_PERIOD = 4 * 856;
 
-constexpr PlaybackRules Original = {PERIOD_CLOCK, false, 0, 0, false, false, false, false, false, false, false};
+constexpr PlaybackRules Original = {PERIOD_CLOCK, false, 0, 0, false, false, false, false, false, false, false, false};
 
 constexpr PlaybackRules TrackerMod = {
-    PAL_PERIOD_CLOCK, true, PROTRACKER_MIN_PERIOD, PROTRACKER_MAX_PERIOD, true, true, true, false, false, false, false};
-constexpr PlaybackRules TrackerS3m = {PERIOD_CLOCK, false, 0, 0, false, true, true, false, true, true, false};
-constexpr PlaybackRules TrackerXm = {PERIOD_CLOCK, false, 0, 0, false, false, true, false, false, false, true};
-constexpr PlaybackRules TrackerIt = {PERIOD_CLOCK, false, 0, 0, false, false, true, true, false, false, false};
+    PAL_PERIOD_CLOCK, true, PROTRACKER_MIN_PERIOD, PROTRACKER_MAX_PERIOD, true, true, true, false, false, false, false, false};
+constexpr PlaybackRules TrackerS3m = {PERIOD_CLOCK, false, 0, 0, false, true, true, false, true, true, false, true};
+constexpr PlaybackRules TrackerXm = {PERIOD_CLOCK, false, 0, 0, false, false, true, false, false, false, true, false};
+constexpr PlaybackRules TrackerIt = {PERIOD_CLOCK, false, 0, 0, false, false, true, true, false, false, false, false};
 
 }  // namespace
 

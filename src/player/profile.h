@@ -25,6 +25,7 @@ struct PlaybackRules {
     bool songEndsAtEndMarker; // S3M: the order list ends at its first 255, not at its last entry
     bool st3RetrigModes;      // S3M Q modes 6 and 14 scale the volume by 2/3 and 3/2
     bool roundedVoiceVolumes; // XM: voice volumes rounded, not cut, to the voice's 0..255 steps
+    bool sharedEffectMemory;  // S3M: one parameter memory for D, E, F, I, J, K, L, Q, R and S
 };
 
 // The rules of each profile for a module format (FORMAT_*).

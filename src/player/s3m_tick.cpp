@@ -173,8 +173,29 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
     }
 }
 
-void S3mRowChannel(Module* module, int c, ChannelState* channel, const Cell& cell)
+// Scream Tracker keeps one parameter memory for D, E, F, I, J, K, L, Q, R and S: a zero
+// parameter of any of them repeats the last non-zero one of any of them. The cell as the
+// effects then read it.
+Cell WithSharedMemory(const Module* module, ChannelState* channel, const Cell& cell, bool row)
 {
+    static constexpr uint8_t Sharing[] = {FX_D, FX_E, FX_F, FX_I, FX_J, FX_K, FX_L, FX_Q, FX_R, FX_S};
+    Cell effective = cell;
+    if (!Rules(module).sharedEffectMemory)
+        return effective;
+    for (uint8_t effect : Sharing) {
+        if (cell.effect != effect)
+            continue;
+        if (cell.param && row)
+            channel->sharedMemory = cell.param;
+        else if (!cell.param)
+            effective.param = channel->sharedMemory;
+    }
+    return effective;
+}
+
+void S3mRowChannel(Module* module, int c, ChannelState* channel, const Cell& fileCell)
+{
+    const Cell cell = WithSharedMemory(module, channel, fileCell, true);
     VoiceLink* link = FirstLinkOrScratch(channel);
     if (cell.instrument)
         channel->sampleNumber = static_cast<uint8_t>(cell.instrument - 1);
@@ -233,8 +254,9 @@ void NoteDelayTrigger(Module* module, int c, ChannelState* channel, VoiceLink*& 
     link->updateFlags |= LINK_FREQ | LINK_START;
 }
 
-void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& cell)
+void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& fileCell)
 {
+    const Cell cell = WithSharedMemory(module, channel, fileCell, false);
     int tick = module->tick;
     VoiceLink* link = FirstLinkOrScratch(channel);
     bool hasVoice = link != &ScratchLink;

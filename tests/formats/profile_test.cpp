@@ -143,7 +143,7 @@ int Sounding(Module* m) { return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(Chann
 int Order(Module* m) { return m->orderPos; }
 
 constexpr int MOD_C2 = 428, MOD_B3 = 113;   // Amiga periods
-constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17;
+constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5;
 constexpr int XM_C4 = 49;
 constexpr int IT_C5 = 60, IT_D = 4, IT_H = 8, IT_S = 19, NONE = -1;
 
@@ -205,6 +205,10 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
          4 * 42},
         {"S3M Q mode 14 as Scream Tracker", [] { return S3mWith({{0, 0, S3M_C4, S3M_Q, 0xE1}}, 20); }, 2, Volume,
          4 * 20, 4 * 30},
+        // Row 1's E00 repeats row 0's D04 as a portamento: C-4's period 1712 goes down by 5 x 16.
+        {"S3M effects share one parameter memory",
+         [] { return S3mWith({{0, 0, S3M_C4, S3M_D, 0x04}, {1, 0, NONE, S3M_E, 0x00}}); }, 12, Frequency,
+         14317056 / 1712, 14317056 / (1712 + 5 * 16)},
         // After pattern 0's 64 rows of speed 6: order 1 (pattern 1), or back to order 0 at the end.
         {"S3M song ends at the first 255", S3mWithEndMarker, 64 * 6 + 1, Order, 1, 0},
         // XM volume 1 of 64 (column 0x11) at the voice's 127.5 for 64: 1.99 cut to 1 or rounded to 2.
