@@ -1,5 +1,6 @@
-// golden_test.cpp -- golden runs: modplay renders of corpus modules and the show's frames and music,
-// compared block by block with the reviewed digests in tests/golden/expected/.
+// golden_test.cpp -- golden runs: modplay renders of corpus modules and of a stereo-sample module,
+// and the show's frames and music, compared block by block with the reviewed digests in
+// tests/golden/expected/.
 //
 // ZEPHYRINE_GOLDEN_UPDATE=1 (make golden-update) rewrites the digests from this build instead and
 // keeps the renders in <build>/golden/ as references, so that a later mismatch can name the exact
@@ -20,7 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
