@@ -309,7 +309,7 @@ void OnMouseMove(int x, int y)
         return;
     MouseAccumulatorX += dx;
     MouseAccumulatorY += dy;
-    if (!ToolkitHoldsMouse()) {
+    if (!Upward.ToolkitHoldsMouse()) {
         VirtualMouseX = Clamp(VirtualMouseX + dx, 0, ScreenWidth - 1);
         VirtualMouseY = Clamp(VirtualMouseY + dy, 0, ScreenHeight - 1);
     }
@@ -332,7 +332,7 @@ void StartInputFrame()
 
 void UpdateInput()
 {
-    if (!ToolkitHoldsMouse()) {
+    if (!Upward.ToolkitHoldsMouse()) {
         MouseX = VirtualMouseX;
         MouseY = VirtualMouseY;
     }
@@ -349,7 +349,7 @@ void UpdateInput()
     MouseDeltaY = MouseAccumulatorY;
     MouseAccumulatorX = 0;
     MouseAccumulatorY = 0;
-    ToolkitEndMouseFrame();
+    Upward.ToolkitEndMouseFrame();
     if (MouseReleasedBits) {
         MousePressedBits &= ~MouseReleasedBits;
         MouseReleasedBits = 0;
@@ -426,7 +426,7 @@ void SetMousePosition(int x, int y)
 void WaitButtonsReleased()
 {
     while (MouseButtons != 0)
-        PumpMessages();
+        Upward.PumpMessages();
 }
 
 void SetCursorInfo(int index, const void* page, int pageHasPixels, int frameWidth, int frameHeight, int sprite,

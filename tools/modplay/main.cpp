@@ -311,7 +311,7 @@ int Play(const Options& options)
     bool running = true;
     while (running && !ConsoleInterrupted()) {
         for (int key = ConsoleReadKey(); key >= 0; key = ConsoleReadKey()) {
-            if (key == 'q' || key == 'Q' || key == 27) {
+            if (key == 'q' || key == 'Q' || key == CONSOLE_ESCAPE) {
                 running = false;
             } else if (key == ' ') {
                 paused = !paused;
