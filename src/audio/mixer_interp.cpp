@@ -457,14 +457,24 @@ void MixTail(MixCursor& tail, uint8_t* dst, uint32_t frames)
     tail.backward = t.direction == VOICE_BACKWARD;
 }
 
-// MixVoices: every voice of the list, each preceded by the fading tail of its last note when it
-// has one. Tails play only on a module's list: a voice given back to the idle list may outlive
-// the samples its last note played.
+// Notes cut inside a tick, fading out with their module's chunks. A tail may outlive its voice's
+// place on the module's list (an IT voice goes back to the idle list as it stops), so the tails
+// keep to their module rather than to a voice list.
+struct Tail {
+    const void* owner;  // the module whose chunks mix it
+    MixCursor cursor;
+};
+constexpr int MAX_TAILS = 64;  // more cuts at once are cut hard
+Tail Tails[MAX_TAILS];
+int TailCount = 0;
+
+// MixVoices: every voice of the list. A voice whose note began since the last pass rises from
+// silence over the ramp.
 template <class Kernel>
 void MixList(uint8_t* dst, VoiceRing* list, uint32_t bytes)
 {
     const uint32_t frames = bytes / Kernel::ACCUM_FRAME_BYTES;
-    const bool owned = list != &IdleVoices;
+    const bool idle = list == &IdleVoices;
     const uint32_t rampFrames = RampFrames();
     for (VoiceRing* link = list->nextVoice; link != list; link = link->nextVoice) {
         Voice* v = static_cast<Voice*>(link);
@@ -472,30 +482,14 @@ void MixList(uint8_t* dst, VoiceRing* list, uint32_t bytes)
             continue;
         VoiceMix& m = v->mix;
         MixCursor& note = m.note;
-        if (note.epoch != PassEpoch)
-            note.sample = nullptr;
-        if (m.tail.epoch != PassEpoch || !owned)
-            m.tail.sample = nullptr;
         SampleRecord* s = v->sample;
-        const uint32_t started = v->startCount;
-        const bool fresh = started != m.seenStart;
-        if ((fresh || !s) && note.sample) {
-            // The note that sounded is cut: it fades out instead.
-            if (owned && rampFrames && (note.gainLeft || note.gainRight)) {
-                m.tail = note;
-                AimRamp(m.tail, 0, 0, rampFrames);
-            }
+        if (!s) {
             note.sample = nullptr;
-        }
-        if (m.tail.sample) {
-            MixTail<Kernel>(m.tail, dst, frames);
-            ++VoicesMixed;
-        }
-        if (!s)
             continue;
-        if (fresh) {
+        }
+        const uint32_t started = v->startCount;
+        if (started != m.seenStart) {
             m.seenStart = started;
-            // A new note rises from silence over the ramp.
             if (rampFrames)
                 note.gainLeft = note.gainRight = 0;
             note.targetLeft = note.targetRight = -1;
@@ -508,6 +502,26 @@ void MixList(uint8_t* dst, VoiceRing* list, uint32_t bytes)
         note.backward = v->direction == VOICE_BACKWARD;
         note.surround = !v->muted && v->surround;
         note.epoch = PassEpoch;
+        m.idle = idle;
+    }
+}
+
+template <class Kernel>
+void MixTailsOf(uint8_t* dst, const void* owner, uint32_t bytes)
+{
+    const uint32_t frames = bytes / Kernel::ACCUM_FRAME_BYTES;
+    for (int i = 0; i < TailCount;) {
+        Tail& t = Tails[i];
+        if (t.cursor.epoch == PassEpoch && t.owner == owner && t.cursor.sample) {
+            MixTail<Kernel>(t.cursor, dst, frames);
+            ++VoicesMixed;
+        }
+        // Over, or from before a WaitMixIdle (its sample may be gone): the last tail takes its place.
+        if (t.cursor.epoch != PassEpoch || !t.cursor.sample) {
+            t = Tails[--TailCount];
+            continue;
+        }
+        ++i;
     }
 }
 
@@ -560,9 +574,35 @@ void InterpMixVoices(uint8_t* dst, VoiceRing* list, uint32_t bytes)
     MixList<InterpKernel<Mode>>(dst, list, bytes);
 }
 
+template <int Mode>
+void InterpMixTails(uint8_t* dst, const void* owner, uint32_t bytes)
+{
+    MixTailsOf<InterpKernel<Mode>>(dst, owner, bytes);
+}
+
 }  // namespace
 
-const MixerRoutines NearestMixer = {InterpClearMix, InterpMixVoices<INTERP_NEAREST>, InterpConvertMix, 1, 8};
-const MixerRoutines LinearMixer = {InterpClearMix, InterpMixVoices<INTERP_LINEAR>, InterpConvertMix, 1, 8};
-const MixerRoutines CubicMixer = {InterpClearMix, InterpMixVoices<INTERP_CUBIC>, InterpConvertMix, 1, 8};
-const MixerRoutines SincMixer = {InterpClearMix, InterpMixVoices<INTERP_SINC>, InterpConvertMix, 1, 8};
+void CaptureTail(Voice& v, const void* owner)
+{
+    MixCursor& note = v.mix.note;
+    const uint32_t frames = RampFrames();
+    // A voice mixed from the idle list is already past this tick; one never mixed has nothing
+    // sounding.
+    if (!owner || !frames || !note.sample || note.epoch != PassEpoch || v.mix.idle ||
+        (note.gainLeft == 0 && note.gainRight == 0) || v.sample != note.sample || TailCount == MAX_TAILS)
+        return;
+    Tail& t = Tails[TailCount++];
+    t.owner = owner;
+    t.cursor = note;
+    AimRamp(t.cursor, 0, 0, frames);
+    note.sample = nullptr;
+}
+
+const MixerRoutines NearestMixer = {InterpClearMix, InterpMixVoices<INTERP_NEAREST>, InterpConvertMix, 1, 8,
+                                    InterpMixTails<INTERP_NEAREST>};
+const MixerRoutines LinearMixer = {InterpClearMix, InterpMixVoices<INTERP_LINEAR>, InterpConvertMix, 1, 8,
+                                   InterpMixTails<INTERP_LINEAR>};
+const MixerRoutines CubicMixer = {InterpClearMix, InterpMixVoices<INTERP_CUBIC>, InterpConvertMix, 1, 8,
+                                  InterpMixTails<INTERP_CUBIC>};
+const MixerRoutines SincMixer = {InterpClearMix, InterpMixVoices<INTERP_SINC>, InterpConvertMix, 1, 8,
+                                 InterpMixTails<INTERP_SINC>};
