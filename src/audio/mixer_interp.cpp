@@ -36,6 +36,7 @@ constexpr int SINC_BANDS = 3;
 constexpr double SINC_CUTOFFS[SINC_BANDS] = {0.9, 0.6, 0.55};
 
 struct FilterTables {
+    alignas(16) int16_t linear[PHASES][4];  // two taps, then two zeros: rows four wide as cubic's
     alignas(16) int16_t cubic[PHASES][CUBIC_TAPS];
     alignas(16) int16_t sinc[SINC_BANDS][PHASES][SINC_TAPS];
 };
@@ -64,8 +65,14 @@ const FilterTables& Tables()
         auto* t = new FilterTables;
         const double pi = std::acos(-1.0);
         for (int p = 0; p < PHASES; ++p) {
-            // The middle of the phase's span of positions.
-            const double x = (p + 0.5) / PHASES;
+            // The start of the phase's span of positions, so that phase 0 plays frames unchanged.
+            const double x = static_cast<double>(p) / PHASES;
+            const double linear[2] = {1 - x, x};
+            int16_t row[2];
+            Quantise(linear, row);
+            t->linear[p][0] = row[0];
+            t->linear[p][1] = row[1];
+            t->linear[p][2] = t->linear[p][3] = 0;
             const double x2 = x * x, x3 = x2 * x;
             const double cubic[CUBIC_TAPS] = {(-x3 + 2 * x2 - x) / 2, (3 * x3 - 5 * x2 + 2) / 2,
                                               (-3 * x3 + 4 * x2 + x) / 2, (x3 - x2) / 2};
@@ -123,10 +130,11 @@ struct InterpKernel {
     static constexpr uint32_t ACCUM_FRAME_BYTES = 8;
     static constexpr int TAPS = Mode == INTERP_SINC ? SINC_TAPS : Mode == INTERP_CUBIC ? CUBIC_TAPS : Mode == INTERP_LINEAR ? 2 : 1;
     static constexpr int BEFORE = Mode == INTERP_SINC ? 3 : Mode == INTERP_CUBIC ? 1 : 0;  // taps before the position
+    static constexpr int ROW = TAPS == 8 ? 8 : 4;  // a table row's width: the frames one load reads
 
     struct Gains {
         MixCursor* cursor;     // gains and ramp, updated as frames are mixed
-        const int16_t* table;  // the filter's rows, TAPS taps each
+        const int16_t* table;  // the filter's rows, ROW taps each (zero past TAPS)
         uint32_t loopStart;
         uint32_t loopEnd;      // frames at and past it are never read directly
         uint32_t loopLength;
@@ -154,8 +162,10 @@ struct InterpKernel {
             const uint64_t one = uint64_t(1) << 32;
             const int band = step <= one ? 0 : step <= one + one / 2 ? 1 : 2;
             g.table = &t.sinc[band][0][0];
-        } else {
+        } else if constexpr (Mode == INTERP_CUBIC) {
             g.table = &t.cubic[0][0];
+        } else {
+            g.table = &t.linear[0][0];
         }
         return true;
     }
@@ -220,15 +230,16 @@ struct InterpKernel {
         return _mm_cvtsi128_si32(v);
     }
 
-    // TAPS frames from frame `first` as 16-bit lanes per channel (8-bit samples shifted up by 8);
-    // for mono, right is left. Lanes past TAPS are zero.
+    // ROW frames from frame `first` as 16-bit lanes per channel (8-bit samples shifted up by 8);
+    // for mono, right is left. Lanes past ROW are zero; frames past TAPS may lie beyond the loop
+    // end, in the spare bytes every sample has, and meet zero coefficients.
     template <int Kind>
     static inline void Load(const uint8_t* d, int64_t first, __m128i& left, __m128i& right)
     {
         const __m128i zero = _mm_setzero_si128();
         if constexpr (Kind == KIND_MONO8) {
             __m128i b;
-            if constexpr (TAPS == 8) {
+            if constexpr (ROW == 8) {
                 b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + first));
             } else {
                 int32_t w;
@@ -237,19 +248,19 @@ struct InterpKernel {
             }
             left = right = _mm_unpacklo_epi8(zero, b);
         } else if constexpr (Kind == KIND_MONO16) {
-            left = right = TAPS == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * first))
+            left = right = ROW == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * first))
                                      : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 2 * first));
         } else {
             // Interleaved frames: two registers of left-right pairs, split into left and right.
             __m128i a, b;
             if constexpr (Kind == KIND_STEREO8) {
-                const __m128i bytes = TAPS == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * first))
+                const __m128i bytes = ROW == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * first))
                                                 : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 2 * first));
                 a = _mm_unpacklo_epi8(zero, bytes);
                 b = _mm_unpackhi_epi8(zero, bytes);
             } else {
                 a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * first));
-                b = TAPS == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * first + 16)) : zero;
+                b = ROW == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * first + 16)) : zero;
             }
             left = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
             right = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
@@ -265,7 +276,7 @@ struct InterpKernel {
 #if defined(__SSE2__)
         __m128i left, right;
         Load<Kind>(d, first, left, right);
-        const __m128i coeffs = TAPS == 8 ? _mm_load_si128(reinterpret_cast<const __m128i*>(c))
+        const __m128i coeffs = ROW == 8 ? _mm_load_si128(reinterpret_cast<const __m128i*>(c))
                                          : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
         sumL = Lanes(_mm_madd_epi16(left, coeffs));
         if constexpr (!MONO)
@@ -290,17 +301,8 @@ struct InterpKernel {
         const uint32_t frac = static_cast<uint32_t>(p);
         if constexpr (Mode == INTERP_NEAREST) {
             Frame<Kind>(d, i, l, r);
-        } else if constexpr (Mode == INTERP_LINEAR) {
-            int l0, r0, l1, r1;
-            Frame<Kind>(d, i, l0, r0);
-            if (i + 1 < g.loopEnd)
-                Frame<Kind>(d, i + 1, l1, r1);
-            else
-                TapValue<Kind>(d, int64_t(i) + 1, g, l1, r1);
-            l = l0 + static_cast<int>((static_cast<int64_t>(l1 - l0) * frac) >> 32);
-            r = MONO ? l : r0 + static_cast<int>((static_cast<int64_t>(r1 - r0) * frac) >> 32);
         } else {
-            const int16_t* c = g.table + (frac >> (32 - PHASE_BITS)) * TAPS;
+            const int16_t* c = g.table + (frac >> (32 - PHASE_BITS)) * ROW;
             const int64_t first = int64_t(i) - BEFORE;
             int32_t sumL = 0, sumR = 0;
             if (first >= 0 && first + TAPS <= g.loopEnd) {
@@ -344,10 +346,10 @@ struct InterpKernel {
         __m128i m[4];
         for (int j = 0; j < 4; ++j) {
             const uint64_t q = Backward ? p - j * step : p + j * step;
-            const int16_t* c = g.table + (static_cast<uint32_t>(q) >> (32 - PHASE_BITS)) * TAPS;
+            const int16_t* c = g.table + (static_cast<uint32_t>(q) >> (32 - PHASE_BITS)) * ROW;
             __m128i left, right;
             Load<Kind>(d, int64_t(q >> 32) - BEFORE, left, right);
-            const __m128i coeffs = TAPS == 8 ? _mm_load_si128(reinterpret_cast<const __m128i*>(c))
+            const __m128i coeffs = ROW == 8 ? _mm_load_si128(reinterpret_cast<const __m128i*>(c))
                                              : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
             m[j] = _mm_madd_epi16(left, coeffs);
         }
@@ -376,7 +378,7 @@ struct InterpKernel {
         uint32_t k = 0;
         for (; k < n; ++k, acc += 2) {
 #if defined(__SSE2__)
-            constexpr bool PACKED = (Kind == KIND_MONO8 || Kind == KIND_MONO16) && TAPS >= 4;
+            constexpr bool PACKED = (Kind == KIND_MONO8 || Kind == KIND_MONO16) && TAPS >= 2;
             if constexpr (PACKED) {
                 // Steady gains: four frames at a time while their taps stay inside the data.
                 if (!ramp) {
