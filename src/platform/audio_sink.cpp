@@ -5,6 +5,10 @@
 
 #include "platform/sdl_api.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web_audio.h"
+#endif
+
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -94,6 +98,10 @@ void HeadlessTick(void*, DWORD now)
 
 int AudioSinkOpen(const WAVEFORMATEX& format, int device, AudioPull pull, void* context)
 {
+#ifdef __EMSCRIPTEN__
+    if (CurrentBackend == PLATFORM_WEB)
+        return WebAudioOpen(format, device, pull, context);
+#endif
     auto* sink = new Sink{0, pull, context, format};
     if (CurrentBackend == PLATFORM_HEADLESS) {
         std::lock_guard<std::mutex> held(SinkLock);
@@ -136,6 +144,12 @@ int AudioSinkOpen(const WAVEFORMATEX& format, int device, AudioPull pull, void* 
 
 void AudioSinkClose(int id)
 {
+#ifdef __EMSCRIPTEN__
+    if (CurrentBackend == PLATFORM_WEB) {
+        WebAudioClose(id);
+        return;
+    }
+#endif
     Sink* sink = nullptr;
     {
         std::unique_lock<std::mutex> held(SinkLock);
@@ -155,6 +169,10 @@ void AudioSinkClose(int id)
 
 uint32_t AudioSinkLead(const WAVEFORMATEX& format)
 {
+#ifdef __EMSCRIPTEN__
+    if (CurrentBackend == PLATFORM_WEB)
+        return WebAudioLead(format);
+#endif
     if (CurrentBackend == PLATFORM_HEADLESS)
         return format.nSamplesPerSec * HEADLESS_WRITE_LEAD_MS / 1000 * format.nBlockAlign;
     return SDL_CHUNK_FRAMES * format.nBlockAlign;
@@ -162,12 +180,13 @@ uint32_t AudioSinkLead(const WAVEFORMATEX& format)
 
 bool AudioSinksAvailable()
 {
-    return CurrentBackend == PLATFORM_HEADLESS || StartSdlAudio();
+    // The page always has its worklet; until a click or key lets it sound, it plays silence.
+    return CurrentBackend == PLATFORM_HEADLESS || CurrentBackend == PLATFORM_WEB || StartSdlAudio();
 }
 
 int AudioSinkDeviceCount()
 {
-    if (CurrentBackend == PLATFORM_HEADLESS || !AudioSinksAvailable())
+    if (CurrentBackend != PLATFORM_SDL || !AudioSinksAvailable())
         return 0;
     const int count = SdlLib.SDL_GetNumAudioDevices(0);
     return count > 0 ? count : 0;
@@ -175,7 +194,7 @@ int AudioSinkDeviceCount()
 
 const char* AudioSinkDeviceName(int device)
 {
-    if (CurrentBackend == PLATFORM_HEADLESS || device < 1 || !AudioSinksAvailable())
+    if (CurrentBackend != PLATFORM_SDL || device < 1 || !AudioSinksAvailable())
         return "";
     const char* name = SdlLib.SDL_GetAudioDeviceName(device - 1, 0);
     return name ? name : "";

@@ -1,8 +1,12 @@
-// message_box.cpp -- message boxes: stderr always, an SDL box on a display, a record when headless.
+// message_box.cpp -- message boxes: stderr always, an SDL box on a display, the page on the web, a record when headless.
 #include "platform/message_box.h"
 #include "platform/platform.h"
 
 #include "platform/sdl_api.h"
+
+#ifdef __EMSCRIPTEN__
+#include "platform/web_page.h"
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +29,12 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type)
         Boxes.push_back({t, c, type});
         return IDOK;
     }
+#ifdef __EMSCRIPTEN__
+    if (CurrentBackend == PLATFORM_WEB) {
+        WebShowMessage(c, t);
+        return IDOK;
+    }
+#endif
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (((display && *display) || (wayland && *wayland)) && SdlLoad())

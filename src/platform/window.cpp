@@ -82,6 +82,10 @@ void FlushPresentation()
 
 const WindowBackend& CurrentWindowBackend()
 {
+#ifdef __EMSCRIPTEN__
+    if (CurrentBackend == PLATFORM_WEB)
+        return WebWindowBackend;
+#endif
     return CurrentBackend == PLATFORM_HEADLESS ? HeadlessWindowBackend : SdlWindowBackend;
 }
 

@@ -44,6 +44,9 @@ struct WindowBackend {
 
 extern const WindowBackend SdlWindowBackend;
 extern const WindowBackend HeadlessWindowBackend;
+#ifdef __EMSCRIPTEN__
+extern const WindowBackend WebWindowBackend;
+#endif
 const WindowBackend& CurrentWindowBackend();
 
 // ---- the common layer, for the backends ----

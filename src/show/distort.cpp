@@ -5,7 +5,9 @@
 #include "show/show.h"
 #include "show/ste_convert.h"
 
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#endif
 
 const uint8_t* DistortSource;
 int SourceStride;
@@ -29,6 +31,8 @@ void DrawDistortLinePortable(uint16_t* out, const uint8_t* source, int odd, cons
     }
     out[DistortAreaWidth - 1] = palette[source[DistortAreaWidth / 2] >> 4];
 }
+
+#if defined(__x86_64__) || defined(__i386__)
 
 // Looks up the 16 pixels of index vector idx (bytes 0-15) in the split palette and stores them.
 __attribute__((target("ssse3"))) static inline void StoreLookup16(uint16_t* out, __m128i idx, __m128i low, __m128i high)
@@ -126,6 +130,21 @@ DistortLineFn Ssse3DistortLine()
     __builtin_cpu_init();
     return __builtin_cpu_supports("ssse3") ? DrawDistortLineSsse3 : nullptr;
 }
+
+#else
+
+// Processors other than x86 (WebAssembly among them) draw with the portable line drawer.
+DistortLineFn Avx2DistortLine()
+{
+    return nullptr;
+}
+
+DistortLineFn Ssse3DistortLine()
+{
+    return nullptr;
+}
+
+#endif
 
 static DistortLineFn ChooseDistortLine()
 {
