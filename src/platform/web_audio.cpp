@@ -1,9 +1,10 @@
-// web_audio.cpp -- the web sound sink: a pump thread pulls the open devices' PCM into a ring in
+// web_audio.cpp -- the web backend's sound: a pump thread pulls the open devices' PCM into a ring in
 // shared memory, and the page's AudioWorklet (web/shell/sound_worklet.js) plays from that ring.
-#include "platform/web_audio.h"
+#include "platform/audio_backend.h"
 #include "platform/web_page.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -101,14 +102,7 @@ void PumpLoop()
     }
 }
 
-}  // namespace
-
-WebSoundRing* WebSoundRingOf()
-{
-    return &Ring;
-}
-
-int WebAudioOpen(const WAVEFORMATEX& format, int, AudioPull pull, void* context)
+int OpenSink(const WAVEFORMATEX& format, int, AudioPull pull, void* context)
 {
     std::unique_lock<std::mutex> held(SinkLock);
     const uint32_t rate = Ring.rate.load();
@@ -133,7 +127,7 @@ int WebAudioOpen(const WAVEFORMATEX& format, int, AudioPull pull, void* context)
     return free->id;
 }
 
-void WebAudioClose(int id)
+void CloseSink(int id)
 {
     bool last = true;
     {
@@ -156,7 +150,84 @@ void WebAudioClose(int id)
     }
 }
 
-uint32_t WebAudioLead(const WAVEFORMATEX& format)
+uint32_t Lead(const WAVEFORMATEX& format)
 {
     return PUMP_CHUNK_FRAMES * format.nBlockAlign;
 }
+
+// The page has one output: Web Audio's.
+int DirectSoundDevices()
+{
+    return 1;
+}
+
+void DeviceName(int, char* out, size_t size)
+{
+    std::snprintf(out, size, "Web Audio");
+}
+
+UINT WaveOutDevices()
+{
+    return 1;
+}
+
+void WaveOutName(UINT, char* out, size_t size)
+{
+    std::snprintf(out, size, "Web Audio");
+}
+
+int WaveOutSinkDevice(UINT)
+{
+    return 0;
+}
+
+HRESULT NoDirectSoundFault(HeadlessDsStep)
+{
+    return DS_OK;
+}
+
+bool NoLockFault()
+{
+    return false;
+}
+
+MMRESULT NoWaveOutOpenFault()
+{
+    return MMSYSERR_NOERROR;
+}
+
+// A buffer's sink is opened at its first Play and kept until the buffer goes; the pump moves
+// the cursor as it pulls, so the clock never does.
+bool StartCursor(BufferCursor& cursor, const WAVEFORMATEX& format, int device, AudioPull pull, void* context)
+{
+    if (!cursor.sink)
+        cursor.sink = OpenSink(format, device, pull, context);
+    return cursor.sink != 0;
+}
+
+void RestartCursor(BufferCursor&)
+{
+}
+
+uint64_t CursorDue(BufferCursor&, const WAVEFORMATEX&)
+{
+    return 0;
+}
+
+void Played(const uint8_t*, size_t)
+{
+}
+
+}  // namespace
+
+WebSoundRing* WebSoundRingOf()
+{
+    return &Ring;
+}
+
+const AudioBackend WebAudioBackend = {
+    DirectSoundDevices, DeviceName, WaveOutDevices, WaveOutName, WaveOutSinkDevice,
+    NoDirectSoundFault, NoLockFault, NoWaveOutOpenFault,
+    OpenSink, CloseSink, Lead,
+    StartCursor, RestartCursor, CursorDue, Played,
+};

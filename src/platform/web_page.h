@@ -56,6 +56,7 @@ struct WebSoundRing {
     std::atomic<uint32_t> underruns;  // render quanta the worklet found short, counted by it
     int16_t samples[WEB_SOUND_RING_FRAMES * 2];
 };
+WebSoundRing* WebSoundRingOf();
 
 // A message box or a fatal error, shown on the page.
 void WebShowMessage(const char* caption, const char* text);

@@ -1,7 +1,6 @@
 // web_window.cpp -- the web window backend: the page's canvas, its events, and the rings and blocks
 // the page's script shares with the program (web_page.h).
 #include "platform/clock.h"
-#include "platform/web_audio.h"
 #include "platform/web_page.h"
 #include "platform/window_backend.h"
 

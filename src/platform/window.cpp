@@ -80,15 +80,6 @@ void FlushPresentation()
 
 // ---- for the backends ----
 
-const WindowBackend& CurrentWindowBackend()
-{
-#ifdef __EMSCRIPTEN__
-    if (CurrentBackend == PLATFORM_WEB)
-        return WebWindowBackend;
-#endif
-    return CurrentBackend == PLATFORM_HEADLESS ? HeadlessWindowBackend : SdlWindowBackend;
-}
-
 WindowRecord* TheWindow()
 {
     return Window;
