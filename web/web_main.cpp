@@ -20,11 +20,10 @@
 
 #include "module_info.h"
 
-#include <emscripten.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -66,8 +65,7 @@ int RunUntil(int until)
     int width, height;
     const std::vector<WORD>& frame = HeadlessPrimary(&width, &height);
     WebShowPicture(frame.data(), width, height);
-    MAIN_THREAD_EM_ASM({ Module.zephyrineRendered($0, $1, $2); }, ShowStep, RenderedSound.data(),
-                       static_cast<int>(RenderedSound.size()));
+    WebHandOverRendered(ShowStep, RenderedSound.data(), RenderedSound.size());
     return 0;
 }
 
@@ -90,16 +88,31 @@ void Unload(Module** module)
     *module = nullptr;
 }
 
+// The name the page gave the module file it wrote.
+std::string ModuleName()
+{
+    std::string name = "module";
+    if (std::FILE* f = std::fopen("/module-name", "rb")) {
+        char text[256];
+        const size_t n = std::fread(text, 1, sizeof text - 1, f);
+        std::fclose(f);
+        if (n > 0)
+            name.assign(text, n);
+    }
+    return name;
+}
+
 // Loads "/module", which the page has just written, and plays it; its facts go to the page as
 // the lines between two markers of the standard output.
 Module* Load()
 {
     Module* module = LoadModule("/module");
+    const std::string name = ModuleName();
     std::printf("--info-begin\n");
     if (!module) {
-        std::printf("This file is not a module the player reads: %s.\n", LoadStatusText(LoadStatus));
+        std::printf("%s is not a module the player reads: %s.\n", name.c_str(), LoadStatusText(LoadStatus));
     } else {
-        PrintModuleInfo("module", module);
+        PrintModuleInfo(name.c_str(), module);
     }
     std::printf("--info-end\n");
     std::fflush(stdout);
@@ -162,14 +175,15 @@ int RunPlayer()
 
 }  // namespace
 
+// For the page's script (exported by the link).
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int WebShowStep()
+int WebShowStep()
 {
     return ShowStep;
 }
 
-EMSCRIPTEN_KEEPALIVE const int32_t* WebPlayerStatus()
+const int32_t* WebPlayerStatus()
 {
     return PlayerStatus;
 }

@@ -8,11 +8,12 @@
 #include "platform/win_types.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 // Kinds of the page's events and commands (the first word of an entry).
 enum WebEventKind : int32_t {
-    WEB_KEY_DOWN = 1,      // virtual key, character (0: none), repeat
+    WEB_KEY_DOWN = 1,      // virtual key, character (0: none)
     WEB_KEY_UP = 2,        // virtual key
     WEB_MOUSE_MOVE = 3,    // x, y in client pixels
     WEB_BUTTON_DOWN = 4,   // button (0 left, 1 middle, 2 right), x, y
@@ -21,7 +22,7 @@ enum WebEventKind : int32_t {
     WEB_ACTIVATE = 7,      // 1 shown, 0 hidden
     WEB_CLOSE = 8,         // the page asks the program to end
     // Commands of the player page, read by the page's own entry code.
-    WEB_COMMAND_LOAD = 20,      // the module file "/module" was written
+    WEB_COMMAND_LOAD = 20,      // the module file "/module" was written, its name in "/module-name"
     WEB_COMMAND_PAUSE = 21,     // toggle
     WEB_COMMAND_ORDER = 22,     // relative order step (+1 / -1)
 };
@@ -57,6 +58,10 @@ struct WebSoundRing {
     int16_t samples[WEB_SOUND_RING_FRAMES * 2];
 };
 WebSoundRing* WebSoundRingOf();
+
+// Hands the page what the deterministic mode made (Module.zephyrineRendered): the step reached
+// and the sound played to it, which the page copies before this returns.
+void WebHandOverRendered(int step, const uint8_t* sound, size_t bytes);
 
 // A message box or a fatal error, shown on the page.
 void WebShowMessage(const char* caption, const char* text);

@@ -7,7 +7,6 @@
 #include <emscripten.h>
 #include <emscripten/threading.h>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -188,6 +187,11 @@ void WebShowPicture(const WORD* pixels, int width, int height)
     PictureWidth.store(width);
     PictureHeight.store(height);
     PictureSerial.fetch_add(1);
+}
+
+void WebHandOverRendered(int step, const uint8_t* sound, size_t bytes)
+{
+    MAIN_THREAD_EM_ASM({ Module.zephyrineRendered($0, $1, $2); }, step, sound, static_cast<int>(bytes));
 }
 
 void WebShowMessage(const char* caption, const char* text)

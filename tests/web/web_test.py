@@ -246,7 +246,7 @@ def player(page, base, modules, out):
     page.click(400, 40)
     page.wait_for('window.playerState && window.playerState() === 1', 20, 'the module playing')
     info = page.evaluate('document.getElementById("info").textContent')
-    check('channels' in info.lower() or 'format' in info.lower(), f'player.html shows the facts of {name}', info.split('\n')[0])
+    check(name in info and 'channels' in info.lower(), f'player.html shows the facts of {name}', info.split('\n')[0])
     page.wait_for('Zephyrine.state.recorded', 10, 'the player\'s sound')
     received = from_base64_int16(page.evaluate('Zephyrine.int16Base64(Zephyrine.state.recorded)'))
     loud = sum(1 for v in received if abs(v) > 64)

@@ -146,7 +146,7 @@ const Zephyrine = (() => {
 
     // The canvas's keys, pointer and wheel become the program's window events.
     function forwardInput(target) {
-        const keyWords = (kind, e) => [kind, e.keyCode, kind === EVENT.KEY_DOWN && e.key.length === 1 ? e.key.charCodeAt(0) : 0, e.repeat ? 1 : 0];
+        const keyWords = (kind, e) => [kind, e.keyCode, kind === EVENT.KEY_DOWN && e.key.length === 1 ? e.key.charCodeAt(0) : 0, 0];
         window.addEventListener('keydown', e => {
             if (e.ctrlKey || e.metaKey)
                 return;  // the browser's own shortcuts

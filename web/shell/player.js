@@ -67,6 +67,7 @@
     let loads = 0;
     const open = (name, bytes) => {
         module.FS.writeFile('/module', bytes);
+        module.FS.writeFile('/module-name', name);
         loads = field(8) + 1;
         info.textContent = '';
         say('Loading ' + name + '…');
