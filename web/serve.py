@@ -5,10 +5,11 @@ The pages share memory with their threads (SharedArrayBuffer), which browsers al
 cross-origin isolated page: every response says Cross-Origin-Opener-Policy: same-origin and
 Cross-Origin-Embedder-Policy: require-corp.
 
-    serve.py [--port N] [--bind ADDRESS] [--dir DIR] [--mount PREFIX=DIR ...]
+    serve.py [--port N] [--bind ADDRESS] [--dir DIR] [--mount PREFIX=DIR ...] [--no-isolation]
 
 --dir defaults to this script's folder (build-web/ once built); --mount serves another folder
-under a path prefix (the tests mount the module corpus as /corpus/).
+under a path prefix (the tests mount the module corpus as /corpus/); --no-isolation leaves the
+two headers out, as an ordinary web server would (the pages must then say they cannot run).
 """
 import argparse
 import http.server
@@ -20,6 +21,7 @@ import urllib.parse
 class Handler(http.server.SimpleHTTPRequestHandler):
     mounts = {}
     quiet = True
+    isolated = True
     extensions_map = {
         **http.server.SimpleHTTPRequestHandler.extensions_map,
         '.wasm': 'application/wasm',
@@ -38,8 +40,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         return super().translate_path(path)
 
     def end_headers(self):
-        self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
-        self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
+        if self.isolated:
+            self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
+            self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
         self.send_header('Cross-Origin-Resource-Policy', 'same-origin')
         self.send_header('Cache-Control', 'no-cache')
         super().end_headers()
@@ -56,6 +59,7 @@ def main():
     parser.add_argument('--dir', default=os.path.dirname(os.path.abspath(__file__)))
     parser.add_argument('--mount', action='append', default=[], metavar='PREFIX=DIR')
     parser.add_argument('--verbose', action='store_true', help='log every request')
+    parser.add_argument('--no-isolation', action='store_true', help='leave out the cross-origin isolation headers')
     args = parser.parse_args()
     for m in args.mount:
         prefix, _, folder = m.partition('=')
@@ -63,6 +67,7 @@ def main():
             parser.error('--mount wants /PREFIX=DIR')
         Handler.mounts[prefix.rstrip('/')] = os.path.abspath(folder)
     Handler.quiet = not args.verbose
+    Handler.isolated = not args.no_isolation
     handler = lambda *a, **k: Handler(*a, directory=args.dir, **k)
     server = http.server.ThreadingHTTPServer((args.bind, args.port), handler)
     print(f'serving {args.dir} on http://{args.bind}:{server.server_address[1]}/', flush=True)

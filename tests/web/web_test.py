@@ -128,10 +128,10 @@ def compare_sound(received, reference):
 
 
 class Server:
-    def __init__(self, web, modules):
+    def __init__(self, web, modules, *extra):
         self.process = subprocess.Popen(
             [sys.executable, os.path.join(web, 'serve.py'), '--port', '0', '--dir', web,
-             '--mount', f'/corpus={modules}'], stdout=subprocess.PIPE, text=True)
+             '--mount', f'/corpus={modules}', *extra], stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
         self.base = line.split(' on ', 1)[1].strip().rstrip('/')
 
@@ -256,6 +256,19 @@ def player(page, base, modules, out):
     page.screenshot(os.path.join(out, 'player.png'))
 
 
+def not_isolated(page, web, modules):
+    """Served without the isolation headers, both pages say why they cannot run."""
+    server = Server(web, modules, '--no-isolation')
+    try:
+        for name in ('index.html', 'player.html'):
+            page.navigate(f'{server.base}/{name}')
+            note = page.wait_for('document.getElementById("note").textContent.includes("shared memory") && '
+                                 'document.getElementById("note").textContent', 10, f'{name}\'s note')
+            check('cross-origin isolated' in note, f'{name} says it cannot run without isolation', note[:60])
+    finally:
+        server.close()
+
+
 def sizes(web):
     total = 0
     for name in ('zephyrine.wasm', 'zephyrine.js', 'zephyrine.worker.js', 'page.js', 'show.js', 'sound_worklet.js'):
@@ -280,6 +293,7 @@ def main():
         page = browser.new_page()
         deterministic(page, server.base, native, web, out)
         live(page, server.base, native, web, out, args.minute)
+        not_isolated(page, web, modules)
         if os.path.isdir(modules):
             player(page, server.base, modules, out)
         else:
