@@ -136,10 +136,9 @@ const WindowBackend HeadlessWindowBackend = {
     HeadlessGatherEvents, HeadlessPresent, HeadlessWarpCursor, HeadlessShowSystemCursor,
 };
 
+// Every backend choice clears the faults, so only a headless test's own switch makes one.
 HRESULT FaultOf(HeadlessFault fault)
 {
-    if (CurrentBackend != PLATFORM_HEADLESS)
-        return DD_OK;
     return Faults[fault];
 }
 

@@ -5,8 +5,6 @@
 #include "platform/backend_choice.h"
 #include "platform/window_backend.h"
 
-PlatformBackend CurrentBackend = PLATFORM_SDL;
-
 namespace {
 const WindowBackend* Window = &SdlWindowBackend;
 const AudioBackend* Audio = &SdlAudioBackend;
@@ -14,15 +12,19 @@ const AudioBackend* Audio = &SdlAudioBackend;
 
 void PlatformSelect(PlatformBackend backend)
 {
-    CurrentBackend = backend;
     const bool headless = backend == PLATFORM_HEADLESS;
     UseVirtualClock(headless);
     Window = headless ? &HeadlessWindowBackend : &SdlWindowBackend;
     Audio = headless ? &HeadlessAudioBackend : &SdlAudioBackend;
+    SelectJoysticks(headless ? HeadlessJoysticks : SdlJoysticks);
+    SelectMonoScreen(headless ? HeadlessMonoScreen : SdlMonoScreen);
+    SelectMessageBoxes(headless ? HeadlessBoxes : SdlBoxes);
 #ifdef __EMSCRIPTEN__
     if (backend == PLATFORM_WEB) {
         Window = &WebWindowBackend;
         Audio = &WebAudioBackend;
+        // No joysticks and no text screen: their SDL records find no SDL in a page.
+        SelectMessageBoxes(WebBoxes);
     }
 #endif
     ResetPlatformState();

@@ -8,8 +8,6 @@ enum PlatformBackend {
     PLATFORM_WEB = 2,       // a page's canvas, events and Web Audio (built with emscripten only)
 };
 
-// The backend in force; chosen once by the program's main before any other platform call.
-extern PlatformBackend CurrentBackend;
-
-// Selects the backend. Selecting the headless backend also resets its virtual clock to 0.
+// Selects the backend, once, in the program's main before any other platform call (a test may
+// select again between tests). Selecting the headless backend also resets its virtual clock to 0.
 void PlatformSelect(PlatformBackend backend);

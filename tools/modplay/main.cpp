@@ -30,6 +30,8 @@ struct Options {
     int rate = 22050;              // Hz
     int voices = 0;                // 0 = enough for the module
     int mixer = 0;                 // MixerChoice
+    double gainDb = 0;             // --gain, on top of the interpolating mixers' pre-amplification
+    int rampMs = 2;                // --ramp, the interpolating mixers' ramp length
     bool waveOut = false;          // WaveOut instead of DirectSound
 };
 
@@ -44,7 +46,9 @@ void Usage(std::FILE* out)
                  "  --seconds N     length of a render in seconds (default 60)\n"
                  "  --rate HZ       mixing rate, 8000 to 192000 (default 22050)\n"
                  "  --voices N      voices to mix, 1 to 256 (default: enough for the module)\n"
-                 "  --mixer NAME    auto, standard, mmx-p5 or mmx-p6 (default auto)\n"
+                 "  --mixer NAME    auto, standard, mmx-p5, mmx-p6, nearest, linear, cubic or sinc (default auto)\n"
+                 "  --gain DB       output gain of nearest, linear, cubic and sinc, -48 to 48 dB (default 0)\n"
+                 "  --ramp MS       their volume ramp, 0 (none) to 10 ms (default 2)\n"
                  "  --waveout       play through the WaveOut device instead of DirectSound\n"
                  "keys while playing: Space pause, n/p next/previous order, q or Escape quit\n");
 }
@@ -92,16 +96,25 @@ int ParseOptions(int argc, char** argv, Options* options)
             }
         } else if (!std::strcmp(arg, "--mixer") && hasValue) {
             const char* name = argv[++i];
-            if (!std::strcmp(name, "auto"))
-                options->mixer = 0;
-            else if (!std::strcmp(name, "standard"))
-                options->mixer = 1;
-            else if (!std::strcmp(name, "mmx-p5"))
-                options->mixer = 2;
-            else if (!std::strcmp(name, "mmx-p6"))
-                options->mixer = 3;
-            else {
-                std::fprintf(stderr, "modplay: unknown mixer \"%s\" (auto, standard, mmx-p5, mmx-p6)\n", name);
+            options->mixer = MixerChoiceByName(name);
+            if (options->mixer < 0) {
+                std::fprintf(stderr,
+                             "modplay: unknown mixer \"%s\" (auto, standard, mmx-p5, mmx-p6, nearest, linear, "
+                             "cubic, sinc)\n",
+                             name);
+                return 2;
+            }
+        } else if (!std::strcmp(arg, "--gain") && hasValue) {
+            char* end = nullptr;
+            const char* text = argv[++i];
+            options->gainDb = std::strtod(text, &end);
+            if (!*text || *end || !(options->gainDb >= -48 && options->gainDb <= 48)) {
+                std::fprintf(stderr, "modplay: --gain wants a gain from -48 to 48 dB\n");
+                return 2;
+            }
+        } else if (!std::strcmp(arg, "--ramp") && hasValue) {
+            if (!ParseInt(argv[++i], 0, 10, &options->rampMs)) {
+                std::fprintf(stderr, "modplay: --ramp wants a ramp length from 0 to 10 ms\n");
                 return 2;
             }
         } else if (arg[0] == '-' && arg[1]) {
@@ -156,15 +169,25 @@ int Info(const Options& options)
 
 void ApplySettings(const Options& options, int bufferMs, int latencyMs)
 {
-    SetOutputType(options.waveOut ? 1 : 2);
+    SetOutputType(options.waveOut ? OUTPUT_WAVEOUT : OUTPUT_DIRECTSOUND);
     SelectOutputDevice(0);
     SetMixerChoice(options.mixer);
     SetBufferMs(bufferMs);
     SetLatencyMs(latencyMs);
+    VolumeRampMs = options.rampMs;
+}
+
+// The interpolating mixers play with headroom: pre-amplified for the module's channel count,
+// then the user's gain.
+void ApplyLevels(const Options& options, const Module* module)
+{
+    const bool headroom = options.mixer >= MIXER_CHOICE_NEAREST && options.mixer <= MIXER_CHOICE_SINC;
+    SetMixLevels(headroom ? module->channelCount : 0, options.gainDb);
 }
 
 bool Open(const Options& options, const Module* module)
 {
+    ApplyLevels(options, module);
     int voices = options.voices ? options.voices : VoicesFor(module);
     if (OpenOutput(options.rate, voices))
         return true;
