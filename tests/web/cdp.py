@@ -1,7 +1,7 @@
 """A headless Chromium driven over the DevTools protocol, with no library beyond Python's own.
 
 Browser starts `chromium --headless=new` on a free debugging port; Page is one tab, with
-evaluate (awaiting promises), wait_for, click, screenshot and navigate.
+evaluate (awaiting promises), wait_for, click, set_file, screenshot and navigate.
 """
 import base64
 import json
@@ -164,6 +164,12 @@ class Page:
     def click(self, x, y):
         for kind in ('mousePressed', 'mouseReleased'):
             self.call('Input.dispatchMouseEvent', type=kind, x=x, y=y, button='left', clickCount=1)
+
+    def set_file(self, selector, path):
+        """Chooses path in the page's file input, as a visitor would; its change event fires."""
+        root = self.call('DOM.getDocument')['root']['nodeId']
+        node = self.call('DOM.querySelector', nodeId=root, selector=selector)['nodeId']
+        self.call('DOM.setFileInputFiles', files=[path], nodeId=node)
 
     def screenshot(self, path):
         data = self.call('Page.captureScreenshot', format='png')['data']

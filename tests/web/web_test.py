@@ -239,6 +239,14 @@ def live(page, base, native, web, out, minute):
     check(ended == '0', 'Escape ends the show with exit code 0', f'exit code {ended}')
 
 
+def settle(page, expression, seconds):
+    """Waits up to seconds for expression to hold; the caller checks the outcome itself."""
+    try:
+        page.wait_for(expression, seconds)
+    except TimeoutError:
+        pass
+
+
 def player(page, base, modules, out):
     name = next(n for n in sorted(os.listdir(modules)) if n.lower().endswith(('.mod', '.s3m', '.xm', '.it')))
     page.navigate(f'{base}/player.html?module=/corpus/{name}&record=1')
@@ -254,6 +262,24 @@ def player(page, base, modules, out):
     position = page.evaluate('document.getElementById("position").textContent')
     check('order' in position, 'player.html shows the position', position)
     page.screenshot(os.path.join(out, 'player.png'))
+
+    # The controls: next order, pause; then a second module of another format, opened as a
+    # visitor opens one. Each waits for its effect, then checks what the page shows.
+    position = 'document.getElementById("position").textContent'
+    page.evaluate('document.getElementById("next").click()')
+    settle(page, f'{position}.startsWith("order 1/")', 5)
+    shown = page.evaluate(position)
+    check(shown.startswith('order 1/'), 'player.html goes to the next order', shown)
+    page.evaluate('document.getElementById("pause").click()')
+    settle(page, 'window.playerState() === 2', 5)
+    shown = page.evaluate(position)
+    check(page.evaluate('window.playerState()') == 2 and '[paused]' in shown, 'player.html pauses', shown)
+    other = next(n for n in sorted(os.listdir(modules)) if n.lower().endswith('.xm'))
+    page.set_file('#file', os.path.join(modules, other))
+    info = 'document.getElementById("info").textContent'
+    settle(page, f'{info}.includes({json.dumps(other)}) && window.playerState() === 1', 20)
+    check(other in page.evaluate(info) and page.evaluate('window.playerState()') == 1,
+          f'player.html opens and plays {other} from its file input', page.evaluate(position))
 
 
 def not_isolated(page, web, modules):
