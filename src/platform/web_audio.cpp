@@ -119,8 +119,11 @@ int OpenSink(const WAVEFORMATEX& format, int, AudioPull pull, void* context)
     free->pull = pull;
     free->context = context;
     free->format = format;
-    Ring.rate.store(format.nSamplesPerSec);
     if (!Pump.joinable()) {
+        // What the last device left unplayed is dropped; the worklet reads nothing while the
+        // rate is 0, so the ring is the pump's alone here.
+        Ring.written.store(Ring.read.load());
+        Ring.rate.store(format.nSamplesPerSec);
         PumpStop = false;
         Pump = std::thread(PumpLoop);
     }

@@ -119,6 +119,9 @@ class Page:
         self.call('Page.enable')
         self.call('Runtime.enable')
 
+    def close(self):
+        self.call('Page.close')
+
     def call(self, method, **params):
         self.next_id += 1
         me = self.next_id

@@ -271,7 +271,7 @@ def player(page, base, modules, out):
     shown = page.evaluate(position)
     check(shown.startswith('order 1/'), 'player.html goes to the next order', shown)
     page.evaluate('document.getElementById("pause").click()')
-    settle(page, 'window.playerState() === 2', 5)
+    settle(page, f'window.playerState() === 2 && {position}.includes("[paused]")', 5)
     shown = page.evaluate(position)
     check(page.evaluate('window.playerState()') == 2 and '[paused]' in shown, 'player.html pauses', shown)
     other = next(n for n in sorted(os.listdir(modules)) if n.lower().endswith('.xm'))
@@ -282,9 +282,11 @@ def player(page, base, modules, out):
           f'player.html opens and plays {other} from its file input', page.evaluate(position))
 
 
-def not_isolated(page, web, modules):
-    """Served without the isolation headers, both pages say why they cannot run."""
+def not_isolated(browser, web, modules):
+    """Served without the isolation headers, both pages say why they cannot run (in a tab of
+    their own, which the isolated pages never share)."""
     server = Server(web, modules, '--no-isolation')
+    page = browser.new_page()
     try:
         for name in ('index.html', 'player.html'):
             page.navigate(f'{server.base}/{name}')
@@ -292,6 +294,7 @@ def not_isolated(page, web, modules):
                                  'document.getElementById("note").textContent', 10, f'{name}\'s note')
             check('cross-origin isolated' in note, f'{name} says it cannot run without isolation', note[:60])
     finally:
+        page.close()
         server.close()
 
 
@@ -319,7 +322,7 @@ def main():
         page = browser.new_page()
         deterministic(page, server.base, native, web, out)
         live(page, server.base, native, web, out, args.minute)
-        not_isolated(page, web, modules)
+        not_isolated(browser, web, modules)
         if os.path.isdir(modules):
             player(page, server.base, modules, out)
         else:
