@@ -22,4 +22,7 @@ void SelectMonoScreen(const MonoScreenBackend& backend);
 struct MessageBoxBackend;
 extern const MessageBoxBackend SdlBoxes;
 extern const MessageBoxBackend HeadlessBoxes;
+#ifdef __EMSCRIPTEN__
+extern const MessageBoxBackend WebBoxes;
+#endif
 void SelectMessageBoxes(const MessageBoxBackend& backend);

@@ -29,6 +29,14 @@ void PlatformSelect(PlatformBackend backend)
     SelectJoysticks(headless ? HeadlessJoysticks : SdlJoysticks);
     SelectMonoScreen(headless ? HeadlessMonoScreen : SdlMonoScreen);
     SelectMessageBoxes(headless ? HeadlessBoxes : SdlBoxes);
+#ifdef __EMSCRIPTEN__
+    if (backend == PLATFORM_WEB) {
+        Window = &WebWindowBackend;
+        Audio = &WebAudioBackend;
+        // No joysticks and no text screen: their SDL records find no SDL in a page.
+        SelectMessageBoxes(WebBoxes);
+    }
+#endif
     ResetPlatformState();
 }
 
