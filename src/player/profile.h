@@ -15,7 +15,8 @@ constexpr uint8_t PROFILE_ORIGINAL = 0;
 constexpr uint8_t PROFILE_TRACKER = 1;
 
 struct PlaybackRules {
-    int periodClock;          // Hz x quarter-Amiga period: PERIOD_CLOCK, or the PAL Amiga's for MOD
+    int periodClock;          // Hz x period: PERIOD_CLOCK, the PAL Amiga's for MOD, x periodUnit
+    int periodUnit;           // period units per quarter-Amiga unit: 1, or 16 for S3M's precision
     bool finetunedPeriods;    // MOD: ProTracker's finetuned periods instead of 8363 / middleCRate
     int minPeriod, maxPeriod; // MOD: portamento limits, quarter-Amiga periods (0 = the engine's own)
     bool zeroTickCutAndDelay; // MOD EC0 cuts at once and ED0 plays the note at once
