@@ -30,7 +30,11 @@ constexpr PlaybackRules TrackerS3m = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_U
                                       .st3RetrigModes = true,
                                       .sharedEffectMemory = true};
 constexpr PlaybackRules TrackerXm = {.delayRepeatsRow = true, .roundedVoiceVolumes = true};
-constexpr PlaybackRules TrackerIt = {.delayRepeatsRow = true, .samplePanInSampleMode = true};
+// Impulse Tracker's Amiga slides keep the same precision (its linear slides have units of their own).
+constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UNIT,
+                                     .periodUnit = S3M_PERIOD_UNIT,
+                                     .delayRepeatsRow = true,
+                                     .samplePanInSampleMode = true};
 
 }  // namespace
 

@@ -19,7 +19,7 @@ constexpr uint8_t PROFILE_TRACKER = 1;
 // Every field's default is the original behaviour.
 struct PlaybackRules {
     int periodClock = PERIOD_CLOCK; // Hz x period; the PAL Amiga's for MOD; times periodUnit
-    int periodUnit = 1;             // period units per quarter-Amiga unit: 1, or 16 for S3M's precision
+    int periodUnit = 1;             // period units per quarter-Amiga unit: 1, or 16 (S3M; IT Amiga slides)
     bool finetunedPeriods = false;  // MOD: ProTracker's finetuned periods instead of 8363 / middleCRate
     int minPeriod = 0;              // MOD: portamento limits in quarter-Amiga periods (0 = the engine's)
     int maxPeriod = 0;

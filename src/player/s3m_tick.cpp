@@ -2,6 +2,7 @@
 #include "player/s3m_tick.h"
 
 #include "player/format_tick.h"
+#include "player/period_tables.h"
 #include "player/player.h"
 #include "player/profile.h"
 #include "player/tick.h"
@@ -9,23 +10,14 @@
 
 namespace {
 
-// Scream Tracker's periods of octave 0 in quarter-Amiga units (16 x its octave 4 table).
-constexpr int S3M_OCTAVE_ZERO[12] = {27392, 25856, 24384, 23040, 21696, 20480,
-                                     19328, 18240, 17216, 16256, 15360, 14512};
-
 // Period of a note (0-based, 12 per octave) for the sample's C-4 rate: the shared table's
-// quarter-Amiga period cut to an integer, or in finer units (periodUnit) as Scream Tracker's
-// own table halved per octave, rounded once at the end.
+// quarter-Amiga period cut to an integer, or in finer units (periodUnit) as Scream Tracker keeps it.
 int S3mNotePeriod(const Module* module, int note, const SampleRecord* sample)
 {
     const int unit = Rules(module).periodUnit;
     if (unit == 1)
         return NotePeriod(note, sample);
-    note = ClampInt(note, 0, 131);
-    uint32_t rate = sample->middleCRate ? sample->middleCRate : 8363;
-    int64_t scaled = int64_t(S3M_OCTAVE_ZERO[note % 12]) * unit * 8363;
-    int64_t divisor = int64_t(rate) << (note / 12);
-    return static_cast<int>((scaled + divisor / 2) / divisor);
+    return FinePeriod(ClampInt(note, 0, 131), sample->middleCRate, unit);
 }
 
 // A pan command: the link's pan, and where pans persist the channel's, which later notes take.

@@ -118,7 +118,8 @@ std::vector<uint8_t> XmWith(const std::vector<XmBuilder::CellDef>& cells)
     return xm.Bytes();
 }
 
-std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int flags, int samplePan, int speed)
+std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int flags, int samplePan, int speed,
+                            uint32_t c5 = 8363)
 {
     ItBuilder it;
     it.flags = flags;
@@ -129,6 +130,7 @@ std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int fl
     sample.flags = 1 | 16;
     sample.length = sample.loopEnd = 2000;
     sample.panning = samplePan;
+    sample.c5 = c5;
     sample.data.assign(2000, 1);
     it.samples.push_back(sample);
     it.patterns = {{64, ItBuilder::Pack(64, cells)}};
@@ -221,6 +223,11 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         {"XM low volumes rounded", [] { return XmWith({{0, 0, XM_C4, 1, 0x11, 0, 0}}); }, 1, Volume, 1, 2},
         {"IT sample pan in sample mode",
          [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 0x80 | 8, 6); }, 1, Pan, 32 * 4, 8 * 4},
+        // Amiga slides, C-5 of a sample at 10000 Hz: period 1712 x 8363 / 10000 = 1431.7 cut to
+        // 1431 (10004 Hz), or 16 times finer, 22907.9 rounded to 22908 (9999 Hz).
+        {"IT Amiga periods at Impulse Tracker's precision",
+         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 10000); }, 1, Frequency, 14317056 / 1431,
+         16 * 14317056 / 22908},
         // Full scale 255 at volume 64; 44 / 64 of it.
         {"IT pattern delay repeats its own row's slide",
          [] {
