@@ -6,7 +6,7 @@
 // time; free running is switched off (kernel.cpp).
 void UseVirtualClock(bool on);
 
-// The joysticks behind DirectInput (dinput.cpp).
+// The joysticks behind DirectInput, with no headless joysticks declared (dinput.cpp).
 struct JoystickBackend;
 extern const JoystickBackend SdlJoysticks;
 extern const JoystickBackend HeadlessJoysticks;

@@ -171,6 +171,8 @@ LONG Scale(int raw, LONG min, LONG max)
 void SelectJoysticks(const JoystickBackend& backend)
 {
     Sticks = &backend;
+    // A new run starts without the joysticks an earlier test declared.
+    HeadlessSetJoysticks(0, true);
 }
 
 void HeadlessSetJoysticks(int count, bool directInputAvailable)

@@ -226,14 +226,6 @@ void HeadlessResetWindowing()
     LastKeyLParam = 0;
 }
 
-void ResetPlatformState()
-{
-    ResetWindowLayer();
-    ResetDirectDrawLayer();
-    HeadlessResetWindowing();
-    HeadlessSetJoysticks(0, true);
-}
-
 // Called by the DirectDraw layer for every copy to the primary surface, in client pixels.
 void RecordBlit(const RECT& clientRect)
 {

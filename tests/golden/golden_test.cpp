@@ -6,6 +6,8 @@
 // sample or pixel. A mismatch writes the new render beside them as NAME.new.wav / NAME.new.png.
 #include "golden_digest.h"
 
+#include "../formats/formats_support.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -260,6 +262,21 @@ std::string StepName(int step)
     return name;
 }
 
+// Renders module (in dir, or a path) as the case says and checks it against its golden file.
+void RenderModule(const ModuleCase& c, const fs::path& dir, const fs::path& module)
+{
+    const std::string wav = std::string(c.name) + ".wav";
+    std::vector<std::string> options = {"--seconds", std::to_string(c.seconds), "--rate", std::to_string(c.rate),
+                                        "--mixer", c.mixer, "--voices", std::to_string(c.voices)};
+    std::vector<std::string> argv = {(BINARY_DIR / "modplay").string(), "--render", wav};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(module.string());
+    ASSERT_EQ(RunProgram(argv, dir), 0) << c.name << ": modplay failed:\n" << ReadText(dir / "log.txt");
+    std::vector<Render> renders;
+    if (TakeRender(dir / wav, wav, &renders))
+        CheckRenders(c.name, {"modplay --render " + wav + " " + Joined(options) + " " + c.file}, renders);
+}
+
 TEST(GoldenRuns, CorpusModules)
 {
     if (!fs::is_directory(ZEPHYRINE_MODULES_DIR))
@@ -267,16 +284,70 @@ TEST(GoldenRuns, CorpusModules)
     for (const ModuleCase& c : MODULE_CASES) {
         SCOPED_TRACE(c.name);
         const fs::path dir = FreshRunDir(c.name);
-        const std::string wav = std::string(c.name) + ".wav";
-        std::vector<std::string> options = {"--seconds", std::to_string(c.seconds), "--rate", std::to_string(c.rate),
-                                            "--mixer", c.mixer, "--voices", std::to_string(c.voices)};
-        std::vector<std::string> argv = {(BINARY_DIR / "modplay").string(), "--render", wav};
-        argv.insert(argv.end(), options.begin(), options.end());
-        argv.push_back(std::string(ZEPHYRINE_MODULES_DIR) + "/" + c.file);
-        ASSERT_EQ(RunProgram(argv, dir), 0) << c.name << ": modplay failed:\n" << ReadText(dir / "log.txt");
-        std::vector<Render> renders;
-        if (TakeRender(dir / wav, wav, &renders))
-            CheckRenders(c.name, {"modplay --render " + wav + " " + Joined(options) + " " + c.file}, renders);
+        RenderModule(c, dir, fs::path(ZEPHYRINE_MODULES_DIR) / c.file);
+        fs::remove_all(dir);
+    }
+}
+
+// The corpus has no stereo samples: this IT module, made here, plays two of them in sample mode,
+// 8-bit with a forward loop (a saw left, a triangle right) and 16-bit with a ping-pong loop (a
+// square left, a saw right), on channels panned apart, with a note cut.
+std::vector<uint8_t> StereoSampleModule()
+{
+    ItBuilder it;
+    it.flags = 1;  // stereo mixing, no instruments
+    it.channelPan[0] = 16;
+    it.channelPan[1] = 48;
+    const int IT_STEREO = 4, IT_16BIT = 2, IT_LOOP = 0x10, IT_PINGPONG = 0x40;
+    ItSampleDef eight;
+    eight.flags = 1 | IT_STEREO | IT_LOOP;
+    eight.length = eight.loopEnd = 200;
+    eight.c5 = 22000;
+    for (int plane = 0; plane < 2; ++plane) {
+        for (int i = 0; i < 200; ++i) {
+            const int saw = i * 255 / 199 - 128, triangle = (i < 100 ? i : 199 - i) * 255 / 99 - 128;
+            eight.data.push_back(static_cast<uint8_t>(plane == 0 ? saw : triangle));
+        }
+    }
+    ItSampleDef sixteen;
+    sixteen.flags = 1 | IT_16BIT | IT_STEREO | IT_LOOP | IT_PINGPONG;
+    sixteen.length = sixteen.loopEnd = 100;
+    sixteen.loopBegin = 20;
+    sixteen.c5 = 16000;
+    for (int plane = 0; plane < 2; ++plane) {
+        for (int i = 0; i < 100; ++i) {
+            const int value = plane == 0 ? (i < 50 ? 12000 : -12000) : i * 600 - 30000;
+            sixteen.data.push_back(static_cast<uint8_t>(value & 0xFF));
+            sixteen.data.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+        }
+    }
+    it.samples = {eight, sixteen};
+    const int C5 = 60, NOTE_CUT = 254, NONE = -1;
+    it.patterns = {{64, ItBuilder::Pack(64, {
+                                                {0, 0, C5, 1, 64, NONE, 0},
+                                                {0, 1, C5 + 4, 2, 48, NONE, 0},
+                                                {16, 0, C5 + 7, 1, NONE, NONE, 0},
+                                                {24, 1, C5 - 3, 2, NONE, NONE, 0},
+                                                {32, 0, C5 + 12, 1, 40, NONE, 0},
+                                                {48, 1, NOTE_CUT, NONE, NONE, NONE, 0},
+                                            })}};
+    return it.Bytes();
+}
+
+TEST(GoldenRuns, StereoSamples)
+{
+    const ModuleCase cases[] = {
+        {"it_stereo_standard", "stereo.it", 6, 22050, "standard", 4},  // each mixer's stereo 8- and 16-bit
+        {"it_stereo_mmx_p5", "stereo.it", 6, 22050, "mmx-p5", 4},      // loops, forward and ping-pong
+        {"it_stereo_mmx_p6", "stereo.it", 6, 44100, "mmx-p6", 4},
+    };
+    const std::vector<uint8_t> module = StereoSampleModule();
+    for (const ModuleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = FreshRunDir(c.name);
+        std::ofstream(dir / c.file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
+        RenderModule(c, dir, dir / c.file);
         fs::remove_all(dir);
     }
 }

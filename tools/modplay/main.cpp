@@ -11,6 +11,7 @@
 #include "platform/headless_clock.h"
 #include "platform/platform.h"
 #include "player/player.h"
+#include "player/profile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,12 +28,13 @@ struct Options {
     const char* file = nullptr;
     const char* output = nullptr;  // --render target
     int seconds = 60;              // --render length
-    int rate = 22050;              // Hz
+    int rate = 48000;              // Hz
     int voices = 0;                // 0 = enough for the module
-    int mixer = 0;                 // MixerChoice
+    int mixer = MIXER_CHOICE_SINC; // MixerChoice
     double gainDb = 0;             // --gain, on top of the interpolating mixers' pre-amplification
     int rampMs = 2;                // --ramp, the interpolating mixers' ramp length
     bool waveOut = false;          // WaveOut instead of DirectSound
+    int profile = PROFILE_ORIGINAL;  // playback profile (player/profile.h)
 };
 
 
@@ -44,12 +46,14 @@ void Usage(std::FILE* out)
                  "       modplay --info FILE                    describe the module\n"
                  "options:\n"
                  "  --seconds N     length of a render in seconds (default 60)\n"
-                 "  --rate HZ       mixing rate, 8000 to 192000 (default 22050)\n"
+                 "  --rate HZ       mixing rate, 8000 to 192000 (default 48000; the show mixes at 22050)\n"
                  "  --voices N      voices to mix, 1 to 256 (default: enough for the module)\n"
-                 "  --mixer NAME    auto, standard, mmx-p5, mmx-p6, nearest, linear, cubic or sinc (default auto)\n"
+                 "  --mixer NAME    auto, standard, mmx-p5, mmx-p6 (the show's), nearest, linear, cubic or sinc\n"
+                 "                  (default sinc)\n"
                  "  --gain DB       output gain of nearest, linear, cubic and sinc, -48 to 48 dB (default 0)\n"
                  "  --ramp MS       their volume ramp, 0 (none) to 10 ms (default 2)\n"
                  "  --waveout       play through the WaveOut device instead of DirectSound\n"
+                 "  --profile NAME  original (the show's sound) or tracker (as each format's tracker)\n"
                  "keys while playing: Space pause, n/p next/previous order, q or Escape quit\n");
 }
 
@@ -117,6 +121,14 @@ int ParseOptions(int argc, char** argv, Options* options)
                 std::fprintf(stderr, "modplay: --ramp wants a ramp length from 0 to 10 ms\n");
                 return 2;
             }
+        } else if (!std::strcmp(arg, "--profile") && hasValue) {
+            const char* name = argv[++i];
+            if (!std::strcmp(name, "original") || !std::strcmp(name, "tracker")) {
+                options->profile = !std::strcmp(name, "tracker") ? PROFILE_TRACKER : PROFILE_ORIGINAL;
+            } else {
+                std::fprintf(stderr, "modplay: unknown profile \"%s\" (original, tracker)\n", name);
+                return 2;
+            }
         } else if (arg[0] == '-' && arg[1]) {
             std::fprintf(stderr, "modplay: unknown or incomplete option \"%s\"\n", arg);
             Usage(stderr);
@@ -149,19 +161,36 @@ int VoicesFor(const Module* module)
     return voices > 256 ? 256 : voices;
 }
 
-Module* Load(const char* file)
+Module* Load(const char* file, int profile)
 {
     Module* module = LoadModule(file);
     if (!module)
         std::fprintf(stderr, "modplay: %s: %s\n", file, LoadStatusText(LoadStatus));
+    SetPlaybackProfile(module, profile);
     return module;
+}
+
+// How the module would play with these options: the mixer, rate and levels.
+void PrintMixing(const Options& options, const Module* module)
+{
+    const char* name = "auto";
+    for (const MixerChoiceName* n = MIXER_CHOICE_NAMES; n->name; ++n)
+        if (n->choice == options.mixer)
+            name = n->name;
+    const bool headroom = options.mixer >= MIXER_CHOICE_NEAREST && options.mixer <= MIXER_CHOICE_SINC;
+    std::printf("mixer: %s at %d Hz", name, options.rate);
+    if (headroom)
+        std::printf(", headroom for %d channels, gain %+.1f dB, ramp %d ms", module->channelCount, options.gainDb,
+                    options.rampMs);
+    std::printf("\n");
 }
 
 int Info(const Options& options)
 {
-    Module* module = Load(options.file);
+    Module* module = Load(options.file, options.profile);
     if (!module)
         return 1;
+    PrintMixing(options, module);
     PrintModuleInfo(options.file, module);
     FreeModule(module);
     return 0;
@@ -209,7 +238,7 @@ int Render(const Options& options)
     PlatformSelect(PLATFORM_HEADLESS);
     HeadlessAudioReset();
     ApplySettings(options, RENDER_BUFFER_MS, RENDER_LATENCY_MS);
-    Module* module = Load(options.file);
+    Module* module = Load(options.file, options.profile);
     if (!module)
         return 1;
     WavWriter wav;
@@ -276,7 +305,7 @@ int Play(const Options& options)
 {
     PlatformSelect(PLATFORM_SDL);
     ApplySettings(options, options.waveOut ? 40 : 30, 35);
-    Module* module = Load(options.file);
+    Module* module = Load(options.file, options.profile);
     if (!module)
         return 1;
     if (!Open(options, module)) {
@@ -294,7 +323,7 @@ int Play(const Options& options)
     bool running = true;
     while (running && !ConsoleInterrupted()) {
         for (int key = ConsoleReadKey(); key >= 0; key = ConsoleReadKey()) {
-            if (key == 'q' || key == 'Q' || key == 27) {
+            if (key == 'q' || key == 'Q' || key == CONSOLE_ESCAPE) {
                 running = false;
             } else if (key == ' ') {
                 paused = !paused;
