@@ -151,7 +151,7 @@ def render_music(native, web, seconds, folder):
     # The page mixes with the standard mixer: a WebAssembly machine has no MMX.
     wav = os.path.join(folder, 'music.wav')
     subprocess.run([os.path.join(native, 'modplay'), '--render', wav, '--seconds', str(seconds),
-                    '--rate', str(SHOW_RATE), '--voices', str(SHOW_VOICES), '--mixer', 'standard',
+                    '--rate', str(SHOW_RATE), '--voices', str(SHOW_VOICES), '--mixer', 'standard', '--profile', 'original',
                     os.path.join(web, 'zephyrine.mod')], check=True, stdout=subprocess.DEVNULL)
     return wav_samples(wav)
 
@@ -175,7 +175,7 @@ def deterministic(page, base, native, web, out):
                 sound = from_base64_int16(page.evaluate('Zephyrine.int16Base64(window.zephyrineRendered.sound)'))
                 same, n, _ = compare_sound(sound, music)
                 check(n > step * SHOW_RATE // 50 and same == n,
-                      f'sound to step {step} equals modplay --render --mixer standard', f'{same}/{n} samples equal')
+                      f'sound to step {step} equals modplay --render --profile original --mixer standard', f'{same}/{n} samples equal')
                 _, _, r = compare_sound(sound, show_sound)
                 check(r >= 0.99, f'sound to step {step} correlates with showrender --wav', f'correlation {r:.5f}')
         page.screenshot(os.path.join(out, 'until.png'))
@@ -210,7 +210,7 @@ def live(page, base, native, web, out, minute):
     with tempfile.TemporaryDirectory() as folder:
         reference = render_music(native, web, RECORD_SECONDS + 1, folder)
     same, n, r = compare_sound(received, reference)
-    check(n > SHOW_RATE and (same == n or r >= 0.99), 'the worklet received modplay --render --mixer standard of zephyrine.mod',
+    check(n > SHOW_RATE and (same == n or r >= 0.99), 'the worklet received modplay --render --profile original --mixer standard of zephyrine.mod',
           f'{same}/{n} samples equal, correlation {r:.5f}, leading silence {first_sound(received) // 2} frames')
 
     if minute:
