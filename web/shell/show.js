@@ -70,7 +70,7 @@
         return;
     }
 
-    say('Click or press a key to start the show. Space skips a waiting page, Escape ends the show.');
+    say('Click or press a key to start the show. Space moves on from the current part, Escape ends the show.');
     let started = false;
     const start = async e => {
         if (started)
