@@ -247,6 +247,28 @@ def settle(page, expression, seconds):
         pass
 
 
+def resampled(page, base, native, web):
+    """With Web Audio at another rate than the show's, the worklet interpolates: it still takes
+    the show's frames, at the show's pace."""
+    rate = 48000
+    page.navigate(f'{base}/index.html?record=2&audiorate={rate}')
+    page.wait_for('Zephyrine.state.loadedMs !== null && document.getElementById("note").textContent.startsWith("Click")',
+                  30, 'the start note')
+    page.click(400, 260)
+    page.wait_for('Zephyrine.state.recorded', 12, 'the recorded sound')
+    context = page.evaluate('Zephyrine.state.soundRate')
+    r0, t0 = page.evaluate('[Zephyrine.soundCounter(Zephyrine.SOUND.READ), performance.now()]')
+    time.sleep(2)
+    r1, t1 = page.evaluate('[Zephyrine.soundCounter(Zephyrine.SOUND.READ), performance.now()]')
+    pace = (r1 - r0) / ((t1 - t0) / 1000)
+    received = from_base64_int16(page.evaluate('Zephyrine.int16Base64(Zephyrine.state.recorded)'))
+    with tempfile.TemporaryDirectory() as folder:
+        same, n, _ = compare_sound(received, render_music(native, web, 3, folder))
+    check(context == rate and same == n and n > SHOW_RATE and abs(pace - SHOW_RATE) < SHOW_RATE * 0.05,
+          f'at {rate} Hz the worklet takes the show\'s frames at 22050 a second',
+          f'context {context} Hz, {same}/{n} samples equal, {pace:.0f} frames/s')
+
+
 def player(page, base, modules, out):
     name = next(n for n in sorted(os.listdir(modules)) if n.lower().endswith(('.mod', '.s3m', '.xm', '.it')))
     page.navigate(f'{base}/player.html?module=/corpus/{name}&record=1')
@@ -300,7 +322,8 @@ def not_isolated(browser, web, modules):
 
 def sizes(web):
     total = 0
-    for name in ('zephyrine.wasm', 'zephyrine.js', 'zephyrine.worker.js', 'page.js', 'show.js', 'sound_worklet.js'):
+    for name in ('zephyrine.wasm', 'zephyrine.js', 'zephyrine.worker.js', 'page.js', 'show.js', 'player.js',
+                 'sound_worklet.js'):
         total += len(gzip.compress(open(os.path.join(web, name), 'rb').read(), 9))
     check(total < SIZE_LIMIT, 'wasm and scripts under 1.5 MB compressed', f'{total} bytes gzip -9')
 
@@ -322,6 +345,7 @@ def main():
         page = browser.new_page()
         deterministic(page, server.base, native, web, out)
         live(page, server.base, native, web, out, args.minute)
+        resampled(page, server.base, native, web)
         not_isolated(browser, web, modules)
         if os.path.isdir(modules):
             player(page, server.base, modules, out)
