@@ -33,7 +33,8 @@ void PlatformSelect(PlatformBackend backend)
     if (backend == PLATFORM_WEB) {
         SelectWindowBackend(WebWindowBackend);
         Audio = &WebAudioBackend;
-        // No joysticks and no text screen: their SDL records find no SDL in a page.
+        SelectJoysticks(WebJoysticks);
+        SelectMonoScreen(WebMonoScreen);
         SelectMessageBoxes(WebBoxes);
     }
 #endif
