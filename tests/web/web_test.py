@@ -151,7 +151,7 @@ def render_music(native, web, seconds, folder):
     # The page mixes with the standard mixer: a WebAssembly machine has no MMX.
     wav = os.path.join(folder, 'music.wav')
     subprocess.run([os.path.join(native, 'modplay'), '--render', wav, '--seconds', str(seconds),
-                    '--rate', str(SHOW_RATE), '--voices', str(SHOW_VOICES), '--mixer', 'standard',
+                    '--rate', str(SHOW_RATE), '--voices', str(SHOW_VOICES), '--mixer', 'standard', '--profile', 'original',
                     os.path.join(web, 'zephyrine.mod')], check=True, stdout=subprocess.DEVNULL)
     return wav_samples(wav)
 
@@ -175,7 +175,7 @@ def deterministic(page, base, native, web, out):
                 sound = from_base64_int16(page.evaluate('Zephyrine.int16Base64(window.zephyrineRendered.sound)'))
                 same, n, _ = compare_sound(sound, music)
                 check(n > step * SHOW_RATE // 50 and same == n,
-                      f'sound to step {step} equals modplay --render --mixer standard', f'{same}/{n} samples equal')
+                      f'sound to step {step} equals modplay --render --profile original --mixer standard', f'{same}/{n} samples equal')
                 _, _, r = compare_sound(sound, show_sound)
                 check(r >= 0.99, f'sound to step {step} correlates with showrender --wav', f'correlation {r:.5f}')
         page.screenshot(os.path.join(out, 'until.png'))
@@ -210,7 +210,7 @@ def live(page, base, native, web, out, minute):
     with tempfile.TemporaryDirectory() as folder:
         reference = render_music(native, web, RECORD_SECONDS + 1, folder)
     same, n, r = compare_sound(received, reference)
-    check(n > SHOW_RATE and (same == n or r >= 0.99), 'the worklet received modplay --render --mixer standard of zephyrine.mod',
+    check(n > SHOW_RATE and (same == n or r >= 0.99), 'the worklet received modplay --render --profile original --mixer standard of zephyrine.mod',
           f'{same}/{n} samples equal, correlation {r:.5f}, leading silence {first_sound(received) // 2} frames')
 
     if minute:
@@ -245,6 +245,28 @@ def settle(page, expression, seconds):
         page.wait_for(expression, seconds)
     except TimeoutError:
         pass
+
+
+def resampled(page, base, native, web):
+    """With Web Audio at another rate than the show's, the worklet interpolates: it still takes
+    the show's frames, at the show's pace."""
+    rate = 48000
+    page.navigate(f'{base}/index.html?record=2&audiorate={rate}')
+    page.wait_for('Zephyrine.state.loadedMs !== null && document.getElementById("note").textContent.startsWith("Click")',
+                  30, 'the start note')
+    page.click(400, 260)
+    page.wait_for('Zephyrine.state.recorded', 12, 'the recorded sound')
+    context = page.evaluate('Zephyrine.state.soundRate')
+    r0, t0 = page.evaluate('[Zephyrine.soundCounter(Zephyrine.SOUND.READ), performance.now()]')
+    time.sleep(2)
+    r1, t1 = page.evaluate('[Zephyrine.soundCounter(Zephyrine.SOUND.READ), performance.now()]')
+    pace = (r1 - r0) / ((t1 - t0) / 1000)
+    received = from_base64_int16(page.evaluate('Zephyrine.int16Base64(Zephyrine.state.recorded)'))
+    with tempfile.TemporaryDirectory() as folder:
+        same, n, _ = compare_sound(received, render_music(native, web, 3, folder))
+    check(context == rate and same == n and n > SHOW_RATE and abs(pace - SHOW_RATE) < SHOW_RATE * 0.05,
+          f'at {rate} Hz the worklet takes the show\'s frames at 22050 a second',
+          f'context {context} Hz, {same}/{n} samples equal, {pace:.0f} frames/s')
 
 
 def player(page, base, modules, out):
@@ -300,7 +322,8 @@ def not_isolated(browser, web, modules):
 
 def sizes(web):
     total = 0
-    for name in ('zephyrine.wasm', 'zephyrine.js', 'zephyrine.worker.js', 'page.js', 'show.js', 'sound_worklet.js'):
+    for name in ('zephyrine.wasm', 'zephyrine.js', 'zephyrine.worker.js', 'page.js', 'show.js', 'player.js',
+                 'sound_worklet.js'):
         total += len(gzip.compress(open(os.path.join(web, name), 'rb').read(), 9))
     check(total < SIZE_LIMIT, 'wasm and scripts under 1.5 MB compressed', f'{total} bytes gzip -9')
 
@@ -322,6 +345,7 @@ def main():
         page = browser.new_page()
         deterministic(page, server.base, native, web, out)
         live(page, server.base, native, web, out, args.minute)
+        resampled(page, server.base, native, web)
         not_isolated(browser, web, modules)
         if os.path.isdir(modules):
             player(page, server.base, modules, out)
