@@ -134,7 +134,7 @@ bool SoftOpenDriver(int rate, int ringBlocks)
         Mixer = &StandardMixer;
         AccumShift = 1;
         if (!BuildVolumeTables()) {
-            PlayerError = 10;
+            PlayerError = PLAYER_NO_VOLUME_TABLES;
             return false;
         }
     }
@@ -151,7 +151,7 @@ bool SoftOpenDriver(int rate, int ringBlocks)
     FreeRing();
     MixRing = new (std::align_val_t(16), std::nothrow) uint8_t[RingBytes + 256]();
     if (!MixRing) {
-        PlayerError = 11;
+        PlayerError = PLAYER_NO_MIX_RING;
         return false;
     }
     return Output->OpenDevice(rate);
@@ -202,11 +202,11 @@ int SoftAllocVoices(int count)
 bool SoftUploadSample(SampleRecord* sample, void* data, int flags)
 {
     if (!sample) {
-        PlayerError = 13;
+        PlayerError = PLAYER_NULL_SAMPLE;
         return false;
     }
     if (!sample->data) {
-        PlayerError = 9;
+        PlayerError = PLAYER_NO_SAMPLE_MEMORY;
         return false;
     }
     size_t bytes = sample->length;

@@ -1,7 +1,7 @@
 // sound_driver.cpp -- the sound settings, the voice array and lists, MixBusy, and the silent driver.
 #include "audio/sound_driver.h"
 
-#include "player/module.h"
+#include "audio/sample_record.h"
 
 #include <cmath>
 #include <cstring>

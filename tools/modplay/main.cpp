@@ -11,6 +11,7 @@
 #include "platform/headless_clock.h"
 #include "platform/platform.h"
 #include "player/player.h"
+#include "player/profile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@ struct Options {
     double gainDb = 0;             // --gain, on top of the interpolating mixers' pre-amplification
     int rampMs = 2;                // --ramp, the interpolating mixers' ramp length
     bool waveOut = false;          // WaveOut instead of DirectSound
+    int profile = PROFILE_ORIGINAL;  // playback profile (player/profile.h)
 };
 
 
@@ -51,6 +53,7 @@ void Usage(std::FILE* out)
                  "  --gain DB       output gain of nearest, linear, cubic and sinc, -48 to 48 dB (default 0)\n"
                  "  --ramp MS       their volume ramp, 0 (none) to 10 ms (default 2)\n"
                  "  --waveout       play through the WaveOut device instead of DirectSound\n"
+                 "  --profile NAME  original (the show's sound) or tracker (as each format's tracker)\n"
                  "keys while playing: Space pause, n/p next/previous order, q or Escape quit\n");
 }
 
@@ -118,6 +121,14 @@ int ParseOptions(int argc, char** argv, Options* options)
                 std::fprintf(stderr, "modplay: --ramp wants a ramp length from 0 to 10 ms\n");
                 return 2;
             }
+        } else if (!std::strcmp(arg, "--profile") && hasValue) {
+            const char* name = argv[++i];
+            if (!std::strcmp(name, "original") || !std::strcmp(name, "tracker")) {
+                options->profile = !std::strcmp(name, "tracker") ? PROFILE_TRACKER : PROFILE_ORIGINAL;
+            } else {
+                std::fprintf(stderr, "modplay: unknown profile \"%s\" (original, tracker)\n", name);
+                return 2;
+            }
         } else if (arg[0] == '-' && arg[1]) {
             std::fprintf(stderr, "modplay: unknown or incomplete option \"%s\"\n", arg);
             Usage(stderr);
@@ -150,11 +161,12 @@ int VoicesFor(const Module* module)
     return voices > 256 ? 256 : voices;
 }
 
-Module* Load(const char* file)
+Module* Load(const char* file, int profile)
 {
     Module* module = LoadModule(file);
     if (!module)
         std::fprintf(stderr, "modplay: %s: %s\n", file, LoadStatusText(LoadStatus));
+    SetPlaybackProfile(module, profile);
     return module;
 }
 
@@ -175,7 +187,7 @@ void PrintMixing(const Options& options, const Module* module)
 
 int Info(const Options& options)
 {
-    Module* module = Load(options.file);
+    Module* module = Load(options.file, options.profile);
     if (!module)
         return 1;
     PrintMixing(options, module);
@@ -226,7 +238,7 @@ int Render(const Options& options)
     PlatformSelect(PLATFORM_HEADLESS);
     HeadlessAudioReset();
     ApplySettings(options, RENDER_BUFFER_MS, RENDER_LATENCY_MS);
-    Module* module = Load(options.file);
+    Module* module = Load(options.file, options.profile);
     if (!module)
         return 1;
     WavWriter wav;
@@ -293,7 +305,7 @@ int Play(const Options& options)
 {
     PlatformSelect(PLATFORM_SDL);
     ApplySettings(options, options.waveOut ? 40 : 30, 35);
-    Module* module = Load(options.file);
+    Module* module = Load(options.file, options.profile);
     if (!module)
         return 1;
     if (!Open(options, module)) {
