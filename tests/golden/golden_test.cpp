@@ -293,8 +293,8 @@ std::string StepName(int step)
 void RenderModule(const ModuleCase& c, const fs::path& dir, const fs::path& module)
 {
     const std::string wav = std::string(c.name) + ".wav";
-    std::vector<std::string> options = {"--seconds", std::to_string(c.seconds), "--rate", std::to_string(c.rate),
-                                        "--mixer", c.mixer, "--voices", std::to_string(c.voices)};
+    std::vector<std::string> options = {"--profile", "original", "--seconds", std::to_string(c.seconds), "--rate",
+                                        std::to_string(c.rate), "--mixer", c.mixer, "--voices", std::to_string(c.voices)};
     if (c.gainDb != NOT_GIVEN)
         options.insert(options.end(), {"--gain", std::to_string(c.gainDb), "--ramp", std::to_string(c.rampMs)});
     std::vector<std::string> argv = {(BINARY_DIR / "modplay").string(), "--render", wav};
