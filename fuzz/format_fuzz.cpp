@@ -2,7 +2,7 @@
 // hundred ticks of its tick engine, on arbitrary bytes. FUZZ_LOADER names the loader (ReadMod,
 // ReadS3m, ReadXm or ReadIt).
 #include "player/it_loader.h"
-#include "player/mod.h"
+#include "player/mod_loader.h"
 #include "player/module_file.h"
 #include "player/player.h"
 #include "player/s3m_loader.h"

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "audio/sound_driver.h"
-#include "player/module.h"
+#include "audio/sample_record.h"
 
 #include <cstdint>
 

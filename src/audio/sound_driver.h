@@ -72,12 +72,12 @@ struct MixCursor {
     uint32_t epoch = 0;              // MixEpoch when sample was last seen playing
 };
 
-// The interpolating mixers' memory of a voice between passes: the note they last played (so
-// that a new note or a stop fades the old one out instead of cutting it) and a fading tail.
+// The interpolating mixers' memory of a voice between passes: the note they last played, so that
+// a new note or a stop from a tick fades it out instead of cutting it (mixer.h, CaptureTail).
 struct VoiceMix {
     uint32_t seenStart = 0;  // startCount at the last pass
+    bool idle = false;       // last mixed from IdleVoices, ahead of the ticks of the pass
     MixCursor note;          // the voice's own sound as last mixed
-    MixCursor tail;          // an earlier note fading out, gains heading for 0
 };
 
 // One voice, shared by the player (which steers it) and the mixer (which plays and advances it).
@@ -116,6 +116,18 @@ constexpr int32_t VOICE_BACKWARD = 2;
 void VoiceListInit(VoiceRing* head);               // makes the list empty
 void VoiceListAppend(VoiceRing* head, Voice* voice);  // links voice (on no list) at the tail
 void VoiceListRemove(Voice* voice);                // unlinks voice; it then points to itself
+
+// PlayerError codes (player/player.h) that the driver and its output devices set.
+constexpr uint8_t PLAYER_DSOUND_CREATE = 1;       // DirectSound: the object cannot be created
+constexpr uint8_t PLAYER_DSOUND_COOPERATIVE = 2;  // DirectSound: the cooperative level is refused
+constexpr uint8_t PLAYER_DSOUND_BUFFER = 3;       // DirectSound: either buffer cannot be created
+constexpr uint8_t PLAYER_DEVICE_FORMAT = 4;       // the device refuses the format (DirectSound's
+                                                  // primary buffer; any WaveOut open failure)
+constexpr uint8_t PLAYER_DSOUND_START = 5;        // DirectSound: either buffer cannot be started
+constexpr uint8_t PLAYER_NO_SAMPLE_MEMORY = 9;    // no memory for a sample record or its data
+constexpr uint8_t PLAYER_NO_VOLUME_TABLES = 10;   // the standard mixer's tables cannot be allocated
+constexpr uint8_t PLAYER_NO_MIX_RING = 11;        // the mixing ring cannot be allocated
+constexpr uint8_t PLAYER_NULL_SAMPLE = 13;        // UploadSample was given a null sample
 
 // Upload flags of UploadSample.
 constexpr int UPLOAD_8BIT = 0x008;      // 8-bit data

@@ -84,7 +84,7 @@ void BeginFrame()
     } else if (!CursorHiddenLastFrame) {
         RestoreUnderCursor();
     }
-    Upward.ToolkitRestoreInfoBubble();
+    Upward.RestoreInfoBubble();
     if (fullRefresh)
         FullPresentThisFrame = 1;
     FullRefreshRequested = 0;
@@ -141,17 +141,17 @@ void EndFrame()
     int shape = 0;
     if (GuiResourcesEnabled) {
         PreviousCursorBox = CursorBox;
-        shape = Upward.ToolkitHoldsMouse() ? Upward.ToolkitCursorShape() : 0;
+        shape = Upward.HoldsMouse() ? Upward.CursorShapeOfFrame() : 0;
         int w, h;
-        Upward.ToolkitCursorSize(shape, &w, &h);
+        Upward.CursorSize(shape, &w, &h);
         CursorBox = {MouseX - CursorShapes[shape].hotX, MouseY - CursorShapes[shape].hotY, w, h};
         ClipBoxToScreen(&CursorBox.x, &CursorBox.y, &CursorBox.width, &CursorBox.height);
     }
-    Upward.ToolkitResetCursorState();
-    Upward.ToolkitDrawInfoBubbles();
+    Upward.ResetCursorState();
+    Upward.DrawInfoBubbles();
     SaveUnderCursor();
     if (!CursorHiddenThisFrame)
-        Upward.ToolkitDrawCursor(shape, CursorBox.x, CursorBox.y);
+        Upward.DrawCursor(shape, CursorBox.x, CursorBox.y);
     UnlockLog();
     if (FlipBoxCount > 0)
         NoBoxPresent = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "display/surface.h"
+#include "input/keyboard_mouse.h"
 
 #include <cstdint>
 
@@ -23,7 +24,6 @@ struct CursorRect {
 };
 extern CursorRect CursorBox;
 extern CursorRect PreviousCursorBox;
-constexpr int CURSOR_SAVE_SIZE = 64;
 extern uint16_t CursorSave[CURSOR_SAVE_SIZE][CURSOR_SAVE_SIZE];
 extern int CursorSaveX, CursorSaveY, CursorSaveWidth, CursorSaveHeight;
 

@@ -100,7 +100,7 @@ void SnapShot(int x, int y, int width, int height)
         SnapShotAutoName(name, sizeof name, BrixConfigSnapPath, ClassName, BrixConfigSnapStart);
         BrixConfigSnapStart += 1;
     } else {
-        Upward.AlerteOk("SnapShot: Bad internal SNAP configuration");
+        Upward.AlertOk("SnapShot: Bad internal SNAP configuration");
         return;
     }
     for (uint16_t& p : pixels)

@@ -108,7 +108,7 @@ void FatalError(const char* format, ...)
 
     // During a frame the toolkit's alert box shows the text; otherwise, or when the fatal error
     // comes from inside that box, a message box.
-    if (FatalInProgress || !Upward.ShowFatalAlert(text)) {
+    if (FatalInProgress || !Upward.FatalAlert(text)) {
         ShowCursor(TRUE);
         MessageBoxA(MainWindow, text, "Fatal Error", MB_OK);
     }

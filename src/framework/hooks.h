@@ -84,17 +84,17 @@ void MemoryCardOpen(int port, int slot, const char* path);
 // snapshot writer call above them. Until FrameworkInit installs the real ones, each is a
 // stand-in for a program without a toolkit or a pump: it does nothing and answers 0.
 struct UpwardCalls {
-    void (*PumpMessages)();                       // main_loop.cpp
-    int (*ShowFatalAlert)(const char* text);      // the toolkit's alert box, as declared above
-    int (*AlerteOk)(const char* text);            // toolkit/alert.h
-    int (*ToolkitHoldsMouse)();                   // the toolkit's menus and cursor, as above
-    void (*ToolkitEndMouseFrame)();
-    int (*ToolkitCursorShape)();
-    void (*ToolkitResetCursorState)();
-    void (*ToolkitCursorSize)(int shape, int* width, int* height);
-    void (*ToolkitDrawCursor)(int shape, int x, int y);
-    void (*ToolkitRestoreInfoBubble)();
-    void (*ToolkitDrawInfoBubbles)();
+    void (*Pump)();                                 // PumpMessages (main_loop.cpp)
+    int (*FatalAlert)(const char* text);            // ShowFatalAlert, above
+    int (*AlertOk)(const char* text);               // AlerteOk (toolkit/alert.h)
+    int (*HoldsMouse)();                            // ToolkitHoldsMouse and the rest, above
+    void (*EndMouseFrame)();
+    int (*CursorShapeOfFrame)();
+    void (*ResetCursorState)();
+    void (*CursorSize)(int shape, int* width, int* height);
+    void (*DrawCursor)(int shape, int x, int y);
+    void (*RestoreInfoBubble)();
+    void (*DrawInfoBubbles)();
 };
 extern UpwardCalls Upward;
 // Puts the real calls into Upward (main_loop.cpp; FrameworkInit calls it first).

@@ -2,7 +2,6 @@
 #include "input/keyboard_mouse.h"
 
 #include "config/interface_config.h"
-#include "display/flipbox.h"
 #include "display/surface.h"
 #include "framework/framework.h"
 #include "framework/hooks.h"
@@ -309,7 +308,7 @@ void OnMouseMove(int x, int y)
         return;
     MouseAccumulatorX += dx;
     MouseAccumulatorY += dy;
-    if (!Upward.ToolkitHoldsMouse()) {
+    if (!Upward.HoldsMouse()) {
         VirtualMouseX = Clamp(VirtualMouseX + dx, 0, ScreenWidth - 1);
         VirtualMouseY = Clamp(VirtualMouseY + dy, 0, ScreenHeight - 1);
     }
@@ -332,7 +331,7 @@ void StartInputFrame()
 
 void UpdateInput()
 {
-    if (!Upward.ToolkitHoldsMouse()) {
+    if (!Upward.HoldsMouse()) {
         MouseX = VirtualMouseX;
         MouseY = VirtualMouseY;
     }
@@ -349,7 +348,7 @@ void UpdateInput()
     MouseDeltaY = MouseAccumulatorY;
     MouseAccumulatorX = 0;
     MouseAccumulatorY = 0;
-    Upward.ToolkitEndMouseFrame();
+    Upward.EndMouseFrame();
     if (MouseReleasedBits) {
         MousePressedBits &= ~MouseReleasedBits;
         MouseReleasedBits = 0;
@@ -426,7 +425,7 @@ void SetMousePosition(int x, int y)
 void WaitButtonsReleased()
 {
     while (MouseButtons != 0)
-        Upward.PumpMessages();
+        Upward.Pump();
 }
 
 void SetCursorInfo(int index, const void* page, int pageHasPixels, int frameWidth, int frameHeight, int sprite,

@@ -3,10 +3,10 @@
 
 #include "player/format_tick.h"
 #include "player/it_loader.h"
+#include "player/period_tables.h"
 #include "player/player.h"
+#include "player/profile.h"
 #include "player/tick.h"
-#include "player/mod.h"
-#include "player/xm_tick.h"
 #include "audio/sound_driver.h"
 
 #include <cmath>
@@ -28,6 +28,31 @@ constexpr int IT_MAX_NOTE = 119;
 constexpr int CHANNEL_DISABLED = 0x80;
 constexpr int PAN_SURROUND = 100;
 
+// T parameters below 0x20 slide the tempo (T0x down, T1x up by x per tick) within these bounds.
+constexpr int IT_TEMPO_SLIDE_END = 0x20;
+constexpr int IT_MIN_TEMPO = 32;
+constexpr int IT_MAX_TEMPO = 255;
+
+// Volume-column ranges (v = stored byte - 1). Each command range holds ten values, its base plus
+// a parameter 0..9 (0 = use the memory).
+constexpr int VOLCOL_VOLUME_END = 64;   // 0..64 set the volume
+constexpr int VOLCOL_FINE_UP = 65;
+constexpr int VOLCOL_FINE_DOWN = 75;
+constexpr int VOLCOL_SLIDE_UP = 85;
+constexpr int VOLCOL_SLIDE_DOWN = 95;
+constexpr int VOLCOL_PORTA_DOWN = 105;
+constexpr int VOLCOL_PORTA_UP = 115;
+constexpr int VOLCOL_PAN = 128;         // 128..192 set the pan 0..64
+constexpr int VOLCOL_PAN_END = 192;
+constexpr int VOLCOL_TONE_PORTA = 193;
+constexpr int VOLCOL_VIBRATO = 203;
+constexpr int VOLCOL_RANGE = 10;
+
+bool IsVolumeColumnPortamento(int v)
+{
+    return v >= VOLCOL_TONE_PORTA && v < VOLCOL_TONE_PORTA + VOLCOL_RANGE;
+}
+
 bool InstrumentMode(const Module* module)
 {
     return module->flags & IT_INSTRUMENT_MODE;
@@ -38,12 +63,31 @@ bool OldEffects(const Module* module)
     return module->flags & IT_OLD_EFFECTS;
 }
 
+// Period units per quarter-Amiga unit: the profile's finer units under Amiga slides; linear
+// slides keep theirs (1/64 semitone).
+int AmigaUnit(const Module* module)
+{
+    return (module->flags & IT_LINEAR_SLIDES) ? 1 : Rules(module).periodUnit;
+}
+
 // IT notes reach one octave below the MOD period table: that octave's periods are twice the
 // table's first octave.
 int TablePeriod(int note)
 {
     note = ClampInt(note, 0, 143);
     return note < 12 ? 2 * PeriodTable[note] : PeriodTable[note - 12];
+}
+
+// Amiga slides: how much the period of note + n differs from that of note, for the arpeggio and
+// the pitch envelope; in the profile's finer units, also at the sample's own C-5 rate.
+int NoteSpan(const Module* module, int note, int n, const SampleRecord* sample)
+{
+    const int unit = AmigaUnit(module);
+    if (unit == 1)
+        return TablePeriod(note + n) - TablePeriod(note);
+    uint32_t rate = sample ? sample->middleCRate : 8363;
+    return FinePeriod(ClampInt(note + n, 0, 143) - 12, rate, unit) -
+           FinePeriod(ClampInt(note, 0, 143) - 12, rate, unit);
 }
 
 // Releases a link as note-off does: key off, and the fadeout when its envelope cannot end the
@@ -73,7 +117,7 @@ void Vibrato(Module* module, ChannelState* channel, VoiceLink* link, bool fine)
 {
     int w = WaveformValue(channel->vibratoWaveform, channel->vibratoPos, false);
     if (fine) {
-        int b = ((w * channel->vibratoDepth) >> 7) & 511;
+        int b = (((w * channel->vibratoDepth) >> 7) & 511) * AmigaUnit(module);
         if (OldEffects(module))
             b *= 2;
         link->periodDelta += channel->vibratoPos < 0 ? -b : b;
@@ -83,7 +127,7 @@ void Vibrato(Module* module, ChannelState* channel, VoiceLink* link, bool fine)
         pos -= 64;
     channel->vibratoPos = static_cast<int8_t>(pos);
     if (!fine) {
-        int b = ((w * channel->vibratoDepth) >> 6) & ~1;
+        int b = (((w * channel->vibratoDepth) >> 6) & ~1) * AmigaUnit(module);
         if (OldEffects(module))
             b *= 2;
         link->periodDelta += channel->vibratoPos < 0 ? b : -b;
@@ -136,7 +180,7 @@ void TonePortamento(Module* module, ChannelState* channel, VoiceLink* link)
     if (channel->portaDone)
         return;
     int speed = (module->flags & IT_SEPARATE_PORTA) ? channel->portaSpeed : channel->portaMemory;
-    int step = speed * 4;
+    int step = speed * 4 * AmigaUnit(module);
     int target = channel->portaTarget;
     if (link->period < target) {
         link->period += step;
@@ -202,61 +246,61 @@ void TickVolumeSlide(ChannelState* channel, VoiceLink* link)
 
 void VolumeColumn(Module* module, ChannelState* channel, VoiceLink* link, int v, bool row, bool cellNote)
 {
-    if (v <= 64) {
+    if (v <= VOLCOL_VOLUME_END) {
         if (row)
             link->volume = v;
-    } else if (v <= 74) {
+    } else if (v < VOLCOL_FINE_DOWN) {
         if (row) {
-            if (v - 65)
-                channel->volumeColumnMemory = static_cast<uint8_t>(v - 65);
+            if (v - VOLCOL_FINE_UP)
+                channel->volumeColumnMemory = static_cast<uint8_t>(v - VOLCOL_FINE_UP);
             link->volume = ClampInt(link->volume + channel->volumeColumnMemory, 0, 64);
         }
-    } else if (v <= 84) {
+    } else if (v < VOLCOL_SLIDE_UP) {
         if (row) {
-            if (v - 75)
-                channel->volumeColumnMemory = static_cast<uint8_t>(v - 75);
+            if (v - VOLCOL_FINE_DOWN)
+                channel->volumeColumnMemory = static_cast<uint8_t>(v - VOLCOL_FINE_DOWN);
             link->volume = ClampInt(link->volume - channel->volumeColumnMemory, 0, 64);
         }
-    } else if (v <= 94) {
-        if (row && v - 85)
-            channel->volumeColumnMemory = static_cast<uint8_t>(v - 85);
+    } else if (v < VOLCOL_SLIDE_DOWN) {
+        if (row && v - VOLCOL_SLIDE_UP)
+            channel->volumeColumnMemory = static_cast<uint8_t>(v - VOLCOL_SLIDE_UP);
         if (!row)
             link->volume = ClampInt(link->volume + channel->volumeColumnMemory, 0, 64);
-    } else if (v <= 104) {
-        if (row && v - 95)
-            channel->volumeColumnMemory = static_cast<uint8_t>(v - 95);
+    } else if (v < VOLCOL_PORTA_DOWN) {
+        if (row && v - VOLCOL_SLIDE_DOWN)
+            channel->volumeColumnMemory = static_cast<uint8_t>(v - VOLCOL_SLIDE_DOWN);
         if (!row)
             link->volume = ClampInt(link->volume - channel->volumeColumnMemory, 0, 64);
-    } else if (v <= 114) {
-        if (row && v - 105)
-            channel->portaMemory = static_cast<uint8_t>(v - 105);
-        link->period += channel->portaMemory * 16;
-    } else if (v <= 124) {
-        if (row && v - 115)
-            channel->portaMemory = static_cast<uint8_t>(v - 115);
-        link->period -= channel->portaMemory * 16;
+    } else if (v < VOLCOL_PORTA_UP) {
+        if (row && v - VOLCOL_PORTA_DOWN)
+            channel->portaMemory = static_cast<uint8_t>(v - VOLCOL_PORTA_DOWN);
+        link->period += channel->portaMemory * 16 * AmigaUnit(module);
+    } else if (v < VOLCOL_PORTA_UP + VOLCOL_RANGE) {
+        if (row && v - VOLCOL_PORTA_UP)
+            channel->portaMemory = static_cast<uint8_t>(v - VOLCOL_PORTA_UP);
+        link->period -= channel->portaMemory * 16 * AmigaUnit(module);
         if (link->period < 1)
             link->updateFlags |= LINK_STOP;
-    } else if (v >= 128 && v <= 192) {
+    } else if (v >= VOLCOL_PAN && v <= VOLCOL_PAN_END) {
         if (row) {
-            channel->pan = static_cast<uint8_t>(v - 128);
-            link->pan = v - 128;
+            channel->pan = static_cast<uint8_t>(v - VOLCOL_PAN);
+            link->pan = v - VOLCOL_PAN;
             link->updateFlags |= LINK_PAN;
         }
-    } else if (v >= 193 && v <= 202) {
+    } else if (IsVolumeColumnPortamento(v)) {
         if (row) {
-            if (v - 193)
-                SetPortaSpeed(module, channel, 2 * (v - 193));
+            if (v - VOLCOL_TONE_PORTA)
+                SetPortaSpeed(module, channel, 2 * (v - VOLCOL_TONE_PORTA));
             channel->portaTarget = channel->period;
             if (cellNote)
                 channel->portaDone = 0;
         } else {
             TonePortamento(module, channel, link);
         }
-    } else if (v >= 203 && v <= 212) {
+    } else if (v >= VOLCOL_VIBRATO && v < VOLCOL_VIBRATO + VOLCOL_RANGE) {
         if (row) {
-            if (v - 203) {
-                channel->vibratoDepth = static_cast<uint8_t>(v - 203);
+            if (v - VOLCOL_VIBRATO) {
+                channel->vibratoDepth = static_cast<uint8_t>(v - VOLCOL_VIBRATO);
                 channel->vibratoKind = FX_H;
             }
             if (!OldEffects(module))
@@ -273,11 +317,11 @@ void SpecialRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLin
 {
     int x = s >> 4, y = s & 15;
     switch (x) {
-    case 3: channel->vibratoWaveform = static_cast<uint8_t>(y & 3); break;
-    case 4: channel->tremoloWaveform = static_cast<uint8_t>(y & 3); break;
-    case 5: channel->panbrelloWaveform = static_cast<uint8_t>(y & 3); break;
-    case 6: module->extraTicks = y; break;
-    case 7:
+    case S_VIBRATO_WAVEFORM: channel->vibratoWaveform = static_cast<uint8_t>(y & 3); break;
+    case S_TREMOLO_WAVEFORM: channel->tremoloWaveform = static_cast<uint8_t>(y & 3); break;
+    case S_PANBRELLO_WAVEFORM: channel->panbrelloWaveform = static_cast<uint8_t>(y & 3); break;
+    case S_EXTRA_TICKS: module->extraTicks = y; break;
+    case S_NOTE_ACTIONS:
         if (!InstrumentMode(module))
             break;
         if (y <= 2) {
@@ -295,15 +339,15 @@ void SpecialRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLin
                 first->envelopeFlags |= ENVELOPE_ON;
         }
         break;
-    case 8:
+    case S_PAN:
         channel->pan = static_cast<uint8_t>(y * 4);
         link->pan = y * 4;
         link->updateFlags |= LINK_PAN | LINK_SURROUND_OFF;
         break;
-    case 9: link->updateFlags |= LINK_SURROUND_ON; break;
-    case 10: channel->highOffset = static_cast<uint8_t>(y); break;
-    case 11: PatternLoop(module, channel, y); break;
-    case 14: module->patternDelay = y; break;
+    case S_SURROUND: link->updateFlags |= LINK_SURROUND_ON; break;
+    case S_HIGH_OFFSET: channel->highOffset = static_cast<uint8_t>(y); break;
+    case S_PATTERN_LOOP: PatternLoop(module, channel, y); break;
+    case S_PATTERN_DELAY: module->patternDelay = y; break;
     default: break;
     }
 }
@@ -333,7 +377,7 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         break;
     case FX_E:
     case FX_F:
-        LetterPortamentoRow(channel, link, param, cell.effect == FX_E);
+        LetterPortamentoRow(channel, link, param, cell.effect == FX_E, AmigaUnit(module));
         break;
     case FX_G:
         if (param)
@@ -406,7 +450,10 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         SpecialRow(module, channel, link, first, s);
         break;
     case FX_T:
+        // T0x and T1x are slides, run on the row's other ticks; T00 goes on with the last one.
         if (param)
+            channel->tempoMemory = param;
+        if (param >= IT_TEMPO_SLIDE_END)
             SetTempo(module, param);
         break;
     case FX_V:
@@ -442,12 +489,19 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
 {
     int tick = module->tick;
     switch (cell.effect) {
+    case FX_T:
+        if (channel->tempoMemory < IT_TEMPO_SLIDE_END) {
+            int step = channel->tempoMemory & 15;
+            int tempo = (channel->tempoMemory >> 4) ? module->tempo + step : module->tempo - step;
+            SetTempo(module, ClampInt(tempo, IT_MIN_TEMPO, IT_MAX_TEMPO));
+        }
+        break;
     case FX_D:
         TickVolumeSlide(channel, link);
         break;
     case FX_E:
     case FX_F:
-        LetterPortamentoTick(channel, link, cell.effect == FX_E);
+        LetterPortamentoTick(channel, link, cell.effect == FX_E, AmigaUnit(module));
         break;
     case FX_G:
         TonePortamento(module, channel, link);
@@ -466,7 +520,7 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
         if (module->flags & IT_LINEAR_SLIDES)
             link->periodDelta -= 64 * n;
         else
-            link->periodDelta += TablePeriod(channel->realNote + n) - TablePeriod(channel->realNote);
+            link->periodDelta += NoteSpan(module, channel->realNote, n, link->sample);
         link->updateFlags |= LINK_FREQ;
         break;
     }
@@ -493,7 +547,7 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
         Tremolo(channel, link);
         break;
     case FX_S:
-        if ((s >> 4) == 12 && tick == ((s & 15) ? (s & 15) : 1)) {
+        if ((s >> 4) == S_NOTE_CUT && tick == ((s & 15) ? (s & 15) : 1)) {
             link->volume = 0;
             link->updateFlags |= LINK_STOP;
         }
@@ -514,7 +568,7 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
 bool HasPortamento(const Cell& cell)
 {
     int v = cell.volume - 1;
-    return cell.effect == FX_G || cell.effect == FX_L || (v >= 193 && v <= 202);
+    return cell.effect == FX_G || cell.effect == FX_L || IsVolumeColumnPortamento(v);
 }
 
 // Starts the channel's note (steps a to e of a trigger); returns the link that plays it.
@@ -595,7 +649,7 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
             link->pan = channel->pan;
         if (instrument && !(instrument->defaultPan & 0x80))
             link->pan = instrument->defaultPan;
-        if (instrumentMode && (sample->panning & 0x80))
+        if ((instrumentMode || Rules(module).samplePanInSampleMode) && (sample->panning & 0x80))
             link->pan = sample->panning & 0x7F;
         if (instrument)
             link->pan += ((note - instrument->pitchPanCentre) * instrument->pitchPanSeparation) / 8;
@@ -627,7 +681,7 @@ void PassOne(Module* module, int c, const Cell& cell)
         channel->specialMemory = cell.param;
     int s = cell.effect == FX_S ? (cell.param ? cell.param : channel->specialMemory) : 0;
     int rowTick = 0;
-    if (cell.effect == FX_S && (s >> 4) == 13)
+    if (cell.effect == FX_S && (s >> 4) == S_NOTE_DELAY)
         rowTick = (s & 15) ? (s & 15) : 1;
     if (tick < rowTick)
         return;
@@ -723,7 +777,7 @@ int EnvelopeStep(const Envelope& env, bool released, int& tick, int& point, int&
     return value >> 16;
 }
 
-void AutoVibrato(const SampleRecord* sample, VoiceLink* link)
+void AutoVibrato(const Module* module, const SampleRecord* sample, VoiceLink* link)
 {
     // Without depth the pitch never moves: nothing to step or send.
     if (sample->vibratoDepth == 0)
@@ -736,7 +790,8 @@ void AutoVibrato(const SampleRecord* sample, VoiceLink* link)
     case 2: w = pos < 128 ? 64 : -64; break;
     default: w = 0; break;
     }
-    link->periodDelta -= static_cast<int>((static_cast<int64_t>(w) * sample->vibratoDepth * link->autoVibratoSweep) >> 23);
+    int swing = static_cast<int>((static_cast<int64_t>(w) * sample->vibratoDepth * link->autoVibratoSweep) >> 23);
+    link->periodDelta -= swing * AmigaUnit(module);
     link->autoVibratoSweep = link->autoVibratoSweep + sample->vibratoRate * 2 > 65536 ? 65536
                                                                                        : link->autoVibratoSweep + sample->vibratoRate * 2;
     link->autoVibratoPos = (pos + sample->vibratoSpeed) & 255;
@@ -775,7 +830,7 @@ void StepLink(Module* module, VoiceLink* link)
             link->envPitch = node * 32;
         } else {
             int half = node >= 0 ? node / 2 : -((1 - node) / 2);
-            link->envPitch = TablePeriod(link->note) - TablePeriod(link->note + half);
+            link->envPitch = -NoteSpan(module, link->note, half, link->sample);
         }
         link->updateFlags |= LINK_FREQ;
     }
@@ -789,7 +844,7 @@ void StepLink(Module* module, VoiceLink* link)
         }
     }
     if (link->sample)
-        AutoVibrato(link->sample, link);
+        AutoVibrato(module, link->sample, link);
 }
 
 void SendLink(Module* module, ChannelState* channel, VoiceLink* link)
@@ -831,6 +886,10 @@ void PassTwo(Module* module, int c)
     bool instrumentMode = InstrumentMode(module);
     VoiceLink* head = &channel->links;
     for (VoiceLink* link = head->next; link != head; link = link->next) {
+        // Pass 1 starts only the channel's current link afresh; a background note's offset is
+        // its auto-vibrato of this tick alone, not the sum of every tick's.
+        if (link->background)
+            link->periodDelta = 0;
         if (instrumentMode)
             StepLink(module, link);
         SendLink(module, channel, link);
@@ -843,6 +902,8 @@ void PassTwo(Module* module, int c)
 // processed on this tick.
 bool StartRow(Module* module)
 {
+    if (RepeatDelayedRow(module))
+        return false;
     TakePendingPosition(module);
     int order = ItPlayableOrder(module, module->orderPos);
     if (order < 0) {
@@ -892,6 +953,8 @@ int ItNotePeriod(const Module* module, int note, uint32_t c5)
     uint32_t rate = c5 ? c5 : 8363;
     if (module->flags & IT_LINEAR_SLIDES)
         return 7680 - 64 * note - static_cast<int>(768.0 * std::log2(rate / 8363.0));
+    if (AmigaUnit(module) != 1)
+        return FinePeriod(ClampInt(note, 0, 143) - 12, rate, AmigaUnit(module));
     return static_cast<int>(static_cast<int64_t>(TablePeriod(note)) * 8363 / rate);
 }
 
@@ -901,7 +964,7 @@ int ItFrequency(const Module* module, int f)
         double hz = std::floor(8363.0 * std::exp2((3840 - f) / 768.0));
         return hz > 1e9 ? 1000000000 : static_cast<int>(hz);
     }
-    return f > 0 ? 14317056 / f : 0;
+    return f > 0 ? Rules(module).periodClock / f : 0;
 }
 
 void ItTick(Module* module)

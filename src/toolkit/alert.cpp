@@ -151,7 +151,7 @@ int Alerte(int icon, const char* text, int defaultButton, const char* labels)
             break;
 
         const int heldBefore = MouseButtons;
-        Upward.PumpMessages();
+        Upward.Pump();
         keyChanged = LastKey != seenKey;
         buttonsChanged = MouseButtons != seenButtons;
         seenKey = LastKey;
@@ -205,7 +205,7 @@ int Alerte(int icon, const char* text, int defaultButton, const char* labels)
         FullRefreshRequested = 1;
         WaitButtonsReleased();
         while (LastKey != 0)
-            Upward.PumpMessages();
+            Upward.Pump();
     }
     CharSetRestore();
     if (inFrame)

@@ -271,10 +271,10 @@ double EditReal(double value, int x, int y, int width, int height)
         AddFlipBox(x, y, width, height);
         EndFrame();
         BeginFrame();
-        Upward.PumpMessages();
+        Upward.Pump();
     } while (!TextFieldRun(&field, x, y, width, height));
     CharQueueClear();
     while (LastKey != 0)
-        Upward.PumpMessages();
+        Upward.Pump();
     return value;
 }

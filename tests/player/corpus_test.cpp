@@ -1,5 +1,4 @@
 // corpus_test.cpp -- every MOD of the corpus loads and renders with sound through modplay; renders repeat exactly.
-#include "player/mod.h"
 #include "player/player.h"
 
 #include <gtest/gtest.h>

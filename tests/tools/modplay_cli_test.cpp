@@ -4,6 +4,7 @@
 #include "tool_run.h"
 
 #include "player/player.h"
+#include "player/profile.h"
 #include "player/song_length.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,8 @@ TEST(ModplayRender, LastsTheLengthThePlayerComputesForACorpusModule)
         GTEST_SKIP() << "no module corpus at " << ZEPHYRINE_MODULES_DIR;
     Module* module = LoadModule(file.c_str());
     ASSERT_NE(module, nullptr);
+    // modplay's default profile.
+    SetPlaybackProfile(module, PROFILE_TRACKER);
     const uint64_t frames = SongFrames(module, 44100);
     FreeModule(module);
     EXPECT_GT(frames, 60u * 44100);

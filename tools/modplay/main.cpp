@@ -16,6 +16,7 @@
 #include "platform/headless_clock.h"
 #include "platform/platform.h"
 #include "player/player.h"
+#include "player/profile.h"
 #include "player/song_length.h"
 
 #include <cstdio>
@@ -50,6 +51,9 @@ struct Options {
     int rampMs = 2;                // --ramp, the interpolating mixers' ramp length
     bool waveOut = false;          // WaveOut instead of DirectSound
     bool force = false;            // an existing output may be replaced
+    int profile = PROFILE_TRACKER;   // playback profile (player/profile.h)
+    bool mixerGiven = false;         // --mixer and --rate given: --profile original keeps them
+    bool rateGiven = false;
 };
 
 void Usage(std::FILE* out)
@@ -71,6 +75,8 @@ void Usage(std::FILE* out)
                  "  --gain DB         output gain of nearest, linear, cubic and sinc, -48 to 48 dB (default 0)\n"
                  "  --ramp MS         their volume ramp, 0 (none) to 10 ms (default 2)\n"
                  "  --waveout         mix for the WaveOut device instead of DirectSound\n"
+                 "  --profile NAME    tracker (as each format's tracker, the default) or original (the\n"
+                 "                    show's sound: with it --mixer and --rate default to auto and 22050)\n"
                  "  --version         print the version and exit\n"
                  "  -h, --help        print this help and exit\n"
                  "  --                end of options: what follows are file names\n"
@@ -137,6 +143,7 @@ int ParseOptions(int argc, char** argv, Options* options)
                 return UsageError("--loop wants a count from 0 to 1000, or \"forever\"");
             }
         } else if (!std::strcmp(arg, "--rate")) {
+            options->rateGiven = true;
             if (!hasValue || !ParseInt(argv[++i], 8000, 192000, &options->rate))
                 return UsageError("--rate wants a rate from 8000 to 192000 Hz");
         } else if (!std::strcmp(arg, "--voices")) {
@@ -144,6 +151,7 @@ int ParseOptions(int argc, char** argv, Options* options)
                 return UsageError("--voices wants a count from 1 to 256");
         } else if (!std::strcmp(arg, "--mixer")) {
             const char* name = hasValue ? argv[++i] : "";
+            options->mixerGiven = true;
             options->mixer = MixerChoiceByName(name);
             if (options->mixer < 0)
                 return UsageError("unknown mixer \"%s\" (auto, standard, mmx-p5, mmx-p6, nearest, linear, cubic, sinc)",
@@ -157,12 +165,25 @@ int ParseOptions(int argc, char** argv, Options* options)
         } else if (!std::strcmp(arg, "--ramp")) {
             if (!hasValue || !ParseInt(argv[++i], 0, 10, &options->rampMs))
                 return UsageError("--ramp wants a ramp length from 0 to 10 ms");
+        } else if (!std::strcmp(arg, "--profile")) {
+            const char* name = hasValue ? argv[++i] : "";
+            if (!std::strcmp(name, "original") || !std::strcmp(name, "tracker"))
+                options->profile = !std::strcmp(name, "tracker") ? PROFILE_TRACKER : PROFILE_ORIGINAL;
+            else
+                return UsageError("unknown profile \"%s\" (original, tracker)", name);
         } else {
             return UsageError("unknown option \"%s\"", arg);
         }
     }
     if (options->files.empty())
         return UsageError("no module file named");
+    // The show's sound: its mixer at its rate, unless asked otherwise.
+    if (options->profile == PROFILE_ORIGINAL) {
+        if (!options->mixerGiven)
+            options->mixer = MIXER_CHOICE_AUTO;
+        if (!options->rateGiven)
+            options->rate = 22050;
+    }
     if (options->mode == MODE_RENDER) {
         if (options->files.size() != 1)
             return UsageError("a render takes one module file");
@@ -186,8 +207,8 @@ int VoicesFor(const Module* module)
     return voices > 256 ? 256 : voices;
 }
 
-// Checks the file, then loads it; null with the reason printed.
-Module* Load(const std::string& file)
+// Checks the file, then loads it to play with profile; null with the reason printed.
+Module* Load(const std::string& file, int profile)
 {
     const std::string problem = CheckInput(file);
     if (!problem.empty()) {
@@ -197,6 +218,8 @@ Module* Load(const std::string& file)
     Module* module = LoadModule(file.c_str());
     if (!module)
         std::fprintf(stderr, "modplay: %s: %s\n", file.c_str(), LoadStatusText(LoadStatus));
+    else
+        SetPlaybackProfile(module, profile);
     return module;
 }
 
@@ -216,7 +239,8 @@ bool Interpolating(int choice)
 // How the module would play with these options: the mixer, rate and levels.
 void PrintMixing(const Options& options, const Module* module)
 {
-    std::printf("mixer: %s at %d Hz", MixerName(options.mixer), options.rate);
+    std::printf("profile: %s; mixer: %s at %d Hz", options.profile == PROFILE_TRACKER ? "tracker" : "original",
+                MixerName(options.mixer), options.rate);
     if (Interpolating(options.mixer))
         std::printf(", headroom for %d channels, gain %+.1f dB, ramp %d ms", module->channelCount, options.gainDb,
                     options.rampMs);
@@ -227,7 +251,7 @@ int Info(const Options& options)
 {
     int status = 0;
     for (size_t i = 0; i < options.files.size(); ++i) {
-        Module* module = Load(options.files[i]);
+        Module* module = Load(options.files[i], options.profile);
         if (!module) {
             status = EXIT_FAILED;
             continue;
@@ -274,6 +298,8 @@ uint64_t RenderFrames(const Options& options, const std::string& file)
         return static_cast<uint64_t>(options.seconds) * static_cast<uint64_t>(options.rate);
     // A copy of its own, so that the module rendered starts from the state the loader left.
     Module* copy = LoadModule(file.c_str());
+    if (copy)
+        SetPlaybackProfile(copy, options.profile);
     const uint64_t frames = SongFrames(copy, options.rate, options.loops + 1);
     FreeModule(copy);
     return frames;
@@ -296,7 +322,7 @@ int Render(const Options& options)
     HeadlessAudioReset();
     ApplySettings(options, RENDER_BUFFER_MS, RENDER_LATENCY_MS);
     OfflineMixing = true;
-    Module* module = Load(file);
+    Module* module = Load(file, options.profile);
     if (!module)
         return EXIT_FAILED;
     const uint64_t total = RenderFrames(options, file) * 4;
@@ -409,7 +435,7 @@ enum PlayEnd { PLAY_NEXT, PLAY_PREVIOUS, PLAY_QUIT, PLAY_NO_DEVICE, PLAY_FAILED 
 PlayEnd PlayOne(const Options& options, size_t index)
 {
     const std::string& file = options.files[index];
-    Module* module = Load(file);
+    Module* module = Load(file, options.profile);
     if (!module)
         return PLAY_FAILED;
     const int voices = options.voices ? options.voices : VoicesFor(module);
