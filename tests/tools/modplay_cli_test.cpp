@@ -303,6 +303,26 @@ TEST(ModplayPlay, PlaysEachFileOfTheListToItsEnd)
     fs::remove_all(folder);
 }
 
+TEST(ModplayPlay, OnATerminalItNamesTheOutputAndDrawsTheStatusLine)
+{
+    const fs::path folder = Scratch("modplay_terminal_status");
+    WriteFixtureMod(folder / "a.mod", {0}, 1, {{0, 0, 0xF, 1}, {0, 7, 0xB, 0}});
+    ToolCall call;
+    call.args = {"--rate", "44100", "a.mod"};
+    call.folder = folder;
+    call.env = {"SDL_AUDIODRIVER=dummy"};
+    call.stderrTerminal = true;
+    const ToolRun run = RunTool("modplay", call);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find("a.mod: 4 channels"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("playing a.mod"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("output: the default sound device, 44100 Hz 16-bit stereo, sinc mixer, 4 voices"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("\rorder   0/1   pattern   0 row"), std::string::npos) << run.err;
+    fs::remove_all(folder);
+}
+
 TEST(ModplayPlay, ASignalStopsPlaybackWithItsExitCode)
 {
     struct Case {

@@ -33,6 +33,7 @@ struct ToolCall {
     std::vector<std::string> env;       // NAME=VALUE set for the run, NAME alone unset
     std::string stdoutFile;             // standard output goes here instead of being captured
     bool stdoutTerminal = false;        // or to a pseudo-terminal
+    bool stderrTerminal = false;        // standard error to a pseudo-terminal (read back as err)
     int signal = 0;                     // sent this long after the start:
     std::chrono::milliseconds after{0};
     std::string signalOnceOut;          // and only once standard output holds this (60 s at most)
@@ -62,7 +63,7 @@ inline ToolRun RunTool(const std::string& tool, const ToolCall& call)
     argv.insert(argv.end(), call.args.begin(), call.args.end());
     int master = -1;
     std::string terminal;
-    if (call.stdoutTerminal) {
+    if (call.stdoutTerminal || call.stderrTerminal) {
         master = posix_openpt(O_RDWR | O_NOCTTY);
         if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
             terminal = ptsname(master);
@@ -71,11 +72,12 @@ inline ToolRun RunTool(const std::string& tool, const ToolCall& call)
     if (child == 0) {
         if (!call.folder.empty() && chdir(call.folder.c_str()) != 0)
             _exit(126);
-        const std::string outName = !terminal.empty()         ? terminal
+        const std::string outName = call.stdoutTerminal       ? terminal
                                     : call.stdoutFile.empty() ? (logs / "out").string()
                                                               : call.stdoutFile;
+        const std::string errName = call.stderrTerminal ? terminal : (logs / "err").string();
         const int out = open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0644);
-        const int err = open((logs / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0644);
         const int in = open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0)
             _exit(126);
@@ -124,12 +126,19 @@ inline ToolRun RunTool(const std::string& tool, const ToolCall& call)
     }
     if (!ended)
         waitpid(child, &status, 0);
-    if (master >= 0)
+    std::string fromTerminal;
+    if (master >= 0) {
+        // What the tool wrote is still in the terminal's buffer; its end reads as an error.
+        fcntl(master, F_SETFL, O_NONBLOCK);
+        char buffer[4096];
+        for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+            fromTerminal.append(buffer, static_cast<size_t>(n));
         close(master);
+    }
     ToolRun run;
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.out = call.stdoutFile.empty() ? ReadAll(logs / "out") : "";
-    run.err = ReadAll(logs / "err");
+    run.err = call.stderrTerminal ? fromTerminal : ReadAll(logs / "err");
     run.outBeforeSignal = outBeforeSignal;
     fs::remove_all(logs);
     return run;
