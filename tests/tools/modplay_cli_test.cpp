@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -361,6 +362,39 @@ TEST(ModplayPlay, NoSoundDeviceIsOneLine)
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err, "modplay: no sound device; use --render, or set SDL_AUDIODRIVER\n");
     fs::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModplayInfo, CountsXmSamplesAndNamesEachColumnOnce)
+{
+    struct Case {
+        const char* module;
+        const char* samples;
+    };
+    const Case cases[] = {
+        {"flobopuyo_game1.xm", "Samples:      3\n"},  // three instruments of one sample each
+        {"dreamfish-sanxion.mod", "Samples:      31\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        const std::string file = CorpusModule(c.module);
+        if (file.empty())
+            GTEST_SKIP() << "no module corpus at " << ZEPHYRINE_MODULES_DIR;
+        const ToolRun run = Modplay({}, {"--info", file});
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_NE(run.out.find(c.samples), std::string::npos) << run.out;
+        const size_t at = run.out.find("    #  Name");
+        ASSERT_NE(at, std::string::npos) << run.out;
+        std::istringstream heading(run.out.substr(at, run.out.find('\n', at) - at));
+        std::vector<std::string> words;
+        for (std::string w; heading >> w;)
+            words.push_back(w);
+        EXPECT_EQ(words, (std::vector<std::string>{"#", "Name", "Length", "LoopStart", "LoopLen", "Loop", "Vol", "Rate",
+                                                   "Bits", "Channels"}));
+    }
 }
 
 }  // namespace
