@@ -1,8 +1,12 @@
-// message_box.cpp -- message boxes: stderr always, an SDL box on a display, a record when headless.
+// message_box.cpp -- message boxes: stderr always, an SDL box on a display, the page on the web, a record when headless.
 #include "platform/message_box.h"
 #include "platform/backend_choice.h"
 
 #include "platform/sdl_api.h"
+
+#ifdef __EMSCRIPTEN__
+#include "platform/web_page.h"
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +45,10 @@ struct MessageBoxBackend {
 
 const MessageBoxBackend SdlBoxes = {SdlShow};
 const MessageBoxBackend HeadlessBoxes = {HeadlessShow};
+#ifdef __EMSCRIPTEN__
+// The page shows the box over its picture.
+const MessageBoxBackend WebBoxes = {[](const char* text, const char* caption, UINT) { WebShowMessage(caption, text); }};
+#endif
 
 namespace {
 const MessageBoxBackend* Shower = &SdlBoxes;

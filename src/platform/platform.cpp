@@ -29,6 +29,15 @@ void PlatformSelect(PlatformBackend backend)
     SelectJoysticks(headless ? HeadlessJoysticks : SdlJoysticks);
     SelectMonoScreen(headless ? HeadlessMonoScreen : SdlMonoScreen);
     SelectMessageBoxes(headless ? HeadlessBoxes : SdlBoxes);
+#ifdef __EMSCRIPTEN__
+    if (backend == PLATFORM_WEB) {
+        SelectWindowBackend(WebWindowBackend);
+        Audio = &WebAudioBackend;
+        SelectJoysticks(WebJoysticks);
+        SelectMonoScreen(WebMonoScreen);
+        SelectMessageBoxes(WebBoxes);
+    }
+#endif
     ResetPlatformState();
 }
 
