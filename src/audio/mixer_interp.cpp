@@ -131,6 +131,7 @@ struct InterpKernel {
     static constexpr int TAPS = Mode == INTERP_SINC ? SINC_TAPS : Mode == INTERP_CUBIC ? CUBIC_TAPS : Mode == INTERP_LINEAR ? 2 : 1;
     static constexpr int BEFORE = Mode == INTERP_SINC ? 3 : Mode == INTERP_CUBIC ? 1 : 0;  // taps before the position
     static constexpr int ROW = TAPS == 8 ? 8 : 4;  // a table row's width: the frames one load reads
+    static constexpr int EDGE_FRAMES = 16;          // covers every row that reaches past the loop end
 
     struct Gains {
         MixCursor* cursor;     // gains and ramp, updated as frames are mixed
@@ -139,9 +140,13 @@ struct InterpKernel {
         uint32_t loopEnd;      // frames at and past it are never read directly
         uint32_t loopLength;
         uint8_t loopMode;      // LOOP_FORWARD, LOOP_PINGPONG or none
+        // A mono sample's frames around the loop end as the taps read them (past it, the frames
+        // the loop plays next), at 16-bit scale: the taps there read them in one piece.
+        int64_t edgeFirst;     // frame of edge[0]: loop end - EDGE_FRAMES / 2
+        alignas(16) int16_t edge[EDGE_FRAMES];
     };
 
-    static bool PrepareVoice(Gains& g, Voice* v, SampleRecord* s, int, int left, int right, bool, uint64_t step)
+    static bool PrepareVoice(Gains& g, Voice* v, SampleRecord* s, int kind, int left, int right, bool, uint64_t step)
     {
         MixCursor& c = v->mix.note;
         const int32_t targetLeft = GainOf(left), targetRight = GainOf(right);
@@ -157,6 +162,18 @@ struct InterpKernel {
                      : (s->loopMode & LOOP_FORWARD) ? LOOP_FORWARD
                      : (s->loopMode & LOOP_PINGPONG) ? LOOP_PINGPONG
                                                      : LOOP_NONE;
+        if constexpr (Mode != INTERP_NEAREST) {
+            const auto* data = static_cast<const uint8_t*>(s->data);
+            g.edgeFirst = int64_t(g.loopEnd) - EDGE_FRAMES / 2;
+            for (int k = 0; k < EDGE_FRAMES; ++k) {
+                int l = 0, r = 0;
+                if (kind == KIND_MONO8)
+                    TapValue<KIND_MONO8>(data, g.edgeFirst + k, g, l, r);
+                else if (kind == KIND_MONO16)
+                    TapValue<KIND_MONO16>(data, g.edgeFirst + k, g, l, r);
+                g.edge[k] = static_cast<int16_t>(l);
+            }
+        }
         const FilterTables& t = Tables();
         if constexpr (Mode == INTERP_SINC) {
             const uint64_t one = uint64_t(1) << 32;
@@ -307,6 +324,8 @@ struct InterpKernel {
             int32_t sumL = 0, sumR = 0;
             if (first >= 0 && first + TAPS <= g.loopEnd) {
                 Dot<Kind>(d, first, c, sumL, sumR);
+            } else if (MONO && first >= g.edgeFirst && first + ROW <= g.edgeFirst + EDGE_FRAMES) {
+                Dot<KIND_MONO16>(reinterpret_cast<const uint8_t*>(g.edge), first - g.edgeFirst, c, sumL, sumR);
             } else {
                 for (int k = 0; k < TAPS; ++k) {
                     int tl, tr;

@@ -34,7 +34,9 @@ struct Options {
     double gainDb = 0;             // --gain, on top of the interpolating mixers' pre-amplification
     int rampMs = 2;                // --ramp, the interpolating mixers' ramp length
     bool waveOut = false;          // WaveOut instead of DirectSound
-    int profile = PROFILE_ORIGINAL;  // playback profile (player/profile.h)
+    int profile = PROFILE_TRACKER;   // playback profile (player/profile.h)
+    bool mixerGiven = false;         // --mixer and --rate given: --profile original keeps them
+    bool rateGiven = false;
 };
 
 
@@ -53,7 +55,8 @@ void Usage(std::FILE* out)
                  "  --gain DB       output gain of nearest, linear, cubic and sinc, -48 to 48 dB (default 0)\n"
                  "  --ramp MS       their volume ramp, 0 (none) to 10 ms (default 2)\n"
                  "  --waveout       play through the WaveOut device instead of DirectSound\n"
-                 "  --profile NAME  original (the show's sound) or tracker (as each format's tracker)\n"
+                 "  --profile NAME  tracker (as each format's tracker, the default) or original (the show's\n"
+                 "                  sound: with it --mixer and --rate default to auto and 22050)\n"
                  "keys while playing: Space pause, n/p next/previous order, q or Escape quit\n");
 }
 
@@ -89,6 +92,7 @@ int ParseOptions(int argc, char** argv, Options* options)
                 return 2;
             }
         } else if (!std::strcmp(arg, "--rate") && hasValue) {
+            options->rateGiven = true;
             if (!ParseInt(argv[++i], 8000, 192000, &options->rate)) {
                 std::fprintf(stderr, "modplay: --rate wants a rate from 8000 to 192000 Hz\n");
                 return 2;
@@ -100,6 +104,7 @@ int ParseOptions(int argc, char** argv, Options* options)
             }
         } else if (!std::strcmp(arg, "--mixer") && hasValue) {
             const char* name = argv[++i];
+            options->mixerGiven = true;
             options->mixer = MixerChoiceByName(name);
             if (options->mixer < 0) {
                 std::fprintf(stderr,
@@ -144,6 +149,13 @@ int ParseOptions(int argc, char** argv, Options* options)
         Usage(stderr);
         return 2;
     }
+    // The show's sound: its mixer at its rate, unless asked otherwise.
+    if (options->profile == PROFILE_ORIGINAL) {
+        if (!options->mixerGiven)
+            options->mixer = MIXER_CHOICE_AUTO;
+        if (!options->rateGiven)
+            options->rate = 22050;
+    }
     return 0;
 }
 
@@ -178,7 +190,8 @@ void PrintMixing(const Options& options, const Module* module)
         if (n->choice == options.mixer)
             name = n->name;
     const bool headroom = options.mixer >= MIXER_CHOICE_NEAREST && options.mixer <= MIXER_CHOICE_SINC;
-    std::printf("mixer: %s at %d Hz", name, options.rate);
+    std::printf("profile: %s; mixer: %s at %d Hz", options.profile == PROFILE_TRACKER ? "tracker" : "original", name,
+                options.rate);
     if (headroom)
         std::printf(", headroom for %d channels, gain %+.1f dB, ramp %d ms", module->channelCount, options.gainDb,
                     options.rampMs);
