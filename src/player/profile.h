@@ -8,13 +8,13 @@
 
 #include "player/period_tables.h"
 
+#include "brix/player.h"
+
 #include <cstdint>
 
 struct Module;
 
-// Module::profile values.
-constexpr uint8_t PROFILE_ORIGINAL = 0;
-constexpr uint8_t PROFILE_TRACKER = 1;
+// Module::profile values: PROFILE_ORIGINAL and PROFILE_TRACKER (brix/player.h).
 
 // Every field's default is the original behaviour.
 struct PlaybackRules {

@@ -1,0 +1,23 @@
+// platform.h -- chooses the backend behind the platform layer: the SDL2 desktop, the headless peer or
+// the web page (web builds only).
+#pragma once
+
+#include "brix/win_types.h"
+
+enum PlatformBackend {
+    PLATFORM_SDL = 0,       // real window, display, input and sound through SDL2
+    PLATFORM_HEADLESS = 1,  // in-memory peers and a virtual clock, for tests and offline rendering
+    PLATFORM_WEB = 2,       // a page's canvas, events and Web Audio (built with emscripten only)
+};
+
+// Selects the backend, once, in the program's main before any other platform call (a test may
+// select again between tests). Selecting the headless backend also resets its virtual clock to 0.
+void PlatformSelect(PlatformBackend backend);
+
+// The program instance (WinMain's first argument).
+HINSTANCE GetModuleHandleA(const char* name);
+// The command line after the program name, joined from main's arguments with the quoting rules
+// that SetArgv undoes (WinMain's third argument). Set once by PlatformSetArguments.
+char* GetCommandLineA();
+// Gives the platform main's arguments, before WinMain.
+void PlatformSetArguments(int argc, char** argv);
