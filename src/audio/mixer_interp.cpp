@@ -392,9 +392,10 @@ struct InterpKernel {
                                const Gains& g);
 
     // A value's contribution at a gain, in accumulator units (2^-8 step): v x g / 256, worked as
-    // (v / 2) x (g / 4) / 32 so that both factors fit 16-bit lanes; the packed loop computes the
-    // same. An inverted channel has a negative gain.
-    static inline int32_t Scaled(int v, int32_t gain) { return ((v >> 1) * (gain >> 2)) >> 5; }
+    // (v / 2) x quarter / 32 with quarter = g / 4, so that both factors fit 16-bit lanes; the
+    // packed loop computes the same. An inverted channel has the negated quarter.
+    static inline int32_t Quarter(int32_t gain, bool invert) { return invert ? -(gain >> 2) : gain >> 2; }
+    static inline int32_t Scaled(int v, int32_t quarter) { return ((v >> 1) * quarter) >> 5; }
 
     // Whether every tap of the frame at p reads the data as it lies.
     static inline bool Inside(uint64_t p, const Gains& g)
@@ -405,13 +406,26 @@ struct InterpKernel {
     }
 
 #if defined(__SSE2__)
-    // Four frames of a mono sample at steady gains, their taps inside the data: the filter sums
+    // The filter sums of four frames (one register of products each), rounded to 16-bit scale,
+    // halved and packed into the low four 16-bit lanes (repeated in the high four).
+    static inline __m128i Halved(const __m128i (&m)[4])
+    {
+        const __m128i s01 = _mm_add_epi32(_mm_unpacklo_epi32(m[0], m[1]), _mm_unpackhi_epi32(m[0], m[1]));
+        const __m128i s23 = _mm_add_epi32(_mm_unpacklo_epi32(m[2], m[3]), _mm_unpackhi_epi32(m[2], m[3]));
+        const __m128i sums = _mm_add_epi32(_mm_unpacklo_epi64(s01, s23), _mm_unpackhi_epi64(s01, s23));
+        __m128i v = _mm_srai_epi32(_mm_add_epi32(sums, _mm_set1_epi32(1 << (COEFF_BITS - 1))), COEFF_BITS);
+        v = _mm_srai_epi32(v, 1);
+        return _mm_packs_epi32(v, v);
+    }
+
+    // Four frames of a sample at steady gains, their taps inside the data: the filter sums
     // of the four side by side, then the gains applied in 16-bit lanes.
     template <int Kind, bool Backward>
     static inline void Quad(int32_t* acc, const uint8_t* d, int64_t firstFrame, uint64_t p, uint64_t step,
                             const Gains& g, __m128i gains)
     {
-        __m128i m[4];
+        constexpr bool MONO = Kind == KIND_MONO8 || Kind == KIND_MONO16;
+        __m128i m[4], mr[4];
         for (int j = 0; j < 4; ++j) {
             const uint64_t q = Backward ? p - j * step : p + j * step;
             const int16_t* c = g.table + (static_cast<uint32_t>(q) >> (32 - PHASE_BITS)) * ROW;
@@ -420,14 +434,16 @@ struct InterpKernel {
             const __m128i coeffs = ROW == 8 ? _mm_load_si128(reinterpret_cast<const __m128i*>(c))
                                              : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
             m[j] = _mm_madd_epi16(left, coeffs);
+            if constexpr (!MONO)
+                mr[j] = _mm_madd_epi16(right, coeffs);
         }
-        const __m128i s01 = _mm_add_epi32(_mm_unpacklo_epi32(m[0], m[1]), _mm_unpackhi_epi32(m[0], m[1]));
-        const __m128i s23 = _mm_add_epi32(_mm_unpacklo_epi32(m[2], m[3]), _mm_unpackhi_epi32(m[2], m[3]));
-        const __m128i sums = _mm_add_epi32(_mm_unpacklo_epi64(s01, s23), _mm_unpackhi_epi64(s01, s23));
-        __m128i v = _mm_srai_epi32(_mm_add_epi32(sums, _mm_set1_epi32(1 << (COEFF_BITS - 1))), COEFF_BITS);
-        v = _mm_srai_epi32(v, 1);
-        const __m128i v16 = _mm_packs_epi32(v, v);
-        const __m128i pairs = _mm_unpacklo_epi16(v16, v16);  // v0 v0 v1 v1 v2 v2 v3 v3
+        __m128i pairs;  // v0 v0 v1 v1 v2 v2 v3 v3 (mono), l0 r0 l1 r1 ... (stereo)
+        if constexpr (MONO) {
+            const __m128i v16 = Halved(m);
+            pairs = _mm_unpacklo_epi16(v16, v16);
+        } else {
+            pairs = _mm_unpacklo_epi16(Halved(m), Halved(mr));
+        }
         const __m128i lo = _mm_mullo_epi16(pairs, gains), hi = _mm_mulhi_epi16(pairs, gains);
         auto* a = reinterpret_cast<__m128i*>(acc);
         _mm_storeu_si128(a, _mm_add_epi32(_mm_loadu_si128(a), _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 5)));
@@ -446,12 +462,12 @@ struct InterpKernel {
         uint32_t k = 0;
         for (; k < n; ++k, acc += 2) {
 #if defined(__SSE2__)
-            constexpr bool PACKED = (Kind == KIND_MONO8 || Kind == KIND_MONO16) && TAPS >= 2;
+            constexpr bool PACKED = TAPS >= 2;
             if constexpr (PACKED) {
                 // Steady gains: four frames at a time while their taps stay inside the data.
                 if (!ramp) {
-                    const int16_t left = static_cast<int16_t>(gl >> 2);
-                    const int16_t right = static_cast<int16_t>(Invert ? -(gr >> 2) : gr >> 2);
+                    const int16_t left = static_cast<int16_t>(Quarter(gl, false));
+                    const int16_t right = static_cast<int16_t>(Quarter(gr, Invert));
                     const __m128i gains = _mm_setr_epi16(left, right, left, right, left, right, left, right);
                     const uint64_t span = 3 * step;
                     if (g.hasExt && InLoop(static_cast<uint32_t>(p >> 32), g)) {
@@ -475,8 +491,8 @@ struct InterpKernel {
 #endif
             int l, r;
             Sample<Kind>(data, p, g, l, r);
-            acc[0] += Scaled(l, gl);
-            acc[1] += Scaled(r, Invert ? -gr : gr);
+            acc[0] += Scaled(l, Quarter(gl, false));
+            acc[1] += Scaled(r, Quarter(gr, Invert));
             if (ramp) {
                 gl += c.stepLeft;
                 gr += c.stepRight;
