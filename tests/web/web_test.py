@@ -32,6 +32,7 @@ FIRST_FRAME_LIMIT_MS = 2000
 RECORD_SECONDS = 3
 SHOW_RATE = 22050
 SHOW_VOICES = 8
+LIVE_LAG_STEPS = 10                # how far the drawn picture may trail the program's step
 
 failures = []
 
@@ -181,6 +182,24 @@ def deterministic(page, base, native, web, out):
         page.screenshot(os.path.join(out, 'until.png'))
 
 
+# The program's step and the canvas's picture, taken together.
+GRAB = 'JSON.stringify({step: Zephyrine.module._WebShowStep(), rgb: Zephyrine.canvasRgb()})'
+
+
+def matches_deterministic(native, grab):
+    """Whether a live picture is the deterministic frame of its step or of one just before (the
+    page draws at its display frames, a busy machine some steps behind the program); notes
+    which in grab['seen']."""
+    with tempfile.TemporaryDirectory() as folder:
+        candidates = [s for s in range(grab['step'], grab['step'] - LIVE_LAG_STEPS - 1, -1) if s >= 0]
+        run_showrender(native, candidates, grab['step'], folder)
+        live_rgb = base64.b64decode(grab['rgb'])
+        matched = next((s for s in candidates
+                        if read_png_rgb(os.path.join(folder, f'frame_{s:05d}.png'))[2] == live_rgb), None)
+    grab['seen'] = f'program at step {grab["step"]}, picture of step {matched}'
+    return matched is not None
+
+
 def live(page, base, native, web, out, minute):
     page.navigate(f'{base}/index.html?record={RECORD_SECONDS}')
     page.wait_for('Zephyrine.state.loadedMs !== null && document.getElementById("note").textContent.startsWith("Click")',
@@ -192,18 +211,9 @@ def live(page, base, native, web, out, minute):
           page.evaluate('Zephyrine.state.sound'))
     page.wait_for('Zephyrine.module._WebShowStep() >= 40', 10, 'step 40')
     page.screenshot(os.path.join(out, 'live_title.png'))
-    grab = page.evaluate('JSON.stringify({step: Zephyrine.module._WebShowStep(), rgb: Zephyrine.canvasRgb()})')
-    grab = json.loads(grab)
+    grab = json.loads(page.evaluate(GRAB))
 
-    # The live picture is a deterministic frame of the step it was at (or of one just before).
-    with tempfile.TemporaryDirectory() as folder:
-        candidates = [s for s in range(grab['step'] - 3, grab['step'] + 1) if s >= 0]
-        run_showrender(native, candidates, grab['step'], folder)
-        live_rgb = base64.b64decode(grab['rgb'])
-        matched = [s for s in candidates
-                   if read_png_rgb(os.path.join(folder, f'frame_{s:05d}.png'))[2] == live_rgb]
-        check(bool(matched), 'the live title picture equals a deterministic frame',
-              f'step {grab["step"]}, equal to {matched}')
+    check(matches_deterministic(native, grab), 'the live title picture equals a deterministic frame', grab['seen'])
 
     page.wait_for('Zephyrine.state.recorded', RECORD_SECONDS + 10, 'the recorded sound')
     received = from_base64_int16(page.evaluate('Zephyrine.int16Base64(Zephyrine.state.recorded)'))
@@ -223,10 +233,12 @@ def live(page, base, native, web, out, minute):
 
     # The title gives way to the text pages, which move from frame to frame.
     page.wait_for('Zephyrine.module._WebShowStep() >= 280', 10, 'step 280')
-    first_page = page.evaluate('Zephyrine.canvasRgb()')
+    text_page = json.loads(page.evaluate(GRAB))
     time.sleep(0.3)
     later = page.evaluate('Zephyrine.canvasRgb()')
-    check(first_page != grab['rgb'] and later != first_page, 'the live show animates after its title')
+    check(text_page['rgb'] != grab['rgb'] and later != text_page['rgb'], 'the live show animates after its title')
+    check(matches_deterministic(native, text_page), 'a live text page picture equals a deterministic frame',
+          text_page['seen'])
     page.screenshot(os.path.join(out, 'live_text_page.png'))
 
     underruns = page.evaluate('Zephyrine.soundCounter(Zephyrine.SOUND.UNDERRUNS)')
