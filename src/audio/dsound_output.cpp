@@ -5,6 +5,7 @@
 
 #include "audio/software_driver.h"
 #include "platform/clock.h"
+#include "platform/initial_values.h"
 #include "platform/message_box.h"
 #include "player/player.h"
 
@@ -19,6 +20,17 @@ uint32_t WriteOffset = 0;
 bool Resync = true;
 std::atomic<bool> StopRequest{false};
 HANDLE MixThread = nullptr;
+
+namespace {
+const InitialValues DirectSoundOutputStart(DsObject, DsPrimary, DsBuffer, DsBufferBytes, LatencyBytes,
+                                           WriteOffset, Resync, MixThread);
+}  // namespace
+
+void ResetDirectSoundOutput()
+{
+    DirectSoundOutputStart.Restore();
+    StopRequest.store(false);
+}
 
 namespace {
 

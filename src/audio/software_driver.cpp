@@ -2,6 +2,7 @@
 // accumulators and handed to a WaveOut or DirectSound output device.
 #include "audio/software_driver.h"
 
+#include "platform/initial_values.h"
 #include "player/module.h"
 #include "player/player.h"
 
@@ -31,6 +32,8 @@ const char* const MMX_P6_SUFFIX = " (MMX P6 Optimized Mixer - Stereo 16bit)";
 // The device OpenDriver opened: the one filled and closed until CloseDriver.
 const OutputRoutines* OpenedOutput = nullptr;
 bool StandardInUse = false;
+const InitialValues SoftwareDriverStart(FramesPerBlock, BytesPerBlock, AccumShift, MixRing, RingBytes, RingPos,
+                                        Mixer, Output, DeviceGuids, DriverCpu, OpenedOutput, StandardInUse);
 
 // The output routines for OutputType, and the text they add to the description.
 const OutputRoutines* OutputFor(int type, const char** suffix)
@@ -298,6 +301,12 @@ void SoftEchoOff()
 }
 
 }  // namespace
+
+void ResetSoftwareDriver()
+{
+    SoftwareDriverStart.Restore();
+    EchoActive = 0;
+}
 
 SoundDriver SoftwareDriver = {
     "Win32 Software Driver", SoftEnumOutputs,  SoftOpenDriver,        SoftCloseDriver,    SoftAllocVoices,

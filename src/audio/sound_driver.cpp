@@ -1,6 +1,7 @@
 // sound_driver.cpp -- the sound settings, the voice array and lists, MixBusy, and the silent driver.
 #include "audio/sound_driver.h"
 
+#include "platform/initial_values.h"
 #include "player/module.h"
 
 #include <cstring>
@@ -23,6 +24,18 @@ char DriverDescription[256];
 int MixRate = 0;
 
 SoundDriver* CurrentDriver = &SoftwareDriver;
+
+namespace {
+const InitialValues SoundDriverStart(OutputType, OutputDevice, MixerChoice, BufferMs, LatencyMs, DeviceCount,
+                                     DeviceNames, DriverDescription, MixRate, CurrentDriver);
+}  // namespace
+
+void ResetSoundDriver()
+{
+    SoundDriverStart.Restore();
+    FreeVoiceArray();
+    MixBusy.store(0);
+}
 
 void VoiceListInit(VoiceRing* head)
 {

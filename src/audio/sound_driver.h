@@ -157,3 +157,6 @@ extern char DeviceNames[MAX_OUTPUT_DEVICES][256];
 extern char DriverDescription[256];
 // Output rate in Hz given to the last OpenDriver.
 extern int MixRate;
+
+// Puts the settings, device list and voice state back to their program-start values; the driver is closed first.
+void ResetSoundDriver();

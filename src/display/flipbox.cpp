@@ -9,6 +9,7 @@
 #include "framework/hooks.h"
 #include "input/keyboard_mouse.h"
 #include "platform/message_box.h"
+#include "platform/initial_values.h"
 #include "platform/window.h"
 
 #include <algorithm>
@@ -30,6 +31,10 @@ int CursorSaveX, CursorSaveY, CursorSaveWidth, CursorSaveHeight;
 namespace {
 
 void* LockedPointer = nullptr;  // what Lock gave, for the Unlock
+const InitialValues FlipBoxesStart(LogScreen, FlipBoxes, FlipBoxCount, BoxesPresented, FullPresentThisFrame,
+                                 NoBoxPresent, CursorHiddenThisFrame, CursorHiddenLastFrame, CursorBox,
+                                 PreviousCursorBox, CursorSave, CursorSaveX, CursorSaveY, CursorSaveWidth,
+                                 CursorSaveHeight, LockedPointer);
 
 // The pixels under the cursor box, saved before the cursor is drawn and put back at the next frame.
 void SaveUnderCursor()
@@ -74,6 +79,11 @@ void CopyToScreen(RECT source)
 }
 
 }  // namespace
+
+void ResetFlipBoxes()
+{
+    FlipBoxesStart.Restore();
+}
 
 void LockLog()
 {

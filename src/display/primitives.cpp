@@ -5,6 +5,7 @@
 #include "display/flipbox.h"
 #include "display/surface.h"
 #include "framework/hooks.h"
+#include "platform/initial_values.h"
 
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,15 @@ const uint8_t* Glyph8Font = nullptr;
 uint16_t Glyph8Ink = 0;
 uint16_t Glyph8Paper = 0;
 int Glyph8Flags = 0;
+
+namespace {
+const InitialValues PrimitivesStart(Glyph8Font, Glyph8Ink, Glyph8Paper, Glyph8Flags);
+}  // namespace
+
+void ResetPrimitives()
+{
+    PrimitivesStart.Restore();
+}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "framework/framework.h"
 #include "input/keyboard_mouse.h"
 #include "platform/message_box.h"
+#include "platform/initial_values.h"
 #include "platform/window.h"
 
 #include <cstdio>
@@ -39,6 +40,20 @@ uint8_t DitherTables[32][256];
 
 DisplayMode DisplayModes[MAX_DISPLAY_MODES];
 int DisplayModeCount;
+
+namespace {
+const InitialValues SurfacesStart(DirectDrawObject, PrimarySurface, BackSurface, Clipper, ScreenWidth,
+                                ScreenHeight, LogPitch, BytesPerLine, ScreenRight, ScreenBottom, RedMask,
+                                GreenMask, BlueMask, RedShift, GreenShift, BlueShift, RedLowBit, GreenLowBit,
+                                BlueLowBit, RedBitCount, GreenBitCount, BlueBitCount, PixelFormatCode, RedLut,
+                                GreenLut, BlueLut, PixelToRgb, Rgb15ToPixel, ModulationTables, BlendTables,
+                                DitherTables, DisplayModes, DisplayModeCount);
+}  // namespace
+
+void ResetSurfaces()
+{
+    SurfacesStart.Restore();
+}
 
 void SetScreenSize(int width, int height)
 {

@@ -4,9 +4,11 @@
 #include "display/flipbox.h"
 #include "display/surface.h"
 #include "framework/hooks.h"
+#include "input/keyboard_mouse.h"
 #include "platform/clock.h"
 #include "platform/kernel_misc.h"
 #include "platform/message_box.h"
+#include "platform/initial_values.h"
 #include "platform/window.h"
 
 #include <cmath>
@@ -45,6 +47,20 @@ int KeyModifiers = 0;
 
 int16_t SinTable[SIN_TABLE_SIZE];
 
+namespace {
+const InitialValues FrameworkStart(InitFlags, AppInstance, AppShowCommand, MainWindow, ClassName, WindowTitle,
+                                 InstanceMutex, FullScreen, Borderless, MouseAbsolute, AppActive,
+                                 ControlPanelEnabled, GuiResourcesEnabled, FirstFramePending,
+                                 FullRefreshRequested, FrameworkStarted, FatalInProgress, FrameClockMs,
+                                 PreviousFrameClockMs, FrameStats, BlinkPeriodMs, BlinkLastToggle, BlinkPhase,
+                                 BlinkEdge, KeyModifiers, SinTable);
+}  // namespace
+
+void ResetFrameworkCore()
+{
+    FrameworkStart.Restore();
+}
+
 void UpdateFrameClock()
 {
     const uint32_t now = GetTickCount();
@@ -81,6 +97,15 @@ void UpdateFrameClock()
         BlinkEdge = 1;
         BlinkLastToggle = FrameClockMs - static_cast<uint32_t>(d);
     }
+}
+
+void StartRepeatsAndBlink()
+{
+    SetKeyRepeat(500, 125);
+    SetLeftClickRepeat(500, 125);
+    SetRightClickRepeat(500, 125);
+    BlinkPeriodMs = 500;
+    BlinkLastToggle = FrameClockMs;
 }
 
 void RestartBlink()

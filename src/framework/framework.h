@@ -70,6 +70,9 @@ extern int KeyModifiers;               // Shift 1, Ctrl 2, Alt 4, sampled every 
 constexpr int SIN_TABLE_SIZE = 4096;
 extern int16_t SinTable[SIN_TABLE_SIZE];
 
+// Puts the state above back to its program-start values (the window and mutex are not released).
+void ResetFrameworkCore();
+
 // ---- operations ----
 // The program entry: start-up, then the main loop; ends the process (exit code 0 after an orderly
 // end, 1 after a fatal error or for a second instance).
@@ -77,6 +80,9 @@ extern int16_t SinTable[SIN_TABLE_SIZE];
 // WinMain's start-up, everything before its main loop (for drivers that run the loop themselves,
 // such as an offline renderer).
 void FrameworkStartUp(HINSTANCE instance, char* commandLine, int showCommand);
+// WinMain's key and click repeats (500 ms, then every 125 ms) and the 500 ms blink period, from
+// FrameClockMs on.
+void StartRepeatsAndBlink();
 // One pass of WinMain's main loop. Returns 0 in the pass whose frame ended the program (after
 // AppExit and WM_DESTROY; the next pump then exits), 1 otherwise.
 int MainLoopPass();

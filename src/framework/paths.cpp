@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/kernel_misc.h"
 #include "platform/registry.h"
+#include "platform/initial_values.h"
 #include "platform/window.h"
 
 #include <cstdio>
@@ -27,6 +28,9 @@ namespace {
 void* ArgBlock = nullptr;  // the block SetArgv allocated last
 OPENFILENAMEA FileDialog;
 char FileDialogTitle[512];
+
+const InitialValues PathsStart(__argc, __argv, SavedWorkingDirectory, LibraryFolder, BrowseFolderResult, FileDialog,
+                             FileDialogTitle);
 
 // Windows command-line rules: blanks separate; quotes toggle a quoted section ("" inside it is a
 // literal quote); 2n backslashes + quote give n backslashes and a delimiting quote, 2n + 1 give n
@@ -80,6 +84,13 @@ std::vector<std::string> SplitCommandLine(const char* line)
 }
 
 }  // namespace
+
+void ResetPaths()
+{
+    std::free(ArgBlock);
+    ArgBlock = nullptr;
+    PathsStart.Restore();
+}
 
 void SetArgv(const char* commandLine)
 {

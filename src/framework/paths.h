@@ -13,6 +13,8 @@ constexpr int LIBRARY_FOLDER_SIZE = 771;
 extern char LibraryFolder[LIBRARY_FOLDER_SIZE];
 // The folder chosen by the last BrowseFolder.
 extern char BrowseFolderResult[260];
+// Frees the argument vector and puts the state above back to its program-start values.
+void ResetPaths();
 
 // Splits the command line (Windows rules for blanks, quotes and backslashes) into __argc/__argv,
 // after the program path. Fatal "SetArgv: Out of memory for arg allocation".

@@ -89,6 +89,8 @@ struct CursorShape {
     int sprite;        // frame number
 };
 extern CursorShape CursorShapes[CURSOR_SHAPES];
+// Puts the key, character, mouse, pad and cursor-shape state above back to its program-start values.
+void ResetKeyboardMouse();
 
 // ---- called by the window procedure ----
 void OnKeyDown(int virtualKey, LPARAM lParam);

@@ -2,6 +2,7 @@
 #include "show/distort.h"
 
 #include "display/surface.h"
+#include "platform/initial_values.h"
 #include "show/show.h"
 #include "show/ste_convert.h"
 
@@ -137,6 +138,16 @@ static DistortLineFn ChooseDistortLine()
 }
 
 DistortLineFn DrawDistortLine = ChooseDistortLine();
+
+namespace {
+const InitialValues DistortStart(DistortSource, SourceStride, SourceLines, LinePhase, LineOffsets,
+                                 DrawDistortLine);
+}  // namespace
+
+void ResetDistort()
+{
+    DistortStart.Restore();
+}
 
 void RenderDistortion()
 {

@@ -1,5 +1,7 @@
 // paths_test.cpp -- the argument vector, library files, the registry-held library folder and the cancelled dialogs.
 #include "../support/headless_session.h"
+#include "framework/paths.h"
+#include "input/keyboard_mouse.h"
 
 #include "platform/dialogs.h"
 #include "platform/kernel_misc.h"
@@ -120,7 +122,7 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir / "brix");
         RegistrySetFile((dir / "registry.txt").c_str());
-        ResetFrameworkState();
+        StartHeadlessLibrary();
     }
     void TearDown() override
     {
@@ -183,7 +185,7 @@ TEST_F(LibraryFolderLookup, RegistryStringsRoundTrip)
 
 TEST(Dialogs, AnswerCancelledAndRepaintAfterwards)
 {
-    ResetFrameworkState();
+    StartHeadlessLibrary();
     FrameworkStarted = 1;
     FullRefreshRequested = 0;
     MousePressedBits = 3;
