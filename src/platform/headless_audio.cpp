@@ -1,5 +1,6 @@
 // headless_audio.cpp -- the headless sound devices' lists, fault switches and record of calls.
 #include "platform/audio_sink.h"
+#include "platform/initial_values.h"
 
 #include <mutex>
 
@@ -12,6 +13,7 @@ HRESULT DsFaults[DS_STEP_COUNT] = {};
 int LockFaults = 0;
 MMRESULT WaveOpenFault = MMSYSERR_NOERROR;
 HeadlessDsRecord Record{};
+const InitialValues AudioDevicesStart(DsDevices, WaveDevices, DsFaults, LockFaults, WaveOpenFault);
 
 }  // namespace
 
@@ -19,12 +21,7 @@ void HeadlessAudioReset()
 {
     {
         std::lock_guard<std::mutex> held(FaultLock);
-        DsDevices = 2;
-        WaveDevices = 1;
-        for (HRESULT& fault : DsFaults)
-            fault = DS_OK;
-        LockFaults = 0;
-        WaveOpenFault = MMSYSERR_NOERROR;
+        AudioDevicesStart.Restore();
         const int objects = Record.liveObjects;
         const int buffers = Record.liveBuffers;
         Record = HeadlessDsRecord{};

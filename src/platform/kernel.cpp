@@ -1,7 +1,9 @@
 // kernel.cpp -- clocks, threads and events, with the headless backend's virtual clock and lockstep.
 #include "platform/clock.h"
 #include "platform/kernel_misc.h"
+#include "platform/headless_audio.h"
 #include "platform/headless_clock.h"
+#include "platform/message_box.h"
 #include "platform/platform.h"
 #include "platform/threads.h"
 #include "platform/window_backend.h"
@@ -190,6 +192,8 @@ void PlatformSelect(PlatformBackend backend)
     CurrentBackend = backend;
     VirtualNow.store(0);
     ResetPlatformState();
+    HeadlessClearMessageBoxes();
+    HeadlessAudioReset();
 }
 
 // ---- clocks ----

@@ -9,5 +9,7 @@ enum PlatformBackend {
 // The backend in force; chosen once by the program's main before any other platform call.
 extern PlatformBackend CurrentBackend;
 
-// Selects the backend. Selecting the headless backend also resets its virtual clock to 0.
+// Selects the backend and puts the platform layer back to program start: the window layer, the
+// display objects, the joysticks, the recorded message boxes and the headless sound devices; the
+// headless backend's virtual clock starts again at 0.
 void PlatformSelect(PlatformBackend backend);
