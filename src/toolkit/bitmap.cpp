@@ -312,8 +312,9 @@ void ResetBitmaps()
 {
     for (Bitmap* b : {&Font6x6Bitmap, &Font8x8Bitmap, &CursorBitmap, &IconBitmap, &GadgetBitmap, &SkinBitmap, &FlagBitmap})
         FreeTexture(b);
-    for (BlitBox& box : BlitBoxes)
-        std::free(box.pixels);
+    // Only the boxes still on the stack own their pixels; a restored one keeps a freed pointer.
+    for (int i = 0; i < BlitBoxDepth; ++i)
+        std::free(BlitBoxes[i].pixels);
     BitmapsStart.Restore();
 }
 
