@@ -21,5 +21,5 @@ extern HANDLE MixThread;                // the mixing thread, null while closed
 // The write-ahead distance for a latency and rate: ((ms x rate x 4) / 1000 + 3) rounded down to 4.
 uint32_t LatencyBytesFor(int latencyMs, int rate);
 
-// Puts the device state above back to its program-start values; the device is closed first.
+// Puts the device state above back to its program-start values (after the device is closed).
 void ResetDirectSoundOutput();

@@ -158,5 +158,6 @@ extern char DriverDescription[256];
 // Output rate in Hz given to the last OpenDriver.
 extern int MixRate;
 
-// Puts the settings, device list and voice state back to their program-start values; the driver is closed first.
+// Puts the settings, device list and voice state back to their program-start values (after
+// CloseDriver).
 void ResetSoundDriver();

@@ -21,5 +21,5 @@ extern int NextBlock;                      // 0..7, the block refilled next
 extern std::atomic<bool> WaveClosing;      // set while CloseDevice runs: late notifications refill nothing
 extern HANDLE RefillThread;                // the output thread, null while closed
 
-// Puts the device state above back to its program-start values; the device is closed first.
+// Puts the device state above back to its program-start values (after the device is closed).
 void ResetWaveOutOutput();

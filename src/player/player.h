@@ -121,5 +121,6 @@ bool VoiceIsPlaying(int voice);
 // (0..255); -1 when none.
 int FindVoice(int limit);
 
-// Stops every playing module and puts the player's state back to its program-start values; CloseOutput first.
+// Stops every playing module and puts the player's state back to its program-start values (after
+// CloseOutput).
 void ResetPlayer();
