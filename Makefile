@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test asan tsan bench fuzz clean bootstrap
+.PHONY: all build run test golden-update asan tsan bench fuzz clean bootstrap web web-test web-serve
 
 all: build
 
@@ -19,6 +19,11 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Rewrites tests/golden/expected/ from this build, only on purpose (review its diff before the
+# commit), and keeps the renders in $(BUILD)/golden/ as references for later mismatches.
+golden-update: build
+	cd $(BUILD) && ZEPHYRINE_GOLDEN_UPDATE=1 tests/test_golden --gtest_filter='GoldenRuns.*'
 
 # The same tests under AddressSanitizer + UndefinedBehaviorSanitizer, and under ThreadSanitizer.
 asan: bootstrap
@@ -39,5 +44,23 @@ FUZZ_SECONDS ?= 60
 fuzz: bootstrap
 	@scripts/fuzz $(FUZZ_SECONDS)
 
+# The pages, built with Debian's emscripten into build-web/ (its JavaScript optimizer finds acorn
+# through NODE_PATH); the native build supplies the build-time generators and, for web-test,
+# showrender and modplay to compare with.
+WEB_BUILD ?= build-web
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web: build
+	@scripts/bootstrap --web
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEPHYRINE_HOST_BUILD=$(abspath $(BUILD)) >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The pages in headless Chromium against showrender and modplay; screenshots in build-web/test/.
+web-test: web
+	python3 tests/web/web_test.py --web $(WEB_BUILD) --native $(BUILD) --modules ../shared/modules
+
+# The pages on http://127.0.0.1:8000/ with the headers they need.
+web-serve: web
+	python3 $(WEB_BUILD)/serve.py
+
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz $(WEB_BUILD)

@@ -80,9 +80,6 @@ void ResetFrameworkCore();
 // WinMain's start-up, everything before its main loop (for drivers that run the loop themselves,
 // such as an offline renderer).
 void FrameworkStartUp(HINSTANCE instance, char* commandLine, int showCommand);
-// WinMain's key and click repeats (500 ms, then every 125 ms) and the 500 ms blink period, from
-// FrameClockMs on.
-void StartRepeatsAndBlink();
 // One pass of WinMain's main loop. Returns 0 in the pass whose frame ended the program (after
 // AppExit and WM_DESTROY; the next pump then exits), 1 otherwise.
 int MainLoopPass();

@@ -11,6 +11,7 @@
 #include "display/flipbox.h"
 #include "display/primitives.h"
 #include "display/surface.h"
+#include "framework/file_dialogs.h"
 #include "framework/framework.h"
 #include "framework/hooks.h"
 #include "framework/paths.h"
@@ -66,6 +67,7 @@ void FrameworkReset(PlatformBackend backend)
     ResetClipStack();
     ResetPrimitives();
     ResetSurfaces();
+    ResetFileDialogs();
     ResetPaths();
     ResetFrameworkCore();
 

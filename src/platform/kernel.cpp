@@ -1,12 +1,9 @@
 // kernel.cpp -- clocks, threads and events, with the headless backend's virtual clock and lockstep.
 #include "platform/clock.h"
 #include "platform/kernel_misc.h"
-#include "platform/headless_audio.h"
 #include "platform/headless_clock.h"
-#include "platform/message_box.h"
-#include "platform/platform.h"
+#include "platform/backend_choice.h"
 #include "platform/threads.h"
-#include "platform/window_backend.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,8 +18,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-PlatformBackend CurrentBackend = PLATFORM_SDL;
 
 namespace {
 
@@ -55,6 +50,7 @@ struct KernelObject {
 
 std::mutex Lock;                    // guards every kernel object and the lockstep state
 std::condition_variable Changed;    // signalled on every state change under Lock
+std::atomic<bool> VirtualClock{false};  // the headless backend's clock rules, not real time
 std::atomic<DWORD> VirtualNow{0};   // the headless clock, milliseconds
 std::atomic<bool> FreeRunning{false};
 std::vector<KernelObject*> Participants;  // in creation order, so wake-ups are deterministic
@@ -78,7 +74,7 @@ DWORD FreeBaseMs = 0;
 
 bool Lockstep()
 {
-    return CurrentBackend == PLATFORM_HEADLESS && !FreeRunning.load(std::memory_order_relaxed);
+    return VirtualClock.load(std::memory_order_relaxed) && !FreeRunning.load(std::memory_order_relaxed);
 }
 
 bool Due(DWORD deadline, DWORD now)
@@ -158,7 +154,7 @@ void ThreadMain(KernelObject* t)
 DWORD RealNow()
 {
     using namespace std::chrono;
-    if (CurrentBackend == PLATFORM_HEADLESS)
+    if (VirtualClock.load(std::memory_order_relaxed))
         return FreeBaseMs + static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now() - FreeBase).count());
     return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
@@ -186,21 +182,18 @@ void FreeClockLoop()
 
 }  // namespace
 
-void PlatformSelect(PlatformBackend backend)
+void UseVirtualClock(bool on)
 {
     HeadlessSetFreeRunning(false);
-    CurrentBackend = backend;
+    VirtualClock.store(on);
     VirtualNow.store(0);
-    ResetPlatformState();
-    HeadlessClearMessageBoxes();
-    HeadlessAudioReset();
 }
 
 // ---- clocks ----
 
 DWORD GetTickCount()
 {
-    if (CurrentBackend == PLATFORM_HEADLESS)
+    if (VirtualClock.load(std::memory_order_relaxed))
         return FreeRunning.load() ? RealNow() : VirtualNow.load();
     return RealNow();
 }

@@ -1,8 +1,12 @@
-// message_box.cpp -- message boxes: stderr always, an SDL box on a display, a record when headless.
+// message_box.cpp -- message boxes: stderr always, an SDL box on a display, the page on the web, a record when headless.
 #include "platform/message_box.h"
-#include "platform/platform.h"
+#include "platform/backend_choice.h"
 
 #include "platform/sdl_api.h"
+
+#ifdef __EMSCRIPTEN__
+#include "platform/web_page.h"
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,20 +19,52 @@ std::vector<RecordedMessageBox> Boxes;
 
 HWND ForegroundWindow = nullptr;
 
+namespace {
+
+// An SDL box where there is a display to show it on.
+void SdlShow(const char* text, const char* caption, UINT)
+{
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (((display && *display) || (wayland && *wayland)) && SdlLoad())
+        SdlLib.SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+}
+
+void HeadlessShow(const char* text, const char* caption, UINT type)
+{
+    std::lock_guard<std::mutex> held(BoxLock);
+    Boxes.push_back({text, caption, type});
+}
+
+}  // namespace
+
+// How a backend shows a box (after it went to stderr).
+struct MessageBoxBackend {
+    void (*Show)(const char* text, const char* caption, UINT type);
+};
+
+const MessageBoxBackend SdlBoxes = {SdlShow};
+const MessageBoxBackend HeadlessBoxes = {HeadlessShow};
+#ifdef __EMSCRIPTEN__
+// The page shows the box over its picture.
+const MessageBoxBackend WebBoxes = {[](const char* text, const char* caption, UINT) { WebShowMessage(caption, text); }};
+#endif
+
+namespace {
+const MessageBoxBackend* Shower = &SdlBoxes;
+}  // namespace
+
+void SelectMessageBoxes(const MessageBoxBackend& backend)
+{
+    Shower = &backend;
+}
+
 int MessageBoxA(HWND, const char* text, const char* caption, UINT type)
 {
     const char* t = text ? text : "";
     const char* c = caption ? caption : "";
     std::fprintf(stderr, "%s: %s\n", c, t);
-    if (CurrentBackend == PLATFORM_HEADLESS) {
-        std::lock_guard<std::mutex> held(BoxLock);
-        Boxes.push_back({t, c, type});
-        return IDOK;
-    }
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (((display && *display) || (wayland && *wayland)) && SdlLoad())
-        SdlLib.SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c, t, nullptr);
+    Shower->Show(t, c, type);
     return IDOK;
 }
 

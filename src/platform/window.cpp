@@ -83,9 +83,18 @@ void FlushPresentation()
 
 // ---- for the backends ----
 
+namespace {
+const WindowBackend* Backend = &SdlWindowBackend;
+}  // namespace
+
+void SelectWindowBackend(const WindowBackend& backend)
+{
+    Backend = &backend;
+}
+
 const WindowBackend& CurrentWindowBackend()
 {
-    return CurrentBackend == PLATFORM_HEADLESS ? HeadlessWindowBackend : SdlWindowBackend;
+    return *Backend;
 }
 
 WindowRecord* TheWindow()

@@ -3,6 +3,7 @@
 
 #include "platform/initial_values.h"
 #include "player/module_file.h"
+#include "player/profile.h"
 #include "player/tick.h"
 
 #include <new>
@@ -116,6 +117,18 @@ void SetBufferMs(int ms)
 void SetLatencyMs(int ms)
 {
     LatencyMs = ms < 1 ? 1 : ms;
+}
+
+void SetPlaybackProfile(Module* module, int profile)
+{
+    if (!module)
+        return;
+    module->profile = profile == PROFILE_TRACKER ? PROFILE_TRACKER : PROFILE_ORIGINAL;
+    module->rules = ProfileRules(module->profile, module->format);
+    if (module->format == FORMAT_S3M && module->loadedSongLength) {
+        bool toMarker = module->rules->songEndsAtEndMarker && module->ordersBeforeEnd;
+        module->songLength = toMarker ? module->ordersBeforeEnd : module->loadedSongLength;
+    }
 }
 
 bool OutputIsOpen()

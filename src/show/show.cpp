@@ -142,7 +142,7 @@ static void StepShow()
         break;
     case SHOW_MAIN:
         ShowStep++;
-        if (!part.partRun() || NewKey == 32)
+        if (!part.partRun() || NewKey == VK_SPACE)
             ShowState = SHOW_FADE_OUT;
         break;
     case SHOW_FADE_OUT:
@@ -199,7 +199,7 @@ int ShowFrame()
         SetUpArea();
         StepShow();
     }
-    if (LastKey == 27 || ShowOver) {
+    if (LastKey == VK_ESCAPE || ShowOver) {
         StopMusic();
         return 0;
     }

@@ -3,6 +3,7 @@
 #include "framework/paths.h"
 #include "input/keyboard_mouse.h"
 
+#include "framework/file_dialogs.h"
 #include "platform/dialogs.h"
 #include "platform/kernel_misc.h"
 #include "platform/registry.h"

@@ -3,6 +3,7 @@
 
 #include "framework/framework.h"
 #include "framework/reset.h"
+#include "input/keyboard_mouse.h"
 #include "platform/platform.h"
 
 // The library back at program start on the headless backend, with what WinMain and the show's

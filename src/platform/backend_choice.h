@@ -1,0 +1,28 @@
+// backend_choice.h -- inside the platform layer: what PlatformSelect (platform.cpp) sets in the
+// common layers when it chooses a backend; nothing else calls these.
+#pragma once
+
+// The clocks, sleeps and waits follow the headless virtual clock (from 0 ms) rather than real
+// time; free running is switched off (kernel.cpp).
+void UseVirtualClock(bool on);
+
+// The joysticks behind DirectInput, with no headless joysticks declared (dinput.cpp).
+struct JoystickBackend;
+extern const JoystickBackend SdlJoysticks;
+extern const JoystickBackend HeadlessJoysticks;
+void SelectJoysticks(const JoystickBackend& backend);
+
+// The monochrome text screen: its own window, or a count of presents (mono_display.cpp).
+struct MonoScreenBackend;
+extern const MonoScreenBackend SdlMonoScreen;
+extern const MonoScreenBackend HeadlessMonoScreen;
+void SelectMonoScreen(const MonoScreenBackend& backend);
+
+// Message boxes: an SDL box, or a record for tests (message_box.cpp).
+struct MessageBoxBackend;
+extern const MessageBoxBackend SdlBoxes;
+extern const MessageBoxBackend HeadlessBoxes;
+#ifdef __EMSCRIPTEN__
+extern const MessageBoxBackend WebBoxes;
+#endif
+void SelectMessageBoxes(const MessageBoxBackend& backend);
