@@ -15,6 +15,7 @@
 #include "platform/web_page.h"
 #include "platform/window.h"
 #include "player/player.h"
+#include "player/profile.h"
 #include "show/headless_show.h"
 #include "show/show.h"
 
@@ -38,8 +39,10 @@ enum PlayerField {
 };
 int32_t PlayerStatus[FIELD_COUNT];
 
-// The player page mixes at the rate most sound cards run at; the show keeps its 22050 Hz.
-constexpr int PLAYER_RATE = 44100;
+// The player page mixes as modplay plays: band-limited sinc interpolation at the rate most
+// sound cards run at, with the headroom for the module's channels; the show keeps its 22050 Hz.
+constexpr int PLAYER_RATE = 48000;
+constexpr int PLAYER_RAMP_MS = 2;
 constexpr int PLAYER_POLL_MS = 50;
 
 int RunShow(char* program)
@@ -112,6 +115,10 @@ Module* Load()
     if (!module) {
         std::printf("%s is not a module the player reads: %s.\n", name.c_str(), LoadStatusText(LoadStatus));
     } else {
+        SetPlaybackProfile(module, PROFILE_ORIGINAL);
+        SetMixLevels(module->channelCount, 0);
+        std::printf("mixer: sinc at %d Hz, headroom for %d channels, ramp %d ms\n", PLAYER_RATE,
+                    module->channelCount, PLAYER_RAMP_MS);
         PrintModuleInfo(name.c_str(), module);
     }
     std::printf("--info-end\n");
@@ -133,7 +140,8 @@ int RunPlayer()
     PlatformSelect(PLATFORM_WEB);
     SetOutputType(2);
     SelectOutputDevice(0);
-    SetMixerChoice(0);
+    SetMixerChoice(MIXER_CHOICE_SINC);
+    VolumeRampMs = PLAYER_RAMP_MS;
     SetBufferMs(30);
     SetLatencyMs(35);
     Module* module = nullptr;

@@ -8,6 +8,7 @@
 // or a note's end sounds as the sample does and never reads data the walk would not play.
 #include "audio/mixer.h"
 #include "audio/mixer_walk.h"
+#include "platform/initial_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +132,7 @@ struct InterpKernel {
     static constexpr int TAPS = Mode == INTERP_SINC ? SINC_TAPS : Mode == INTERP_CUBIC ? CUBIC_TAPS : Mode == INTERP_LINEAR ? 2 : 1;
     static constexpr int BEFORE = Mode == INTERP_SINC ? 3 : Mode == INTERP_CUBIC ? 1 : 0;  // taps before the position
     static constexpr int ROW = TAPS == 8 ? 8 : 4;  // a table row's width: the frames one load reads
+    static constexpr int EDGE_FRAMES = 16;          // covers every row that reaches past the loop end
 
     struct Gains {
         MixCursor* cursor;     // gains and ramp, updated as frames are mixed
@@ -139,9 +141,13 @@ struct InterpKernel {
         uint32_t loopEnd;      // frames at and past it are never read directly
         uint32_t loopLength;
         uint8_t loopMode;      // LOOP_FORWARD, LOOP_PINGPONG or none
+        // A mono sample's frames around the loop end as the taps read them (past it, the frames
+        // the loop plays next), at 16-bit scale: the taps there read them in one piece.
+        int64_t edgeFirst;     // frame of edge[0]: loop end - EDGE_FRAMES / 2
+        alignas(16) int16_t edge[EDGE_FRAMES];
     };
 
-    static bool PrepareVoice(Gains& g, Voice* v, SampleRecord* s, int, int left, int right, bool, uint64_t step)
+    static bool PrepareVoice(Gains& g, Voice* v, SampleRecord* s, int kind, int left, int right, bool, uint64_t step)
     {
         MixCursor& c = v->mix.note;
         const int32_t targetLeft = GainOf(left), targetRight = GainOf(right);
@@ -157,6 +163,18 @@ struct InterpKernel {
                      : (s->loopMode & LOOP_FORWARD) ? LOOP_FORWARD
                      : (s->loopMode & LOOP_PINGPONG) ? LOOP_PINGPONG
                                                      : LOOP_NONE;
+        if constexpr (Mode != INTERP_NEAREST) {
+            const auto* data = static_cast<const uint8_t*>(s->data);
+            g.edgeFirst = int64_t(g.loopEnd) - EDGE_FRAMES / 2;
+            for (int k = 0; k < EDGE_FRAMES; ++k) {
+                int l = 0, r = 0;
+                if (kind == KIND_MONO8)
+                    TapValue<KIND_MONO8>(data, g.edgeFirst + k, g, l, r);
+                else if (kind == KIND_MONO16)
+                    TapValue<KIND_MONO16>(data, g.edgeFirst + k, g, l, r);
+                g.edge[k] = static_cast<int16_t>(l);
+            }
+        }
         const FilterTables& t = Tables();
         if constexpr (Mode == INTERP_SINC) {
             const uint64_t one = uint64_t(1) << 32;
@@ -307,6 +325,8 @@ struct InterpKernel {
             int32_t sumL = 0, sumR = 0;
             if (first >= 0 && first + TAPS <= g.loopEnd) {
                 Dot<Kind>(d, first, c, sumL, sumR);
+            } else if (MONO && first >= g.edgeFirst && first + ROW <= g.edgeFirst + EDGE_FRAMES) {
+                Dot<KIND_MONO16>(reinterpret_cast<const uint8_t*>(g.edge), first - g.edgeFirst, c, sumL, sumR);
             } else {
                 for (int k = 0; k < TAPS; ++k) {
                     int tl, tr;
@@ -469,6 +489,7 @@ struct Tail {
 constexpr int MAX_TAILS = 64;  // more cuts at once are cut hard
 Tail Tails[MAX_TAILS];
 int TailCount = 0;
+const InitialValues TailsStart(Tails, TailCount);
 
 // MixVoices: every voice of the list. A voice whose note began since the last pass rises from
 // silence over the ramp.
@@ -583,6 +604,11 @@ void InterpMixTails(uint8_t* dst, const void* owner, uint32_t bytes)
 }
 
 }  // namespace
+
+void ResetMixerTails()
+{
+    TailsStart.Restore();
+}
 
 void CaptureTail(Voice& v, const void* owner)
 {

@@ -66,7 +66,8 @@ const InterpVariant* InterpVariantFor(int choice)
 const OutputRoutines* OpenedOutput = nullptr;
 bool StandardInUse = false;
 const InitialValues SoftwareDriverStart(FramesPerBlock, BytesPerBlock, AccumShift, MixRing, RingBytes, RingPos,
-                                        Mixer, Output, DeviceGuids, DriverCpu, OpenedOutput, StandardInUse);
+                                        Mixer, Output, DeviceGuids, EchoActive.value, DriverCpu, OpenedOutput,
+                                        StandardInUse);
 
 // The output routines for OutputType, and the text they add to the description.
 const OutputRoutines* OutputFor(int type, const char** suffix)
@@ -345,7 +346,6 @@ void SoftEchoOff()
 void ResetSoftwareDriver()
 {
     SoftwareDriverStart.Restore();
-    EchoActive = 0;
 }
 
 SoundDriver SoftwareDriver = {

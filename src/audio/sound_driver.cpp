@@ -36,15 +36,15 @@ int MixRate = 0;
 SoundDriver* CurrentDriver = &SoftwareDriver;
 
 namespace {
-const InitialValues SoundDriverStart(OutputType, OutputDevice, MixerChoice, BufferMs, LatencyMs, DeviceCount,
-                                     DeviceNames, DriverDescription, MixRate, CurrentDriver);
+const InitialValues SoundDriverStart(OutputType, OutputDevice, MixerChoice, BufferMs, LatencyMs, MixBusy, MixEpoch,
+                                     VolumeRampMs.value, MixGain.value, DeviceCount, DeviceNames,
+                                     DriverDescription, MixRate, CurrentDriver);
 }  // namespace
 
 void ResetSoundDriver()
 {
-    SoundDriverStart.Restore();
     FreeVoiceArray();
-    MixBusy.store(0);
+    SoundDriverStart.Restore();
 }
 
 void VoiceListInit(VoiceRing* head)

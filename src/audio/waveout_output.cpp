@@ -18,13 +18,12 @@ std::atomic<bool> WaveClosing{false};
 HANDLE RefillThread = nullptr;
 
 namespace {
-const InitialValues WaveOutOutputStart(WaveHandle, WaveBlocks, NextBlock, RefillThread);
+const InitialValues WaveOutOutputStart(WaveHandle, WaveBlocks, NextBlock, WaveClosing, RefillThread);
 }  // namespace
 
 void ResetWaveOutOutput()
 {
     WaveOutOutputStart.Restore();
-    WaveClosing.store(false);
 }
 
 namespace {

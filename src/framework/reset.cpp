@@ -2,6 +2,7 @@
 #include "framework/reset.h"
 
 #include "audio/dsound_output.h"
+#include "audio/mixer.h"
 #include "audio/software_driver.h"
 #include "audio/sound_driver.h"
 #include "audio/sound_startup.h"
@@ -49,6 +50,7 @@ void FrameworkReset(PlatformBackend backend)
     ResetDirectSoundOutput();
     ResetWaveOutOutput();
     ResetSoftwareDriver();
+    ResetMixerTails();
     ResetSoundDriver();
 
     ResetMenus();

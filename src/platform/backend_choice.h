@@ -10,12 +10,18 @@ void UseVirtualClock(bool on);
 struct JoystickBackend;
 extern const JoystickBackend SdlJoysticks;
 extern const JoystickBackend HeadlessJoysticks;
+#ifdef __EMSCRIPTEN__
+extern const JoystickBackend WebJoysticks;
+#endif
 void SelectJoysticks(const JoystickBackend& backend);
 
 // The monochrome text screen: its own window, or a count of presents (mono_display.cpp).
 struct MonoScreenBackend;
 extern const MonoScreenBackend SdlMonoScreen;
 extern const MonoScreenBackend HeadlessMonoScreen;
+#ifdef __EMSCRIPTEN__
+extern const MonoScreenBackend WebMonoScreen;
+#endif
 void SelectMonoScreen(const MonoScreenBackend& backend);
 
 // Message boxes: an SDL box, or a record for tests (message_box.cpp).

@@ -5,8 +5,10 @@
 // the subsystem's Reset function restores them with Restore().
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -27,6 +29,8 @@ public:
             else
                 std::memcpy(k.where, k.bytes.data(), k.size);
         }
+        for (const auto& store : atomicStores)
+            store();
     }
 
 private:
@@ -50,5 +54,13 @@ private:
         kept.push_back(std::move(k));
     }
 
+    // An atomic is stored to, as another thread may be looking at it.
+    template <typename T>
+    void Keep(std::atomic<T>& variable)
+    {
+        atomicStores.push_back([&variable, start = variable.load()] { variable.store(start); });
+    }
+
     std::vector<Kept> kept;
+    std::vector<std::function<void()>> atomicStores;
 };

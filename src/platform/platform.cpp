@@ -35,9 +35,10 @@ void PlatformSelect(PlatformBackend backend)
     SelectMessageBoxes(headless ? HeadlessBoxes : SdlBoxes);
 #ifdef __EMSCRIPTEN__
     if (backend == PLATFORM_WEB) {
-        Window = &WebWindowBackend;
+        SelectWindowBackend(WebWindowBackend);
         Audio = &WebAudioBackend;
-        // No joysticks and no text screen: their SDL records find no SDL in a page.
+        SelectJoysticks(WebJoysticks);
+        SelectMonoScreen(WebMonoScreen);
         SelectMessageBoxes(WebBoxes);
     }
 #endif

@@ -16,11 +16,6 @@ std::string LoadError;  // why loading failed, empty when it did not
 
 void LoadLibrary()
 {
-#ifdef __EMSCRIPTEN__
-    // A page has no shared libraries (its dlopen would abort the program).
-    LoadError = "SDL is not available in a web page";
-    return;
-#endif
     // RTLD_NOW: a missing symbol shows here, not halfway through a call.
     void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!library) {

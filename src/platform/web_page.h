@@ -20,7 +20,6 @@ enum WebEventKind : int32_t {
     WEB_BUTTON_UP = 5,     // button, x, y
     WEB_WHEEL = 6,         // notches, positive away from the user
     WEB_ACTIVATE = 7,      // 1 shown, 0 hidden
-    WEB_CLOSE = 8,         // the page asks the program to end
     // Commands of the player page, read by the page's own entry code.
     WEB_COMMAND_LOAD = 20,      // the module file "/module" was written, its name in "/module-name"
     WEB_COMMAND_PAUSE = 21,     // toggle

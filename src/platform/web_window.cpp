@@ -102,9 +102,6 @@ void Translate(const int32_t* e)
     case WEB_ACTIVATE:
         QueueActivation(e[1] != 0, now);
         break;
-    case WEB_CLOSE:
-        QueueMessage(WM_CLOSE, 0, 0, now);
-        break;
     default:
         break;
     }

@@ -32,6 +32,7 @@ FIRST_FRAME_LIMIT_MS = 2000
 RECORD_SECONDS = 3
 SHOW_RATE = 22050
 SHOW_VOICES = 8
+LIVE_LAG_STEPS = 10                # how far the drawn picture may trail the program's step
 
 failures = []
 
@@ -151,7 +152,7 @@ def render_music(native, web, seconds, folder):
     # The page mixes with the standard mixer: a WebAssembly machine has no MMX.
     wav = os.path.join(folder, 'music.wav')
     subprocess.run([os.path.join(native, 'modplay'), '--render', wav, '--seconds', str(seconds),
-                    '--rate', str(SHOW_RATE), '--voices', str(SHOW_VOICES), '--mixer', 'standard',
+                    '--rate', str(SHOW_RATE), '--voices', str(SHOW_VOICES), '--mixer', 'standard', '--profile', 'original',
                     os.path.join(web, 'zephyrine.mod')], check=True, stdout=subprocess.DEVNULL)
     return wav_samples(wav)
 
@@ -175,10 +176,28 @@ def deterministic(page, base, native, web, out):
                 sound = from_base64_int16(page.evaluate('Zephyrine.int16Base64(window.zephyrineRendered.sound)'))
                 same, n, _ = compare_sound(sound, music)
                 check(n > step * SHOW_RATE // 50 and same == n,
-                      f'sound to step {step} equals modplay --render --mixer standard', f'{same}/{n} samples equal')
+                      f'sound to step {step} equals modplay --render --profile original --mixer standard', f'{same}/{n} samples equal')
                 _, _, r = compare_sound(sound, show_sound)
                 check(r >= 0.99, f'sound to step {step} correlates with showrender --wav', f'correlation {r:.5f}')
         page.screenshot(os.path.join(out, 'until.png'))
+
+
+# The program's step and the canvas's picture, taken together.
+GRAB = 'JSON.stringify({step: Zephyrine.module._WebShowStep(), rgb: Zephyrine.canvasRgb()})'
+
+
+def matches_deterministic(native, grab):
+    """Whether a live picture is the deterministic frame of its step or of one just before (the
+    page draws at its display frames, a busy machine some steps behind the program); notes
+    which in grab['seen']."""
+    with tempfile.TemporaryDirectory() as folder:
+        candidates = [s for s in range(grab['step'], grab['step'] - LIVE_LAG_STEPS - 1, -1) if s >= 0]
+        run_showrender(native, candidates, grab['step'], folder)
+        live_rgb = base64.b64decode(grab['rgb'])
+        matched = next((s for s in candidates
+                        if read_png_rgb(os.path.join(folder, f'frame_{s:05d}.png'))[2] == live_rgb), None)
+    grab['seen'] = f'program at step {grab["step"]}, picture of step {matched}'
+    return matched is not None
 
 
 def live(page, base, native, web, out, minute):
@@ -192,25 +211,16 @@ def live(page, base, native, web, out, minute):
           page.evaluate('Zephyrine.state.sound'))
     page.wait_for('Zephyrine.module._WebShowStep() >= 40', 10, 'step 40')
     page.screenshot(os.path.join(out, 'live_title.png'))
-    grab = page.evaluate('JSON.stringify({step: Zephyrine.module._WebShowStep(), rgb: Zephyrine.canvasRgb()})')
-    grab = json.loads(grab)
+    grab = json.loads(page.evaluate(GRAB))
 
-    # The live picture is a deterministic frame of the step it was at (or of one just before).
-    with tempfile.TemporaryDirectory() as folder:
-        candidates = [s for s in range(grab['step'] - 3, grab['step'] + 1) if s >= 0]
-        run_showrender(native, candidates, grab['step'], folder)
-        live_rgb = base64.b64decode(grab['rgb'])
-        matched = [s for s in candidates
-                   if read_png_rgb(os.path.join(folder, f'frame_{s:05d}.png'))[2] == live_rgb]
-        check(bool(matched), 'the live title picture equals a deterministic frame',
-              f'step {grab["step"]}, equal to {matched}')
+    check(matches_deterministic(native, grab), 'the live title picture equals a deterministic frame', grab['seen'])
 
     page.wait_for('Zephyrine.state.recorded', RECORD_SECONDS + 10, 'the recorded sound')
     received = from_base64_int16(page.evaluate('Zephyrine.int16Base64(Zephyrine.state.recorded)'))
     with tempfile.TemporaryDirectory() as folder:
         reference = render_music(native, web, RECORD_SECONDS + 1, folder)
     same, n, r = compare_sound(received, reference)
-    check(n > SHOW_RATE and (same == n or r >= 0.99), 'the worklet received modplay --render --mixer standard of zephyrine.mod',
+    check(n > SHOW_RATE and (same == n or r >= 0.99), 'the worklet received modplay --render --profile original --mixer standard of zephyrine.mod',
           f'{same}/{n} samples equal, correlation {r:.5f}, leading silence {first_sound(received) // 2} frames')
 
     if minute:
@@ -223,10 +233,12 @@ def live(page, base, native, web, out, minute):
 
     # The title gives way to the text pages, which move from frame to frame.
     page.wait_for('Zephyrine.module._WebShowStep() >= 280', 10, 'step 280')
-    first_page = page.evaluate('Zephyrine.canvasRgb()')
+    text_page = json.loads(page.evaluate(GRAB))
     time.sleep(0.3)
     later = page.evaluate('Zephyrine.canvasRgb()')
-    check(first_page != grab['rgb'] and later != first_page, 'the live show animates after its title')
+    check(text_page['rgb'] != grab['rgb'] and later != text_page['rgb'], 'the live show animates after its title')
+    check(matches_deterministic(native, text_page), 'a live text page picture equals a deterministic frame',
+          text_page['seen'])
     page.screenshot(os.path.join(out, 'live_text_page.png'))
 
     underruns = page.evaluate('Zephyrine.soundCounter(Zephyrine.SOUND.UNDERRUNS)')
@@ -245,6 +257,28 @@ def settle(page, expression, seconds):
         page.wait_for(expression, seconds)
     except TimeoutError:
         pass
+
+
+def resampled(page, base, native, web):
+    """With Web Audio at another rate than the show's, the worklet interpolates: it still takes
+    the show's frames, at the show's pace."""
+    rate = 48000
+    page.navigate(f'{base}/index.html?record=2&audiorate={rate}')
+    page.wait_for('Zephyrine.state.loadedMs !== null && document.getElementById("note").textContent.startsWith("Click")',
+                  30, 'the start note')
+    page.click(400, 260)
+    page.wait_for('Zephyrine.state.recorded', 12, 'the recorded sound')
+    context = page.evaluate('Zephyrine.state.soundRate')
+    r0, t0 = page.evaluate('[Zephyrine.soundCounter(Zephyrine.SOUND.READ), performance.now()]')
+    time.sleep(2)
+    r1, t1 = page.evaluate('[Zephyrine.soundCounter(Zephyrine.SOUND.READ), performance.now()]')
+    pace = (r1 - r0) / ((t1 - t0) / 1000)
+    received = from_base64_int16(page.evaluate('Zephyrine.int16Base64(Zephyrine.state.recorded)'))
+    with tempfile.TemporaryDirectory() as folder:
+        same, n, _ = compare_sound(received, render_music(native, web, 3, folder))
+    check(context == rate and same == n and n > SHOW_RATE and abs(pace - SHOW_RATE) < SHOW_RATE * 0.05,
+          f'at {rate} Hz the worklet takes the show\'s frames at 22050 a second',
+          f'context {context} Hz, {same}/{n} samples equal, {pace:.0f} frames/s')
 
 
 def player(page, base, modules, out):
@@ -300,7 +334,8 @@ def not_isolated(browser, web, modules):
 
 def sizes(web):
     total = 0
-    for name in ('zephyrine.wasm', 'zephyrine.js', 'zephyrine.worker.js', 'page.js', 'show.js', 'sound_worklet.js'):
+    for name in ('zephyrine.wasm', 'zephyrine.js', 'zephyrine.worker.js', 'page.js', 'show.js', 'player.js',
+                 'sound_worklet.js'):
         total += len(gzip.compress(open(os.path.join(web, name), 'rb').read(), 9))
     check(total < SIZE_LIMIT, 'wasm and scripts under 1.5 MB compressed', f'{total} bytes gzip -9')
 
@@ -322,6 +357,7 @@ def main():
         page = browser.new_page()
         deterministic(page, server.base, native, web, out)
         live(page, server.base, native, web, out, args.minute)
+        resampled(page, server.base, native, web)
         not_isolated(browser, web, modules)
         if os.path.isdir(modules):
             player(page, server.base, modules, out)

@@ -6,7 +6,7 @@
 const Zephyrine = (() => {
     const EVENT = {
         KEY_DOWN: 1, KEY_UP: 2, MOUSE_MOVE: 3, BUTTON_DOWN: 4, BUTTON_UP: 5, WHEEL: 6,
-        ACTIVATE: 7, CLOSE: 8, LOAD: 20, PAUSE: 21, ORDER: 22,
+        ACTIVATE: 7, LOAD: 20, PAUSE: 21, ORDER: 22,
     };
     const RING_SLOTS = 256;
     const EVENT_WORDS = 4;
@@ -146,7 +146,11 @@ const Zephyrine = (() => {
 
     // The canvas's keys, pointer and wheel become the program's window events.
     function forwardInput(target) {
-        const keyWords = (kind, e) => [kind, e.keyCode, kind === EVENT.KEY_DOWN && e.key.length === 1 ? e.key.charCodeAt(0) : 0, 0];
+        // The character a key down types: printable ones, and the four control keys the
+        // system also reports as characters.
+        const CONTROL_CHARACTERS = { Enter: 13, Backspace: 8, Escape: 27, Tab: 9 };
+        const character = e => e.key.length === 1 ? e.key.charCodeAt(0) : CONTROL_CHARACTERS[e.key] || 0;
+        const keyWords = (kind, e) => [kind, e.keyCode, kind === EVENT.KEY_DOWN ? character(e) : 0, 0];
         window.addEventListener('keydown', e => {
             if (e.ctrlKey || e.metaKey)
                 return;  // the browser's own shortcuts

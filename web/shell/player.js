@@ -16,8 +16,8 @@
         return;
     }
     const params = new URLSearchParams(location.search);
-    const recordFrames = Math.round(Number(params.get('record') || 0) * 44100);
-    const RATE = 44100;  // PLAYER_RATE of the entry
+    const recordFrames = Math.round(Number(params.get('record') || 0) * 48000);
+    const RATE = 48000;  // PLAYER_RATE of the entry
     const STATE = { EMPTY: 0, PLAYING: 1, PAUSED: 2, FAILED: 3 };
 
     // The program prints a module's facts between two marker lines.

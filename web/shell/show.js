@@ -2,6 +2,8 @@
 // index.html?until=STEP shows the frame of that step on the headless clock instead.
 'use strict';
 
+const SHOW_RATE = 22050;  // Hz, the show's mixing rate
+
 (async () => {
     const note = document.getElementById('note');
     const overlay = document.getElementById('overlay');
@@ -34,8 +36,9 @@
                 if (until !== null)
                     return;
                 status.textContent = code === 0 ? 'The show has ended.' : 'The show stopped (exit code ' + code + ').';
-                if (until === null)
-                    say(status.textContent + ' Reload the page to see it again.', code !== 0);
+                // A fatal error's own message stays on screen above the ending.
+                const message = Zephyrine.state.message ? Zephyrine.state.message + '. ' : '';
+                say(message + status.textContent + ' Reload the page to see it again.', code !== 0);
             },
             onAbort: what => say('The show failed: ' + what, true),
             onMessage: (caption, text) => say(caption + ': ' + text, true),
@@ -70,7 +73,7 @@
         return;
     }
 
-    say('Click or press a key to start the show. Space skips a waiting page, Escape ends the show.');
+    say('Click or press a key to start the show. Space moves on from the current part, Escape ends the show.');
     let started = false;
     const start = async e => {
         if (started)
@@ -80,8 +83,11 @@
             e.preventDefault();
         overlay.classList.add('hidden');
         status.textContent = 'Zephyrine';
+        // ?record=SECONDS keeps the first sound the worklet takes; ?audiorate=HZ asks Web Audio for
+        // another rate than the show's, as a browser that refuses 22050 Hz would give.
         const recordSeconds = Number(params.get('record') || 0);
-        await Zephyrine.startSound(22050, Math.round(recordSeconds * 22050));
+        const audioRate = Number(params.get('audiorate') || SHOW_RATE);
+        await Zephyrine.startSound(audioRate, Math.round(recordSeconds * SHOW_RATE));
         if (Zephyrine.state.sound !== 'on')
             status.textContent = 'Zephyrine (no sound: ' + Zephyrine.state.sound.slice(5) + ')';
         Zephyrine.forwardInput(screen);
