@@ -8,6 +8,7 @@
 // or a note's end sounds as the sample does and never reads data the walk would not play.
 #include "audio/mixer.h"
 #include "audio/mixer_walk.h"
+#include "platform/initial_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -561,6 +562,7 @@ struct Tail {
 constexpr int MAX_TAILS = 64;  // more cuts at once are cut hard
 Tail Tails[MAX_TAILS];
 int TailCount = 0;
+const InitialValues TailsStart(Tails, TailCount);
 
 // MixVoices: every voice of the list. A voice whose note began since the last pass rises from
 // silence over the ramp.
@@ -675,6 +677,11 @@ void InterpMixTails(uint8_t* dst, const void* owner, uint32_t bytes)
 }
 
 }  // namespace
+
+void ResetMixerTails()
+{
+    TailsStart.Restore();
+}
 
 void CaptureTail(Voice& v, const void* owner)
 {
