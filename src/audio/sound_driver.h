@@ -180,3 +180,7 @@ extern RelaxedAtomic<int> VolumeRampMs;  // ramp length of volume and pan change
                                          // and stops, ms (0 = none; default 2)
 // Output gain, 65536 = unity (0 dB), applied once to the 32-bit sums before they saturate.
 extern RelaxedAtomic<int32_t> MixGain;
+
+// Puts the settings, device list and voice state back to their program-start values (after
+// CloseDriver).
+void ResetSoundDriver();

@@ -3,3 +3,6 @@
 #pragma once
 
 #include "brix/clip.h"
+
+// Puts the stack, the rectangle and the line offsets back to their program-start values (none built).
+void ResetClipStack();

@@ -3,3 +3,6 @@
 #pragma once
 
 #include "brix/primitives.h"
+
+// Puts the character set of brix/primitives.h back to its program-start values (none).
+void ResetPrimitives();

@@ -12,3 +12,7 @@ extern IDirectDraw* DirectDrawObject;
 extern IDirectDrawSurface* PrimarySurface;  // the visible screen
 extern IDirectDrawSurface* BackSurface;     // system-memory back buffer, ScreenWidth × ScreenHeight
 extern IDirectDrawClipper* Clipper;         // bound to the application window
+
+// Puts the state above and that of brix/surface.h back to its program-start values (after
+// ReleaseDirectDraw, which frees the surfaces).
+void ResetSurfaces();

@@ -3,3 +3,7 @@
 #pragma once
 
 #include "brix/framework.h"
+
+// Puts the state of brix/framework.h back to its program-start values (the window and mutex
+// are not released).
+void ResetFrameworkCore();

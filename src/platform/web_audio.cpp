@@ -18,8 +18,8 @@ namespace {
 constexpr uint32_t PUMP_CHUNK_FRAMES = 256;
 // The ring is kept this full: 2048 frames are 93 ms at 22050 Hz, room for a late pump wake-up.
 constexpr uint32_t PUMP_TARGET_FRAMES = 2048;
-constexpr int PUMP_SLEEP_MS = 3;
-constexpr int MAX_SINKS = 4;
+constexpr int PUMP_SLEEP_MS = 3;   // between two looks at the ring, ms
+constexpr int MAX_SINKS = 4;       // devices mixed at once (the show opens two: primary, secondary)
 
 struct Sink {
     int id = 0;
@@ -29,15 +29,15 @@ struct Sink {
     bool busy = false;
 };
 
-WebSoundRing Ring;
-std::mutex SinkLock;                 // guards Sinks and their busy flags
+WebSoundRing Ring;                   // what the worklet plays; its address is in WebPageLayout
+std::mutex SinkLock;                 // guards Sinks, their busy flags and PumpStop
 std::condition_variable SinkIdle;    // a pull ended
-Sink Sinks[MAX_SINKS];
+Sink Sinks[MAX_SINKS];               // the open devices; a free slot has id 0
 int NextSinkId = 1;
-std::thread Pump;
-bool PumpStop = false;
+std::thread Pump;                    // runs while at least one device is open
+bool PumpStop = false;               // asks the pump to end after its current chunk
 
-// One device's chunk as 16-bit stereo, added to mix with saturation.
+// One device's chunk as 16-bit stereo, added into mix; the sum is clamped once every device is in.
 void MixInto(const Sink& sink, std::vector<uint8_t>& bytes, int32_t* mix)
 {
     const WAVEFORMATEX& f = sink.format;

@@ -12,8 +12,8 @@
 
 namespace {
 
-WebEventRing WindowEvents;
-WebEventRing PageCommands;
+WebEventRing WindowEvents;   // keys, pointer, wheel and visibility, for GatherEvents
+WebEventRing PageCommands;   // the player page's controls, for the page's own entry code
 
 // The picture: a seqlock (odd while being written) over a buffer the page copies from.
 std::atomic<int32_t> PictureSerial{0};
@@ -24,8 +24,8 @@ std::atomic<int32_t> PictureHeight{0};
 // Bumped by the page at every display frame (requestAnimationFrame); presents wait on it.
 std::atomic<int32_t> DisplayFrames{0};
 
-int32_t LastDisplayFrame = -1;
-LPARAM LastKeyLParam = 0;
+int32_t LastDisplayFrame = -1;  // the display frame of the last present
+LPARAM LastKeyLParam = 0;       // scan code of the latest key-down, carried by WM_CHAR
 
 // A present never waits longer than this for the page's display frame: a hidden page draws none.
 constexpr int DISPLAY_WAIT_MS = 50;

@@ -3,3 +3,6 @@
 #pragma once
 
 #include "brix/alert.h"
+
+// Puts the alert state back to its program-start values (its menu goes with ResetMenus).
+void ResetAlert();

@@ -3,3 +3,6 @@
 #pragma once
 
 #include "brix/charset.h"
+
+// Puts the character-set stack back to its program-start values.
+void ResetCharSets();
