@@ -1,4 +1,5 @@
-// headless_window.h -- the headless backend's desktop, scripted input and presented picture, for tests.
+/// \file headless_window.h
+/// The headless backend's desktop, scripted input and presented picture, for tests.
 #pragma once
 
 #include "brix/win_types.h"
@@ -6,77 +7,121 @@
 #include <vector>
 
 // ---- scripted input: messages delivered to the queue when the virtual clock reaches their time ----
-// Posts message (wParam, lParam) to the application window at virtual time atMs. Messages of the
-// same time keep their order. Key and mouse messages also update the key state that
-// GetAsyncKeyState reports and the cursor position, as the system would.
+/// Posts message (wParam, lParam) to the application window at virtual time atMs. Messages of the
+/// same time keep their order. Key and mouse messages also update the key state that
+/// GetAsyncKeyState reports and the cursor position, as the system would.
 void HeadlessPostMessageAt(DWORD atMs, UINT message, WPARAM wParam, LPARAM lParam);
-// Key down (WM_KEYDOWN, or WM_SYSKEYDOWN while Alt is held or for F10) or up, with the scan code
-// of the US layout in lParam; an auto-repeated down sets the previous-state bit.
+/// Key down (WM_KEYDOWN, or WM_SYSKEYDOWN while Alt is held or for F10) or up, with the scan code
+/// of the US layout in lParam; an auto-repeated down sets the previous-state bit.
 void HeadlessKeyAt(DWORD atMs, int virtualKey, bool down);
-// A typed character (WM_CHAR).
+/// A typed character (WM_CHAR).
 void HeadlessCharAt(DWORD atMs, int character);
-// The mouse to client pixels (x, y) (WM_MOUSEMOVE).
+/// The mouse to client pixels (x, y) (WM_MOUSEMOVE).
 void HeadlessMouseMoveAt(DWORD atMs, int x, int y);
-// A button message (WM_LBUTTONDOWN and the others) at client pixels (x, y).
+/// A button message (WM_LBUTTONDOWN and the others) at client pixels (x, y).
 void HeadlessMouseButtonAt(DWORD atMs, UINT message, int x, int y);
-// The wheel by notches (each WHEEL_DELTA).
+/// The wheel by notches (each WHEEL_DELTA).
 void HeadlessWheelAt(DWORD atMs, int notches);
-// The application gains (true) or loses (false) the foreground: WM_ACTIVATEAPP and the focus messages.
+/// The application gains (true) or loses (false) the foreground: WM_ACTIVATEAPP and the focus messages.
 void HeadlessActivateAt(DWORD atMs, bool active);
-// The window is closed by the system (as Alt+F4): WM_CLOSE.
+/// The window is closed by the system (as Alt+F4): WM_CLOSE.
 void HeadlessCloseAt(DWORD atMs);
-// Scripted messages not yet delivered.
+/// Scripted messages not yet delivered.
 int HeadlessPendingScript();
 
-// Virtual milliseconds that pass at each presentation of a picture (the headless peer of waiting
-// for the display's refresh). 0 (the default) leaves the clock to the test.
+/// Virtual milliseconds that pass at each presentation of a picture (the headless peer of waiting
+/// for the display's refresh). 0 (the default) leaves the clock to the test.
 void HeadlessSetPresentPeriod(DWORD ms);
 
 // ---- the desktop ----
-// The desktop's size in pixels (default 1024 × 768) and bits per pixel (default 16).
+/// The desktop's size in pixels (default 1024 × 768) and bits per pixel (default 16).
 void HeadlessSetDesktop(int width, int height, int bitsPerPixel);
-// The desktop's pixel format: 5-6-5 (the default) or 5-5-5.
+/// The desktop's pixel format: 5-6-5 (the default) or 5-5-5.
 void HeadlessSetPixelFormat555(bool on);
 
 // ---- faults ----
+/// The calls HeadlessSetFault can make fail.
 enum HeadlessFault {
-    FAULT_DIRECTDRAW_CREATE,   // DirectDrawCreate
-    FAULT_ENUM_MODES,          // EnumDisplayModes
-    FAULT_COOPERATIVE_LEVEL,   // SetCooperativeLevel
-    FAULT_DISPLAY_MODE,        // SetDisplayMode
-    FAULT_CREATE_PRIMARY,      // CreateSurface of the primary surface
-    FAULT_PIXEL_FORMAT,        // GetPixelFormat
-    FAULT_CREATE_BACK,         // CreateSurface of an off-screen surface
-    FAULT_CREATE_CLIPPER,      // CreateClipper
-    FAULT_CLIPPER_WINDOW,      // the clipper's SetHWnd
-    FAULT_SET_CLIPPER,         // the surface's SetClipper
-    FAULT_LOCK,                // Lock of any surface
-    FAULT_RESTORE,             // Restore of any surface
-    FAULT_CREATE_WINDOW,       // CreateWindowExA (returns no window)
+    /// DirectDrawCreate
+    ///@{
+    FAULT_DIRECTDRAW_CREATE,
+    ///@}
+    /// EnumDisplayModes
+    ///@{
+    FAULT_ENUM_MODES,
+    ///@}
+    /// SetCooperativeLevel
+    ///@{
+    FAULT_COOPERATIVE_LEVEL,
+    ///@}
+    /// SetDisplayMode
+    ///@{
+    FAULT_DISPLAY_MODE,
+    ///@}
+    /// CreateSurface of the primary surface
+    ///@{
+    FAULT_CREATE_PRIMARY,
+    ///@}
+    /// GetPixelFormat
+    ///@{
+    FAULT_PIXEL_FORMAT,
+    ///@}
+    /// CreateSurface of an off-screen surface
+    ///@{
+    FAULT_CREATE_BACK,
+    ///@}
+    /// CreateClipper
+    ///@{
+    FAULT_CREATE_CLIPPER,
+    ///@}
+    /// the clipper's SetHWnd
+    ///@{
+    FAULT_CLIPPER_WINDOW,
+    ///@}
+    /// the surface's SetClipper
+    ///@{
+    FAULT_SET_CLIPPER,
+    ///@}
+    /// Lock of any surface
+    ///@{
+    FAULT_LOCK,
+    ///@}
+    /// Restore of any surface
+    ///@{
+    FAULT_RESTORE,
+    ///@}
+    /// CreateWindowExA (returns no window)
+    ///@{
+    FAULT_CREATE_WINDOW,
+    ///@}
     FAULT_COUNT
 };
-// Makes the call fail with code (a DDERR_ value) from now on; DD_OK clears the fault.
+/// Makes the call fail with code (a DDERR_ value) from now on; DD_OK clears the fault.
 void HeadlessSetFault(HeadlessFault fault, HRESULT code);
-// Both surfaces become lost, as when another program took the display.
+/// Both surfaces become lost, as when another program took the display.
 void HeadlessLoseSurfaces();
-// Clears every fault and lost state, the script, the presentation record and the desktop
-// settings; called by PlatformSelect.
+/// Clears every fault and lost state, the script, the presentation record and the desktop
+/// settings; called by PlatformSelect.
 void HeadlessResetWindowing();
 
 // ---- the presented picture ----
-// The primary surface: width × height native pixels, row after row (the display mode's size in
-// full-screen, the desktop's size in a window). Empty before the surface exists.
+/// The primary surface: width × height native pixels, row after row (the display mode's size in
+/// full-screen, the desktop's size in a window). Empty before the surface exists.
 const std::vector<WORD>& HeadlessPrimary(int* width, int* height);
-// The client-area pixel (x, y) as presented.
+/// The client-area pixel (x, y) as presented.
 WORD HeadlessPresentedPixel(int x, int y);
-// Rectangles copied to the primary surface since the last clear (client pixels, right/bottom exclusive).
+/// Rectangles copied to the primary surface since the last clear (client pixels, right/bottom exclusive).
+///@{
 const std::vector<RECT>& HeadlessBlits();
 void HeadlessClearBlits();
-// Presentations (pictures shown) since the start.
+///@}
+/// Presentations (pictures shown) since the start.
 int HeadlessPresentCount();
-// The system cursor position in screen pixels and its display count.
+/// The system cursor position in screen pixels and its display count.
+///@{
 POINT HeadlessCursorPosition();
 int HeadlessCursorCount();
+///@}
 
-// Messages of a kind that reached DefWindowProcA since the last reset.
+/// Messages of a kind that reached DefWindowProcA since the last reset.
 int HeadlessDefaultHandled(UINT message);

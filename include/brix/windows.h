@@ -1,10 +1,13 @@
-// windows.h -- the Windows-shaped numbers an application reads: window messages, virtual keys,
-// and the show commands of WinMain.
+/// \file windows.h
+/// The Windows-shaped numbers an application reads: window messages, virtual keys,
+/// and the show commands of WinMain.
 #pragma once
 
 #include "brix/win_types.h"
 
 // ---- window messages ----
+/// Window message numbers, as Windows numbers them (the message of HeadlessPostMessageAt).
+///@{
 constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_SETFOCUS = 0x0007;
@@ -31,8 +34,11 @@ constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
+///@}
 
 // ---- virtual-key codes ----
+/// Virtual-key codes, as Windows numbers the keys (LastKey, NewKey, KeyState).
+///@{
 constexpr int VK_LBUTTON = 0x01;
 constexpr int VK_RBUTTON = 0x02;
 constexpr int VK_MBUTTON = 0x04;
@@ -57,37 +63,43 @@ constexpr int VK_DOWN = 0x28;
 constexpr int VK_SNAPSHOT = 0x2C;
 constexpr int VK_INSERT = 0x2D;
 constexpr int VK_DELETE = 0x2E;
-// '0'..'9' are 0x30..0x39 and 'A'..'Z' are 0x41..0x5A, as their characters.
+/// '0'..'9' are 0x30..0x39 and 'A'..'Z' are 0x41..0x5A, as their characters.
+///@{
 constexpr int VK_LWIN = 0x5B;
 constexpr int VK_RWIN = 0x5C;
 constexpr int VK_APPS = 0x5D;
-constexpr int VK_NUMPAD0 = 0x60;  // through VK_NUMPAD9 = 0x69
+constexpr int VK_NUMPAD0 = 0x60;  ///< through VK_NUMPAD9 = 0x69
 constexpr int VK_MULTIPLY = 0x6A;
 constexpr int VK_ADD = 0x6B;
 constexpr int VK_SUBTRACT = 0x6D;
 constexpr int VK_DECIMAL = 0x6E;
 constexpr int VK_DIVIDE = 0x6F;
-constexpr int VK_F1 = 0x70;  // through VK_F12 = 0x7B
+constexpr int VK_F1 = 0x70;  ///< through VK_F12 = 0x7B
 constexpr int VK_F10 = 0x79;
 constexpr int VK_F12 = 0x7B;
 constexpr int VK_NUMLOCK = 0x90;
 constexpr int VK_SCROLL = 0x91;
-constexpr int VK_OEM_1 = 0xBA;       // ;:
-constexpr int VK_OEM_PLUS = 0xBB;    // =+
+constexpr int VK_OEM_1 = 0xBA;       ///< ;:
+constexpr int VK_OEM_PLUS = 0xBB;    ///< =+
 constexpr int VK_OEM_COMMA = 0xBC;
 constexpr int VK_OEM_MINUS = 0xBD;
 constexpr int VK_OEM_PERIOD = 0xBE;
-constexpr int VK_OEM_2 = 0xBF;       // /?
-constexpr int VK_OEM_3 = 0xC0;       // `~
-constexpr int VK_OEM_4 = 0xDB;       // [{
-constexpr int VK_OEM_5 = 0xDC;       // backslash |
-constexpr int VK_OEM_6 = 0xDD;       // ]}
-constexpr int VK_OEM_7 = 0xDE;       // '"
+constexpr int VK_OEM_2 = 0xBF;       ///< /?
+constexpr int VK_OEM_3 = 0xC0;       ///< `~
+constexpr int VK_OEM_4 = 0xDB;       ///< [{
+constexpr int VK_OEM_5 = 0xDC;       ///< backslash |
+constexpr int VK_OEM_6 = 0xDD;       ///< ]}
+constexpr int VK_OEM_7 = 0xDE;       ///< '"
 constexpr int VK_OEM_102 = 0xE2;     // the extra key beside left Shift
+///@}
+///@}
 
 // ---- show commands (WinMain's last argument) ----
+/// Show commands: how WinMain shows the window (SW_SHOWNORMAL for a program's main).
+///@{
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOW = 5;
 constexpr int SW_RESTORE = 9;
+///@}
 

@@ -1,11 +1,13 @@
 #!/bin/sh
-# install_example.sh BUILD_DIR SOURCE_DIR -- installs the already-built libraries into a
+# install_example.sh BUILD_DIR SOURCE_DIR [FLAGS] -- installs the already-built libraries into a
 # temporary prefix, builds examples/ from a folder of its own against that prefix, once with
 # CMake's find_package and once with pkg-config, and runs the starter's headless test of each.
-# Exit 77 (skipped) when a tool it needs is missing.
+# FLAGS are the compiler and linker flags the libraries were built with that a program linking
+# them needs as well (the sanitizers'). Exit 77 (skipped) when a tool it needs is missing.
 set -eu
 build=$1
 source=$2
+extra=${3:-}
 
 for tool in cmake pkg-config c++; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -26,7 +28,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 # With CMake: a project that knows brix only through the installed package.
 cmake -S "$source/examples" -B "$work/cmake" $generator -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >/dev/null
+      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
+      -DCMAKE_CXX_FLAGS="$extra" -DCMAKE_EXE_LINKER_FLAGS="$extra" >/dev/null
 cmake --build "$work/cmake" >/dev/null
 
 # With pkg-config: the flags of brix.pc and nothing else.
@@ -36,7 +39,7 @@ for program in starter starter_test; do
     main=main.cpp
     [ "$program" = starter_test ] && main=starter_test.cpp
     # shellcheck disable=SC2086
-    c++ -O1 -Wall -Wextra -o "$work/pc/$program" "$source/examples/$main" "$source/examples/starter.cpp" $flags
+    c++ -O1 -Wall -Wextra -o "$work/pc/$program" "$source/examples/$main" "$source/examples/starter.cpp" $flags $extra
 done
 
 # The headless runs, each in a folder with the build's composed module as its music.
