@@ -54,4 +54,9 @@ for variant in cmake pc; do
     fi
     [ -x "$work/$variant/starter" ] || { echo "FAILED: no starter program built with $variant"; status=1; }
 done
+# The player alone, without the framework.
+echo "== play_module built with cmake"
+if ! (cd "$work/run-cmake" && XDG_RUNTIME_DIR="$work/run-cmake/xdg" "$work/cmake/play_module" --headless music.mod); then
+    status=1
+fi
 exit $status
