@@ -32,15 +32,16 @@ install(FILES ${CMAKE_BINARY_DIR}/brixConfig.cmake ${CMAKE_BINARY_DIR}/brixConfi
         DESTINATION ${BRIX_CMAKE_DIR})
 
 # pkg-config: a static library needs its own dependencies on the link line, a shared one not.
+set(BRIX_PC_DEPENDENCIES "-pthread")
+if(CMAKE_DL_LIBS)
+    string(APPEND BRIX_PC_DEPENDENCIES " -l${CMAKE_DL_LIBS}")
+endif()
+set(BRIX_PC_LIBS "-lbrix_framework -lbrix_player -lbrix_platform")
 if(BRIX_SHARED)
-    set(BRIX_PC_LIBS "-lbrix_framework -lbrix_player -lbrix_platform")
-    set(BRIX_PC_LIBS_PRIVATE "-pthread ${CMAKE_DL_LIBS}")
+    set(BRIX_PC_LIBS_PRIVATE "${BRIX_PC_DEPENDENCIES}")
 else()
-    set(BRIX_PC_LIBS "-lbrix_framework -lbrix_player -lbrix_platform -pthread")
+    string(APPEND BRIX_PC_LIBS " ${BRIX_PC_DEPENDENCIES}")
     set(BRIX_PC_LIBS_PRIVATE "")
-    if(CMAKE_DL_LIBS)
-        string(APPEND BRIX_PC_LIBS " -l${CMAKE_DL_LIBS}")
-    endif()
 endif()
 # The prefix is found from the file's own place, so that an install with --prefix is relocatable.
 string(REGEX REPLACE "[^/]+" ".." BRIX_PC_UP "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
