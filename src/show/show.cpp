@@ -32,6 +32,7 @@ int ShowStep;
 uint32_t ShowStartMs;
 int MusicOn;
 Module* ShowModule;
+int SpacePending;
 
 int ShifterMode = 2;
 uint16_t* ShowOrigin;
@@ -104,6 +105,9 @@ static void StepShow()
         return;
     }
     const PartHandlers& part = ShowParts[CurrentPart];
+    // A Space press is used by the next step: it ends a main phase and is dropped by any other step.
+    const int space = SpacePending;
+    SpacePending = 0;
     switch (ShowState) {
     case SHOW_SET_UP:
         ResetLinePalettes();
@@ -117,7 +121,7 @@ static void StepShow()
         break;
     case SHOW_MAIN:
         ShowStep++;
-        if (!part.partRun() || NewKey == 32)
+        if (!part.partRun() || space)
             ShowState = SHOW_FADE_OUT;
         break;
     case SHOW_FADE_OUT:
@@ -170,6 +174,9 @@ void ShowStartUp()
 
 int ShowFrame()
 {
+    // Kept until the next step: a press may land in a pass in which no step is due.
+    if (NewKey == 32)
+        SpacePending = 1;
     if (static_cast<int32_t>(FrameClockMs - ShowStartMs) / 20 > ShowStep) {
         SetUpArea();
         StepShow();

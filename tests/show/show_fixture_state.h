@@ -18,6 +18,7 @@ inline void ResetShowState()
     ShowStep = 0;
     ShowStartMs = 0;
     MusicOn = 0;
+    SpacePending = 0;
     ShifterMode = 2;
     PartCountdown = 0;
     FadeLevel = 0;

@@ -43,7 +43,7 @@ inline void ResetFrameworkState()
     ClipDepth = 0;
     std::memset(KeyState, 0, sizeof KeyState);
     std::memset(ScanState, 0, sizeof ScanState);
-    LastKey = LastScan = PreviousLastKey = NewKey = NewScan = KeyRepeat = 0;
+    LastKey = LastScan = PreviousLastKey = PendingKeyRelease = NewKey = NewScan = KeyRepeat = 0;
     ControlKeyDown = ControlKeyEdge = PreviousControlKeyDown = 0;
     InsertMode = -1;
     CharQueueClear();
