@@ -288,6 +288,9 @@ void Translate(const SDL_Event& e)
             // Keys whose characters text input does not report.
             if (vk == VK_RETURN || vk == VK_BACK || vk == VK_ESCAPE || vk == VK_TAB)
                 QueueMessage(WM_CHAR, static_cast<WPARAM>(vk == VK_RETURN ? 13 : vk), LastKeyLParam, now);
+            const Uint16 mod = e.key.keysym.mod;
+            if (int c = ControlCharacterOf(vk, mod & KMOD_CTRL, mod & KMOD_ALT))
+                QueueMessage(WM_CHAR, static_cast<WPARAM>(c), LastKeyLParam, now);
         }
         break;
     }

@@ -580,6 +580,13 @@ BOOL TranslateMessage(const MSG*)
     return FALSE;
 }
 
+int ControlCharacterOf(int virtualKey, bool ctrl, bool alt)
+{
+    if (!ctrl || alt || virtualKey < 'A' || virtualKey > 'Z')
+        return 0;
+    return virtualKey - 'A' + 1;
+}
+
 LRESULT DispatchMessageA(const MSG* message)
 {
     if (!message)
