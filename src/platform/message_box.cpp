@@ -8,7 +8,35 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <signal.h>
+
 namespace {
+
+// SDL turns SIGTERM and SIGINT into a quit event that nobody reads while a box waits for its
+// button, so an unattended process would never end: during the box they end it as by default.
+class DefaultStopSignals {
+public:
+    DefaultStopSignals()
+    {
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset(&byDefault.sa_mask);
+        sigaction(SIGTERM, &byDefault, &term_);
+        sigaction(SIGINT, &byDefault, &interrupt_);
+    }
+    ~DefaultStopSignals()
+    {
+        sigaction(SIGTERM, &term_, nullptr);
+        sigaction(SIGINT, &interrupt_, nullptr);
+    }
+    DefaultStopSignals(const DefaultStopSignals&) = delete;
+    DefaultStopSignals& operator=(const DefaultStopSignals&) = delete;
+
+private:
+    struct sigaction term_ {};
+    struct sigaction interrupt_ {};
+};
+
 std::mutex BoxLock;  // boxes come from the main thread and from the output thread's device failures
 std::vector<RecordedMessageBox> Boxes;
 }  // namespace
@@ -27,8 +55,10 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type)
     }
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (((display && *display) || (wayland && *wayland)) && SdlLoad())
+    if (((display && *display) || (wayland && *wayland)) && SdlLoad()) {
+        DefaultStopSignals stoppable;
         SdlLib.SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c, t, nullptr);
+    }
     return IDOK;
 }
 

@@ -25,25 +25,12 @@ class ShowFrames : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        // The single-instance lock lives in a folder of this process's own, so that test
-        // processes running side by side do not take each other for a second instance.
-        std::random_device random;
-        lockFolder = std::filesystem::temp_directory_path() / ("zephyrine_frames_" + std::to_string(random()));
-        std::filesystem::create_directories(lockFolder);
-        setenv("XDG_RUNTIME_DIR", lockFolder.c_str(), 1);
         PlatformSelect(PLATFORM_HEADLESS);
         ResetShowState();
         HeadlessSpaceAfter = 500;
         char noArguments[] = "";
         HeadlessShowStartUp(noArguments);
     }
-    // Gives up the single-instance lock, so that a showrender run from a later test may start.
-    static void TearDownTestSuite()
-    {
-        ReleaseMutex(InstanceMutex);
-        std::filesystem::remove_all(lockFolder);
-    }
-    static inline std::filesystem::path lockFolder;
     // Plays marks until the given part is in the given state, or the show ends.
     static bool PlayUntil(int part, int state)
     {
