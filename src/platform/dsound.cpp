@@ -1,16 +1,14 @@
-// dsound.cpp -- DirectSound device objects and buffers over the platform's sound sinks.
+// dsound.cpp -- DirectSound device objects and buffers over the backend's audio record.
 //
 // A secondary buffer is a looping ring read at its play cursor; the write cursor runs a little
-// ahead. With SDL, the audio device's thread pulls the bytes as it consumes them, and Lock hands
-// out a staging copy that Unlock writes back under the buffer's lock, so that thread never reads
-// bytes while the program writes them. Headless, the play cursor is a function of the virtual
-// clock (rate x elapsed ms / 1000 frames since Play): nothing runs per millisecond, and what the
-// cursor passed over is recorded, in order, whenever the buffer is next touched (every call
-// catches up first), so Lock can hand out the ring itself.
-#include "platform/audio_sink.h"
+// ahead. The backend moves the play cursor: a sink pulling the ring on the device's thread, or
+// the clock, caught up whenever the buffer is next touched (every call catches up first). Either
+// way the cursor passes over the ring in one place (Advance), and Lock hands out a staging copy
+// that Unlock writes back under the buffer's lock, so a puller never reads bytes while the
+// program writes them.
+#include "platform/audio_backend.h"
 #include "platform/dsound.h"
 #include "platform/headless_clock.h"
-#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,31 +32,16 @@ bool SameGuid(const GUID& a, const GUID& b)
     return std::memcmp(&a, &b, sizeof(GUID)) == 0;
 }
 
-int DirectSoundDevices()
-{
-    if (CurrentBackend == PLATFORM_HEADLESS)
-        return HeadlessDirectSoundDeviceCount();
-    return AudioSinksAvailable() ? 1 + AudioSinkDeviceCount() : 0;
-}
-
 HRESULT Fault(HeadlessDsStep step)
 {
-    return CurrentBackend == PLATFORM_HEADLESS ? HeadlessDirectSoundFault(step) : DS_OK;
-}
-
-bool ValidPcm(const WAVEFORMATEX* f)
-{
-    return f && f->wFormatTag == WAVE_FORMAT_PCM && (f->nChannels == 1 || f->nChannels == 2) &&
-           (f->wBitsPerSample == 8 || f->wBitsPerSample == 16) &&
-           f->nBlockAlign == f->nChannels * f->wBitsPerSample / 8 && f->nSamplesPerSec >= 100 &&
-           f->nSamplesPerSec <= 200000 && f->nAvgBytesPerSec == f->nSamplesPerSec * f->nBlockAlign;
+    return CurrentAudioBackend().DirectSoundFault(step);
 }
 
 class SoundBuffer final : public IDirectSoundBuffer {
 public:
     SoundBuffer(SoundObject* owner, bool primary, DWORD flags, DWORD size, const WAVEFORMATEX& format)
         : owner(owner), primary(primary), flags(flags), size(size), ring(size, 0), format(format),
-          headless(CurrentBackend == PLATFORM_HEADLESS)
+          audio(CurrentAudioBackend())
     {
     }
 
@@ -77,7 +60,7 @@ public:
     {
         std::lock_guard<std::mutex> held(lock);
         CatchUp();
-        const DWORD lead = playing ? AudioSinkLead(format) % size : 0;
+        const DWORD lead = playing ? audio.Lead(format) % size : 0;
         if (playCursor)
             *playCursor = play;
         if (writeCursor)
@@ -118,12 +101,12 @@ public:
         CatchUp();
         if (lost)
             return DSERR_BUFFERLOST;
-        if (headless && HeadlessTakeLockFault())
+        if (audio.TakeLockFault())
             return DSERR_INVALIDCALL;
         if (locked)
             return DSERR_INVALIDCALL;
         if (lockFlags & DSBLOCK_FROMWRITECURSOR)
-            offset = (play + (playing ? AudioSinkLead(format) : 0)) % size;
+            offset = (play + (playing ? audio.Lead(format) : 0)) % size;
         if (lockFlags & DSBLOCK_ENTIREBUFFER)
             bytes = size;
         if (offset >= size || bytes == 0 || bytes > size)
@@ -131,18 +114,12 @@ public:
         const DWORD first = std::min(bytes, size - offset);
         locked = true;
         lockOffset = offset;
-        if (headless) {
-            *region1 = ring.data() + offset;
-            if (region2)
-                *region2 = bytes > first ? ring.data() : nullptr;
-        } else {
-            staging.resize(bytes);
-            std::memcpy(staging.data(), ring.data() + offset, first);
-            std::memcpy(staging.data() + first, ring.data(), bytes - first);
-            *region1 = staging.data();
-            if (region2)
-                *region2 = bytes > first ? staging.data() + first : nullptr;
-        }
+        staging.resize(bytes);
+        std::memcpy(staging.data(), ring.data() + offset, first);
+        std::memcpy(staging.data() + first, ring.data(), bytes - first);
+        *region1 = staging.data();
+        if (region2)
+            *region2 = bytes > first ? staging.data() + first : nullptr;
         *bytes1 = first;
         if (bytes2)
             *bytes2 = bytes - first;
@@ -158,30 +135,21 @@ public:
             HeadlessDsNote([](HeadlessDsRecord& r) { r.primaryPlaying = true; });
             return DS_OK;
         }
-        bool needSink;
         {
             std::lock_guard<std::mutex> held(lock);
             CatchUp();
             if (lost)
                 return DSERR_BUFFERLOST;
-            if (headless) {
-                if (!playing)
-                    Rebase();
-                playing = true;
+            if (playing) {
                 looping = (playFlags & DSBPLAY_LOOPING) != 0;
                 return DS_OK;
             }
-            needSink = sink == 0;
         }
-        int opened = 0;
-        if (needSink) {
-            opened = AudioSinkOpen(format, DeviceOf(), Pull, this);
-            if (!opened)
-                return DSERR_GENERIC;
-        }
+        // Only the thread that plays and releases the buffer touches the cursor's sink.
+        if (!audio.StartCursor(cursor, format, DeviceOf(), Pull, this))
+            return DSERR_GENERIC;
         std::lock_guard<std::mutex> held(lock);
-        if (opened)
-            sink = opened;
+        audio.RestartCursor(cursor);
         playing = true;
         looping = (playFlags & DSBPLAY_LOOPING) != 0;
         return DS_OK;
@@ -194,7 +162,7 @@ public:
         if (playCursor >= size)
             return DSERR_INVALIDPARAM;
         play = playCursor - playCursor % format.nBlockAlign;
-        Rebase();
+        audio.RestartCursor(cursor);
         return DS_OK;
     }
 
@@ -218,17 +186,12 @@ public:
         if (!locked)
             return DSERR_INVALIDPARAM;
         locked = false;
-        if (headless) {
-            if (region1 != ring.data() + lockOffset)
-                return DSERR_INVALIDPARAM;
-            if (!everWritten && bytes1 > 0) {
-                everWritten = true;
-                firstWritten = lockOffset;
-            }
-            return DS_OK;
-        }
         if (region1 != staging.data())
             return DSERR_INVALIDPARAM;
+        if (!everWritten && bytes1 > 0) {
+            everWritten = true;
+            firstWritten = lockOffset;
+        }
         const DWORD first = std::min<DWORD>(bytes1, size - lockOffset);
         std::memcpy(ring.data() + lockOffset, staging.data(), first);
         if (region2 && bytes2)
@@ -254,7 +217,7 @@ public:
         playing = false;
     }
 
-    // Records what the play cursor has passed over by now (headless).
+    // Moves the play cursor to where the clock has it by now.
     void CatchUpNow()
     {
         std::lock_guard<std::mutex> held(lock);
@@ -265,8 +228,8 @@ public:
     void Destroy()
     {
         CatchUpNow();
-        if (sink)
-            AudioSinkClose(sink);
+        if (cursor.sink)
+            audio.CloseSink(cursor.sink);
         HeadlessDsNote([this](HeadlessDsRecord& r) {
             --r.liveBuffers;
             if (primary)
@@ -281,69 +244,47 @@ public:
 private:
     int DeviceOf() const;
 
-    // Headless: the virtual time and play cursor the frame count runs from.
-    void Rebase()
-    {
-        baseMs = HeadlessNow();
-        framesSinceBase = 0;
-    }
-
-    // Headless, under the lock: moves the play cursor to where the virtual clock has it, recording
-    // the bytes it passes over.
+    // Under the lock: moves the play cursor to where the clock has it.
     void CatchUp()
     {
-        if (!headless || !playing || lost)
+        if (!playing || lost)
             return;
-        const DWORD now = HeadlessNow();
-        if (static_cast<int32_t>(now - baseMs) < 0)
-            Rebase();
-        const uint64_t due = static_cast<uint64_t>(now - baseMs) * format.nSamplesPerSec / 1000;
-        uint64_t bytes = (due - framesSinceBase) * format.nBlockAlign;
-        framesSinceBase = due;
-        if (!HeadlessRecording()) {
-            if (!looping && bytes >= size - play) {
-                play = 0;
-                playing = false;
-                return;
-            }
-            play = static_cast<DWORD>((play + bytes) % size);
-            return;
-        }
-        while (bytes > 0 && playing) {
-            DWORD n = static_cast<DWORD>(std::min<uint64_t>(bytes, size - play));
-            if (!reachedWritten) {
+        Advance(audio.CursorDue(cursor, format), nullptr);
+    }
+
+    // Under the lock: the play cursor passes over up to bytes bytes, stopping at the ring's end
+    // when not looping; they are copied to out (when given) and handed to the backend as played.
+    // Returns the bytes passed.
+    uint64_t Advance(uint64_t bytes, uint8_t* out)
+    {
+        uint64_t done = 0;
+        while (done < bytes && playing) {
+            DWORD n = static_cast<DWORD>(std::min<uint64_t>(bytes - done, size - play));
+            bool played = reachedWritten;
+            if (!played) {
                 const DWORD before = everWritten ? (firstWritten + size - play) % size : size;
-                if (before > 0) {
+                if (before > 0)
                     n = std::min(n, before);
-                    bytes -= n;
-                    play = (play + n) % size;
-                    if (play == 0 && !looping)
-                        playing = false;
-                    continue;
-                }
-                reachedWritten = true;
+                else
+                    played = reachedWritten = true;
             }
-            HeadlessRecordPlayed(ring.data() + play, n);
-            bytes -= n;
+            if (out)
+                std::memcpy(out + done, ring.data() + play, n);
+            if (played)
+                audio.Played(ring.data() + play, n);
+            done += n;
             play = (play + n) % size;
             if (play == 0 && !looping)
                 playing = false;
         }
+        return done;
     }
 
     static void Pull(void* context, uint8_t* out, uint32_t bytes)
     {
         auto* b = static_cast<SoundBuffer*>(context);
         std::lock_guard<std::mutex> held(b->lock);
-        uint32_t done = 0;
-        while (done < bytes && b->playing && !b->lost) {
-            const uint32_t n = std::min<uint32_t>(bytes - done, b->size - b->play);
-            std::memcpy(out + done, b->ring.data() + b->play, n);
-            done += n;
-            b->play = (b->play + n) % b->size;
-            if (b->play == 0 && !b->looping)
-                b->playing = false;
-        }
+        const uint64_t done = b->lost ? 0 : b->Advance(bytes, out);
         std::memset(out + done, 0, bytes - done);
     }
 
@@ -353,22 +294,20 @@ private:
     std::vector<uint8_t> ring;  // the buffer's bytes
     WAVEFORMATEX format;
     DWORD play = 0;             // play cursor, bytes
-    // Headless recording: the buffer's bytes before the program's first write are the device's
-    // own start-up silence, not sound the program played, so the recording begins where the play
-    // cursor first meets written data.
+    // The buffer's bytes before the program's first write are the device's own start-up
+    // silence, not sound the program played: what counts as played begins where the play cursor
+    // first meets written data.
     bool everWritten = false;   // an Unlock has handed data back
     DWORD firstWritten = 0;     // where that first data began, bytes
     bool reachedWritten = false;  // the play cursor has met it
     bool playing = false;
     bool looping = false;
     bool lost = false;
-    int sink = 0;               // the sink pulling from the ring, 0 before the first Play
     bool locked = false;
     DWORD lockOffset = 0;
-    std::vector<uint8_t> staging;  // SDL: the locked range, handed out by Lock
-    const bool headless;        // the play cursor follows the virtual clock
-    DWORD baseMs = 0;           // headless: virtual time of the last Play or cursor change
-    uint64_t framesSinceBase = 0;  // headless: frames played since baseMs
+    std::vector<uint8_t> staging;  // the locked range, handed out by Lock
+    const AudioBackend& audio;  // moves the play cursor
+    BufferCursor cursor;
 };
 
 // Secondary buffers alive, so that a test can lose them all.
@@ -530,7 +469,7 @@ HRESULT DirectSoundCreate(const GUID* guid, IDirectSound** object, void* outer)
     const HRESULT fault = Fault(DS_STEP_CREATE);
     if (fault != DS_OK)
         return fault;
-    const int devices = DirectSoundDevices();
+    const int devices = CurrentAudioBackend().DirectSoundDevices();
     if (devices < 1)
         return DSERR_NODRIVER;
     int device = 0;
@@ -555,15 +494,14 @@ HRESULT DirectSoundEnumerateA(LPDSENUMCALLBACKA callback, void* context)
 {
     if (!callback)
         return DSERR_INVALIDPARAM;
-    const int devices = DirectSoundDevices();
+    const AudioBackend& audio = CurrentAudioBackend();
+    const int devices = audio.DirectSoundDevices();
     for (int i = 0; i < devices; ++i) {
         char description[256];
         if (i == 0)
             std::snprintf(description, sizeof description, "Primary Sound Driver");
-        else if (CurrentBackend == PLATFORM_HEADLESS)
-            std::snprintf(description, sizeof description, i == 1 ? "Headless Sound Device" : "Headless Sound Device %d", i);
         else
-            std::snprintf(description, sizeof description, "%s", AudioSinkDeviceName(i));
+            audio.DirectSoundDescription(i, description, sizeof description);
         GUID guid = DeviceGuid(i);
         if (!callback(i == 0 ? nullptr : &guid, description, i == 0 ? "" : "zephyrine", context))
             break;
@@ -571,11 +509,15 @@ HRESULT DirectSoundEnumerateA(LPDSENUMCALLBACKA callback, void* context)
     return DS_OK;
 }
 
-void HeadlessCatchUpSoundBuffers()
+std::vector<uint8_t> HeadlessTakePlayedAudio()
 {
-    std::lock_guard<std::mutex> live(LiveLock);
-    for (SoundBuffer* b : LiveSecondaries)
-        b->CatchUpNow();
+    // With the clock in lockstep nothing else runs now: the buffers can be brought up to date.
+    if (!HeadlessFreeRunning()) {
+        std::lock_guard<std::mutex> live(LiveLock);
+        for (SoundBuffer* b : LiveSecondaries)
+            b->CatchUpNow();
+    }
+    return HeadlessTakeRecording();
 }
 
 void HeadlessLoseSoundBuffers()

@@ -2,9 +2,8 @@
 #include "platform/clock.h"
 #include "platform/kernel_misc.h"
 #include "platform/headless_clock.h"
-#include "platform/platform.h"
+#include "platform/backend_choice.h"
 #include "platform/threads.h"
-#include "platform/window_backend.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,8 +20,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-PlatformBackend CurrentBackend = PLATFORM_SDL;
 
 namespace {
 
@@ -57,6 +54,7 @@ struct KernelObject {
 
 std::mutex Lock;                    // guards every kernel object and the lockstep state
 std::condition_variable Changed;    // signalled on every state change under Lock
+std::atomic<bool> VirtualClock{false};  // the headless backend's clock rules, not real time
 std::atomic<DWORD> VirtualNow{0};   // the headless clock, milliseconds
 std::atomic<bool> FreeRunning{false};
 std::vector<KernelObject*> Participants;  // in creation order, so wake-ups are deterministic
@@ -80,7 +78,7 @@ DWORD FreeBaseMs = 0;
 
 bool Lockstep()
 {
-    return CurrentBackend == PLATFORM_HEADLESS && !FreeRunning.load(std::memory_order_relaxed);
+    return VirtualClock.load(std::memory_order_relaxed) && !FreeRunning.load(std::memory_order_relaxed);
 }
 
 // Names of the headless backend's mutexes held in this process (under Lock): a headless run is a
@@ -166,7 +164,7 @@ void ThreadMain(KernelObject* t)
 DWORD RealNow()
 {
     using namespace std::chrono;
-    if (CurrentBackend == PLATFORM_HEADLESS)
+    if (VirtualClock.load(std::memory_order_relaxed))
         return FreeBaseMs + static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now() - FreeBase).count());
     return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
@@ -194,19 +192,18 @@ void FreeClockLoop()
 
 }  // namespace
 
-void PlatformSelect(PlatformBackend backend)
+void UseVirtualClock(bool on)
 {
     HeadlessSetFreeRunning(false);
-    CurrentBackend = backend;
+    VirtualClock.store(on);
     VirtualNow.store(0);
-    ResetPlatformState();
 }
 
 // ---- clocks ----
 
 DWORD GetTickCount()
 {
-    if (CurrentBackend == PLATFORM_HEADLESS)
+    if (VirtualClock.load(std::memory_order_relaxed))
         return FreeRunning.load() ? RealNow() : VirtualNow.load();
     return RealNow();
 }

@@ -1,7 +1,6 @@
-// waveout.cpp -- wave-output devices over the platform's sound sinks: queued blocks played in
+// waveout.cpp -- wave-output devices over the backend's sound sinks: queued blocks played in
 // order, a WOM_DONE to the callback routine for each finished block.
-#include "platform/audio_sink.h"
-#include "platform/platform.h"
+#include "platform/audio_backend.h"
 #include "platform/waveout.h"
 
 #include <algorithm>
@@ -15,6 +14,7 @@ struct WaveOutDevice {
     WAVEFORMATEX format;
     WAVEOUTPROC proc;            // null without CALLBACK_FUNCTION
     DWORD_PTR instance;
+    const AudioBackend* audio = nullptr;  // the backend the sink belongs to
     int sink = 0;
     std::mutex lock;             // guards queue and headOffset
     std::deque<WAVEHDR*> queue;  // blocks in play order
@@ -67,14 +67,6 @@ void Pull(void* context, uint8_t* out, uint32_t bytes)
     Notify(device, WOM_DONE, done);
 }
 
-bool ValidPcm(const WAVEFORMATEX* f)
-{
-    return f && f->wFormatTag == WAVE_FORMAT_PCM && (f->nChannels == 1 || f->nChannels == 2) &&
-           (f->wBitsPerSample == 8 || f->wBitsPerSample == 16) &&
-           f->nBlockAlign == f->nChannels * f->wBitsPerSample / 8 && f->nSamplesPerSec >= 100 &&
-           f->nSamplesPerSec <= 200000 && f->nAvgBytesPerSec == f->nSamplesPerSec * f->nBlockAlign;
-}
-
 bool IsOpen(WaveOutDevice* device)
 {
     std::lock_guard<std::mutex> held(OpenLock);
@@ -85,11 +77,7 @@ bool IsOpen(WaveOutDevice* device)
 
 UINT waveOutGetNumDevs()
 {
-    if (CurrentBackend == PLATFORM_HEADLESS)
-        return static_cast<UINT>(HeadlessWaveOutDeviceCount());
-    if (!AudioSinksAvailable())
-        return 0;
-    return static_cast<UINT>(std::max(1, AudioSinkDeviceCount()));
+    return CurrentAudioBackend().WaveOutDevices();
 }
 
 MMRESULT waveOutGetDevCapsA(UINT deviceId, WAVEOUTCAPSA* caps, UINT capsSize)
@@ -99,16 +87,7 @@ MMRESULT waveOutGetDevCapsA(UINT deviceId, WAVEOUTCAPSA* caps, UINT capsSize)
     if (deviceId >= waveOutGetNumDevs())
         return MMSYSERR_BADDEVICEID;
     std::memset(caps, 0, sizeof *caps);
-    if (CurrentBackend == PLATFORM_HEADLESS) {
-        if (deviceId == 0)
-            std::snprintf(caps->szPname, sizeof caps->szPname, "Headless Wave Out");
-        else
-            std::snprintf(caps->szPname, sizeof caps->szPname, "Headless Wave Out %u", deviceId + 1);
-    } else if (AudioSinkDeviceCount() == 0) {
-        std::snprintf(caps->szPname, sizeof caps->szPname, "Default Sound Device");
-    } else {
-        std::snprintf(caps->szPname, sizeof caps->szPname, "%s", AudioSinkDeviceName(static_cast<int>(deviceId) + 1));
-    }
+    CurrentAudioBackend().WaveOutName(deviceId, caps->szPname, sizeof caps->szPname);
     caps->wChannels = 2;
     return MMSYSERR_NOERROR;
 }
@@ -119,11 +98,10 @@ MMRESULT waveOutOpen(HWAVEOUT* out, UINT deviceId, const WAVEFORMATEX* format, D
     if (!out)
         return MMSYSERR_INVALPARAM;
     *out = nullptr;
-    if (CurrentBackend == PLATFORM_HEADLESS) {
-        const MMRESULT fault = HeadlessWaveOutOpenFault();
-        if (fault != MMSYSERR_NOERROR)
-            return fault;
-    }
+    const AudioBackend& audio = CurrentAudioBackend();
+    const MMRESULT fault = audio.WaveOutOpenFault();
+    if (fault != MMSYSERR_NOERROR)
+        return fault;
     const UINT devices = waveOutGetNumDevs();
     if (devices == 0)
         return MMSYSERR_NODRIVER;
@@ -135,10 +113,8 @@ MMRESULT waveOutOpen(HWAVEOUT* out, UINT deviceId, const WAVEFORMATEX* format, D
     device->format = *format;
     device->proc = (flags & CALLBACK_FUNCTION) == CALLBACK_FUNCTION ? reinterpret_cast<WAVEOUTPROC>(callback) : nullptr;
     device->instance = instance;
-    int sinkDevice = 0;
-    if (CurrentBackend != PLATFORM_HEADLESS && deviceId != WAVE_MAPPER && AudioSinkDeviceCount() > 0)
-        sinkDevice = static_cast<int>(deviceId) + 1;
-    device->sink = AudioSinkOpen(*format, sinkDevice, Pull, device);
+    device->audio = &audio;
+    device->sink = audio.OpenSink(*format, audio.WaveOutSinkDevice(deviceId), Pull, device);
     // The backend has no device it can open.
     if (!device->sink) {
         delete device;
@@ -226,7 +202,7 @@ MMRESULT waveOutClose(HWAVEOUT device)
         std::lock_guard<std::mutex> held(OpenLock);
         std::erase(OpenDevices, device);
     }
-    AudioSinkClose(device->sink);
+    device->audio->CloseSink(device->sink);
     Notify(device, WOM_CLOSE, {nullptr});
     delete device;
     return MMSYSERR_NOERROR;

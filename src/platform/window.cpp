@@ -80,11 +80,6 @@ void FlushPresentation()
 
 // ---- for the backends ----
 
-const WindowBackend& CurrentWindowBackend()
-{
-    return CurrentBackend == PLATFORM_HEADLESS ? HeadlessWindowBackend : SdlWindowBackend;
-}
-
 WindowRecord* TheWindow()
 {
     return Window;
