@@ -84,6 +84,7 @@ bool Lockstep()
 // Names of the headless backend's mutexes held in this process (under Lock): a headless run is a
 // desktop of its own, so it neither takes nor sees the real program's lock.
 std::set<std::string> HeadlessMutexNames;
+std::atomic<bool> ProcessLocalNames{false};
 
 bool Due(DWORD deadline, DWORD now)
 {
@@ -191,6 +192,11 @@ void FreeClockLoop()
 }
 
 }  // namespace
+
+void UseProcessLocalNames(bool on)
+{
+    ProcessLocalNames.store(on);
+}
 
 void UseVirtualClock(bool on)
 {
@@ -531,7 +537,7 @@ HANDLE CreateMutexA(void*, BOOL, const char* name)
     SetLastError(ERROR_SUCCESS);
     if (!name || !*name)
         return m;
-    if (CurrentBackend == PLATFORM_HEADLESS) {
+    if (ProcessLocalNames.load()) {
         std::lock_guard<std::mutex> held(Lock);
         if (HeadlessMutexNames.insert(name).second)
             m->heldName = name;

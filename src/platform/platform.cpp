@@ -17,6 +17,7 @@ void PlatformSelect(PlatformBackend backend)
     CurrentBackend = backend;
     const bool headless = backend == PLATFORM_HEADLESS;
     UseVirtualClock(headless);
+    UseProcessLocalNames(headless);
     Window = headless ? &HeadlessWindowBackend : &SdlWindowBackend;
     Audio = headless ? &HeadlessAudioBackend : &SdlAudioBackend;
     ResetPlatformState();
