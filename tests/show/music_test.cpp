@@ -2,6 +2,8 @@
 #include "framework/framework.h"
 #include "input/keyboard_mouse.h"
 #include "platform/platform.h"
+#include "platform/dsound.h"
+#include "platform/headless_audio.h"
 #include "player/player.h"
 #include "show/show.h"
 #include "show_fixture_state.h"
@@ -62,6 +64,33 @@ TEST_F(ShowMusic, AFileThatIsNoModuleMeansSilence)
     fs::copy_file(fs::path(ZEPHYRINE_MODULES_DIR) / "README.md", folder / "zephyrine.mod");
     EXPECT_EQ(StartMusic(), 0);
     EXPECT_FALSE(OutputIsOpen());
+}
+
+// When the music cannot start, the show goes on silently and says why in one line.
+TEST_F(ShowMusic, SaysWhyThereIsNoMusic)
+{
+    struct Case {
+        const char* name;
+        const char* file;   // copied from the corpus as "zephyrine.mod", or none
+        bool noDevice;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, false, "No music: \"zephyrine.mod\" not found in the current folder nor beside the program\n"},
+        {"not a module", "README.md", false, "No music: \"zephyrine.mod\" is not a module (MOD, S3M, XM or IT)\n"},
+        {"no device", "AnarchyMenu1.mod", true, "No music: no sound device could be opened\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(folder / "zephyrine.mod");
+        if (c.file)
+            PutModule(c.file);
+        HeadlessFailDirectSound(DS_STEP_CREATE, c.noDevice ? DSERR_GENERIC : DS_OK);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(StartMusic(), 0) << c.name;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message) << c.name;
+        EXPECT_FALSE(OutputIsOpen()) << c.name;
+    }
+    HeadlessFailDirectSound(DS_STEP_CREATE, DS_OK);
 }
 
 TEST_F(ShowMusic, EscapeStopsTheMusicThatPlays)
