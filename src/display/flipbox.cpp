@@ -171,9 +171,11 @@ void EndFrame()
     }
     ToolkitResetCursorState();
     ToolkitDrawInfoBubbles();
-    SaveUnderCursor();
-    if (!CursorHiddenThisFrame)
+    // What lies under the cursor is put back only after a frame that drew it.
+    if (!CursorHiddenThisFrame) {
+        SaveUnderCursor();
         ToolkitDrawCursor(shape, CursorBox.x, CursorBox.y);
+    }
     UnlockLog();
     if (FlipBoxCount > 0)
         NoBoxPresent = 0;
