@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test asan tsan bench fuzz clean bootstrap
+.PHONY: all build run test golden-update asan tsan bench fuzz clean bootstrap
 
 all: build
 
@@ -19,6 +19,11 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Rewrites tests/golden/expected/ from this build, only on purpose (review its diff before the
+# commit), and keeps the renders in $(BUILD)/golden/ as references for later mismatches.
+golden-update: build
+	cd $(BUILD) && ZEPHYRINE_GOLDEN_UPDATE=1 tests/test_golden --gtest_filter='GoldenRuns.*'
 
 # The same tests under AddressSanitizer + UndefinedBehaviorSanitizer, and under ThreadSanitizer.
 asan: bootstrap

@@ -1,4 +1,5 @@
-// mixer.cpp -- cost of MixVoices per voice and output frame, for each mixer variant and kind of sample.
+// mixer.cpp -- cost of MixVoices per voice and output frame, for each mixer variant (the show's and the
+// interpolating ones) and kind of sample.
 #include "audio/mixer.h"
 #include "audio/sound_driver.h"
 #include "player/module.h"
@@ -88,6 +89,10 @@ void Register(const char* variant, const MixerRoutines* m)
 
 const bool Registered = [] {
     Register("standard", &StandardMixer);
+    Register("nearest", &NearestMixer);
+    Register("linear", &LinearMixer);
+    Register("cubic", &CubicMixer);
+    Register("sinc", &SincMixer);
 #if defined(__SSE2__)
     Register("mmx_p5", &MmxP5Mixer);
     Register("mmx_p6", &MmxP6Mixer);

@@ -105,30 +105,30 @@ bool DsOpenDevice(int rate)
     const GUID* device = OutputDevice == 0 ? nullptr : &DeviceGuids[OutputDevice];
     if (DirectSoundCreate(device, &DsObject, nullptr) != DS_OK) {
         DsObject = nullptr;
-        return OpenFailed(1);
+        return OpenFailed(PLAYER_DSOUND_CREATE);
     }
     if (DsObject->SetCooperativeLevel(GetForegroundWindow(), DSSCL_PRIORITY) != DS_OK)
-        return OpenFailed(2);
+        return OpenFailed(PLAYER_DSOUND_COOPERATIVE);
 
     DSBUFFERDESC primary{sizeof(DSBUFFERDESC), DSBCAPS_PRIMARYBUFFER | DSBCAPS_STICKYFOCUS, 0, 0, nullptr};
     if (DsObject->CreateSoundBuffer(&primary, &DsPrimary, nullptr) != DS_OK)
-        return OpenFailed(3);
+        return OpenFailed(PLAYER_DSOUND_BUFFER);
     WAVEFORMATEX format = OutputFormat(rate);
     const HRESULT formatResult = DsPrimary->SetFormat(&format);
     if (formatResult != DS_OK) {
         if (const char* name = FormatErrorName(formatResult))
             MessageBoxA(GetForegroundWindow(), name, "error", MB_OK);
-        return OpenFailed(4);
+        return OpenFailed(PLAYER_DEVICE_FORMAT);
     }
     if (DsPrimary->Play(0, 0, DSBPLAY_LOOPING) != DS_OK)
-        return OpenFailed(5);
+        return OpenFailed(PLAYER_DSOUND_START);
 
     DSBUFFERDESC secondary{sizeof(DSBUFFERDESC),
                            DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME |
                                DSBCAPS_STICKYFOCUS | DSBCAPS_GETCURRENTPOSITION2,
                            (static_cast<DWORD>(BytesPerBlock) + LatencyBytes) * 2, 0, &format};
     if (DsObject->CreateSoundBuffer(&secondary, &DsBuffer, nullptr) != DS_OK)
-        return OpenFailed(3);
+        return OpenFailed(PLAYER_DSOUND_BUFFER);
     DSBCAPS caps{sizeof(DSBCAPS), 0, 0, 0, 0};
     DsBuffer->GetCaps(&caps);
     DsBufferBytes = caps.dwBufferBytes;
@@ -136,13 +136,13 @@ bool DsOpenDevice(int rate)
     // the last one must not leave that offset outside it, where every Lock would fail.
     WriteOffset = (WriteOffset % DsBufferBytes) & ~3u;
     if (DsBuffer->Play(0, 0, DSBPLAY_LOOPING) != DS_OK)
-        return OpenFailed(5);
+        return OpenFailed(PLAYER_DSOUND_START);
 
     StopRequest = false;
     ThreadPeriodMs = static_cast<DWORD>(BufferMs);
     MixThread = CreateThread(nullptr, 0, MixThreadMain, nullptr, 0, nullptr);
     if (!MixThread)
-        return OpenFailed(5);
+        return OpenFailed(PLAYER_DSOUND_START);
     SetThreadPriority(MixThread, THREAD_PRIORITY_TIME_CRITICAL);
     return true;
 }

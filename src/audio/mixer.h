@@ -1,4 +1,4 @@
-// mixer.h -- the three mixer variants: each one clears, mixes voices into and converts a stretch
+// mixer.h -- the mixer variants: each one clears, mixes voices into and converts a stretch
 // of the mixing ring's accumulators.
 #pragma once
 
@@ -7,8 +7,7 @@
 #include <cstdint>
 
 // One variant's routines. Byte counts are accumulator bytes of whole frames: a multiple of
-// accumFrameBytes (8 for the standard variant's two 32-bit values, 4 for the MMX variants' two
-// 16-bit values).
+// accumFrameBytes (8 for two 32-bit values, 4 for the MMX variants' two 16-bit values).
 struct MixerRoutines {
     // Zeroes the accumulators (halves them while EchoActive) and resets the count of voices mixed.
     void (*ClearMix)(uint8_t* dst, uint32_t bytes);
@@ -17,7 +16,7 @@ struct MixerRoutines {
     // Writes bytes >> accumShift bytes of 16-bit stereo; silence when no voice was mixed since
     // the last ClearMix.
     void (*ConvertMix)(const uint8_t* src, uint8_t* dst, uint32_t bytes);
-    int accumShift;            // 1 standard, 0 MMX
+    int accumShift;            // 1 standard and interpolating, 0 MMX
     uint32_t accumFrameBytes;  // 4 << accumShift
 };
 
@@ -26,6 +25,13 @@ extern const MixerRoutines StandardMixer;  // table look-ups, 32-bit sums, one c
 extern const MixerRoutines MmxP5Mixer;     // packed 16-bit arithmetic, bytes widened by unpacking
 extern const MixerRoutines MmxP6Mixer;     // the same results, bytes widened by sign-extending loads
 #endif
+// The interpolating variants: 32-bit sums of each voice resampled from its frame at the play
+// position (nearest), two frames (linear), four (cubic) or eight (windowed sinc), gains ramped
+// over VolumeRampMs, MixGain applied and the sum saturated once at conversion.
+extern const MixerRoutines NearestMixer;
+extern const MixerRoutines LinearMixer;
+extern const MixerRoutines CubicMixer;
+extern const MixerRoutines SincMixer;
 
 // The standard variant's volume tables, 256 rows (volume 0..255) of 256 entries, while it is open.
 // VolumeTable8[v][b] = (signed b x 256 x v) / 255 and VolumeTableLow[v][b] = (b x v) / 255,

@@ -8,6 +8,7 @@
 // accumulator with signed saturation.
 #include "audio/mixer.h"
 #include "audio/mixer_walk.h"
+#include "platform/cpu.h"
 #include "platform/packed.h"
 
 #if defined(__SSE2__)
@@ -324,7 +325,7 @@ struct MmxKernel {
     static SegmentFn Pick(bool backward)
     {
         // P6 runs the AVX2 loops where the processor has them: the same results, fewer steps.
-        if (P6 && HasAvx2())
+        if (P6 && CpuHasAvx2())
             return backward ? &LoopWide<Kind, true, Signed> : &LoopWide<Kind, false, Signed>;
         return backward ? &Loop<Kind, true, Signed> : &Loop<Kind, false, Signed>;
     }

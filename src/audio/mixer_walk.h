@@ -2,12 +2,13 @@
 // that end on a loop boundary, the forward and ping-pong loops and the end of a sample.
 //
 // A variant supplies the per-frame loops (Kernel::Segment) and how it prepares a voice's volumes
-// (Kernel::Gains); positions, steps and boundaries are computed here once for all of them, so the
+// (Kernel::PrepareGains, or Kernel::PrepareVoice for one that also needs the voice and sample);
+// positions, steps and boundaries are computed here once for all of them, so the
 // variants end every voice in the same state.
 #pragma once
 
 #include "audio/sound_driver.h"
-#include "player/module.h"
+#include "audio/sample_record.h"
 
 #include <cstdint>
 
@@ -57,10 +58,17 @@ void WalkVoice(Voice* v, SampleRecord* s, uint8_t* dst, uint32_t frames)
         left = v->leftVolume;
         right = v->rightVolume;
     }
-    const bool silent = left == 0 && right == 0;
     typename Kernel::Gains gains;
-    if (!silent)
-        Kernel::PrepareGains(gains, kind, left, right, surround, step);
+    bool silent;
+    // A kernel that ramps its gains prepares from the voice itself and stays audible until its
+    // ramp has reached silence.
+    if constexpr (requires { Kernel::PrepareVoice(gains, v, s, kind, left, right, surround, step); }) {
+        silent = !Kernel::PrepareVoice(gains, v, s, kind, left, right, surround, step);
+    } else {
+        silent = left == 0 && right == 0;
+        if (!silent)
+            Kernel::PrepareGains(gains, kind, left, right, surround, step);
+    }
 
     const uint64_t start64 = static_cast<uint64_t>(loopStart) << 32;
     const uint64_t end64 = static_cast<uint64_t>(loopEnd) << 32;

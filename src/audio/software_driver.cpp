@@ -28,6 +28,28 @@ const char* const STANDARD_P6_SUFFIX = " (Standard Blend Mode Mixer P6 - Stereo 
 const char* const MMX_P5_SUFFIX = " (MMX P5 Optimized Mixer - Stereo 16bit)";
 const char* const MMX_P6_SUFFIX = " (MMX P6 Optimized Mixer - Stereo 16bit)";
 
+// The interpolating variants, by MixerChoice.
+struct InterpVariant {
+    int choice;
+    MixerVariant variant;
+    const MixerRoutines* routines;
+    const char* suffix;
+};
+const InterpVariant INTERP_VARIANTS[] = {
+    {MIXER_CHOICE_NEAREST, MIXER_NEAREST, &NearestMixer, " (Nearest Headroom Mixer - Stereo 16bit)"},
+    {MIXER_CHOICE_LINEAR, MIXER_LINEAR, &LinearMixer, " (Linear Interpolation Mixer - Stereo 16bit)"},
+    {MIXER_CHOICE_CUBIC, MIXER_CUBIC, &CubicMixer, " (Cubic Interpolation Mixer - Stereo 16bit)"},
+    {MIXER_CHOICE_SINC, MIXER_SINC, &SincMixer, " (Windowed Sinc 8-tap Mixer - Stereo 16bit)"},
+};
+
+const InterpVariant* InterpVariantFor(int choice)
+{
+    for (const InterpVariant& v : INTERP_VARIANTS)
+        if (v.choice == choice)
+            return &v;
+    return nullptr;
+}
+
 // The device OpenDriver opened: the one filled and closed until CloseDriver.
 const OutputRoutines* OpenedOutput = nullptr;
 bool StandardInUse = false;
@@ -35,11 +57,11 @@ bool StandardInUse = false;
 // The output routines for OutputType, and the text they add to the description.
 const OutputRoutines* OutputFor(int type, const char** suffix)
 {
-    if (type == 1) {
+    if (type == OUTPUT_WAVEOUT) {
         *suffix = " - WaveOut Multimedia output";
         return &WaveOutOutput;
     }
-    *suffix = type == 2 ? " - Direct Sound output" : " - Unknown output device!";
+    *suffix = type == OUTPUT_DIRECTSOUND ? " - Direct Sound output" : " - Unknown output device!";
     return &DirectSoundOutput;
 }
 
@@ -93,11 +115,15 @@ bool SoftOpenDriver(int rate, int ringBlocks)
     const char* mixerSuffix;
     const MixerVariant variant = ChooseMixer(DriverCpu(), MixerChoice, &mixerSuffix);
     StandardInUse = variant == MIXER_STANDARD;
-    if (StandardInUse) {
+    if (const InterpVariant* interp = InterpVariantFor(MixerChoice); interp && interp->variant == variant) {
+        FreeVolumeTables();
+        Mixer = interp->routines;
+        AccumShift = 1;
+    } else if (StandardInUse) {
         Mixer = &StandardMixer;
         AccumShift = 1;
         if (!BuildVolumeTables()) {
-            PlayerError = 10;
+            PlayerError = PLAYER_NO_VOLUME_TABLES;
             return false;
         }
     }
@@ -114,7 +140,7 @@ bool SoftOpenDriver(int rate, int ringBlocks)
     FreeRing();
     MixRing = new (std::align_val_t(16), std::nothrow) uint8_t[RingBytes + 256]();
     if (!MixRing) {
-        PlayerError = 11;
+        PlayerError = PLAYER_NO_MIX_RING;
         return false;
     }
     return Output->OpenDevice(rate);
@@ -165,11 +191,11 @@ int SoftAllocVoices(int count)
 bool SoftUploadSample(SampleRecord* sample, void* data, int flags)
 {
     if (!sample) {
-        PlayerError = 13;
+        PlayerError = PLAYER_NULL_SAMPLE;
         return false;
     }
     if (!sample->data) {
-        PlayerError = 9;
+        PlayerError = PLAYER_NO_SAMPLE_MEMORY;
         return false;
     }
     size_t bytes = sample->length;
@@ -225,6 +251,7 @@ bool SoftStartVoice(int voice, SampleRecord* sample)
     v.direction = VOICE_FORWARD;
     v.startOffset = 0;
     v.priority = sample ? sample->priority : 0;
+    v.startCount = v.startCount + 1;
     v.sample = sample;
     return true;
 }
@@ -308,8 +335,12 @@ SoundDriver SoftwareDriver = {
 
 MixerVariant ChooseMixer(const CpuFeatures& cpu, int& mixerChoice, const char** suffix)
 {
+    if (const InterpVariant* interp = InterpVariantFor(mixerChoice)) {
+        *suffix = interp->suffix;
+        return interp->variant;
+    }
     if (!cpu.hasCpuid) {
-        mixerChoice = 1;
+        mixerChoice = MIXER_CHOICE_STANDARD;
         *suffix = STANDARD_SUFFIX;
         return MIXER_STANDARD;
     }
@@ -319,11 +350,12 @@ MixerVariant ChooseMixer(const CpuFeatures& cpu, int& mixerChoice, const char** 
 #else
     const bool packed = cpu.hasMmx;
 #endif
-    if (mixerChoice == 1 || !packed) {
+    if (mixerChoice == MIXER_CHOICE_STANDARD || !packed) {
         *suffix = p6 ? STANDARD_P6_SUFFIX : STANDARD_SUFFIX;
         return MIXER_STANDARD;
     }
-    if (mixerChoice == 2 || !p6) {
+    // Asked for by name, P6 is P6 whatever the family; automatically, only from family 6.
+    if (mixerChoice == MIXER_CHOICE_MMX_P5 || (!p6 && mixerChoice != MIXER_CHOICE_MMX_P6)) {
         *suffix = MMX_P5_SUFFIX;
         return MIXER_MMX_P5;
     }

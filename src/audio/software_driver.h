@@ -21,9 +21,18 @@ extern const OutputRoutines WaveOutOutput;      // eight queued blocks, refilled
 extern const OutputRoutines DirectSoundOutput;  // a looping buffer filled every BufferMs by a thread
 
 // Mixer variants, as chosen from the processor and MixerChoice.
-enum MixerVariant { MIXER_STANDARD = 0, MIXER_MMX_P5 = 1, MIXER_MMX_P6 = 2 };
+enum MixerVariant {
+    MIXER_STANDARD = 0,
+    MIXER_MMX_P5 = 1,
+    MIXER_MMX_P6 = 2,
+    MIXER_NEAREST = 3,
+    MIXER_LINEAR = 4,
+    MIXER_CUBIC = 5,
+    MIXER_SINC = 6,
+};
 // The variant for this processor and choice, and the suffix it adds to DriverDescription. A
-// processor without CPUID sets MixerChoice to 1.
+// processor without CPUID sets MixerChoice to MIXER_CHOICE_STANDARD, unless an interpolating
+// variant is chosen (they need nothing of the processor).
 MixerVariant ChooseMixer(const CpuFeatures& cpu, int& mixerChoice, const char** suffix);
 // The processor OpenDriver chooses for; DetectCpu unless a test replaces it.
 extern CpuFeatures (*DriverCpu)();
@@ -31,7 +40,7 @@ extern CpuFeatures (*DriverCpu)();
 // State of the open software driver.
 extern int FramesPerBlock;    // MixRate x BufferMs / 1000, truncated
 extern int BytesPerBlock;     // FramesPerBlock x 4 (16-bit stereo)
-extern int AccumShift;        // 1 standard mixer (8 accumulator bytes per frame), 0 MMX (4)
+extern int AccumShift;        // 1 standard and interpolating mixers (8 accumulator bytes per frame), 0 MMX (4)
 extern uint8_t* MixRing;      // 16-byte aligned ring of accumulators, 256 spare bytes after it
 extern int RingBytes;         // (BytesPerBlock x ring blocks + 4096) << AccumShift
 extern int RingPos;           // byte offset in MixRing of the next stretch to mix (the device advances it)

@@ -1,14 +1,15 @@
 // sound_driver.cpp -- the sound settings, the voice array and lists, MixBusy, and the silent driver.
 #include "audio/sound_driver.h"
 
-#include "player/module.h"
+#include "audio/sample_record.h"
 
+#include <cmath>
 #include <cstring>
 #include <thread>
 
-int OutputType = 2;
+int OutputType = OUTPUT_DIRECTSOUND;
 int OutputDevice = 0;
-int MixerChoice = 0;
+int MixerChoice = MIXER_CHOICE_AUTO;
 int BufferMs = 40;
 int LatencyMs = 10;
 
@@ -16,6 +17,15 @@ std::atomic<int> VoiceCount{0};
 std::atomic<Voice*> VoiceArray{nullptr};
 VoiceRing IdleVoices;
 std::atomic<uint8_t> MixBusy{0};
+std::atomic<uint32_t> MixEpoch{0};
+RelaxedAtomic<int> VolumeRampMs{2};
+RelaxedAtomic<int32_t> MixGain{65536};
+
+const MixerChoiceName MIXER_CHOICE_NAMES[] = {
+    {"auto", MIXER_CHOICE_AUTO},       {"standard", MIXER_CHOICE_STANDARD}, {"mmx-p5", MIXER_CHOICE_MMX_P5},
+    {"mmx-p6", MIXER_CHOICE_MMX_P6},   {"nearest", MIXER_CHOICE_NEAREST},   {"linear", MIXER_CHOICE_LINEAR},
+    {"cubic", MIXER_CHOICE_CUBIC},     {"sinc", MIXER_CHOICE_SINC},         {nullptr, -1},
+};
 
 int DeviceCount = 0;
 char DeviceNames[MAX_OUTPUT_DEVICES][256];
@@ -60,6 +70,44 @@ void WaitMixIdle()
 {
     while (MixBusy.load())
         std::this_thread::yield();
+    // A pass that began before the new epoch may still hold a tail of the old one: the second
+    // wait outlasts it.
+    MixEpoch.fetch_add(1);
+    while (MixBusy.load())
+        std::this_thread::yield();
+}
+
+namespace {
+
+// Automatic pre-amplification for a module of this many channels: louder for few channels,
+// softer for many, since the channels' peaks seldom meet.
+double PreAmpFor(int channels)
+{
+    return 2.0 / std::sqrt(static_cast<double>(channels < 1 ? 1 : channels));
+}
+
+}  // namespace
+
+int MixerChoiceByName(const char* name)
+{
+    for (const MixerChoiceName* n = MIXER_CHOICE_NAMES; n->name; ++n)
+        if (!std::strcmp(n->name, name))
+            return n->choice;
+    return -1;
+}
+
+int32_t MixGainFor(int channels, double gainDb)
+{
+    double gain = std::pow(10.0, gainDb / 20.0);
+    if (channels > 0)
+        gain *= PreAmpFor(channels);
+    const double q = gain * 65536.0 + 0.5;
+    return q >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(q);
+}
+
+void SetMixLevels(int channels, double gainDb)
+{
+    MixGain = MixGainFor(channels, gainDb);
 }
 
 namespace {

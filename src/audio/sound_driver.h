@@ -54,6 +54,32 @@ struct VoiceRing {
     VoiceRing& operator=(const VoiceRing&) = delete;
 };
 
+// Where one sound of a voice stands for the interpolating mixers: its sample, play position
+// and step, and the gains it is heard at, ramping toward their targets.
+struct MixCursor {
+    SampleRecord* sample = nullptr;  // null: nothing sounding
+    uint64_t position = 0;           // 32.32 frames
+    uint64_t step = 0;               // 32.32 frames per output frame
+    bool backward = false;           // inside a ping-pong loop, going down
+    bool surround = false;           // right channel phase-inverted
+    int32_t gainLeft = 0;            // current gains, 65536 = volume 255
+    int32_t gainRight = 0;
+    int32_t targetLeft = -1;         // gains the ramp heads for; -1 = none yet
+    int32_t targetRight = -1;
+    int32_t stepLeft = 0;            // gain change per output frame while ramping
+    int32_t stepRight = 0;
+    uint32_t rampFrames = 0;         // output frames left in the ramp
+    uint32_t epoch = 0;              // MixEpoch when sample was last seen playing
+};
+
+// The interpolating mixers' memory of a voice between passes: the note they last played (so
+// that a new note or a stop fades the old one out instead of cutting it) and a fading tail.
+struct VoiceMix {
+    uint32_t seenStart = 0;  // startCount at the last pass
+    MixCursor note;          // the voice's own sound as last mixed
+    MixCursor tail;          // an earlier note fading out, gains heading for 0
+};
+
 // One voice, shared by the player (which steers it) and the mixer (which plays and advances it).
 struct Voice : VoiceRing {
     RelaxedAtomic<int32_t> index;         // the voice's own number in VoiceArray
@@ -78,6 +104,8 @@ struct Voice : VoiceRing {
     RelaxedAtomic<uint32_t> stepFraction; // fractional part of the step per output frame, 2^-32 frame
     RelaxedAtomic<uint32_t> stepInteger;  // integer part of the step per output frame, frames
     RelaxedAtomic<int32_t> direction;     // VOICE_FORWARD, or VOICE_BACKWARD inside a ping-pong loop
+    RelaxedAtomic<uint32_t> startCount;   // StartVoice calls so far: tells the ramping mixers a note began
+    VoiceMix mix;                         // the interpolating mixers' own state, output thread only
 };
 
 constexpr int32_t VOICE_FORWARD = 1;
@@ -88,6 +116,18 @@ constexpr int32_t VOICE_BACKWARD = 2;
 void VoiceListInit(VoiceRing* head);               // makes the list empty
 void VoiceListAppend(VoiceRing* head, Voice* voice);  // links voice (on no list) at the tail
 void VoiceListRemove(Voice* voice);                // unlinks voice; it then points to itself
+
+// PlayerError codes (player/player.h) that the driver and its output devices set.
+constexpr uint8_t PLAYER_DSOUND_CREATE = 1;       // DirectSound: the object cannot be created
+constexpr uint8_t PLAYER_DSOUND_COOPERATIVE = 2;  // DirectSound: the cooperative level is refused
+constexpr uint8_t PLAYER_DSOUND_BUFFER = 3;       // DirectSound: either buffer cannot be created
+constexpr uint8_t PLAYER_DEVICE_FORMAT = 4;       // the device refuses the format (DirectSound's
+                                                  // primary buffer; any WaveOut open failure)
+constexpr uint8_t PLAYER_DSOUND_START = 5;        // DirectSound: either buffer cannot be started
+constexpr uint8_t PLAYER_NO_SAMPLE_MEMORY = 9;    // no memory for a sample record or its data
+constexpr uint8_t PLAYER_NO_VOLUME_TABLES = 10;   // the standard mixer's tables cannot be allocated
+constexpr uint8_t PLAYER_NO_MIX_RING = 11;        // the mixing ring cannot be allocated
+constexpr uint8_t PLAYER_NULL_SAMPLE = 13;        // UploadSample was given a null sample
 
 // Upload flags of UploadSample.
 constexpr int UPLOAD_8BIT = 0x008;      // 8-bit data
@@ -127,12 +167,54 @@ extern SoundDriver SilentDriver;
 // The driver every player call goes through; the software driver at program start.
 extern SoundDriver* CurrentDriver;
 
+// OutputType values; any other value selects the silent driver.
+constexpr int OUTPUT_NONE = 0;         // silent driver (what an unknown device index leaves)
+constexpr int OUTPUT_WAVEOUT = 1;      // software driver, WaveOut device
+constexpr int OUTPUT_DIRECTSOUND = 2;  // software driver, DirectSound device
+
+// MixerChoice values. The first four choose among the variants that play as the show plays
+// (no interpolation, 256 volume levels); the interpolating ones accumulate in 32 bits, apply
+// MixGain and saturate once, and ramp volume changes over VolumeRampMs.
+constexpr int MIXER_CHOICE_AUTO = 0;      // from the processor: MMX P6, MMX P5 or standard
+constexpr int MIXER_CHOICE_STANDARD = 1;  // volume tables, 32-bit sums, one clamp
+constexpr int MIXER_CHOICE_MMX_P5 = 2;    // packed 16-bit arithmetic (standard without MMX)
+constexpr int MIXER_CHOICE_MMX_P6 = 3;    // the same results scheduled for P6 (standard without MMX)
+constexpr int MIXER_CHOICE_NEAREST = 4;   // the frame at the play position, as the variants above
+constexpr int MIXER_CHOICE_LINEAR = 5;    // linear interpolation between two frames
+constexpr int MIXER_CHOICE_CUBIC = 6;     // cubic (Catmull-Rom) interpolation over four frames
+constexpr int MIXER_CHOICE_SINC = 7;      // windowed sinc over eight frames, band-limited to the rate
+// Any other non-negative value counts as MIXER_CHOICE_AUTO.
+
+// The choices by the names people type (modplay's --mixer), ended by a null name.
+struct MixerChoiceName {
+    const char* name;
+    int choice;
+};
+extern const MixerChoiceName MIXER_CHOICE_NAMES[];
+// The choice of a name, or -1 for an unknown name.
+int MixerChoiceByName(const char* name);
+
 // Sound settings, set by the player's setting calls and read when the driver opens.
-extern int OutputType;    // 1 = WaveOut, 2 = DirectSound (default), anything else = silent
+extern int OutputType;    // OUTPUT_WAVEOUT, OUTPUT_DIRECTSOUND (default), anything else = silent
 extern int OutputDevice;  // index into DeviceNames, default 0 (the default device)
-extern int MixerChoice;   // 0 = automatic (default), 1 = standard, 2 = MMX without P6 scheduling, 3+ = automatic
+extern int MixerChoice;   // MIXER_CHOICE_*, default MIXER_CHOICE_AUTO
 extern int BufferMs;      // one mixing block, ms (default 40, at least 1); also DirectSound's fill period
 extern int LatencyMs;     // DirectSound write-ahead distance, ms (default 10, at least 1)
+
+// Levels of the interpolating mixers (the other variants ignore them). Read by every pass, so
+// they may change while a module plays.
+extern RelaxedAtomic<int> VolumeRampMs;  // ramp length of volume and pan changes, note starts
+                                         // and stops, ms (0 = none; default 2)
+// Output gain, 65536 = unity (0 dB), applied once to the 32-bit sums before they saturate.
+extern RelaxedAtomic<int32_t> MixGain;
+// The gain for a module of `channels` channels with a master gain of gainDb decibels. channels 0
+// means no automatic pre-amplification (unity, the level the other variants play at); a positive
+// count attenuates as trackers do, so that a loud song of that many channels seldom reaches
+// full scale.
+int32_t MixGainFor(int channels, double gainDb);
+// MixGain := MixGainFor(channels, gainDb). The player's tracker profile passes the module's
+// channel count when it starts a module; modplay adds the user's --gain.
+void SetMixLevels(int channels, double gainDb);
 
 // The voices. AllocVoices publishes VoiceCount only once every voice is built and linked; a pass
 // does nothing while it is 0.
@@ -145,8 +227,11 @@ void FreeVoiceArray();
 // Set by the output thread for the whole of each MixPass.
 extern std::atomic<uint8_t> MixBusy;
 // Returns once no MixPass is running. A caller that first withdraws a module (clears its playing
-// flag) and then calls this knows no pass can still be using that module.
+// flag) and then calls this knows no pass can still be using that module, nor any sample of it:
+// it also advances MixEpoch, so that no fading tail of an earlier note outlives the call.
 void WaitMixIdle();
+// Advanced by every WaitMixIdle; a pass reads it once, after setting MixBusy.
+extern std::atomic<uint32_t> MixEpoch;
 
 // The last enumeration of output devices (EnumOutputs).
 constexpr int MAX_OUTPUT_DEVICES = 32;

@@ -159,7 +159,7 @@ bool WaveOpenDevice(int rate)
     if (result != MMSYSERR_NOERROR) {
         WaveHandle = nullptr;
         MessageBoxA(GetForegroundWindow(), OpenErrorText(result), "Error", MB_OK);
-        PlayerError = 4;
+        PlayerError = PLAYER_DEVICE_FORMAT;
         return false;
     }
 
@@ -178,7 +178,7 @@ bool WaveOpenDevice(int rate)
         FreeBlocks();
         waveOutClose(WaveHandle);
         WaveHandle = nullptr;
-        PlayerError = 4;
+        PlayerError = PLAYER_DEVICE_FORMAT;
         return false;
     }
 

@@ -1,4 +1,4 @@
-// flipbox.cpp -- the frame bracket: lock of the back buffer, flip boxes, the software cursor and the copy to the screen.
+// flipbox.cpp -- the frame bracket: flip boxes, the software cursor and the copy to the screen.
 #include "display/flipbox.h"
 
 #include "config/interface_config.h"
@@ -13,8 +13,6 @@
 
 #include <algorithm>
 
-uint16_t* LogScreen = nullptr;
-
 FlipBox FlipBoxes[MAX_FLIP_BOXES];
 int FlipBoxCount = 0;
 int BoxesPresented = 0;
@@ -28,8 +26,6 @@ uint16_t CursorSave[CURSOR_SAVE_SIZE][CURSOR_SAVE_SIZE];
 int CursorSaveX, CursorSaveY, CursorSaveWidth, CursorSaveHeight;
 
 namespace {
-
-void* LockedPointer = nullptr;  // what Lock gave, for the Unlock
 
 // The pixels under the cursor box, saved before the cursor is drawn and put back at the next frame.
 void SaveUnderCursor()
@@ -75,24 +71,6 @@ void CopyToScreen(RECT source)
 
 }  // namespace
 
-void LockLog()
-{
-    DDSURFACEDESC d{};
-    d.dwSize = sizeof d;
-    if (!BackSurface || BackSurface->Lock(nullptr, &d, 0, nullptr) != DD_OK)
-        FatalError("LockLog: BackBuffer Lock failed !!!");
-    LockedPointer = d.lpSurface;
-    LogScreen = static_cast<uint16_t*>(d.lpSurface);
-}
-
-void UnlockLog()
-{
-    if (BackSurface && LogScreen)
-        BackSurface->Unlock(LockedPointer);
-    LockedPointer = nullptr;
-    LogScreen = nullptr;
-}
-
 void BeginFrame()
 {
     FullPresentThisFrame = 0;
@@ -106,7 +84,7 @@ void BeginFrame()
     } else if (!CursorHiddenLastFrame) {
         RestoreUnderCursor();
     }
-    ToolkitRestoreInfoBubble();
+    Upward.RestoreInfoBubble();
     if (fullRefresh)
         FullPresentThisFrame = 1;
     FullRefreshRequested = 0;
@@ -163,18 +141,18 @@ void EndFrame()
     int shape = 0;
     if (GuiResourcesEnabled) {
         PreviousCursorBox = CursorBox;
-        shape = ToolkitHoldsMouse() ? ToolkitCursorShape() : 0;
+        shape = Upward.HoldsMouse() ? Upward.CursorShapeOfFrame() : 0;
         int w, h;
-        ToolkitCursorSize(shape, &w, &h);
+        Upward.CursorSize(shape, &w, &h);
         CursorBox = {MouseX - CursorShapes[shape].hotX, MouseY - CursorShapes[shape].hotY, w, h};
         ClipBoxToScreen(&CursorBox.x, &CursorBox.y, &CursorBox.width, &CursorBox.height);
     }
-    ToolkitResetCursorState();
-    ToolkitDrawInfoBubbles();
+    Upward.ResetCursorState();
+    Upward.DrawInfoBubbles();
     // What lies under the cursor is put back only after a frame that drew it.
     if (!CursorHiddenThisFrame) {
         SaveUnderCursor();
-        ToolkitDrawCursor(shape, CursorBox.x, CursorBox.y);
+        Upward.DrawCursor(shape, CursorBox.x, CursorBox.y);
     }
     UnlockLog();
     if (FlipBoxCount > 0)
@@ -215,4 +193,17 @@ void PresentRect(int left, int top, int right, int bottom)
 void PresentScreen()
 {
     PresentRect(0, 0, ScreenWidth, ScreenHeight);
+}
+
+void DimScreen()
+{
+    if (!LogScreen)
+        return;
+    const int count = ScreenWidth * ScreenHeight;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* rgb = PixelToRgb[LogScreen[i]];
+        LogScreen[i] = Rgb15ToPixel[((rgb[2] >> 4) << 10) | ((rgb[1] >> 4) << 5) | (rgb[0] >> 4)];
+    }
+    FlipBoxCount = 0;
+    NoBoxPresent = 1;
 }

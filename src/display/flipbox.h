@@ -1,11 +1,10 @@
-// flipbox.h -- the frame bracket, the lock of the back buffer, flip boxes and presentation to the screen.
+// flipbox.h -- the frame bracket, flip boxes and presentation to the screen.
 #pragma once
 
-#include <cstdint>
+#include "display/surface.h"
+#include "input/keyboard_mouse.h"
 
-// The first pixel of the locked back buffer, null outside a frame. Pixel (x, y) is
-// LogScreen[y * LogPitch + x].
-extern uint16_t* LogScreen;
+#include <cstdint>
 
 constexpr int MAX_FLIP_BOXES = 100;
 struct FlipBox {
@@ -25,7 +24,6 @@ struct CursorRect {
 };
 extern CursorRect CursorBox;
 extern CursorRect PreviousCursorBox;
-constexpr int CURSOR_SAVE_SIZE = 64;
 extern uint16_t CursorSave[CURSOR_SAVE_SIZE][CURSOR_SAVE_SIZE];
 extern int CursorSaveX, CursorSaveY, CursorSaveWidth, CursorSaveHeight;
 
@@ -36,9 +34,6 @@ void EndFrame();
 // Marks a rectangle (pixels) for presentation at the end of the frame; clipped to the screen,
 // merged by containment. Fatal "AddFlipBox: Too many FlipBox defined" when 100 are pending.
 void AddFlipBox(int x, int y, int width, int height);
-// Locks the back buffer and sets LogScreen; fatal "LockLog: BackBuffer Lock failed !!!".
-void LockLog();
-void UnlockLog();
 // Copies a rectangle from the back surface to the screen (x, y, width, height in pixels).
 void PresentBox(int x, int y, int width, int height);
 // The same for edges (right and bottom exclusive), without clamping to the screen.
@@ -46,3 +41,5 @@ void PresentRect(int left, int top, int right, int bottom);
 void PresentScreen();
 // Clips a box to the screen; width and height become 0 when it lies wholly outside.
 void ClipBoxToScreen(int* x, int* y, int* width, int* height);
+// Halves the brightness of the whole locked back buffer and asks for a whole-screen presentation.
+void DimScreen();

@@ -2,7 +2,6 @@
 #include "display/primitives.h"
 
 #include "display/clip.h"
-#include "display/flipbox.h"
 #include "display/surface.h"
 #include "framework/hooks.h"
 

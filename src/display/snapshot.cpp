@@ -1,12 +1,13 @@
 // snapshot.cpp -- copies back-buffer rectangles into TGA files, named by dialog or by number.
 #include "display/snapshot.h"
 
-#include "toolkit/alert.h"
-#include "framework/framework.h"
-#include "framework/paths.h"
 #include "config/interface_config.h"
 #include "display/flipbox.h"
 #include "display/surface.h"
+#include "framework/file_dialogs.h"
+#include "framework/framework.h"
+#include "framework/hooks.h"
+#include "framework/paths.h"
 #include "platform/kernel_misc.h"
 
 #include <cstdio>
@@ -99,7 +100,7 @@ void SnapShot(int x, int y, int width, int height)
         SnapShotAutoName(name, sizeof name, BrixConfigSnapPath, ClassName, BrixConfigSnapStart);
         BrixConfigSnapStart += 1;
     } else {
-        AlerteOk("SnapShot: Bad internal SNAP configuration");
+        Upward.AlertOk("SnapShot: Bad internal SNAP configuration");
         return;
     }
     for (uint16_t& p : pixels)

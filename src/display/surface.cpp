@@ -1,7 +1,6 @@
 // surface.cpp -- creation of the display surfaces, the screen geometry and the pixel-format tables.
 #include "display/surface.h"
 
-#include "display/flipbox.h"
 #include "framework/framework.h"
 #include "input/keyboard_mouse.h"
 #include "platform/message_box.h"
@@ -14,6 +13,8 @@ IDirectDraw* DirectDrawObject = nullptr;
 IDirectDrawSurface* PrimarySurface = nullptr;
 IDirectDrawSurface* BackSurface = nullptr;
 IDirectDrawClipper* Clipper = nullptr;
+
+uint16_t* LogScreen = nullptr;
 
 int ScreenWidth = 800;
 int ScreenHeight = 600;
@@ -55,6 +56,8 @@ void SetScreenSize(int width, int height)
 }
 
 namespace {
+
+void* LockedPointer = nullptr;  // what Lock gave, for the Unlock
 
 HRESULT CollectMode(DDSURFACEDESC* mode, void*)
 {
@@ -291,15 +294,20 @@ uint16_t GetRgb(int red, int green, int blue)
     return static_cast<uint16_t>(RedLut[red & 255] + GreenLut[green & 255] + BlueLut[blue & 255]);
 }
 
-void DimScreen()
+void LockLog()
 {
-    if (!LogScreen)
-        return;
-    const int count = ScreenWidth * ScreenHeight;
-    for (int i = 0; i < count; ++i) {
-        const uint8_t* rgb = PixelToRgb[LogScreen[i]];
-        LogScreen[i] = Rgb15ToPixel[((rgb[2] >> 4) << 10) | ((rgb[1] >> 4) << 5) | (rgb[0] >> 4)];
-    }
-    FlipBoxCount = 0;
-    NoBoxPresent = 1;
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    if (!BackSurface || BackSurface->Lock(nullptr, &d, 0, nullptr) != DD_OK)
+        FatalError("LockLog: BackBuffer Lock failed !!!");
+    LockedPointer = d.lpSurface;
+    LogScreen = static_cast<uint16_t*>(d.lpSurface);
+}
+
+void UnlockLog()
+{
+    if (BackSurface && LogScreen)
+        BackSurface->Unlock(LockedPointer);
+    LockedPointer = nullptr;
+    LogScreen = nullptr;
 }

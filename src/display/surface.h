@@ -1,4 +1,5 @@
-// surface.h -- the DirectDraw surfaces in 16-bit colour, the screen geometry and the pixel-format tables.
+// surface.h -- the DirectDraw surfaces in 16-bit colour, the screen geometry, the pixel-format tables
+// and the lock of the back buffer.
 #pragma once
 
 #include "platform/ddraw.h"
@@ -67,5 +68,11 @@ void ReleaseDirectDraw();
 void BuildPixelTables();
 // The native pixel of (red, green, blue); only the low 8 bits of each are used.
 uint16_t GetRgb(int red, int green, int blue);
-// Halves the brightness of the whole locked back buffer and asks for a whole-screen presentation.
-void DimScreen();
+
+// ---- the lock of the back buffer ----
+// The first pixel of the locked back buffer, null outside a frame. Pixel (x, y) is
+// LogScreen[y * LogPitch + x].
+extern uint16_t* LogScreen;
+// Locks the back buffer and sets LogScreen; fatal "LockLog: BackBuffer Lock failed !!!".
+void LockLog();
+void UnlockLog();

@@ -1,8 +1,6 @@
 // framework.cpp -- the framework's process-wide state, the frame clock and blink, the sine table and FatalError.
 #include "framework/framework.h"
 
-#include "display/flipbox.h"
-#include "display/surface.h"
 #include "framework/hooks.h"
 #include "platform/clock.h"
 #include "platform/kernel_misc.h"
@@ -108,16 +106,11 @@ void FatalError(const char* format, ...)
         text[0] = 0;
     va_end(args);
 
-    if (!LogScreen || FatalInProgress || !AlerteAvailable()) {
+    // During a frame the toolkit's alert box shows the text; otherwise, or when the fatal error
+    // comes from inside that box, a message box.
+    if (FatalInProgress || !Upward.FatalAlert(text)) {
         ShowCursor(TRUE);
         MessageBoxA(MainWindow, text, "Fatal Error", MB_OK);
-    } else {
-        // The text also goes to stderr, as a message box's does: it stays readable in a terminal
-        // after the exit, and survives an alert box that cannot be drawn (no interface resources).
-        std::fprintf(stderr, "Fatal Error: %s\n", text);
-        FatalInProgress = 1;
-        Alerte(3, text, 1, " QUIT ");
-        ReleaseDirectDraw();
     }
     if ((InitFlags & INIT_SINGLE_INSTANCE) && InstanceMutex)
         ReleaseMutex(InstanceMutex);

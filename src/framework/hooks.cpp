@@ -27,3 +27,41 @@ void PrimitiveRendererBoxGradient(int, int, int, int, uint16_t, uint16_t, uint16
 void MemoryCardOpen(int, int, const char*)
 {
 }
+
+// ---- calls back up: what they do before FrameworkInit installs the real ones ----
+namespace {
+
+void NoPump()
+{
+}
+
+int NoAlert(const char*)
+{
+    return 0;
+}
+
+int NoToolkit()
+{
+    return 0;
+}
+
+void NoToolkitStep()
+{
+}
+
+void NoCursorSize(int, int* width, int* height)
+{
+    *width = 0;
+    *height = 0;
+}
+
+void NoCursor(int, int, int)
+{
+}
+
+}  // namespace
+
+UpwardCalls Upward = {
+    NoPump, NoAlert, NoAlert, NoToolkit, NoToolkitStep, NoToolkit, NoToolkitStep, NoCursorSize, NoCursor,
+    NoToolkitStep, NoToolkitStep,
+};

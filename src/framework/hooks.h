@@ -1,7 +1,9 @@
 // hooks.h -- the framework's calls into subsystems that other parts of the library supply.
 //
 // Each group below is one subsystem; hooks.cpp holds the stand-in for each group until that
-// subsystem's own file defines the same names.
+// subsystem's own file defines the same names. The start-up and the main loop (entry.cpp,
+// main_loop.cpp) call them by name; the files beneath the toolkit reach the few they need through
+// the record of upward calls at the end, so that they never depend on what stands above them.
 #pragma once
 
 #include "platform/win_types.h"
@@ -50,6 +52,9 @@ void ToolkitSetTextDefaults(uint16_t ink, uint16_t paper);
 // and returns the button's number.
 int AlerteAvailable();
 int Alerte(int icon, const char* text, int defaultButton, const char* buttons);
+// A fatal error's text in the alert box with its QUIT button, during a frame: returns 0 at once
+// outside a frame or without an alert box, 1 once the box was answered (the display is released).
+int ShowFatalAlert(const char* text);
 
 // ---- debug overlay ----
 // Refreshes the monochrome text page (called by every pump while bit 0 of BrixConfigHerculesDebug is set).
@@ -73,3 +78,24 @@ void PrimitiveRendererBoxGradient(int x0, int y0, int x1, int y1, uint16_t topLe
 // ---- memory cards ----
 // Opens the card file of port (0..1) and slot (0..3).
 void MemoryCardOpen(int port, int slot, const char* path);
+
+// ---- calls back up ----
+// What FatalError, the frame bracket, the input waits, the toolkit's own modal frames and the
+// snapshot writer call above them. Until FrameworkInit installs the real ones, each is a
+// stand-in for a program without a toolkit or a pump: it does nothing and answers 0.
+struct UpwardCalls {
+    void (*Pump)();                                 // PumpMessages (main_loop.cpp)
+    int (*FatalAlert)(const char* text);            // ShowFatalAlert, above
+    int (*AlertOk)(const char* text);               // AlerteOk (toolkit/alert.h)
+    int (*HoldsMouse)();                            // ToolkitHoldsMouse and the rest, above
+    void (*EndMouseFrame)();
+    int (*CursorShapeOfFrame)();
+    void (*ResetCursorState)();
+    void (*CursorSize)(int shape, int* width, int* height);
+    void (*DrawCursor)(int shape, int x, int y);
+    void (*RestoreInfoBubble)();
+    void (*DrawInfoBubbles)();
+};
+extern UpwardCalls Upward;
+// Puts the real calls into Upward (main_loop.cpp; FrameworkInit calls it first).
+void InstallUpwardCalls();

@@ -5,12 +5,14 @@
 #include "display/clip.h"
 #include "display/flipbox.h"
 #include "display/surface.h"
+#include "framework/file_dialogs.h"
 #include "framework/hooks.h"
 #include "framework/paths.h"
 #include "input/keyboard_mouse.h"
 #include "platform/clock.h"
 #include "platform/kernel_misc.h"
 #include "platform/window.h"
+#include "toolkit/alert.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,9 +40,19 @@ void ButtonMessage(int bit, bool down, LPARAM lParam)
 
 }  // namespace
 
+void InstallUpwardCalls()
+{
+    Upward = UpwardCalls{
+        PumpMessages, ShowFatalAlert, AlerteOk, ToolkitHoldsMouse, ToolkitEndMouseFrame, ToolkitCursorShape,
+        ToolkitResetCursorState, ToolkitCursorSize, ToolkitDrawCursor, ToolkitRestoreInfoBubble,
+        ToolkitDrawInfoBubbles,
+    };
+}
+
 void FrameworkInit(int width, int height, int flags, const char* className, const char* title,
                    int primitiveBufferBytes)
 {
+    InstallUpwardCalls();
     InitFlags = flags;
     CopyName(ClassName, className);
     CopyName(WindowTitle, title);

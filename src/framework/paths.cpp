@@ -1,10 +1,7 @@
-// paths.cpp -- the argument vector, working directory, library folder, registry wrappers and the wrapped dialogs.
+// paths.cpp -- the argument vector, working directory, library folder and registry wrappers.
 #include "framework/paths.h"
 
-#include "display/flipbox.h"
 #include "framework/framework.h"
-#include "input/keyboard_mouse.h"
-#include "platform/dialogs.h"
 #include "platform/kernel_misc.h"
 #include "platform/registry.h"
 #include "platform/window.h"
@@ -21,13 +18,10 @@ int __argc = 0;
 char** __argv = nullptr;
 char SavedWorkingDirectory[1024];
 char LibraryFolder[LIBRARY_FOLDER_SIZE];
-char BrowseFolderResult[260];
 
 namespace {
 
 void* ArgBlock = nullptr;  // the block SetArgv allocated last
-OPENFILENAMEA FileDialog;
-char FileDialogTitle[512];
 
 // Windows command-line rules: blanks separate; quotes toggle a quoted section ("" inside it is a
 // literal quote); 2n backslashes + quote give n backslashes and a delimiting quote, 2n + 1 give n
@@ -164,24 +158,6 @@ int CloseLibraryKey(HKEY key)
     return RegCloseKey(key) == 0;
 }
 
-void GetLibraryPath()
-{
-    HKEY key = OpenLibraryKey(2, "Altamira", "BrixLibrary", "1.xx", "SystemFiles");
-    const bool found = ReadRegistryString(key, "SystemPath", LibraryFolder, LIBRARY_FOLDER_SIZE) &&
-                       FileInFolderExists(LibraryFolder, "8x8_fnt.pcx");
-    while (!found) {
-        if (!BrowseFolder("Browse for \xABKestrel\\Brix\xBB folder"))
-            FatalError("Unable to locate file (2): 8x8_fnt.pcx");
-        std::snprintf(LibraryFolder, LIBRARY_FOLDER_SIZE, "%s%c", BrowseFolderResult, PATH_SEPARATOR);
-        if (!FileInFolderExists(LibraryFolder, "8x8_fnt.pcx"))
-            FatalError("Unable to locate file (1): 8x8_fnt.pcx");
-        if (WriteRegistryString(key, "SystemPath", LibraryFolder))
-            break;
-    }
-    if (!CloseLibraryKey(key))
-        FatalError("GetLibraryPath: CloseRegistry Error");
-}
-
 char* FolderOf(char* out, const char* path)
 {
     char drive[MAX_PATH], dir[MAX_PATH], name[MAX_PATH], ext[MAX_PATH];
@@ -223,73 +199,4 @@ int FileInFolderExists(const char* folder, const char* name)
     std::strncat(path, name, sizeof path - std::strlen(path) - 1);
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     return in && in.tellg() > 0;
-}
-
-int BrowseFolder(const char* title)
-{
-    const bool locked = LogScreen != nullptr;
-    if (locked)
-        UnlockLog();
-    ShowCursor(TRUE);
-    BROWSEINFOA info{};
-    info.hwndOwner = MainWindow;
-    info.pszDisplayName = BrowseFolderResult;
-    info.lpszTitle = title;
-    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
-    ShowCursor(FALSE);
-    if (locked)
-        LockLog();
-    return chosen && SHGetPathFromIDListA(chosen, BrowseFolderResult);
-}
-
-int BrowseFolderWithSlash(char* out, const char* title)
-{
-    if (!BrowseFolder(title)) {
-        out[0] = 0;
-        return 0;
-    }
-    std::sprintf(out, "%s%c", BrowseFolderResult, PATH_SEPARATOR);
-    return 1;
-}
-
-void InitFileDialog()
-{
-    std::memset(&FileDialog, 0, sizeof FileDialog);
-    FileDialog.lStructSize = 76;
-    FileDialog.hwndOwner = MainWindow;
-    FileDialog.lpstrFilter = "Fichiers 3D (*.3DX)\0*.3dx\0Tous les fichiers (*.*)\0*.*\0";
-    FileDialog.nMaxFile = 260;
-    FileDialog.lpstrFileTitle = FileDialogTitle;
-    FileDialog.nMaxFileTitle = sizeof FileDialogTitle;
-    FileDialog.lpstrDefExt = "txt";
-}
-
-int FileSelector(char* buffer, const char* title, const char* filter, int flags, int open, int capacity)
-{
-    char directory[MAX_PATH];
-    if (!GetCurrentDirectoryA(sizeof directory, directory))
-        directory[0] = 0;
-    FileDialog.lpstrFile = buffer;
-    FileDialog.lpstrFilter = filter;
-    FileDialog.hwndOwner = MainWindow;
-    FileDialog.lpstrTitle = title;
-    FileDialog.Flags = static_cast<DWORD>(flags);
-    FileDialog.nMaxFile = static_cast<DWORD>(capacity);
-    FileDialog.lpstrInitialDir = directory;
-    if (FrameworkStarted)
-        ShowCursor(TRUE);
-    const bool locked = LogScreen != nullptr;
-    if (locked)
-        UnlockLog();
-    const BOOL result = open ? GetOpenFileNameA(&FileDialog) : GetSaveFileNameA(&FileDialog);
-    if (locked)
-        LockLog();
-    FileDialog.lpstrInitialDir = nullptr;
-    if (FrameworkStarted) {
-        ShowCursor(FALSE);
-        MousePressedBits = 0;
-        MouseReleasedBits = 0;
-        FullRefreshRequested = 1;
-    }
-    return result;
 }

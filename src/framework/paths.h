@@ -1,4 +1,4 @@
-// paths.h -- the argument vector, the saved working directory, the library folder, registry and dialogs.
+// paths.h -- the argument vector, the saved working directory, the library folder and the registry.
 #pragma once
 
 #include "platform/win_types.h"
@@ -11,8 +11,6 @@ extern char SavedWorkingDirectory[1024];  // the current directory at start
 // The folder of the library's files, ending with the folder separator, or empty (current directory).
 constexpr int LIBRARY_FOLDER_SIZE = 771;
 extern char LibraryFolder[LIBRARY_FOLDER_SIZE];
-// The folder chosen by the last BrowseFolder.
-extern char BrowseFolderResult[260];
 
 // Splits the command line (Windows rules for blanks, quotes and backslashes) into __argc/__argv,
 // after the program path. Fatal "SetArgv: Out of memory for arg allocation".
@@ -31,8 +29,6 @@ int ReadRegistryString(HKEY key, const char* valueName, char* buffer, int capaci
 int WriteRegistryString(HKEY key, const char* valueName, const char* text);
 // 1 on success.
 int CloseLibraryKey(HKEY key);
-// Sets LibraryFolder from the registry, asking for the folder when needed; fatal when it cannot be found.
-void GetLibraryPath();
 // out := the drive and directory of path; returns out (260 characters).
 char* FolderOf(char* out, const char* path);
 // LibraryFolder's drive and directory followed by name's file name and extension, in a buffer of
@@ -44,11 +40,3 @@ const char* LibraryFile(const char* name);
 const char* ProgramFile(const char* name);
 // 1 when name exists in folder's directory with a length above 0.
 int FileInFolderExists(const char* folder, const char* name);
-// 1 with the chosen folder in BrowseFolderResult, 0 when cancelled.
-int BrowseFolder(const char* title);
-// 1 with out := the chosen folder and the separator, or 0 with out empty.
-int BrowseFolderWithSlash(char* out, const char* title);
-// Fills the file-dialog template (called once by CreateMainWindow).
-void InitFileDialog();
-// The open (open non-zero) or save dialog for buffer (capacity characters); non-zero when a name was chosen.
-int FileSelector(char* buffer, const char* title, const char* filter, int flags, int open, int capacity);

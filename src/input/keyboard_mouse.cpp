@@ -2,7 +2,6 @@
 #include "input/keyboard_mouse.h"
 
 #include "config/interface_config.h"
-#include "display/flipbox.h"
 #include "display/surface.h"
 #include "framework/framework.h"
 #include "framework/hooks.h"
@@ -317,7 +316,7 @@ void OnMouseMove(int x, int y)
         return;
     MouseAccumulatorX += dx;
     MouseAccumulatorY += dy;
-    if (!ToolkitHoldsMouse()) {
+    if (!Upward.HoldsMouse()) {
         VirtualMouseX = Clamp(VirtualMouseX + dx, 0, ScreenWidth - 1);
         VirtualMouseY = Clamp(VirtualMouseY + dy, 0, ScreenHeight - 1);
     }
@@ -347,7 +346,7 @@ void StartInputFrame()
 
 void UpdateInput()
 {
-    if (!ToolkitHoldsMouse()) {
+    if (!Upward.HoldsMouse()) {
         MouseX = VirtualMouseX;
         MouseY = VirtualMouseY;
     }
@@ -364,7 +363,7 @@ void UpdateInput()
     MouseDeltaY = MouseAccumulatorY;
     MouseAccumulatorX = 0;
     MouseAccumulatorY = 0;
-    ToolkitEndMouseFrame();
+    Upward.EndMouseFrame();
     if (MouseReleasedBits) {
         MousePressedBits &= ~MouseReleasedBits;
         MouseReleasedBits = 0;
@@ -441,7 +440,7 @@ void SetMousePosition(int x, int y)
 void WaitButtonsReleased()
 {
     while (MouseButtons != 0)
-        PumpMessages();
+        Upward.Pump();
 }
 
 void SetCursorInfo(int index, const void* page, int pageHasPixels, int frameWidth, int frameHeight, int sprite,

@@ -92,6 +92,8 @@ struct CursorShape {
     int sprite;        // frame number
 };
 extern CursorShape CursorShapes[CURSOR_SHAPES];
+// The largest cursor frame, pixels on a side: the frame bracket saves this much under the cursor.
+constexpr int CURSOR_SAVE_SIZE = 64;
 
 // ---- called by the window procedure ----
 void OnKeyDown(int virtualKey, LPARAM lParam);

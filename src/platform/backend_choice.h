@@ -8,3 +8,21 @@ void UseVirtualClock(bool on);
 // Named mutexes are held in this process only (a headless run is a desktop of its own) rather
 // than as lock files that other processes see (kernel.cpp).
 void UseProcessLocalNames(bool on);
+
+// The joysticks behind DirectInput, with no headless joysticks declared (dinput.cpp).
+struct JoystickBackend;
+extern const JoystickBackend SdlJoysticks;
+extern const JoystickBackend HeadlessJoysticks;
+void SelectJoysticks(const JoystickBackend& backend);
+
+// The monochrome text screen: its own window, or a count of presents (mono_display.cpp).
+struct MonoScreenBackend;
+extern const MonoScreenBackend SdlMonoScreen;
+extern const MonoScreenBackend HeadlessMonoScreen;
+void SelectMonoScreen(const MonoScreenBackend& backend);
+
+// Message boxes: an SDL box, or a record for tests (message_box.cpp).
+struct MessageBoxBackend;
+extern const MessageBoxBackend SdlBoxes;
+extern const MessageBoxBackend HeadlessBoxes;
+void SelectMessageBoxes(const MessageBoxBackend& backend);

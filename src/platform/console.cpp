@@ -81,12 +81,12 @@ int ConsoleReadKey()
     if (!Active)
         return -1;
     int c = ReadByte();
-    if (c != 27)
+    if (c != CONSOLE_ESCAPE)
         return c;
     // A lone Escape is the key itself; Escape followed at once by more bytes is a key sequence.
     int next = ReadByte();
     if (next < 0)
-        return 27;
+        return CONSOLE_ESCAPE;
     while (ReadByte() >= 0) {
     }
     return -1;

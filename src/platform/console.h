@@ -9,8 +9,10 @@ bool ConsoleBegin();
 // Whether an interrupt or termination request arrived since ConsoleBegin.
 bool ConsoleInterrupted();
 void ConsoleEnd();
-// The next key pressed, without waiting: a character code (27 = Escape), or -1 when none is
-// waiting. Escape sequences of cursor and function keys are swallowed whole.
+// The character code of the Escape key, alone or at the start of a key sequence.
+constexpr int CONSOLE_ESCAPE = 27;
+// The next key pressed, without waiting: a character code (CONSOLE_ESCAPE for Escape), or -1
+// when none is waiting. Escape sequences of cursor and function keys are swallowed whole.
 int ConsoleReadKey();
 // Whether stderr is a terminal (a progress bar or status line may redraw in place).
 bool ConsoleIsTerminal();

@@ -1,4 +1,5 @@
-// cpu.h -- what the processor offers the mixers: the CPUID answers they choose a variant by.
+// cpu.h -- what the processor offers: the CPUID answers the mixers choose a variant by, and the
+// vector extensions the mixers' and the show's wide loops run on. The one place that asks.
 #pragma once
 
 struct CpuFeatures {
@@ -9,3 +10,9 @@ struct CpuFeatures {
 
 // Asks the processor (CPUID on x86-64). Elsewhere: no CPUID, no MMX, family 0.
 CpuFeatures DetectCpu();
+
+// Whether this processor runs SSSE3 (byte shuffles) and AVX2 (256-bit integer arithmetic and
+// gathers) code, the operating system saving the wide registers; asked once. False where the
+// build is not for x86.
+bool CpuHasSsse3();
+bool CpuHasAvx2();

@@ -1,6 +1,6 @@
 // dinput.cpp -- DirectInput joysticks over SDL joysticks, or over the joysticks a headless test declares.
 #include "platform/dinput.h"
-#include "platform/platform.h"
+#include "platform/backend_choice.h"
 
 #include "platform/sdl_api.h"
 
@@ -25,7 +25,10 @@ struct HeadlessStick {
 std::vector<HeadlessStick> HeadlessSticks;
 bool HeadlessAvailable = true;
 
-struct DeviceObject : IDirectInputDevice2A {
+}  // namespace
+
+// A joystick opened through DirectInput.
+struct JoystickDevice : IDirectInputDevice2A {
     int refs = 1;
     int index = 0;               // joystick number in enumeration order
     SDL_Joystick* sdl = nullptr;
@@ -36,14 +39,11 @@ struct DeviceObject : IDirectInputDevice2A {
     uint32_t buttons = 0;
 };
 
+namespace {
+
 struct InputObject : IDirectInput {
     int refs = 1;
 };
-
-bool Headless()
-{
-    return CurrentBackend == PLATFORM_HEADLESS;
-}
 
 bool StartSdlJoysticks()
 {
@@ -54,11 +54,102 @@ bool StartSdlJoysticks()
     return SdlLib.SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
 }
 
+int SdlStickCount()
+{
+    return StartSdlJoysticks() ? SdlLib.SDL_NumJoysticks() : 0;
+}
+
+const char* SdlStickName(int index)
+{
+    return SdlLib.SDL_JoystickNameForIndex(index);
+}
+
+bool SdlOpenStick(JoystickDevice* d)
+{
+    d->sdl = SdlLib.SDL_JoystickOpen(d->index);
+    return d->sdl != nullptr;
+}
+
+HRESULT SdlReadStick(JoystickDevice* d)
+{
+    if (!SdlLib.SDL_JoystickGetAttached(d->sdl))
+        return DIERR_INPUTLOST;
+    SdlLib.SDL_JoystickUpdate();
+    d->rawX = SdlLib.SDL_JoystickGetAxis(d->sdl, 0);
+    d->rawY = SdlLib.SDL_JoystickGetAxis(d->sdl, 1);
+    d->buttons = 0;
+    const int buttons = SdlLib.SDL_JoystickNumButtons(d->sdl);
+    for (int b = 0; b < buttons && b < 32; ++b)
+        if (SdlLib.SDL_JoystickGetButton(d->sdl, b))
+            d->buttons |= 1u << b;
+    return DI_OK;
+}
+
+void SdlCloseStick(JoystickDevice* d)
+{
+    if (d->sdl)
+        SdlLib.SDL_JoystickClose(d->sdl);
+}
+
+bool HeadlessStart()
+{
+    return HeadlessAvailable;
+}
+
+int HeadlessStickCount()
+{
+    return static_cast<int>(HeadlessSticks.size());
+}
+
+// Headless sticks are all named "Joystick".
+const char* HeadlessStickName(int)
+{
+    return nullptr;
+}
+
+bool HeadlessOpenStick(JoystickDevice* d)
+{
+    return !HeadlessSticks[static_cast<size_t>(d->index)].broken;
+}
+
+HRESULT HeadlessReadStick(JoystickDevice* d)
+{
+    if (d->index >= static_cast<int>(HeadlessSticks.size()))
+        return DIERR_INPUTLOST;
+    const HeadlessStick& s = HeadlessSticks[static_cast<size_t>(d->index)];
+    d->rawX = s.x;
+    d->rawY = s.y;
+    d->buttons = s.buttons;
+    return DI_OK;
+}
+
+void HeadlessCloseStick(JoystickDevice*)
+{
+}
+
+}  // namespace
+
+// What a backend does for the joysticks.
+struct JoystickBackend {
+    bool (*Start)();                  // whether DirectInput can be created
+    int (*Count)();                   // joysticks attached
+    const char* (*Name)(int index);   // null when unknown ("Joystick")
+    bool (*Open)(JoystickDevice* d);    // false when the device cannot be opened
+    HRESULT (*Read)(JoystickDevice* d); // raw axes and buttons; DIERR_INPUTLOST when unplugged
+    void (*Close)(JoystickDevice* d);
+};
+
+const JoystickBackend SdlJoysticks = {StartSdlJoysticks, SdlStickCount, SdlStickName, SdlOpenStick, SdlReadStick, SdlCloseStick};
+const JoystickBackend HeadlessJoysticks = {HeadlessStart, HeadlessStickCount, HeadlessStickName, HeadlessOpenStick,
+                                           HeadlessReadStick, HeadlessCloseStick};
+
+namespace {
+
+const JoystickBackend* Sticks = &SdlJoysticks;
+
 int StickCount()
 {
-    if (Headless())
-        return static_cast<int>(HeadlessSticks.size());
-    return StartSdlJoysticks() ? SdlLib.SDL_NumJoysticks() : 0;
+    return Sticks->Count();
 }
 
 GUID InstanceGuid(int index)
@@ -76,6 +167,13 @@ LONG Scale(int raw, LONG min, LONG max)
 }
 
 }  // namespace
+
+void SelectJoysticks(const JoystickBackend& backend)
+{
+    Sticks = &backend;
+    // A new run starts without the joysticks an earlier test declared.
+    HeadlessSetJoysticks(0, true);
+}
 
 void HeadlessSetJoysticks(int count, bool directInputAvailable)
 {
@@ -103,7 +201,7 @@ HRESULT DirectInputCreateA(HINSTANCE, DWORD, IDirectInput** object, void*)
     if (!object)
         return DIERR_INVALIDPARAM;
     *object = nullptr;
-    if (Headless() ? !HeadlessAvailable : !StartSdlJoysticks())
+    if (!Sticks->Start())
         return DIERR_GENERIC;
     *object = new InputObject;
     return DI_OK;
@@ -122,7 +220,7 @@ HRESULT IDirectInput::EnumDevices(DWORD deviceType, LPDIENUMDEVICESCALLBACKA cal
         d.guidInstance = InstanceGuid(i);
         d.guidProduct = InstanceGuid(i);
         d.dwDevType = DIDEVTYPE_JOYSTICK;
-        const char* name = Headless() ? nullptr : SdlLib.SDL_JoystickNameForIndex(i);
+        const char* name = Sticks->Name(i);
         std::snprintf(d.tszInstanceName, sizeof d.tszInstanceName, "%s", name ? name : "Joystick");
         std::snprintf(d.tszProductName, sizeof d.tszProductName, "%s", name ? name : "Joystick");
         if (callback(&d, context) == DIENUM_STOP)
@@ -139,19 +237,11 @@ HRESULT IDirectInput::CreateDevice(const GUID& instance, IDirectInputDevice** de
     const int index = instance.Data2;
     if (instance.Data1 != 0x5A455048 || index >= StickCount())
         return DIERR_DEVICENOTREG;
-    auto* d = new DeviceObject;
+    auto* d = new JoystickDevice;
     d->index = index;
-    if (Headless()) {
-        if (HeadlessSticks[static_cast<size_t>(index)].broken) {
-            delete d;
-            return DIERR_GENERIC;
-        }
-    } else {
-        d->sdl = SdlLib.SDL_JoystickOpen(index);
-        if (!d->sdl) {
-            delete d;
-            return DIERR_GENERIC;
-        }
+    if (!Sticks->Open(d)) {
+        delete d;
+        return DIERR_GENERIC;
     }
     *device = d;
     return DI_OK;
@@ -174,7 +264,7 @@ HRESULT IDirectInputDevice2A::QueryInterface(const GUID& interfaceId, void** res
         *result = nullptr;
         return DIERR_NOINTERFACE;
     }
-    ++static_cast<DeviceObject*>(this)->refs;
+    ++static_cast<JoystickDevice*>(this)->refs;
     *result = this;
     return DI_OK;
 }
@@ -183,7 +273,7 @@ HRESULT IDirectInputDevice2A::SetDataFormat(const DIDATAFORMAT* format)
 {
     if (!format || format->dwDataSize != sizeof(DIJOYSTATE))
         return DIERR_INVALIDPARAM;
-    static_cast<DeviceObject*>(this)->formatSet = true;
+    static_cast<JoystickDevice*>(this)->formatSet = true;
     return DI_OK;
 }
 
@@ -194,7 +284,7 @@ HRESULT IDirectInputDevice2A::SetCooperativeLevel(HWND, DWORD flags)
 
 HRESULT IDirectInputDevice2A::SetProperty(REFGUID_PROPERTY property, const DIPROPHEADER* header)
 {
-    auto* d = static_cast<DeviceObject*>(this);
+    auto* d = static_cast<JoystickDevice*>(this);
     if (property != DIPROP_RANGE || !header || header->dwHow != DIPH_BYOFFSET)
         return DIERR_INVALIDPARAM;
     const auto* range = reinterpret_cast<const DIPROPRANGE*>(header);
@@ -208,7 +298,7 @@ HRESULT IDirectInputDevice2A::SetProperty(REFGUID_PROPERTY property, const DIPRO
 
 HRESULT IDirectInputDevice2A::Acquire()
 {
-    auto* d = static_cast<DeviceObject*>(this);
+    auto* d = static_cast<JoystickDevice*>(this);
     if (!d->formatSet)
         return DIERR_INVALIDPARAM;
     d->acquired = true;
@@ -217,40 +307,21 @@ HRESULT IDirectInputDevice2A::Acquire()
 
 HRESULT IDirectInputDevice2A::Unacquire()
 {
-    static_cast<DeviceObject*>(this)->acquired = false;
+    static_cast<JoystickDevice*>(this)->acquired = false;
     return DI_OK;
 }
 
 HRESULT IDirectInputDevice2A::Poll()
 {
-    auto* d = static_cast<DeviceObject*>(this);
+    auto* d = static_cast<JoystickDevice*>(this);
     if (!d->acquired)
         return DIERR_NOTACQUIRED;
-    if (Headless()) {
-        if (d->index >= static_cast<int>(HeadlessSticks.size()))
-            return DIERR_INPUTLOST;
-        const HeadlessStick& s = HeadlessSticks[static_cast<size_t>(d->index)];
-        d->rawX = s.x;
-        d->rawY = s.y;
-        d->buttons = s.buttons;
-        return DI_OK;
-    }
-    if (!SdlLib.SDL_JoystickGetAttached(d->sdl))
-        return DIERR_INPUTLOST;
-    SdlLib.SDL_JoystickUpdate();
-    d->rawX = SdlLib.SDL_JoystickGetAxis(d->sdl, 0);
-    d->rawY = SdlLib.SDL_JoystickGetAxis(d->sdl, 1);
-    d->buttons = 0;
-    const int buttons = SdlLib.SDL_JoystickNumButtons(d->sdl);
-    for (int b = 0; b < buttons && b < 32; ++b)
-        if (SdlLib.SDL_JoystickGetButton(d->sdl, b))
-            d->buttons |= 1u << b;
-    return DI_OK;
+    return Sticks->Read(d);
 }
 
 HRESULT IDirectInputDevice2A::GetDeviceState(DWORD size, void* state)
 {
-    auto* d = static_cast<DeviceObject*>(this);
+    auto* d = static_cast<JoystickDevice*>(this);
     if (!state || size != sizeof(DIJOYSTATE))
         return DIERR_INVALIDPARAM;
     if (!d->acquired)
@@ -266,11 +337,10 @@ HRESULT IDirectInputDevice2A::GetDeviceState(DWORD size, void* state)
 
 ULONG IDirectInputDevice2A::Release()
 {
-    auto* d = static_cast<DeviceObject*>(this);
+    auto* d = static_cast<JoystickDevice*>(this);
     const int left = --d->refs;
     if (left == 0) {
-        if (d->sdl)
-            SdlLib.SDL_JoystickClose(d->sdl);
+        Sticks->Close(d);
         delete d;
     }
     return static_cast<ULONG>(left);

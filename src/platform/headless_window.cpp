@@ -136,10 +136,9 @@ const WindowBackend HeadlessWindowBackend = {
     HeadlessGatherEvents, HeadlessPresent, HeadlessWarpCursor, HeadlessShowSystemCursor,
 };
 
+// Every backend choice clears the faults, so only a headless test's own switch makes one.
 HRESULT FaultOf(HeadlessFault fault)
 {
-    if (CurrentBackend != PLATFORM_HEADLESS)
-        return DD_OK;
     return Faults[fault];
 }
 
@@ -227,20 +226,12 @@ void HeadlessResetWindowing()
     LastKeyLParam = 0;
 }
 
-void ResetPlatformState()
-{
-    ResetWindowLayer();
-    ResetDirectDrawLayer();
-    HeadlessResetWindowing();
-    HeadlessSetJoysticks(0, true);
-}
-
 // Called by the DirectDraw layer for every copy to the primary surface, in client pixels. Only
 // the headless backend keeps them, and only the latest: a program that runs all day would
 // otherwise grow the record by two rectangles a frame.
 void RecordBlit(const RECT& clientRect)
 {
-    if (CurrentBackend != PLATFORM_HEADLESS)
+    if (&CurrentWindowBackend() != &HeadlessWindowBackend)
         return;
     if (Blits.size() >= 2 * HEADLESS_BLITS_KEPT)
         Blits.erase(Blits.begin(), Blits.end() - (HEADLESS_BLITS_KEPT - 1));

@@ -1,6 +1,6 @@
 // message_box.cpp -- message boxes: stderr always, an SDL box on a display, a record when headless.
 #include "platform/message_box.h"
-#include "platform/platform.h"
+#include "platform/backend_choice.h"
 
 #include "platform/sdl_api.h"
 
@@ -9,6 +9,13 @@
 #include <mutex>
 
 #include <signal.h>
+
+namespace {
+std::mutex BoxLock;  // boxes come from the main thread and from the output thread's device failures
+std::vector<RecordedMessageBox> Boxes;
+}  // namespace
+
+HWND ForegroundWindow = nullptr;
 
 namespace {
 
@@ -37,28 +44,48 @@ private:
     struct sigaction interrupt_ {};
 };
 
-std::mutex BoxLock;  // boxes come from the main thread and from the output thread's device failures
-std::vector<RecordedMessageBox> Boxes;
+// An SDL box where there is a display to show it on.
+void SdlShow(const char* text, const char* caption, UINT)
+{
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (((display && *display) || (wayland && *wayland)) && SdlLoad()) {
+        DefaultStopSignals stoppable;
+        SdlLib.SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+    }
+}
+
+void HeadlessShow(const char* text, const char* caption, UINT type)
+{
+    std::lock_guard<std::mutex> held(BoxLock);
+    Boxes.push_back({text, caption, type});
+}
+
 }  // namespace
 
-HWND ForegroundWindow = nullptr;
+// How a backend shows a box (after it went to stderr).
+struct MessageBoxBackend {
+    void (*Show)(const char* text, const char* caption, UINT type);
+};
+
+const MessageBoxBackend SdlBoxes = {SdlShow};
+const MessageBoxBackend HeadlessBoxes = {HeadlessShow};
+
+namespace {
+const MessageBoxBackend* Shower = &SdlBoxes;
+}  // namespace
+
+void SelectMessageBoxes(const MessageBoxBackend& backend)
+{
+    Shower = &backend;
+}
 
 int MessageBoxA(HWND, const char* text, const char* caption, UINT type)
 {
     const char* t = text ? text : "";
     const char* c = caption ? caption : "";
     std::fprintf(stderr, "%s: %s\n", c, t);
-    if (CurrentBackend == PLATFORM_HEADLESS) {
-        std::lock_guard<std::mutex> held(BoxLock);
-        Boxes.push_back({t, c, type});
-        return IDOK;
-    }
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (((display && *display) || (wayland && *wayland)) && SdlLoad()) {
-        DefaultStopSignals stoppable;
-        SdlLib.SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c, t, nullptr);
-    }
+    Shower->Show(t, c, type);
     return IDOK;
 }
 

@@ -1,7 +1,7 @@
 // mono_display.cpp -- the monochrome text screen's memory, and its second window on the SDL desktop.
 #include "platform/mono_display.h"
 
-#include "platform/platform.h"
+#include "platform/backend_choice.h"
 
 #include "platform/sdl_api.h"
 
@@ -130,10 +130,11 @@ uint8_t* MonoDisplayMemory()
     return TextMemory;
 }
 
-void MonoDisplayPresent()
+namespace {
+
+void SdlPresent()
 {
-    ++PresentCount;
-    if (CurrentBackend == PLATFORM_HEADLESS || !OpenWindow())
+    if (!OpenWindow())
         return;
     std::vector<uint32_t> pixels;
     Render(pixels);
@@ -141,6 +142,47 @@ void MonoDisplayPresent()
     SdlLib.SDL_RenderClear(Renderer);
     SdlLib.SDL_RenderCopy(Renderer, Texture, nullptr, nullptr);
     SdlLib.SDL_RenderPresent(Renderer);
+}
+
+int SdlShown()
+{
+    return Window != nullptr;
+}
+
+// Headless, the screen's memory is the picture: a present only counts.
+void HeadlessPresent()
+{
+}
+
+int HeadlessShown()
+{
+    return PresentCount > 0;
+}
+
+}  // namespace
+
+// Where a backend shows the text screen.
+struct MonoScreenBackend {
+    void (*Present)();
+    int (*Shown)();
+};
+
+const MonoScreenBackend SdlMonoScreen = {SdlPresent, SdlShown};
+const MonoScreenBackend HeadlessMonoScreen = {HeadlessPresent, HeadlessShown};
+
+namespace {
+const MonoScreenBackend* Screen = &SdlMonoScreen;
+}  // namespace
+
+void SelectMonoScreen(const MonoScreenBackend& backend)
+{
+    Screen = &backend;
+}
+
+void MonoDisplayPresent()
+{
+    ++PresentCount;
+    Screen->Present();
 }
 
 void MonoDisplayClose()
@@ -165,7 +207,7 @@ void MonoDisplayClose()
 
 int MonoDisplayShown()
 {
-    return CurrentBackend == PLATFORM_HEADLESS ? PresentCount > 0 : Window != nullptr;
+    return Screen->Shown();
 }
 
 int MonoDisplayPresentCount()

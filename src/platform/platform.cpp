@@ -3,29 +3,34 @@
 
 #include "platform/audio_backend.h"
 #include "platform/backend_choice.h"
+#include "platform/headless_window.h"
 #include "platform/window_backend.h"
 
-PlatformBackend CurrentBackend = PLATFORM_SDL;
-
 namespace {
-const WindowBackend* Window = &SdlWindowBackend;
+
 const AudioBackend* Audio = &SdlAudioBackend;
+
+// Every layer back to how a new process finds it, and the headless settings to their defaults.
+void ResetPlatformState()
+{
+    ResetWindowLayer();
+    ResetDirectDrawLayer();
+    HeadlessResetWindowing();
+}
+
 }  // namespace
 
 void PlatformSelect(PlatformBackend backend)
 {
-    CurrentBackend = backend;
     const bool headless = backend == PLATFORM_HEADLESS;
     UseVirtualClock(headless);
     UseProcessLocalNames(headless);
-    Window = headless ? &HeadlessWindowBackend : &SdlWindowBackend;
+    SelectWindowBackend(headless ? HeadlessWindowBackend : SdlWindowBackend);
     Audio = headless ? &HeadlessAudioBackend : &SdlAudioBackend;
+    SelectJoysticks(headless ? HeadlessJoysticks : SdlJoysticks);
+    SelectMonoScreen(headless ? HeadlessMonoScreen : SdlMonoScreen);
+    SelectMessageBoxes(headless ? HeadlessBoxes : SdlBoxes);
     ResetPlatformState();
-}
-
-const WindowBackend& CurrentWindowBackend()
-{
-    return *Window;
 }
 
 const AudioBackend& CurrentAudioBackend()

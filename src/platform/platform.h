@@ -6,8 +6,6 @@ enum PlatformBackend {
     PLATFORM_HEADLESS = 1,  // in-memory peers and a virtual clock, for tests and offline rendering
 };
 
-// The backend in force; chosen once by the program's main before any other platform call.
-extern PlatformBackend CurrentBackend;
-
-// Selects the backend. Selecting the headless backend also resets its virtual clock to 0.
+// Selects the backend, once, in the program's main before any other platform call (a test may
+// select again between tests). Selecting the headless backend also resets its virtual clock to 0.
 void PlatformSelect(PlatformBackend backend);

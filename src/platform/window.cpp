@@ -86,6 +86,20 @@ void FlushPresentation()
 
 // ---- for the backends ----
 
+namespace {
+const WindowBackend* Backend = &SdlWindowBackend;
+}  // namespace
+
+void SelectWindowBackend(const WindowBackend& backend)
+{
+    Backend = &backend;
+}
+
+const WindowBackend& CurrentWindowBackend()
+{
+    return *Backend;
+}
+
 WindowRecord* TheWindow()
 {
     return Window;

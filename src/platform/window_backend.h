@@ -44,7 +44,9 @@ struct WindowBackend {
 
 extern const WindowBackend SdlWindowBackend;
 extern const WindowBackend HeadlessWindowBackend;
+// The record in force (window.cpp), chosen by PlatformSelect.
 const WindowBackend& CurrentWindowBackend();
+void SelectWindowBackend(const WindowBackend& backend);
 
 // ---- the common layer, for the backends ----
 // The one window, or null.
@@ -70,8 +72,7 @@ void SetExclusiveMode(bool on, int width, int height);
 
 // The code a headless fault makes the call return, DD_OK when none (always DD_OK on SDL).
 HRESULT FaultOf(HeadlessFault fault);
-// Resets the window layer, the display objects' faults and the headless settings for a new run.
+// Reset the window layer and the display objects for a new run.
 void ResetWindowLayer();
 void ResetDirectDrawLayer();
-void ResetPlatformState();
 void RecordBlit(const RECT& clientRect);

@@ -1,8 +1,9 @@
 // format_tick.cpp -- the row sequencing and effect steps the MOD, S3M, XM and IT engines share.
 #include "player/format_tick.h"
 
-#include "player/mod.h"
+#include "player/period_tables.h"
 #include "player/player.h"
+#include "player/profile.h"
 
 Pattern* CurrentPattern(Module* module)
 {
@@ -81,11 +82,19 @@ void BeginTickLink(VoiceLink* link)
     link->updateFlags = 0;
 }
 
+bool RepeatDelayedRow(Module* module)
+{
+    if (!Rules(module).delayRepeatsRow || module->patternDelay == 0)
+        return false;
+    module->patternDelay = module->patternDelay - 1;
+    return true;
+}
+
 void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Module*))
 {
     if (module->tick != 0) {
         tickEffects(module);
-    } else {
+    } else if (!RepeatDelayedRow(module)) {
         TakePendingPosition(module);
         int rows = CurrentPatternRows(module);
         // A break or loop may name a row that the next pattern does not have.
@@ -197,23 +206,23 @@ void SetTremoloWaveform(ChannelState* channel, int y)
 bool ModStyleExtendedRow(Module* module, ChannelState* channel, VoiceLink* link, int x, int y)
 {
     switch (x) {
-    case 1:
+    case E_FINE_PORTA_UP:
         link->period -= y * 4;
         return true;
-    case 2:
+    case E_FINE_PORTA_DOWN:
         link->period += y * 4;
         return true;
-    case 4:
+    case E_VIBRATO_WAVEFORM:
         SetVibratoWaveform(channel, y);
         return true;
-    case 7:
+    case E_TREMOLO_WAVEFORM:
         SetTremoloWaveform(channel, y);
         return true;
-    case 8:
+    case E_PAN:
         link->pan = y * 16;
         link->updateFlags |= LINK_PAN;
         return true;
-    case 14:
+    case E_PATTERN_DELAY:
         module->patternDelay = y;
         return true;
     default:
@@ -223,9 +232,9 @@ bool ModStyleExtendedRow(Module* module, ChannelState* channel, VoiceLink* link,
 
 void ModStyleExtendedTick(VoiceLink* link, int tick, int x, int y)
 {
-    if (x == 9 && y != 0 && tick % y == 0) {
+    if (x == E_RETRIGGER && y != 0 && tick % y == 0) {
         link->updateFlags |= LINK_START;
-    } else if (x == 12 && tick == y) {
+    } else if (x == E_NOTE_CUT && tick == y) {
         link->volume = 0;
         link->updateFlags |= LINK_VOLUME;
     }
@@ -402,7 +411,7 @@ void TremorRow(ChannelState* channel, VoiceLink* link, uint8_t param)
     TremorStep(channel, link);
 }
 
-int RetrigVolume(int mode, int volume, bool xm)
+int RetrigVolume(int mode, int volume, bool scaledModes)
 {
     switch (mode) {
     case 1: return volume - 1;
@@ -410,14 +419,14 @@ int RetrigVolume(int mode, int volume, bool xm)
     case 3: return volume - 4;
     case 4: return volume - 8;
     case 5: return volume - 16;
-    case 6: return xm ? volume * 2 / 3 : 0;
+    case 6: return scaledModes ? volume * 2 / 3 : 0;
     case 7: return volume / 2;
     case 9: return volume + 1;
     case 10: return volume + 2;
     case 11: return volume + 4;
     case 12: return volume + 8;
     case 13: return volume + 16;
-    case 14: return xm ? volume * 3 / 2 : volume;
+    case 14: return scaledModes ? volume * 3 / 2 : volume;
     case 15: return volume * 2;
     default: return volume;
     }
@@ -431,14 +440,14 @@ void RetrigRow(ChannelState* channel, uint8_t param)
     }
 }
 
-void RetrigTick(ChannelState* channel, VoiceLink* link, int tick, bool xm)
+void RetrigTick(ChannelState* channel, VoiceLink* link, int tick, bool scaledModes)
 {
     if (!channel->retrigInterval || tick % channel->retrigInterval != 0)
         return;
     if (channel->retrigMode == 0) {
         link->updateFlags |= LINK_START;
     } else {
-        link->volume = ClampInt(RetrigVolume(channel->retrigMode, link->volume, xm), 0, 64);
+        link->volume = ClampInt(RetrigVolume(channel->retrigMode, link->volume, scaledModes), 0, 64);
         link->updateFlags |= LINK_VOLUME | LINK_START;
     }
 }

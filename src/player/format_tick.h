@@ -4,11 +4,92 @@
 #include "player/module.h"
 #include "player/tick.h"
 
-// Effect letters of S3M and IT cells (1 = A ... 26 = Z).
-constexpr uint8_t FX_A = 1, FX_B = 2, FX_C = 3, FX_D = 4, FX_E = 5, FX_F = 6, FX_G = 7, FX_H = 8,
-                  FX_I = 9, FX_J = 10, FX_K = 11, FX_L = 12, FX_M = 13, FX_N = 14, FX_O = 15,
-                  FX_P = 16, FX_Q = 17, FX_R = 18, FX_S = 19, FX_T = 20, FX_U = 21, FX_V = 22,
-                  FX_W = 23, FX_X = 24, FX_Y = 25, FX_Z = 26;
+// Effect commands, named by the character each format's tracker shows for them.
+// S3M and IT cells number their letters 1 = A ... 26 = Z:
+constexpr uint8_t FX_A = 1,   // set speed
+                  FX_B = 2,   // position jump
+                  FX_C = 3,   // pattern break
+                  FX_D = 4,   // volume slide
+                  FX_E = 5,   // portamento down
+                  FX_F = 6,   // portamento up
+                  FX_G = 7,   // tone portamento
+                  FX_H = 8,   // vibrato
+                  FX_I = 9,   // tremor
+                  FX_J = 10,  // arpeggio
+                  FX_K = 11,  // vibrato + volume slide
+                  FX_L = 12,  // tone portamento + volume slide
+                  FX_M = 13,  // channel volume (IT)
+                  FX_N = 14,  // channel volume slide (IT)
+                  FX_O = 15,  // sample offset
+                  FX_P = 16,  // pan slide (IT)
+                  FX_Q = 17,  // retrigger + volume change
+                  FX_R = 18,  // tremolo
+                  FX_S = 19,  // special, by the high nibble (S_* below)
+                  FX_T = 20,  // tempo
+                  FX_U = 21,  // fine vibrato
+                  FX_V = 22,  // global volume
+                  FX_W = 23,  // global volume slide (IT)
+                  FX_X = 24,  // set pan
+                  FX_Y = 25,  // panbrello (IT)
+                  FX_Z = 26;  // hook
+// MOD and XM cells keep ProTracker's numbers 0..15, shown 0..9, A..F; XM goes on with letters,
+// G = 16 ... Z = 35:
+constexpr uint8_t MODFX_0 = 0,    // arpeggio
+                  MODFX_1 = 1,    // portamento up
+                  MODFX_2 = 2,    // portamento down
+                  MODFX_3 = 3,    // tone portamento
+                  MODFX_4 = 4,    // vibrato
+                  MODFX_5 = 5,    // tone portamento + volume slide
+                  MODFX_6 = 6,    // vibrato + volume slide
+                  MODFX_7 = 7,    // tremolo
+                  MODFX_8 = 8,    // set pan
+                  MODFX_9 = 9,    // sample offset
+                  MODFX_A = 10,   // volume slide
+                  MODFX_B = 11,   // position jump
+                  MODFX_C = 12,   // set volume
+                  MODFX_D = 13,   // pattern break
+                  MODFX_E = 14,   // extended, by the high nibble
+                  MODFX_F = 15,   // speed or tempo
+                  MODFX_G = 16,   // XM: global volume
+                  MODFX_H = 17,   // XM: global volume slide
+                  MODFX_K = 20,   // XM: key off
+                  MODFX_L = 21,   // XM: envelope position
+                  MODFX_P = 25,   // XM: pan slide
+                  MODFX_R = 27,   // XM: retrigger + volume change
+                  MODFX_T = 29,   // XM: tremor
+                  MODFX_X = 33,   // XM: extra fine portamento
+                  MODFX_Z = 35;   // XM: hook
+
+// E sub-commands of MOD and XM (the high nibble of the parameter).
+constexpr int E_FINE_PORTA_UP = 1;
+constexpr int E_FINE_PORTA_DOWN = 2;
+constexpr int E_VIBRATO_WAVEFORM = 4;
+constexpr int E_FINETUNE = 5;
+constexpr int E_PATTERN_LOOP = 6;
+constexpr int E_TREMOLO_WAVEFORM = 7;
+constexpr int E_PAN = 8;
+constexpr int E_RETRIGGER = 9;
+constexpr int E_FINE_VOLUME_UP = 10;
+constexpr int E_FINE_VOLUME_DOWN = 11;
+constexpr int E_NOTE_CUT = 12;
+constexpr int E_NOTE_DELAY = 13;
+constexpr int E_PATTERN_DELAY = 14;
+
+// S sub-commands of S3M and IT (the high nibble of the parameter).
+constexpr int S_FINETUNE = 2;           // S3M: the sample's finetune
+constexpr int S_VIBRATO_WAVEFORM = 3;
+constexpr int S_TREMOLO_WAVEFORM = 4;
+constexpr int S_PANBRELLO_WAVEFORM = 5; // IT
+constexpr int S_EXTRA_TICKS = 6;        // IT: fine pattern delay
+constexpr int S_NOTE_ACTIONS = 7;       // IT: background notes and new-note actions
+constexpr int S_PAN = 8;
+constexpr int S_SURROUND = 9;           // IT
+constexpr int S_STEREO_CONTROL = 10;    // S3M (IT: S_HIGH_OFFSET)
+constexpr int S_HIGH_OFFSET = 10;       // IT
+constexpr int S_PATTERN_LOOP = 11;
+constexpr int S_NOTE_CUT = 12;
+constexpr int S_NOTE_DELAY = 13;
+constexpr int S_PATTERN_DELAY = 14;
 
 // The current pattern of the song position, or null when the order names no pattern.
 Pattern* CurrentPattern(Module* module);
@@ -41,6 +122,10 @@ int CurrentPatternRows(Module* module);
 // IT end a row alike.
 void ChooseNextRow(Module* module, int rows);
 
+// Tick 0 of a row repeated by a pattern delay, where the profile keeps the position on the
+// delayed row (so its tick effects run again): counts the delay down and says true. False when
+// the delay is over or the profile takes the next row's position first.
+bool RepeatDelayedRow(Module* module);
 // The frame of the MOD, S3M and XM handlers: tick effects on ticks 1..speed-1; on tick 0 the
 // pending position is taken, a pattern delay counts down or the row is processed and the next row
 // chosen (a row beyond a shorter pattern's end starts it from row 0); then the tick advances.
@@ -138,14 +223,15 @@ void TremorStep(ChannelState* channel, VoiceLink* link);
 // Row part of tremor (S3M and IT I, XM T): a non-zero parameter sets the on and off times to
 // x + 1 and y + 1 ticks, then the tremor steps.
 void TremorRow(ChannelState* channel, VoiceLink* link, uint8_t param);
-// The retrigger volume change of S3M Q for mode 0..15 (XM's R differs in modes 6 and 14).
-int RetrigVolume(int mode, int volume, bool xm);
+// The retrigger volume change of S3M Q for mode 0..15; scaledModes: modes 6 and 14 scale the
+// volume by 2/3 and 3/2 (XM's R, and Q as Scream Tracker plays it) instead of 0 and unchanged.
+int RetrigVolume(int mode, int volume, bool scaledModes);
 // Row part of S3M Q and XM R: a non-zero parameter sets retrigMode (x) and retrigInterval (y,
 // ticks).
 void RetrigRow(ChannelState* channel, uint8_t param);
 // Tick part of S3M Q and XM R: every retrigInterval ticks the note starts again, its volume
-// changed by retrigMode (mode 0 sends no volume); xm picks XM's modes 6 and 14.
-void RetrigTick(ChannelState* channel, VoiceLink* link, int tick, bool xm);
+// changed by retrigMode (mode 0 sends no volume); scaledModes as RetrigVolume.
+void RetrigTick(ChannelState* channel, VoiceLink* link, int tick, bool scaledModes);
 
 // A volume slid up by amount, at most 64 (one already above 64 comes down to 64); the step of
 // the MOD and XM volume slides.

@@ -20,6 +20,16 @@ constexpr int IT_MAX_NODES = 25;
 constexpr uint8_t ORDER_SKIP = 254;
 constexpr uint8_t ORDER_END = 255;
 
+// Sample header flags.
+constexpr uint8_t IT_SAMPLE_16BIT = 0x02;
+constexpr uint8_t IT_SAMPLE_STEREO = 0x04;
+constexpr uint8_t IT_SAMPLE_COMPRESSED = 0x08;      // IT 2.14 on
+constexpr uint8_t IT_SAMPLE_LOOP = 0x10;
+constexpr uint8_t IT_SAMPLE_PINGPONG_LOOP = 0x40;   // with IT_SAMPLE_LOOP
+// Sample conversion flags.
+constexpr uint8_t IT_CONVERT_SIGNED = 0x01;
+constexpr uint8_t IT_CONVERT_DELTA = 0x04;          // IT 2.15 compressed: double delta
+
 bool Fail(uint8_t status)
 {
     LoadStatus = status;
@@ -306,13 +316,15 @@ bool ReadIt(Module* module, ModuleFile* file)
         sample->vibratoDepth = ModuleFileU8(file);
         sample->vibratoRate = ModuleFileU8(file);
         sample->vibratoType = ModuleFileU8(file);
-        sample->bits = (flags & 2) ? 16 : 8;
-        sample->channelMode = (flags & 4) ? SAMPLE_STEREO : SAMPLE_MONO;
-        sample->loopMode = !(flags & 16) ? LOOP_NONE : (flags & 64) ? LOOP_PINGPONG : LOOP_FORWARD;
+        sample->bits = (flags & IT_SAMPLE_16BIT) ? 16 : 8;
+        sample->channelMode = (flags & IT_SAMPLE_STEREO) ? SAMPLE_STEREO : SAMPLE_MONO;
+        sample->loopMode = !(flags & IT_SAMPLE_LOOP)          ? LOOP_NONE
+                         : (flags & IT_SAMPLE_PINGPONG_LOOP) ? LOOP_PINGPONG
+                                                              : LOOP_FORWARD;
         sample->loopStart = loopBegin;
         sample->loopLength = loopEnd > loopBegin ? loopEnd - loopBegin : 0;
         // Compressed data exist from IT 2.14 on, for the samples that say so.
-        compressed[i] = module->compatibleVersion >= 0x214 && (flags & 8);
+        compressed[i] = module->compatibleVersion >= 0x214 && (flags & IT_SAMPLE_COMPRESSED);
         size_t bytesPerFrame = static_cast<size_t>(sample->bits / 8) * (sample->channelMode == SAMPLE_STEREO ? 2 : 1);
         size_t available = compressed[i] ? CompressedFramesAvailable(file, dataOffsets[i])
                          : dataOffsets[i] < file->size ? (file->size - dataOffsets[i]) / bytesPerFrame : 0;
@@ -361,7 +373,7 @@ bool ReadIt(Module* module, ModuleFile* file)
         uint8_t* buffer = scratch.Reserve(channelBytes * (stereo ? 2 : 1));
         if (!buffer)
             return Fail(LOAD_NO_MEMORY);
-        bool doubleDelta = module->compatibleVersion >= 0x215 && (convert[i] & 4);
+        bool doubleDelta = module->compatibleVersion >= 0x215 && (convert[i] & IT_CONVERT_DELTA);
         ModuleFileSeek(file, dataOffsets[i]);
         if (!stereo) {
             ReadChannelFrames(file, buffer, sample->length, bits, compressed[i], doubleDelta);
@@ -376,7 +388,7 @@ bool ReadIt(Module* module, ModuleFile* file)
                             frameBytes);
             }
         }
-        int flags = ((convert[i] & 1) ? UPLOAD_SIGNED : UPLOAD_UNSIGNED) | (bits == 16 ? UPLOAD_16BIT : UPLOAD_8BIT) |
+        int flags = ((convert[i] & IT_CONVERT_SIGNED) ? UPLOAD_SIGNED : UPLOAD_UNSIGNED) | (bits == 16 ? UPLOAD_16BIT : UPLOAD_8BIT) |
                     (stereo ? UPLOAD_STEREO : 0);
         UploadSampleData(sample, buffer, flags);
     }

@@ -3,10 +3,10 @@
 
 #include "player/format_tick.h"
 #include "player/it_loader.h"
+#include "player/period_tables.h"
 #include "player/player.h"
+#include "player/profile.h"
 #include "player/tick.h"
-#include "player/mod.h"
-#include "player/xm_tick.h"
 #include "audio/sound_driver.h"
 
 #include <cmath>
@@ -27,6 +27,31 @@ constexpr int IT_FULL_FADEOUT = 1024;
 constexpr int IT_MAX_NOTE = 119;
 constexpr int CHANNEL_DISABLED = 0x80;
 constexpr int PAN_SURROUND = 100;
+
+// T parameters below 0x20 slide the tempo (T0x down, T1x up by x per tick) within these bounds.
+constexpr int IT_TEMPO_SLIDE_END = 0x20;
+constexpr int IT_MIN_TEMPO = 32;
+constexpr int IT_MAX_TEMPO = 255;
+
+// Volume-column ranges (v = stored byte - 1). Each command range holds ten values, its base plus
+// a parameter 0..9 (0 = use the memory).
+constexpr int VOLCOL_VOLUME_END = 64;   // 0..64 set the volume
+constexpr int VOLCOL_FINE_UP = 65;
+constexpr int VOLCOL_FINE_DOWN = 75;
+constexpr int VOLCOL_SLIDE_UP = 85;
+constexpr int VOLCOL_SLIDE_DOWN = 95;
+constexpr int VOLCOL_PORTA_DOWN = 105;
+constexpr int VOLCOL_PORTA_UP = 115;
+constexpr int VOLCOL_PAN = 128;         // 128..192 set the pan 0..64
+constexpr int VOLCOL_PAN_END = 192;
+constexpr int VOLCOL_TONE_PORTA = 193;
+constexpr int VOLCOL_VIBRATO = 203;
+constexpr int VOLCOL_RANGE = 10;
+
+bool IsVolumeColumnPortamento(int v)
+{
+    return v >= VOLCOL_TONE_PORTA && v < VOLCOL_TONE_PORTA + VOLCOL_RANGE;
+}
 
 bool InstrumentMode(const Module* module)
 {
@@ -202,61 +227,61 @@ void TickVolumeSlide(ChannelState* channel, VoiceLink* link)
 
 void VolumeColumn(Module* module, ChannelState* channel, VoiceLink* link, int v, bool row, bool cellNote)
 {
-    if (v <= 64) {
+    if (v <= VOLCOL_VOLUME_END) {
         if (row)
             link->volume = v;
-    } else if (v <= 74) {
+    } else if (v < VOLCOL_FINE_DOWN) {
         if (row) {
-            if (v - 65)
-                channel->volumeColumnMemory = static_cast<uint8_t>(v - 65);
+            if (v - VOLCOL_FINE_UP)
+                channel->volumeColumnMemory = static_cast<uint8_t>(v - VOLCOL_FINE_UP);
             link->volume = ClampInt(link->volume + channel->volumeColumnMemory, 0, 64);
         }
-    } else if (v <= 84) {
+    } else if (v < VOLCOL_SLIDE_UP) {
         if (row) {
-            if (v - 75)
-                channel->volumeColumnMemory = static_cast<uint8_t>(v - 75);
+            if (v - VOLCOL_FINE_DOWN)
+                channel->volumeColumnMemory = static_cast<uint8_t>(v - VOLCOL_FINE_DOWN);
             link->volume = ClampInt(link->volume - channel->volumeColumnMemory, 0, 64);
         }
-    } else if (v <= 94) {
-        if (row && v - 85)
-            channel->volumeColumnMemory = static_cast<uint8_t>(v - 85);
+    } else if (v < VOLCOL_SLIDE_DOWN) {
+        if (row && v - VOLCOL_SLIDE_UP)
+            channel->volumeColumnMemory = static_cast<uint8_t>(v - VOLCOL_SLIDE_UP);
         if (!row)
             link->volume = ClampInt(link->volume + channel->volumeColumnMemory, 0, 64);
-    } else if (v <= 104) {
-        if (row && v - 95)
-            channel->volumeColumnMemory = static_cast<uint8_t>(v - 95);
+    } else if (v < VOLCOL_PORTA_DOWN) {
+        if (row && v - VOLCOL_SLIDE_DOWN)
+            channel->volumeColumnMemory = static_cast<uint8_t>(v - VOLCOL_SLIDE_DOWN);
         if (!row)
             link->volume = ClampInt(link->volume - channel->volumeColumnMemory, 0, 64);
-    } else if (v <= 114) {
-        if (row && v - 105)
-            channel->portaMemory = static_cast<uint8_t>(v - 105);
+    } else if (v < VOLCOL_PORTA_UP) {
+        if (row && v - VOLCOL_PORTA_DOWN)
+            channel->portaMemory = static_cast<uint8_t>(v - VOLCOL_PORTA_DOWN);
         link->period += channel->portaMemory * 16;
-    } else if (v <= 124) {
-        if (row && v - 115)
-            channel->portaMemory = static_cast<uint8_t>(v - 115);
+    } else if (v < VOLCOL_PORTA_UP + VOLCOL_RANGE) {
+        if (row && v - VOLCOL_PORTA_UP)
+            channel->portaMemory = static_cast<uint8_t>(v - VOLCOL_PORTA_UP);
         link->period -= channel->portaMemory * 16;
         if (link->period < 1)
             link->updateFlags |= LINK_STOP;
-    } else if (v >= 128 && v <= 192) {
+    } else if (v >= VOLCOL_PAN && v <= VOLCOL_PAN_END) {
         if (row) {
-            channel->pan = static_cast<uint8_t>(v - 128);
-            link->pan = v - 128;
+            channel->pan = static_cast<uint8_t>(v - VOLCOL_PAN);
+            link->pan = v - VOLCOL_PAN;
             link->updateFlags |= LINK_PAN;
         }
-    } else if (v >= 193 && v <= 202) {
+    } else if (IsVolumeColumnPortamento(v)) {
         if (row) {
-            if (v - 193)
-                SetPortaSpeed(module, channel, 2 * (v - 193));
+            if (v - VOLCOL_TONE_PORTA)
+                SetPortaSpeed(module, channel, 2 * (v - VOLCOL_TONE_PORTA));
             channel->portaTarget = channel->period;
             if (cellNote)
                 channel->portaDone = 0;
         } else {
             TonePortamento(module, channel, link);
         }
-    } else if (v >= 203 && v <= 212) {
+    } else if (v >= VOLCOL_VIBRATO && v < VOLCOL_VIBRATO + VOLCOL_RANGE) {
         if (row) {
-            if (v - 203) {
-                channel->vibratoDepth = static_cast<uint8_t>(v - 203);
+            if (v - VOLCOL_VIBRATO) {
+                channel->vibratoDepth = static_cast<uint8_t>(v - VOLCOL_VIBRATO);
                 channel->vibratoKind = FX_H;
             }
             if (!OldEffects(module))
@@ -273,11 +298,11 @@ void SpecialRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLin
 {
     int x = s >> 4, y = s & 15;
     switch (x) {
-    case 3: channel->vibratoWaveform = static_cast<uint8_t>(y & 3); break;
-    case 4: channel->tremoloWaveform = static_cast<uint8_t>(y & 3); break;
-    case 5: channel->panbrelloWaveform = static_cast<uint8_t>(y & 3); break;
-    case 6: module->extraTicks = y; break;
-    case 7:
+    case S_VIBRATO_WAVEFORM: channel->vibratoWaveform = static_cast<uint8_t>(y & 3); break;
+    case S_TREMOLO_WAVEFORM: channel->tremoloWaveform = static_cast<uint8_t>(y & 3); break;
+    case S_PANBRELLO_WAVEFORM: channel->panbrelloWaveform = static_cast<uint8_t>(y & 3); break;
+    case S_EXTRA_TICKS: module->extraTicks = y; break;
+    case S_NOTE_ACTIONS:
         if (!InstrumentMode(module))
             break;
         if (y <= 2) {
@@ -295,15 +320,15 @@ void SpecialRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLin
                 first->envelopeFlags |= ENVELOPE_ON;
         }
         break;
-    case 8:
+    case S_PAN:
         channel->pan = static_cast<uint8_t>(y * 4);
         link->pan = y * 4;
         link->updateFlags |= LINK_PAN | LINK_SURROUND_OFF;
         break;
-    case 9: link->updateFlags |= LINK_SURROUND_ON; break;
-    case 10: channel->highOffset = static_cast<uint8_t>(y); break;
-    case 11: PatternLoop(module, channel, y); break;
-    case 14: module->patternDelay = y; break;
+    case S_SURROUND: link->updateFlags |= LINK_SURROUND_ON; break;
+    case S_HIGH_OFFSET: channel->highOffset = static_cast<uint8_t>(y); break;
+    case S_PATTERN_LOOP: PatternLoop(module, channel, y); break;
+    case S_PATTERN_DELAY: module->patternDelay = y; break;
     default: break;
     }
 }
@@ -406,7 +431,10 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         SpecialRow(module, channel, link, first, s);
         break;
     case FX_T:
+        // T0x and T1x are slides, run on the row's other ticks; T00 goes on with the last one.
         if (param)
+            channel->tempoMemory = param;
+        if (param >= IT_TEMPO_SLIDE_END)
             SetTempo(module, param);
         break;
     case FX_V:
@@ -442,6 +470,13 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
 {
     int tick = module->tick;
     switch (cell.effect) {
+    case FX_T:
+        if (channel->tempoMemory < IT_TEMPO_SLIDE_END) {
+            int step = channel->tempoMemory & 15;
+            int tempo = (channel->tempoMemory >> 4) ? module->tempo + step : module->tempo - step;
+            SetTempo(module, ClampInt(tempo, IT_MIN_TEMPO, IT_MAX_TEMPO));
+        }
+        break;
     case FX_D:
         TickVolumeSlide(channel, link);
         break;
@@ -493,7 +528,7 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
         Tremolo(channel, link);
         break;
     case FX_S:
-        if ((s >> 4) == 12 && tick == ((s & 15) ? (s & 15) : 1)) {
+        if ((s >> 4) == S_NOTE_CUT && tick == ((s & 15) ? (s & 15) : 1)) {
             link->volume = 0;
             link->updateFlags |= LINK_STOP;
         }
@@ -514,7 +549,7 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
 bool HasPortamento(const Cell& cell)
 {
     int v = cell.volume - 1;
-    return cell.effect == FX_G || cell.effect == FX_L || (v >= 193 && v <= 202);
+    return cell.effect == FX_G || cell.effect == FX_L || IsVolumeColumnPortamento(v);
 }
 
 // Starts the channel's note (steps a to e of a trigger); returns the link that plays it.
@@ -595,7 +630,7 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
             link->pan = channel->pan;
         if (instrument && !(instrument->defaultPan & 0x80))
             link->pan = instrument->defaultPan;
-        if (instrumentMode && (sample->panning & 0x80))
+        if ((instrumentMode || Rules(module).samplePanInSampleMode) && (sample->panning & 0x80))
             link->pan = sample->panning & 0x7F;
         if (instrument)
             link->pan += ((note - instrument->pitchPanCentre) * instrument->pitchPanSeparation) / 8;
@@ -627,7 +662,7 @@ void PassOne(Module* module, int c, const Cell& cell)
         channel->specialMemory = cell.param;
     int s = cell.effect == FX_S ? (cell.param ? cell.param : channel->specialMemory) : 0;
     int rowTick = 0;
-    if (cell.effect == FX_S && (s >> 4) == 13)
+    if (cell.effect == FX_S && (s >> 4) == S_NOTE_DELAY)
         rowTick = (s & 15) ? (s & 15) : 1;
     if (tick < rowTick)
         return;
@@ -831,6 +866,10 @@ void PassTwo(Module* module, int c)
     bool instrumentMode = InstrumentMode(module);
     VoiceLink* head = &channel->links;
     for (VoiceLink* link = head->next; link != head; link = link->next) {
+        // Pass 1 starts only the channel's current link afresh; a background note's offset is
+        // its auto-vibrato of this tick alone, not the sum of every tick's.
+        if (link->background)
+            link->periodDelta = 0;
         if (instrumentMode)
             StepLink(module, link);
         SendLink(module, channel, link);
@@ -843,6 +882,8 @@ void PassTwo(Module* module, int c)
 // processed on this tick.
 bool StartRow(Module* module)
 {
+    if (RepeatDelayedRow(module))
+        return false;
     TakePendingPosition(module);
     int order = ItPlayableOrder(module, module->orderPos);
     if (order < 0) {
@@ -901,7 +942,7 @@ int ItFrequency(const Module* module, int f)
         double hz = std::floor(8363.0 * std::exp2((3840 - f) / 768.0));
         return hz > 1e9 ? 1000000000 : static_cast<int>(hz);
     }
-    return f > 0 ? 14317056 / f : 0;
+    return f > 0 ? PERIOD_CLOCK / f : 0;
 }
 
 void ItTick(Module* module)

@@ -1,6 +1,6 @@
 // loaders.cpp -- the loader chain LoadModule walks: one line per format, tried in this order.
 #include "player/it_loader.h"
-#include "player/mod.h"
+#include "player/mod_loader.h"
 #include "player/player.h"
 #include "player/s3m_loader.h"
 #include "player/xm_loader.h"

@@ -6,6 +6,7 @@
 // sample data with AllocSampleData. FreeModule releases them all with the matching delete[].
 #pragma once
 
+#include "audio/sample_record.h"
 #include "audio/sound_driver.h"
 
 #include <atomic>
@@ -14,21 +15,13 @@
 
 struct Module;
 struct ChannelState;  // per-channel playback state (player/tick.h)
+struct PlaybackRules;  // player/profile.h
 
 // Module formats (Module::format).
 constexpr uint8_t FORMAT_MOD = 1;
 constexpr uint8_t FORMAT_S3M = 2;
 constexpr uint8_t FORMAT_XM = 3;
 constexpr uint8_t FORMAT_IT = 4;
-
-// Sample loop modes (SampleRecord::loopMode).
-constexpr uint8_t LOOP_NONE = 1;
-constexpr uint8_t LOOP_FORWARD = 2;
-constexpr uint8_t LOOP_PINGPONG = 4;
-
-// Sample channel modes (SampleRecord::channelMode).
-constexpr uint8_t SAMPLE_MONO = 32;
-constexpr uint8_t SAMPLE_STEREO = 64;
 
 // Envelope flags (Envelope::flags).
 constexpr uint8_t ENVELOPE_ON = 0x01;
@@ -65,33 +58,6 @@ struct Envelope {
     uint8_t loopEnd;       // point index
     uint8_t sustainStart;  // IT
     uint8_t sustainEnd;    // IT
-};
-
-// One sample: created by NewSample, registered in the SampleRegistry, owned by its module.
-struct SampleRecord {
-    char name[256];        // MOD and XM fill 22 characters, S3M 28, IT 26
-    int slot;              // index of this record in the SampleRegistry
-    void* data;            // signed frames (length + 256 zero bytes of slack), owned; null when empty
-    uint32_t length;       // frames (a 16-bit or stereo frame counts 1)
-    uint32_t loopStart;    // frames
-    uint32_t loopLength;   // frames; loop end = loopStart + loopLength; = length without a loop
-    int volume;            // default volume 0..64 (255 until a loader sets it)
-    int panning;           // default panning: XM 0..255, IT the file's default-pan byte; 128
-    uint8_t globalVolume;  // IT sample global volume 0..64
-    uint8_t bits;          // 8 or 16
-    uint8_t loopMode;      // LOOP_NONE, LOOP_FORWARD or LOOP_PINGPONG
-    uint8_t channelMode;   // SAMPLE_MONO or SAMPLE_STEREO
-    int8_t relativeNote;   // XM relative note, semitones
-    int8_t finetune;       // XM finetune, -128..127
-    uint8_t priority;      // copied into the voice at start; MOD sets 255
-    uint32_t middleCRate;  // Hz of middle C (MOD/S3M C-4 speed, IT C-5 speed); 8363; the MOD
-                           // set-finetune effect rewrites it while playing (output thread)
-    uint32_t sustainLoopStart;  // IT sustain loop, frames
-    uint32_t sustainLoopEnd;    // frames
-    uint8_t vibratoSpeed;  // IT sample auto-vibrato
-    uint8_t vibratoDepth;
-    uint8_t vibratoType;
-    uint8_t vibratoRate;
 };
 
 // An XM or IT instrument.
@@ -142,6 +108,8 @@ struct Module {
     RelaxedAtomic<int> tickCountdown;  // accumulator bytes left before the next tick (mixing pass)
     RelaxedAtomic<int> tickLength;   // frames per tick x 4
     int songLength;                // order entries in use
+    int loadedSongLength;          // S3M: the entries the loader kept (all but the markers)
+    int ordersBeforeEnd;           // S3M: entries kept before the first end marker (255), 0 = none
     int patternCount;
     int instrumentCount;
     int sampleCount;
@@ -170,6 +138,8 @@ struct Module {
     RelaxedAtomic<int> nextOrder;    // order index to take at the next row start, -1 none
     TickHandler tickHandler;       // the format's tick routine, called once per tick
     EffectHook effectHook;         // optional; called with the parameter of the hook effect
+    uint8_t profile;               // PROFILE_ORIGINAL or PROFILE_TRACKER (player/profile.h)
+    const PlaybackRules* rules;    // the profile's rules for this format; null = original
 };
 
 // The global sample registry: every sample of every loaded module sits in one slot.

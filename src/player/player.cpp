@@ -2,6 +2,7 @@
 #include "player/player.h"
 
 #include "player/module_file.h"
+#include "player/profile.h"
 #include "player/tick.h"
 
 #include <new>
@@ -107,6 +108,18 @@ void SetBufferMs(int ms)
 void SetLatencyMs(int ms)
 {
     LatencyMs = ms < 1 ? 1 : ms;
+}
+
+void SetPlaybackProfile(Module* module, int profile)
+{
+    if (!module)
+        return;
+    module->profile = profile == PROFILE_TRACKER ? PROFILE_TRACKER : PROFILE_ORIGINAL;
+    module->rules = ProfileRules(module->profile, module->format);
+    if (module->format == FORMAT_S3M && module->loadedSongLength) {
+        bool toMarker = module->rules->songEndsAtEndMarker && module->ordersBeforeEnd;
+        module->songLength = toMarker ? module->ordersBeforeEnd : module->loadedSongLength;
+    }
 }
 
 bool OutputIsOpen()

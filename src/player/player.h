@@ -31,11 +31,9 @@ constexpr uint8_t LOAD_NOT_THIS_FORMAT = 3;  // not a module of the format tried
 constexpr uint8_t LOAD_OLD_IT = 4;         // IT file older than compatible version 0x200
 extern uint8_t LoadStatus;
 
-// Last player or driver error; OpenOutput resets it to 0.
-constexpr uint8_t PLAYER_NO_SAMPLE_MEMORY = 9;   // no memory for a sample record or its data
+// Last player or driver error; OpenOutput resets it to 0. The player sets PLAYER_NO_SAMPLE_MEMORY
+// (9) and PLAYER_NO_VOICES (12); audio/sound_driver.h names the driver's codes 1..5, 10, 11, 13.
 constexpr uint8_t PLAYER_NO_VOICES = 12;         // voice allocation failed
-// The driver's own codes: 1..5 DirectSound open steps, 10 volume tables, 11 mix ring, 13 upload
-// of a null sample (see audio/sound_driver.h).
 extern uint8_t PlayerError;
 
 // Words for a LoadStatus value: "cannot open", "out of memory", "not a module", "IT file too old";
@@ -56,6 +54,11 @@ void SetMixerChoice(int n);
 void SetBufferMs(int ms);
 // LatencyMs := ms, at least 1.
 void SetLatencyMs(int ms);
+
+// The playback profile of one module: PROFILE_ORIGINAL (the default) or PROFILE_TRACKER, which
+// plays the module as its format's own tracker does (player/profile.h). Any other value counts
+// as original. Call it before PlayModule or while the module is stopped.
+void SetPlaybackProfile(Module* module, int profile);
 
 // ---- Output ----
 

@@ -115,6 +115,8 @@ bool ReadS3m(Module* module, ModuleFile* file)
     int referenced = 0;
     for (int i = 0; i < orderCount; ++i) {
         uint8_t order = ModuleFileU8(file);
+        if (order == 255 && module->ordersBeforeEnd == 0)
+            module->ordersBeforeEnd = module->songLength;
         if (order >= 254 || module->songLength >= 256)
             continue;
         module->orders[module->songLength++] = order;
@@ -127,6 +129,7 @@ bool ReadS3m(Module* module, ModuleFile* file)
         module->songLength = 1;
         referenced = 1;
     }
+    module->loadedSongLength = module->songLength;
 
     size_t pointers = file->pos;
     size_t panTable = pointers + 2 * static_cast<size_t>(sampleCount) + 2 * static_cast<size_t>(patternCount);

@@ -3,10 +3,19 @@
 
 #include "player/format_tick.h"
 #include "player/player.h"
+#include "player/profile.h"
 #include "player/tick.h"
 #include "audio/sound_driver.h"
 
 namespace {
+
+// A pan command: the link's pan, and where pans persist the channel's, which later notes take.
+void SetS3mPan(const Module* module, ChannelState* channel, VoiceLink* link, int pan)
+{
+    link->pan = pan;
+    if (Rules(module).pansPersist)
+        channel->pan = static_cast<uint8_t>(pan > 255 ? 255 : pan);
+}
 
 // What a cell instrument resets, on the row or at a delayed note: the sample's volume, the
 // tremor counter and the wave positions.
@@ -114,30 +123,30 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         break;
     case FX_S:
         switch (x) {
-        case 2:
+        case S_FINETUNE:
             SetModFinetune(sample, y);
             break;
-        case 3:
+        case S_VIBRATO_WAVEFORM:
             SetVibratoWaveform(channel, y);
             break;
-        case 4:
+        case S_TREMOLO_WAVEFORM:
             SetTremoloWaveform(channel, y);
             break;
-        case 8:
-            link->pan = y * 16;
+        case S_PAN:
+            SetS3mPan(module, channel, link, y * 16);
             link->updateFlags |= LINK_PAN;
             break;
-        case 10:
-            link->pan = (y ^ 8) * 16;  // signed nibble + 8
+        case S_STEREO_CONTROL:
+            SetS3mPan(module, channel, link, (y ^ 8) * 16);  // signed nibble + 8
             link->updateFlags |= LINK_PAN;
             break;
-        case 11:
+        case S_PATTERN_LOOP:
             PatternLoop(module, channel, y);
             break;
-        case 13:
+        case S_NOTE_DELAY:
             HoldForNoteDelay(link, savedVolume, savedPeriod);
             break;
-        case 14:
+        case S_PATTERN_DELAY:
             module->patternDelay = y;
             break;
         default:
@@ -152,7 +161,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         module->globalVolume = param > 64 ? 64 : param;
         break;
     case FX_X:
-        link->pan = param * 2;
+        SetS3mPan(module, channel, link, param * 2);
         link->updateFlags |= LINK_PAN;
         break;
     case FX_Z:
@@ -164,8 +173,29 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
     }
 }
 
-void S3mRowChannel(Module* module, int c, ChannelState* channel, const Cell& cell)
+// Scream Tracker keeps one parameter memory for D, E, F, I, J, K, L, Q, R and S: a zero
+// parameter of any of them repeats the last non-zero one of any of them. The cell as the
+// effects then read it.
+Cell WithSharedMemory(const Module* module, ChannelState* channel, const Cell& cell, bool row)
 {
+    static constexpr uint8_t Sharing[] = {FX_D, FX_E, FX_F, FX_I, FX_J, FX_K, FX_L, FX_Q, FX_R, FX_S};
+    Cell effective = cell;
+    if (!Rules(module).sharedEffectMemory)
+        return effective;
+    for (uint8_t effect : Sharing) {
+        if (cell.effect != effect)
+            continue;
+        if (cell.param && row)
+            channel->sharedMemory = cell.param;
+        else if (!cell.param)
+            effective.param = channel->sharedMemory;
+    }
+    return effective;
+}
+
+void S3mRowChannel(Module* module, int c, ChannelState* channel, const Cell& fileCell)
+{
+    const Cell cell = WithSharedMemory(module, channel, fileCell, true);
     VoiceLink* link = FirstLinkOrScratch(channel);
     if (cell.instrument)
         channel->sampleNumber = static_cast<uint8_t>(cell.instrument - 1);
@@ -182,7 +212,7 @@ void S3mRowChannel(Module* module, int c, ChannelState* channel, const Cell& cel
         if (link == &ScratchLink)
             link = AcquireVoice(module, channel);
         channel->period = NotePeriod(channel->note, sample);
-        link->pan = module->channelPan[c];
+        link->pan = Rules(module).pansPersist ? channel->pan : module->channelPan[c];
         if (cell.effect != FX_G && cell.effect != FX_L)
             link->period = channel->period;
         link->updateFlags = LINK_START;
@@ -214,7 +244,7 @@ void NoteDelayTrigger(Module* module, int c, ChannelState* channel, VoiceLink*& 
         InstrumentReset(channel, link, sample);
         link->updateFlags |= LINK_VOLUME;
     }
-    link->pan = module->channelPan[c];
+    link->pan = Rules(module).pansPersist ? channel->pan : module->channelPan[c];
     link->period = channel->period;
     link->periodDelta = 0;
     if (cell.volume) {
@@ -224,8 +254,9 @@ void NoteDelayTrigger(Module* module, int c, ChannelState* channel, VoiceLink*& 
     link->updateFlags |= LINK_FREQ | LINK_START;
 }
 
-void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& cell)
+void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& fileCell)
 {
+    const Cell cell = WithSharedMemory(module, channel, fileCell, false);
     int tick = module->tick;
     VoiceLink* link = FirstLinkOrScratch(channel);
     bool hasVoice = link != &ScratchLink;
@@ -233,7 +264,7 @@ void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& ce
     BeginTickLink(link);
     uint8_t param = cell.param;
     int x = param >> 4, y = param & 15;
-    if (cell.effect == FX_S && x == 13) {
+    if (cell.effect == FX_S && x == S_NOTE_DELAY) {
         if (tick == y)
             NoteDelayTrigger(module, c, channel, link, cell, sample);
     } else if (hasVoice) {
@@ -273,13 +304,13 @@ void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& ce
             TickVolumeSlide(channel, link);
             break;
         case FX_Q:
-            RetrigTick(channel, link, tick, false);
+            RetrigTick(channel, link, tick, Rules(module).st3RetrigModes);
             break;
         case FX_R:
             ModStyleTremolo(channel, link, true);
             break;
         case FX_S:
-            if (x == 12 && tick == y) {
+            if (x == S_NOTE_CUT && tick == y) {
                 link->volume = 0;
                 link->updateFlags |= LINK_VOLUME;
             }

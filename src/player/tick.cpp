@@ -2,6 +2,7 @@
 #include "player/tick.h"
 
 #include "player/player.h"
+#include "player/profile.h"
 
 VoiceLink VoiceLinks[256];
 VoiceLink ScratchLink;
@@ -68,6 +69,7 @@ VoiceLink* ReleaseIdleVoice(VoiceLink* link)
 
 void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample, int globalVolume)
 {
+    const int clock = Rules(module).periodClock;
     VoiceLink* head = &channel->links;
     for (VoiceLink* link = head->next; link != head; link = link->next) {
         int v = LinkVoiceNumber(link);
@@ -84,7 +86,7 @@ void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample, i
         if (flags & LINK_PAN)
             VoiceSetPan(v, link->pan);
         if (flags & LINK_FREQ)
-            VoiceSetFrequency(v, 14317056 / period);
+            VoiceSetFrequency(v, clock / period);
         if (flags & LINK_START)
             VoicePlay(v, sample);
         if (flags & LINK_STOP)

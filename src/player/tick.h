@@ -101,6 +101,8 @@ struct ChannelState {
     uint8_t arpeggioMemory; // last non-zero J parameter
     uint8_t channelVolumeSlideMemory;  // IT: N memory
     uint8_t specialMemory;  // IT: last non-zero S parameter
+    uint8_t tempoMemory;    // IT: last non-zero T parameter (below 0x20 a tempo slide)
+    uint8_t sharedMemory;   // S3M, tracker profile: last non-zero D/E/F/I/J/K/L/Q/R/S parameter
     uint8_t vibratoWaveform;    // IT: 0..3
     uint8_t tremoloWaveform;    // IT: 0..3
     uint8_t panbrelloWaveform;  // IT: 0..3

@@ -2,40 +2,15 @@
 #include "player/xm_tick.h"
 
 #include "player/format_tick.h"
-#include "player/mod.h"
+#include "player/period_tables.h"
 #include "player/player.h"
+#include "player/profile.h"
 #include "player/xm_loader.h"
 #include "audio/sound_driver.h"
 
 #include <cmath>
 
-const int8_t FineSineTable[256] = {
-    0, 2, 3, 5, 6, 8, 9, 11, 12, 14, 16, 17, 19, 20, 22, 23,
-    24, 26, 27, 29, 30, 32, 33, 34, 36, 37, 38, 39, 41, 42, 43, 44,
-    45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 56, 57, 58, 59,
-    59, 60, 60, 61, 61, 62, 62, 62, 63, 63, 63, 64, 64, 64, 64, 64,
-    64, 64, 64, 64, 64, 64, 63, 63, 63, 62, 62, 62, 61, 61, 60, 60,
-    59, 59, 58, 57, 56, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46,
-    45, 44, 43, 42, 41, 39, 38, 37, 36, 34, 33, 32, 30, 29, 27, 26,
-    24, 23, 22, 20, 19, 17, 16, 14, 12, 11, 9, 8, 6, 5, 3, 2,
-    0, -2, -3, -5, -6, -8, -9, -11, -12, -14, -16, -17, -19, -20, -22, -23,
-    -24, -26, -27, -29, -30, -32, -33, -34, -36, -37, -38, -39, -41, -42, -43, -44,
-    -45, -46, -47, -48, -49, -50, -51, -52, -53, -54, -55, -56, -56, -57, -58, -59,
-    -59, -60, -60, -61, -61, -62, -62, -62, -63, -63, -63, -64, -64, -64, -64, -64,
-    -64, -64, -64, -64, -64, -64, -63, -63, -63, -62, -62, -62, -61, -61, -60, -60,
-    -59, -59, -58, -57, -56, -56, -55, -54, -53, -52, -51, -50, -49, -48, -47, -46,
-    -45, -44, -43, -42, -41, -39, -38, -37, -36, -34, -33, -32, -30, -29, -27, -26,
-    -24, -23, -22, -20, -19, -17, -16, -14, -12, -11, -9, -8, -6, -5, -3, -2,};
-
 namespace {
-
-// XM effect numbers (0..15 as MOD, then letters G = 16 ... Z = 35).
-constexpr uint8_t XM_ARPEGGIO = 0, XM_PORTA_UP = 1, XM_PORTA_DOWN = 2, XM_TONE_PORTA = 3, XM_VIBRATO = 4,
-                  XM_TONE_PORTA_SLIDE = 5, XM_VIBRATO_SLIDE = 6, XM_TREMOLO = 7, XM_PAN = 8, XM_OFFSET = 9,
-                  XM_VOLUME_SLIDE = 10, XM_JUMP = 11, XM_VOLUME = 12, XM_BREAK = 13, XM_EXTENDED = 14,
-                  XM_SPEED = 15, XM_GLOBAL_VOLUME = 16, XM_GLOBAL_SLIDE = 17, XM_KEY_OFF = 20,
-                  XM_ENVELOPE_POSITION = 21, XM_PAN_SLIDE = 25, XM_RETRIG = 27, XM_TREMOR = 29,
-                  XM_EXTRA_FINE = 33, XM_HOOK = 35;
 
 constexpr int XM_FULL_FADEOUT = 65536;
 constexpr int ENVELOPE_TOP = 64 << 16;   // envelope values are 0..64 (x 65536 while stepping)
@@ -276,89 +251,89 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
     uint8_t param = cell.param;
     int x = param >> 4, y = param & 15;
     switch (cell.effect) {
-    case XM_PORTA_UP:
+    case MODFX_1:
         if (param)
             channel->portaUpMemory = param;
         break;
-    case XM_PORTA_DOWN:
+    case MODFX_2:
         if (param)
             channel->portaDownMemory = param;
         break;
-    case XM_TONE_PORTA:
+    case MODFX_3:
         if (param)
             channel->portaSpeed = param;
         ModStyleGlideRow(channel, link);
         break;
-    case XM_VIBRATO:
+    case MODFX_4:
         TakeVibratoParameter(channel, param);
         XmVibrato(channel, link, false);
         break;
-    case XM_TONE_PORTA_SLIDE:
+    case MODFX_5:
         if (param)
             channel->volumeSlideMemory = param;
         ModStyleGlideRow(channel, link);
         break;
-    case XM_VIBRATO_SLIDE:
+    case MODFX_6:
         if (param)
             channel->volumeSlideMemory = param;
         XmVibrato(channel, link, false);
         break;
-    case XM_TREMOLO:
+    case MODFX_7:
         TakeTremoloParameter(channel, param);
         break;
-    case XM_PAN:
+    case MODFX_8:
         link->pan = param;
         link->updateFlags |= LINK_PAN;
         break;
-    case XM_OFFSET:
+    case MODFX_9:
         if (param)
             channel->offsetMemory = param;
         ModStyleSampleOffset(link, sample, static_cast<uint32_t>(channel->offsetMemory) * 256u);
         break;
-    case XM_VOLUME_SLIDE:
+    case MODFX_A:
         if (param)
             channel->volumeSlideMemory = param;
         break;
-    case XM_JUMP:
+    case MODFX_B:
         PositionJump(module, param);
         break;
-    case XM_VOLUME:
+    case MODFX_C:
         link->volume = param;
         link->updateFlags |= LINK_VOLUME;
         break;
-    case XM_BREAK:
+    case MODFX_D:
         DecimalPatternBreak(module, param);
         break;
-    case XM_SPEED:
+    case MODFX_F:
         SetSpeedOrTempo(module, param);
         break;
-    case XM_GLOBAL_VOLUME:
+    case MODFX_G:
         module->globalVolume = param > 64 ? 64 : param;
         link->updateFlags |= LINK_VOLUME;
         break;
-    case XM_GLOBAL_SLIDE:
+    case MODFX_H:
         if (param)
             module->globalVolumeSlideMemory = param;
         break;
-    case XM_KEY_OFF:
+    case MODFX_K:
         link->keyOff = 1;
         break;
-    case XM_ENVELOPE_POSITION:
+    case MODFX_L:
         if (instrument)
             SetEnvelopePosition(instrument, link, param);
         break;
-    case XM_PAN_SLIDE:
+    case MODFX_P:
         if (param)
             channel->panSlideMemory = param;
         link->updateFlags |= LINK_PAN;
         break;
-    case XM_RETRIG:
+    case MODFX_R:
         RetrigRow(channel, param);
         break;
-    case XM_TREMOR:
+    case MODFX_T:
         TremorRow(channel, link, param);
         break;
-    case XM_EXTRA_FINE:
+    case MODFX_X:
         if (x == 1) {
             if (y)
                 channel->extraFineUpMemory = static_cast<uint8_t>(y);
@@ -369,31 +344,31 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             link->period += channel->extraFineDownMemory;
         }
         break;
-    case XM_HOOK:
+    case MODFX_Z:
         if (module->effectHook)
             module->effectHook(module, param);
         break;
-    case XM_EXTENDED:
+    case MODFX_E:
         if (ModStyleExtendedRow(module, channel, link, x, y))
             break;
         switch (x) {
-        case 5:
+        case E_FINETUNE:
             // Finetune nibble 8 is the centre: -128..112 in steps of 16.
             if (sample != &InvalidSample)
                 sample->finetune = static_cast<int8_t>((y - 8) * 16);
             break;
-        case 6:
+        case E_PATTERN_LOOP:
             PatternLoop(module, channel, y);
             break;
-        case 10:
-        case 11:
+        case E_FINE_VOLUME_UP:
+        case E_FINE_VOLUME_DOWN:
             if (y)
                 channel->fineVolumeMemory = static_cast<uint8_t>(y);
-            link->volume = x == 10 ? RaisedVolume(link->volume, channel->fineVolumeMemory)
-                                   : LoweredVolume(link->volume, channel->fineVolumeMemory);
+            link->volume = x == E_FINE_VOLUME_UP ? RaisedVolume(link->volume, channel->fineVolumeMemory)
+                                                 : LoweredVolume(link->volume, channel->fineVolumeMemory);
             link->updateFlags |= LINK_VOLUME;
             break;
-        case 13:
+        case E_NOTE_DELAY:
             // XM holds back the pan as well.
             HoldForNoteDelay(link, saved.volume, saved.period);
             link->pan = saved.pan;
@@ -414,7 +389,7 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
     int x = param >> 4, y = param & 15;
     int tick = module->tick;
     switch (cell.effect) {
-    case XM_ARPEGGIO:
+    case MODFX_0:
         if (param) {
             int n = ArpeggioSemitones(tick, param);
             if (LinearMode(module))
@@ -425,33 +400,33 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
             link->updateFlags |= LINK_FREQ;
         }
         break;
-    case XM_PORTA_UP:
+    case MODFX_1:
         ModStylePortamentoUp(link, channel->portaUpMemory);
         break;
-    case XM_PORTA_DOWN:
+    case MODFX_2:
         ModStylePortamentoDown(link, channel->portaDownMemory);
         break;
-    case XM_TONE_PORTA:
+    case MODFX_3:
         ModStyleTonePortamento(channel, link);
         break;
-    case XM_VIBRATO:
+    case MODFX_4:
         XmVibrato(channel, link, true);
         break;
-    case XM_TONE_PORTA_SLIDE:
+    case MODFX_5:
         ModStyleTonePortamento(channel, link);
         ModStyleVolumeSlide(link, channel->volumeSlideMemory);
         break;
-    case XM_VIBRATO_SLIDE:
+    case MODFX_6:
         XmVibrato(channel, link, true);
         ModStyleVolumeSlide(link, channel->volumeSlideMemory);
         break;
-    case XM_TREMOLO:
+    case MODFX_7:
         ModStyleTremolo(channel, link, false);
         break;
-    case XM_VOLUME_SLIDE:
+    case MODFX_A:
         ModStyleVolumeSlide(link, channel->volumeSlideMemory);
         break;
-    case XM_GLOBAL_SLIDE: {
+    case MODFX_H: {
         int m = module->globalVolumeSlideMemory;
         int global = module->globalVolume;
         if (m > 15)
@@ -461,7 +436,7 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
         module->globalVolume = global;
         break;
     }
-    case XM_PAN_SLIDE: {
+    case MODFX_P: {
         int m = channel->panSlideMemory;
         if (m < 16)
             link->pan = link->pan - (m & 15) < 0 ? 0 : link->pan - (m & 15);
@@ -470,15 +445,15 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
         link->updateFlags |= LINK_PAN;
         break;
     }
-    case XM_RETRIG:
+    case MODFX_R:
         RetrigTick(channel, link, tick, true);
         break;
-    case XM_TREMOR:
+    case MODFX_T:
         TremorStep(channel, link);
         break;
-    case XM_EXTENDED:
+    case MODFX_E:
         ModStyleExtendedTick(link, tick, x, y);
-        if (x == 13 && tick == y) {
+        if (x == E_NOTE_DELAY && tick == y) {
             if (link == &ScratchLink)
                 link = AcquireVoice(module, channel);
             if (cell.instrument)
@@ -497,7 +472,7 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
 
 bool IsTonePortamento(const Cell& cell)
 {
-    return cell.effect == XM_TONE_PORTA || cell.effect == XM_TONE_PORTA_SLIDE || cell.volume >= 0xF0;
+    return cell.effect == MODFX_3 || cell.effect == MODFX_5 || cell.volume >= 0xF0;
 }
 
 void XmRowChannel(Module* module, int, ChannelState* channel, const Cell& cell)
@@ -512,7 +487,7 @@ void XmRowChannel(Module* module, int, ChannelState* channel, const Cell& cell)
     SampleRecord* sample = ChannelSample(module, channel);
 
     Remembered saved{link->period, link->pan, link->volume};
-    BeginRowLink(channel, link, cell.effect, XM_TREMOLO);
+    BeginRowLink(channel, link, cell.effect, MODFX_7);
 
     if (realNote) {
         if (link == &ScratchLink)
@@ -530,7 +505,7 @@ void XmRowChannel(Module* module, int, ChannelState* channel, const Cell& cell)
         InstrumentReset(channel, link, sample, true);
     if (cell.volume)
         VolumeColumnRow(channel, link, cell.volume);
-    if (cell.note == NOTE_OFF || cell.effect == XM_KEY_OFF)
+    if (cell.note == NOTE_OFF || cell.effect == MODFX_K)
         link->keyOff = 1;
     if (instrument) {
         Envelopes(instrument, link, true);
@@ -590,7 +565,7 @@ int XmFrequency(const Module* module, int period, int periodDelta)
         return hz > 1e9 ? 1000000000 : static_cast<int>(hz);
     }
     int sum = period + periodDelta;
-    return sum > 0 ? 14317056 / sum : 0;
+    return sum > 0 ? PERIOD_CLOCK / sum : 0;
 }
 
 int XmVoiceVolume(const Module* module, const VoiceLink* link)
@@ -600,6 +575,8 @@ int XmVoiceVolume(const Module* module, const VoiceLink* link)
         return 0;
     int64_t product = volume * link->envVolume * link->fadeoutVolume * int64_t(module->globalVolume) *
                       module->volumeScale * 255;
+    if (Rules(module).roundedVoiceVolumes)
+        product += int64_t(1) << 42;
     return product <= 0 ? 0 : static_cast<int>(product >> 43);
 }
 

@@ -6,9 +6,6 @@
 
 #include <cstdint>
 
-// 256 entries, the nearest integer to 64 x sin(2 pi i / 256).
-extern const int8_t FineSineTable[256];
-
 // The XM tick handler: instruments with note-to-sample maps, envelopes, fadeout, auto-vibrato,
 // the volume column and the XM effects.
 void XmTick(Module* module);

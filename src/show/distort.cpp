@@ -2,10 +2,17 @@
 #include "show/distort.h"
 
 #include "display/surface.h"
+#include "platform/cpu.h"
 #include "show/show.h"
 #include "show/ste_convert.h"
 
+// The SSSE3 and AVX2 line drawers exist in x86 builds only; elsewhere the portable one draws.
+#if defined(__x86_64__) || defined(__i386__)
+#define DISTORT_X86 1
 #include <immintrin.h>
+#else
+#define DISTORT_X86 0
+#endif
 
 const uint8_t* DistortSource;
 int SourceStride;
@@ -30,6 +37,7 @@ void DrawDistortLinePortable(uint16_t* out, const uint8_t* source, int odd, cons
     out[DistortAreaWidth - 1] = palette[source[DistortAreaWidth / 2] >> 4];
 }
 
+#if DISTORT_X86
 // Looks up the 16 pixels of index vector idx (bytes 0-15) in the split palette and stores them.
 __attribute__((target("ssse3"))) static inline void StoreLookup16(uint16_t* out, __m128i idx, __m128i low, __m128i high)
 {
@@ -115,16 +123,24 @@ __attribute__((target("avx2"))) static void DrawDistortLineAvx2(uint16_t* out, c
     }
 }
 
+#endif
+
 DistortLineFn Avx2DistortLine()
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? DrawDistortLineAvx2 : nullptr;
+#if DISTORT_X86
+    return CpuHasAvx2() ? DrawDistortLineAvx2 : nullptr;
+#else
+    return nullptr;
+#endif
 }
 
 DistortLineFn Ssse3DistortLine()
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") ? DrawDistortLineSsse3 : nullptr;
+#if DISTORT_X86
+    return CpuHasSsse3() ? DrawDistortLineSsse3 : nullptr;
+#else
+    return nullptr;
+#endif
 }
 
 static DistortLineFn ChooseDistortLine()

@@ -27,9 +27,10 @@ using DistortLineFn = void (*)(uint16_t* out, const uint8_t* source, int odd, co
 extern DistortLineFn DrawDistortLine;
 // Plain form for any processor.
 void DrawDistortLinePortable(uint16_t* out, const uint8_t* source, int odd, const uint16_t* palette);
-// The byte-shuffle form (16 palette lookups per instruction), or null when the processor lacks SSSE3.
+// The byte-shuffle form (16 palette lookups per instruction), or null when the processor lacks
+// SSSE3 or the build is not for x86.
 DistortLineFn Ssse3DistortLine();
-// The same with 256-bit shuffles (32 lookups per instruction), or null without AVX2.
+// The same with 256-bit shuffles (32 lookups per instruction), or null without AVX2 (or x86).
 DistortLineFn Avx2DistortLine();
 
 // Draws the whole overscan area from ShowOrigin on (LogPitch pixels per line) out of the state

@@ -175,13 +175,13 @@ void ShowStartUp()
 int ShowFrame()
 {
     // Kept until the next step: a press may land in a pass in which no step is due.
-    if (NewKey == 32)
+    if (NewKey == VK_SPACE)
         SpacePending = 1;
     if (static_cast<int32_t>(FrameClockMs - ShowStartMs) / 20 > ShowStep) {
         SetUpArea();
         StepShow();
     }
-    if (LastKey == 27 || ShowOver) {
+    if (LastKey == VK_ESCAPE || ShowOver) {
         StopMusic();
         return 0;
     }

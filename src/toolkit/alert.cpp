@@ -151,7 +151,7 @@ int Alerte(int icon, const char* text, int defaultButton, const char* labels)
             break;
 
         const int heldBefore = MouseButtons;
-        PumpMessages();
+        Upward.Pump();
         keyChanged = LastKey != seenKey;
         buttonsChanged = MouseButtons != seenButtons;
         seenKey = LastKey;
@@ -211,7 +211,7 @@ int Alerte(int icon, const char* text, int defaultButton, const char* labels)
         FullRefreshRequested = 1;
         WaitButtonsReleased();
         while (LastKey != 0)
-            PumpMessages();
+            Upward.Pump();
     }
     CharSetRestore();
     if (inFrame)
@@ -221,6 +221,19 @@ int Alerte(int icon, const char* text, int defaultButton, const char* labels)
     MenuContextRestore();
     AlertRunning = 0;
     return result;
+}
+
+int ShowFatalAlert(const char* text)
+{
+    if (!LogScreen || !AlerteAvailable())
+        return 0;
+    // The text also goes to stderr, as a message box's does: it stays readable in a terminal
+    // after the exit, and survives an alert box that cannot be drawn (no interface resources).
+    std::fprintf(stderr, "Fatal Error: %s\n", text);
+    FatalInProgress = 1;
+    Alerte(3, text, 1, " QUIT ");
+    ReleaseDirectDraw();
+    return 1;
 }
 
 int AlerteOk(const char* text)

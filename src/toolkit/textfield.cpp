@@ -3,6 +3,7 @@
 
 #include "toolkit/charset.h"
 #include "framework/framework.h"
+#include "framework/hooks.h"
 #include "display/clip.h"
 #include "display/flipbox.h"
 #include "display/primitives.h"
@@ -270,10 +271,10 @@ double EditReal(double value, int x, int y, int width, int height)
         AddFlipBox(x, y, width, height);
         EndFrame();
         BeginFrame();
-        PumpMessages();
+        Upward.Pump();
     } while (!TextFieldRun(&field, x, y, width, height));
     CharQueueClear();
     while (LastKey != 0)
-        PumpMessages();
+        Upward.Pump();
     return value;
 }

@@ -202,6 +202,14 @@ TEST(MixerChoice, FollowsTheProcessorAndTheSetting)
         {{true, true, 6}, 0, MIXER_MMX_P6, p6, 0},
         {{true, true, 15}, 3, MIXER_MMX_P6, p6, 3},
         {{true, true, 5}, 0, MIXER_MMX_P5, p5, 0},
+        // Named, P6 is P6 whatever the family; unknown values stay automatic.
+        {{true, true, 5}, MIXER_CHOICE_MMX_P6, MIXER_MMX_P6, p6, MIXER_CHOICE_MMX_P6},
+        {{true, true, 5}, 8, MIXER_MMX_P5, p5, 8},
+        // The interpolating variants need nothing of the processor.
+        {{false, false, 0}, MIXER_CHOICE_SINC, MIXER_SINC, " (Windowed Sinc 8-tap Mixer - Stereo 16bit)",
+         MIXER_CHOICE_SINC},
+        {{true, true, 6}, MIXER_CHOICE_NEAREST, MIXER_NEAREST, " (Nearest Headroom Mixer - Stereo 16bit)",
+         MIXER_CHOICE_NEAREST},
     };
     for (const Case& c : cases) {
         int choice = c.choice;
@@ -210,6 +218,28 @@ TEST(MixerChoice, FollowsTheProcessorAndTheSetting)
         EXPECT_STREQ(suffix, c.suffix);
         EXPECT_EQ(choice, c.choiceAfter);
     }
+}
+
+TEST(MixerChoice, EachNameSelectsItsOwnVariant)
+{
+    // On an MMX processor of family 5, where "automatic" means MMX P5: "mmx-p6" once chose the
+    // automatic value and played P5.
+    const struct {
+        const char* name;
+        MixerVariant variant;
+    } cases[] = {
+        {"auto", MIXER_MMX_P5},     {"standard", MIXER_STANDARD}, {"mmx-p5", MIXER_MMX_P5},
+        {"mmx-p6", MIXER_MMX_P6},   {"nearest", MIXER_NEAREST},   {"linear", MIXER_LINEAR},
+        {"cubic", MIXER_CUBIC},     {"sinc", MIXER_SINC},
+    };
+    for (const auto& c : cases) {
+        int choice = MixerChoiceByName(c.name);
+        ASSERT_GE(choice, 0) << c.name;
+        const char* suffix = nullptr;
+        EXPECT_EQ(ChooseMixer({true, true, 5}, choice, &suffix), c.variant) << c.name;
+    }
+    EXPECT_EQ(MixerChoiceByName("mmx"), -1);
+    EXPECT_EQ(MixerChoiceByName(""), -1);
 }
 
 CpuFeatures FamilySixWithMmx()
@@ -253,6 +283,8 @@ TEST_F(OpenedDriver, DescriptionAndRingFollowTheVariant)
         {2, 0, "Win32 Software Driver - Direct Sound output (MMX P6 Optimized Mixer - Stereo 16bit)", 0, 2644 + 4096},
         {1, 1, "Win32 Software Driver - WaveOut Multimedia output (Standard Blend Mode Mixer P6 - Stereo 16bit)", 1,
          (2644 + 4096) * 2},
+        {2, MIXER_CHOICE_CUBIC, "Win32 Software Driver - Direct Sound output (Cubic Interpolation Mixer - Stereo 16bit)",
+         1, (2644 + 4096) * 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
@@ -266,7 +298,7 @@ TEST_F(OpenedDriver, DescriptionAndRingFollowTheVariant)
         EXPECT_EQ(AccumShift, c.accumShift);
         EXPECT_EQ(RingBytes, c.ringBytes);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(MixRing) % 16, 0u);
-        EXPECT_EQ(c.accumShift == 1, VolumeTable8 != nullptr);
+        EXPECT_EQ(c.choice == MIXER_CHOICE_STANDARD, VolumeTable8 != nullptr);
         SoftwareDriver.CloseDriver();
         EXPECT_EQ(MixRing, nullptr);
         EXPECT_EQ(VolumeTable8, nullptr);

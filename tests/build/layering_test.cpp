@@ -64,3 +64,23 @@ TEST(Layering, OnlyThePlatformLayerIncludesSystemHeaders)
     }
     EXPECT_GT(includes, 0);
 }
+
+// The mixers and the driver record read samples through audio/sample_record.h; none of them sees
+// the player, which sits above the audio layer.
+TEST(Layering, TheMixersAndTheDriverRecordIncludeNoPlayerHeader)
+{
+    const fs::path audio = fs::path(__FILE__).parent_path().parent_path().parent_path() / "src" / "audio";
+    const std::regex include_player(R"(#\s*include\s*"player/)");
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(audio)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("mixer", 0) != 0 && name.rfind("sound_driver.", 0) != 0 && name != "sample_record.h")
+            continue;
+        ++files;
+        std::ifstream in(entry.path());
+        std::string line;
+        while (std::getline(in, line))
+            EXPECT_FALSE(std::regex_search(line, include_player)) << name << ": " << line;
+    }
+    EXPECT_GE(files, 5);
+}

@@ -115,9 +115,21 @@ SongWalk Walk(const std::vector<uint8_t>& file)
     return walk;
 }
 
+// The module made of the score in tools/compose/score; empty when the score cannot be read.
+std::vector<uint8_t> ComposeTheScore()
+{
+    Score score;
+    std::string error;
+    if (!ReadScore(ZEPHYRINE_SCORE_DIR, &score, &error)) {
+        ADD_FAILURE() << error;
+        return {};
+    }
+    return ComposeModule(score);
+}
+
 class ComposedModule : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { File = new std::vector<uint8_t>(ComposeModule()); }
+    static void SetUpTestSuite() { File = new std::vector<uint8_t>(ComposeTheScore()); }
     static void TearDownTestSuite()
     {
         delete File;
@@ -306,10 +318,51 @@ TEST_F(ComposedModule, LastsAboutSixAndAHalfMinutes)
 
 TEST(ComposeModule, GivesTheSameBytesOnEveryCall)
 {
-    const std::vector<uint8_t> first = ComposeModule();
-    const std::vector<uint8_t> second = ComposeModule();
+    const std::vector<uint8_t> first = ComposeTheScore();
+    const std::vector<uint8_t> second = ComposeTheScore();
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first, second);
+}
+
+TEST(ReadScoreText, NamesTheFileAndLineOfALineOutOfPlace)
+{
+    struct Case {
+        ScoreFileKind kind;
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {SCORE_BARS, "# drums\nC-3 01 ...\n", "f.txt:2: a row before the first \"bar NAME\" line"},
+        {SCORE_BARS, "bar a\n---\nbar two words\n", "f.txt:3: \"bar NAME\" wants one word for the name"},
+        {SCORE_PATTERNS, "pattern p\n- - - -\n- - - -\n", "f.txt: pattern p wants a line for each of the four channels"},
+        {SCORE_PATTERNS, "\nbar p\n", "f.txt:2: \"pattern NAME\" expected"},
+        {SCORE_SONG, "title t\nplya p\n", "f.txt:2: \"title TEXT\" or \"play NAME...\" expected"},
+    };
+    for (const Case& c : cases) {
+        Score score;
+        std::string error;
+        EXPECT_FALSE(ReadScoreText(c.kind, "f.txt", c.text, &score, &error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(ReadScoreText, KeepsRowsNamesAndOrderWithoutComments)
+{
+    Score score;
+    std::string error;
+    ASSERT_TRUE(ReadScoreText(SCORE_BARS, "b.txt", "bar a\nC-3 01 ...    kick\n\n# next\n---\nbar b\n", &score, &error));
+    ASSERT_TRUE(ReadScoreText(SCORE_PATTERNS, "p.txt", "pattern p  # one\na - - -\n- b - -  # Am\n- - - -\n- - - a+2\n",
+                              &score, &error));
+    ASSERT_TRUE(ReadScoreText(SCORE_SONG, "s.txt", "title two words\nplay p p   # twice\n", &score, &error)) << error;
+    ASSERT_EQ(score.bars.size(), 2u);
+    EXPECT_EQ(score.bars[0].name, "a");
+    EXPECT_EQ(score.bars[0].rows, "C-3 01 ...    kick\n---\n");
+    EXPECT_EQ(score.bars[1].rows, "");
+    ASSERT_EQ(score.patterns.size(), 1u);
+    EXPECT_EQ(score.patterns[0].channels[1], "- b - -");
+    EXPECT_EQ(score.patterns[0].channels[3], "- - - a+2");
+    EXPECT_EQ(score.title, "two words");
+    EXPECT_EQ(score.orders, (std::vector<std::string> {"p", "p"}));
 }
 
 TEST(ComposeSamples, AreEightBitSamplesTheFormatCanHold)

@@ -4,17 +4,19 @@
 #include "player/it_loader.h"
 #include "player/it_tick.h"
 #include "player/player.h"
+#include "player/profile.h"
 #include "player/tick.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr int C5 = 60, D5 = 62;
 constexpr int NONE = -1;
-constexpr int FX_C = 3, FX_N = 14, FX_O = 15, FX_S = 19;
+constexpr int FX_C = 3, FX_N = 14, FX_O = 15, FX_S = 19, FX_T = 20;
 constexpr int IT_LINEAR = 8, IT_INSTRUMENTS = 4;
 
 using Cells = std::vector<ItBuilder::CellDef>;
@@ -44,12 +46,13 @@ protected:
         FreeModule(module);
         CloseRecordingOutput();
     }
-    void Start(int rows, const Cells& cells)
+    void Start(int rows, const Cells& cells, int profile = PROFILE_ORIGINAL)
     {
         FreeModule(module);
         it.patterns = {{rows, ItBuilder::Pack(rows, cells)}};
         module = LoadBytes(it.Bytes());
         ASSERT_NE(module, nullptr) << int(LoadStatus);
+        SetPlaybackProfile(module, profile);
         ASSERT_TRUE(PlayModule(module));
     }
     std::vector<VoiceLink*> Links(int c)
@@ -350,3 +353,69 @@ TEST_F(ItPlayback, PatternBreakRow)
 }
 
 }  // namespace
+
+// T0x and T1x slide the tempo by x on each tick after the row's first, in every profile; T00
+// goes on with the last slide; T20 and up set it.
+TEST_F(ItPlayback, TempoSlides)
+{
+    struct Case {
+        const char* what;
+        int speed;
+        int first, second;   // T parameters of rows 0 and 1 (-1 = no T)
+        int tempoAfterRow0, tempoAfterRow1;
+    };
+    const Case cases[] = {
+        {"T05 slides down by 5 on 3 ticks", 4, 0x05, -1, 110, 110},
+        {"T13 slides up by 3 on 3 ticks", 4, 0x13, -1, 134, 134},
+        {"T00 goes on with the last slide", 4, 0x02, 0x00, 119, 113},
+        {"T0F stops at 32", 6, 0x0F, 0x0F, 50, 32},
+        {"T1F stops at 255", 6, 0x1F, 0x1F, 200, 255},
+        {"T40 sets 64", 4, 0x40, -1, 64, 64},
+    };
+    for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            it.speed = c.speed;
+            it.tempo = 125;
+            Cells cells = {{0, 0, C5, 1, NONE, FX_T, c.first}};
+            if (c.second >= 0)
+                cells.push_back({1, 0, NONE, NONE, NONE, FX_T, c.second});
+            Start(3, cells, profile);
+            RunTicks(module, c.speed);
+            EXPECT_EQ(module->tempo, c.tempoAfterRow0);
+            RunTicks(module, c.speed);
+            EXPECT_EQ(module->tempo, c.tempoAfterRow1);
+            EXPECT_EQ(module->tickLength, TickFrames(OutputRate, module->tempo) * 4);
+        }
+    }
+}
+
+// A note pushed to the background by a new-note action keeps swinging around its own pitch
+// under the sample's auto-vibrato instead of drifting away from it tick by tick.
+TEST_F(ItPlayback, BackgroundNoteKeepsItsAutoVibratoAroundItsPitch)
+{
+    it.instruments[0].newNoteAction = 1;   // continue
+    it.samples[0].vibratoSpeed = 8;
+    it.samples[0].vibratoDepth = 32;
+    it.samples[0].vibratoRate = 255;       // the sweep reaches full depth within 129 ticks
+    for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
+        Start(64, {{0, 0, C5, 1, NONE, NONE, 0}, {1, 0, D5, 1, NONE, NONE, 0}}, profile);
+        RunTicks(module, 1);
+        int background = ChannelVoice(module, 0);
+        ASSERT_GE(background, 0);
+        int lowest = VoiceAt(background).frequency, highest = lowest;
+        RunTicks(module, 1);
+        ASSERT_NE(ChannelVoice(module, 0), background);
+        // 32 ticks make one vibrato cycle (256 / 8); at full depth 32 the period swings by 16
+        // units around C-5's 1712, under 1 % of its 8362 Hz. Summed over the ticks the swing
+        // would grow five times larger.
+        for (int t = 0; t < 256; ++t) {
+            RunTicks(module, 1);
+            lowest = std::min<int>(lowest, VoiceAt(background).frequency);
+            highest = std::max<int>(highest, VoiceAt(background).frequency);
+        }
+        EXPECT_GT(lowest, 8362 * 0.985);
+        EXPECT_LT(highest, 8362 * 1.015);
+        EXPECT_GT(highest - lowest, 80);   // it does swing
+    }
+}

@@ -1,6 +1,7 @@
 // paths_test.cpp -- the argument vector, library files, the registry-held library folder and the cancelled dialogs.
 #include "../support/headless_session.h"
 
+#include "framework/file_dialogs.h"
 #include "platform/dialogs.h"
 #include "platform/kernel_misc.h"
 #include "platform/registry.h"

@@ -1,5 +1,4 @@
 // corpus_test.cpp -- every MOD of the corpus loads and renders with sound through modplay; renders repeat exactly.
-#include "player/mod.h"
 #include "player/player.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +44,10 @@ std::vector<uint8_t> ReadFile(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Runs modplay --render; returns its exit code.
+// Runs modplay --render at the show's rate; returns its exit code.
 int Render(const std::string& module, const std::string& wav, int seconds, const std::string& extra = "")
 {
-    std::string command = std::string(ZEPHYRINE_BINARY_DIR) + "/modplay --render '" + wav + "' --seconds " +
+    std::string command = std::string(ZEPHYRINE_BINARY_DIR) + "/modplay --render '" + wav + "' --rate 22050 --seconds " +
                           std::to_string(seconds) + " " + extra + " '" + module + "' 2>/dev/null";
     // A POSIX wait status: the exit code in bits 8..15, a signal number in the low 7 bits.
     int status = std::system(command.c_str());

@@ -1,7 +1,6 @@
 // mod_effects_test.cpp -- ModTick's effect commands, each checked on the ticks where it acts.
 #include "player_test_support.h"
 
-#include "player/mod.h"
 
 #include <cctype>
 #include <string>

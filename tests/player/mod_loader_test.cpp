@@ -1,7 +1,9 @@
 // mod_loader_test.cpp -- the MOD loader: tags, channel pans, finetunes, loops, period snapping, short files.
 #include "player_test_support.h"
 
-#include "player/mod.h"
+#include "player/mod_loader.h"
+#include "player/mod_tick.h"
+#include "player/period_tables.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,6 @@
 // player_control_test.cpp -- settings, opening and closing the output, loading, starting and stopping.
 #include "player_test_support.h"
 
-#include "player/mod.h"
 
 #include <cstdio>
 #include <string>

@@ -90,11 +90,11 @@ int ParseCell(std::string_view line, ScoreCell& cell)
     return 1;
 }
 
-const ScoreBar* FindBar(std::string_view name)
+const ScoreBar* FindBar(const Score& score, std::string_view name)
 {
-    for (int i = 0; i < ScoreBarCount; i++)
-        if (name == ScoreBars[i].name)
-            return &ScoreBars[i];
+    for (const ScoreBar& bar : score.bars)
+        if (name == bar.name)
+            return &bar;
     return nullptr;
 }
 
@@ -121,7 +121,7 @@ int ParseBar(const ScoreBar& bar, ScoreCell cells[BAR_ROWS])
 }
 
 // Fills 16 rows of one channel from a reference "name", "name+n", "name-n" or "-".
-int PlaceBar(std::string_view reference, ScoreCell cells[BAR_ROWS])
+int PlaceBar(const Score& score, std::string_view reference, ScoreCell cells[BAR_ROWS])
 {
     if (reference == "-") {
         for (int r = 0; r < BAR_ROWS; r++)
@@ -143,7 +143,7 @@ int PlaceBar(std::string_view reference, ScoreCell cells[BAR_ROWS])
             shift = -shift;
         reference = reference.substr(0, sign);
     }
-    const ScoreBar* bar = FindBar(reference);
+    const ScoreBar* bar = FindBar(score, reference);
     if (bar == nullptr || !ParseBar(*bar, cells))
         return 0;
     for (int r = 0; r < BAR_ROWS; r++) {
@@ -157,7 +157,7 @@ int PlaceBar(std::string_view reference, ScoreCell cells[BAR_ROWS])
 }
 
 // Writes the 1024 bytes of one pattern; returns 0 when a channel does not name four bars.
-int WritePattern(const ScorePattern& pattern, std::vector<uint8_t>& out)
+int WritePattern(const Score& score, const ScorePattern& pattern, std::vector<uint8_t>& out)
 {
     ScoreCell cells[CHANNELS][ROWS];
     for (int c = 0; c < CHANNELS; c++) {
@@ -168,7 +168,7 @@ int WritePattern(const ScorePattern& pattern, std::vector<uint8_t>& out)
             const size_t end = list.find(' ');
             const std::string_view reference = list.substr(0, end);
             list = end == std::string_view::npos ? std::string_view {} : list.substr(end);
-            if (reference.empty() || !PlaceBar(reference, &cells[c][b * BAR_ROWS]))
+            if (reference.empty() || !PlaceBar(score, reference, &cells[c][b * BAR_ROWS]))
                 return 0;
         }
         while (!list.empty() && list.front() == ' ')
@@ -201,36 +201,38 @@ void PutWord(std::vector<uint8_t>& out, int value)
     out.push_back(static_cast<uint8_t>(value & 0xFF));
 }
 
-int FindPattern(std::string_view name)
+int FindPattern(const Score& score, std::string_view name)
 {
-    for (int i = 0; i < ScorePatternCount; i++)
-        if (name == ScorePatterns[i].name)
-            return i;
+    for (size_t i = 0; i < score.patterns.size(); i++)
+        if (name == score.patterns[i].name)
+            return static_cast<int>(i);
     return -1;
 }
 
 }  // namespace
 
-std::vector<uint8_t> ComposeModule()
+std::vector<uint8_t> ComposeModule(const Score& score)
 {
+    const int orderCount = static_cast<int>(score.orders.size());
+    const int patternCount = static_cast<int>(score.patterns.size());
     const std::vector<ComposeSample> samples = ComposeSamples();
-    if (ScoreOrderCount < 1 || ScoreOrderCount > 128 || ScorePatternCount > 128
+    if (orderCount < 1 || orderCount > 128 || patternCount > 128
         || samples.size() > SAMPLE_SLOTS)
         return {};
 
     // The file holds as many patterns as the highest order names, so every pattern must be played.
     int highest = -1;
-    for (int i = 0; i < ScoreOrderCount; i++) {
-        const int pattern = FindPattern(ScoreOrders[i]);
+    for (const std::string& order : score.orders) {
+        const int pattern = FindPattern(score, order);
         if (pattern < 0)
             return {};
         highest = pattern > highest ? pattern : highest;
     }
-    if (highest + 1 != ScorePatternCount)
+    if (highest + 1 != patternCount)
         return {};
 
     std::vector<uint8_t> out;
-    PutText(out, ScoreTitle, 20);
+    PutText(out, score.title, 20);
     for (int s = 0; s < SAMPLE_SLOTS; s++) {
         if (s < static_cast<int>(samples.size())) {
             const ComposeSample& sample = samples[s];
@@ -252,14 +254,14 @@ std::vector<uint8_t> ComposeModule()
         PutWord(out, 1);
     }
 
-    out.push_back(static_cast<uint8_t>(ScoreOrderCount));
+    out.push_back(static_cast<uint8_t>(orderCount));
     out.push_back(0);
     for (int i = 0; i < 128; i++)
-        out.push_back(static_cast<uint8_t>(i < ScoreOrderCount ? FindPattern(ScoreOrders[i]) : 0));
+        out.push_back(static_cast<uint8_t>(i < orderCount ? FindPattern(score, score.orders[i]) : 0));
     PutText(out, "M.K.", 4);
 
-    for (int p = 0; p < ScorePatternCount; p++)
-        if (!WritePattern(ScorePatterns[p], out))
+    for (const ScorePattern& pattern : score.patterns)
+        if (!WritePattern(score, pattern, out))
             return {};
     for (const ComposeSample& sample : samples)
         for (int8_t frame : sample.data)

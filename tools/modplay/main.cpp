@@ -11,6 +11,7 @@
 #include "platform/headless_clock.h"
 #include "platform/platform.h"
 #include "player/player.h"
+#include "player/profile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,10 +28,13 @@ struct Options {
     const char* file = nullptr;
     const char* output = nullptr;  // --render target
     int seconds = 60;              // --render length
-    int rate = 22050;              // Hz
+    int rate = 48000;              // Hz
     int voices = 0;                // 0 = enough for the module
-    int mixer = 0;                 // MixerChoice
+    int mixer = MIXER_CHOICE_SINC; // MixerChoice
+    double gainDb = 0;             // --gain, on top of the interpolating mixers' pre-amplification
+    int rampMs = 2;                // --ramp, the interpolating mixers' ramp length
     bool waveOut = false;          // WaveOut instead of DirectSound
+    int profile = PROFILE_ORIGINAL;  // playback profile (player/profile.h)
 };
 
 
@@ -42,10 +46,14 @@ void Usage(std::FILE* out)
                  "       modplay --info FILE                    describe the module\n"
                  "options:\n"
                  "  --seconds N     length of a render in seconds (default 60)\n"
-                 "  --rate HZ       mixing rate, 8000 to 192000 (default 22050)\n"
+                 "  --rate HZ       mixing rate, 8000 to 192000 (default 48000; the show mixes at 22050)\n"
                  "  --voices N      voices to mix, 1 to 256 (default: enough for the module)\n"
-                 "  --mixer NAME    auto, standard, mmx-p5 or mmx-p6 (default auto)\n"
+                 "  --mixer NAME    auto, standard, mmx-p5, mmx-p6 (the show's), nearest, linear, cubic or sinc\n"
+                 "                  (default sinc)\n"
+                 "  --gain DB       output gain of nearest, linear, cubic and sinc, -48 to 48 dB (default 0)\n"
+                 "  --ramp MS       their volume ramp, 0 (none) to 10 ms (default 2)\n"
                  "  --waveout       play through the WaveOut device instead of DirectSound\n"
+                 "  --profile NAME  original (the show's sound) or tracker (as each format's tracker)\n"
                  "keys while playing: Space pause, n/p next/previous order, q or Escape quit\n");
 }
 
@@ -92,16 +100,33 @@ int ParseOptions(int argc, char** argv, Options* options)
             }
         } else if (!std::strcmp(arg, "--mixer") && hasValue) {
             const char* name = argv[++i];
-            if (!std::strcmp(name, "auto"))
-                options->mixer = 0;
-            else if (!std::strcmp(name, "standard"))
-                options->mixer = 1;
-            else if (!std::strcmp(name, "mmx-p5"))
-                options->mixer = 2;
-            else if (!std::strcmp(name, "mmx-p6"))
-                options->mixer = 3;
-            else {
-                std::fprintf(stderr, "modplay: unknown mixer \"%s\" (auto, standard, mmx-p5, mmx-p6)\n", name);
+            options->mixer = MixerChoiceByName(name);
+            if (options->mixer < 0) {
+                std::fprintf(stderr,
+                             "modplay: unknown mixer \"%s\" (auto, standard, mmx-p5, mmx-p6, nearest, linear, "
+                             "cubic, sinc)\n",
+                             name);
+                return 2;
+            }
+        } else if (!std::strcmp(arg, "--gain") && hasValue) {
+            char* end = nullptr;
+            const char* text = argv[++i];
+            options->gainDb = std::strtod(text, &end);
+            if (!*text || *end || !(options->gainDb >= -48 && options->gainDb <= 48)) {
+                std::fprintf(stderr, "modplay: --gain wants a gain from -48 to 48 dB\n");
+                return 2;
+            }
+        } else if (!std::strcmp(arg, "--ramp") && hasValue) {
+            if (!ParseInt(argv[++i], 0, 10, &options->rampMs)) {
+                std::fprintf(stderr, "modplay: --ramp wants a ramp length from 0 to 10 ms\n");
+                return 2;
+            }
+        } else if (!std::strcmp(arg, "--profile") && hasValue) {
+            const char* name = argv[++i];
+            if (!std::strcmp(name, "original") || !std::strcmp(name, "tracker")) {
+                options->profile = !std::strcmp(name, "tracker") ? PROFILE_TRACKER : PROFILE_ORIGINAL;
+            } else {
+                std::fprintf(stderr, "modplay: unknown profile \"%s\" (original, tracker)\n", name);
                 return 2;
             }
         } else if (arg[0] == '-' && arg[1]) {
@@ -136,19 +161,36 @@ int VoicesFor(const Module* module)
     return voices > 256 ? 256 : voices;
 }
 
-Module* Load(const char* file)
+Module* Load(const char* file, int profile)
 {
     Module* module = LoadModule(file);
     if (!module)
         std::fprintf(stderr, "modplay: %s: %s\n", file, LoadStatusText(LoadStatus));
+    SetPlaybackProfile(module, profile);
     return module;
+}
+
+// How the module would play with these options: the mixer, rate and levels.
+void PrintMixing(const Options& options, const Module* module)
+{
+    const char* name = "auto";
+    for (const MixerChoiceName* n = MIXER_CHOICE_NAMES; n->name; ++n)
+        if (n->choice == options.mixer)
+            name = n->name;
+    const bool headroom = options.mixer >= MIXER_CHOICE_NEAREST && options.mixer <= MIXER_CHOICE_SINC;
+    std::printf("mixer: %s at %d Hz", name, options.rate);
+    if (headroom)
+        std::printf(", headroom for %d channels, gain %+.1f dB, ramp %d ms", module->channelCount, options.gainDb,
+                    options.rampMs);
+    std::printf("\n");
 }
 
 int Info(const Options& options)
 {
-    Module* module = Load(options.file);
+    Module* module = Load(options.file, options.profile);
     if (!module)
         return 1;
+    PrintMixing(options, module);
     PrintModuleInfo(options.file, module);
     FreeModule(module);
     return 0;
@@ -156,15 +198,25 @@ int Info(const Options& options)
 
 void ApplySettings(const Options& options, int bufferMs, int latencyMs)
 {
-    SetOutputType(options.waveOut ? 1 : 2);
+    SetOutputType(options.waveOut ? OUTPUT_WAVEOUT : OUTPUT_DIRECTSOUND);
     SelectOutputDevice(0);
     SetMixerChoice(options.mixer);
     SetBufferMs(bufferMs);
     SetLatencyMs(latencyMs);
+    VolumeRampMs = options.rampMs;
+}
+
+// The interpolating mixers play with headroom: pre-amplified for the module's channel count,
+// then the user's gain.
+void ApplyLevels(const Options& options, const Module* module)
+{
+    const bool headroom = options.mixer >= MIXER_CHOICE_NEAREST && options.mixer <= MIXER_CHOICE_SINC;
+    SetMixLevels(headroom ? module->channelCount : 0, options.gainDb);
 }
 
 bool Open(const Options& options, const Module* module)
 {
+    ApplyLevels(options, module);
     int voices = options.voices ? options.voices : VoicesFor(module);
     if (OpenOutput(options.rate, voices))
         return true;
@@ -186,7 +238,7 @@ int Render(const Options& options)
     PlatformSelect(PLATFORM_HEADLESS);
     HeadlessAudioReset();
     ApplySettings(options, RENDER_BUFFER_MS, RENDER_LATENCY_MS);
-    Module* module = Load(options.file);
+    Module* module = Load(options.file, options.profile);
     if (!module)
         return 1;
     WavWriter wav;
@@ -253,7 +305,7 @@ int Play(const Options& options)
 {
     PlatformSelect(PLATFORM_SDL);
     ApplySettings(options, options.waveOut ? 40 : 30, 35);
-    Module* module = Load(options.file);
+    Module* module = Load(options.file, options.profile);
     if (!module)
         return 1;
     if (!Open(options, module)) {
@@ -271,7 +323,7 @@ int Play(const Options& options)
     bool running = true;
     while (running && !ConsoleInterrupted()) {
         for (int key = ConsoleReadKey(); key >= 0; key = ConsoleReadKey()) {
-            if (key == 'q' || key == 'Q' || key == 27) {
+            if (key == 'q' || key == 'Q' || key == CONSOLE_ESCAPE) {
                 running = false;
             } else if (key == ' ') {
                 paused = !paused;

@@ -1,12 +1,16 @@
-// mod_fuzz.cpp -- libFuzzer target: the MOD loader, then a few hundred ticks of ModTick, on arbitrary bytes.
-#include "player/mod.h"
+// format_fuzz.cpp -- libFuzzer target, built once per format: that format's loader, then a few
+// hundred ticks of its tick engine, on arbitrary bytes. FUZZ_LOADER names the loader (ReadMod,
+// ReadS3m, ReadXm or ReadIt).
+#include "player/it_loader.h"
+#include "player/mod_loader.h"
 #include "player/module_file.h"
 #include "player/player.h"
+#include "player/s3m_loader.h"
+#include "player/xm_loader.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
 
 // Samples still registered: a load and FreeModule together must leave this unchanged, or the
 // registry keeps records nobody frees.
@@ -25,10 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ModuleFileFromMemory(&file, data, size))
         return 0;
     Module* module = NewModule();
-    if (module && ReadMod(module, &file) && PlayModule(module)) {
-        // No output is open: the ticks run the row and effect code with every channel on its
-        // scratch link, which reaches every table and pattern access.
-        for (int tick = 0; tick < 600; ++tick)
+    if (module && FUZZ_LOADER(module, &file) && PlayModule(module)) {
+        // No output is open: every channel plays on its scratch link, which still runs every
+        // row, effect, envelope and pattern access.
+        for (int tick = 0; tick < 600 && module->playing; ++tick)
             module->tickHandler(module);
     }
     FreeModule(module);

@@ -1,0 +1,568 @@
+// mixer_interp.cpp -- the interpolating mixers: nearest, linear, cubic and windowed-sinc resampling
+// into two 32-bit accumulators per frame, gains ramped over VolumeRampMs, MixGain applied and the
+// sum saturated once when converted to 16-bit stereo.
+//
+// Accumulators hold 1/256 of an output step, so a quiet voice keeps its low bits until the gain
+// is applied; 256 full-scale voices still fit in 32 bits. Taps that fall past a loop's end read
+// the frames the loop plays next (past the end of a sample without a loop, silence), so a loop
+// or a note's end sounds as the sample does and never reads data the walk would not play.
+#include "audio/mixer.h"
+#include "audio/mixer_walk.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+int VoicesMixed = 0;     // voices mixed since the last ClearMix
+uint32_t PassEpoch = 0;  // MixEpoch as the pass began; older sample pointers are stale
+
+enum Interp { INTERP_NEAREST = 0, INTERP_LINEAR = 1, INTERP_CUBIC = 2, INTERP_SINC = 3 };
+
+// Filter tables: PHASES fractional positions, each a row of taps in units of 2^-14 summing to 2^14.
+constexpr int PHASE_BITS = 10;
+constexpr int PHASES = 1 << PHASE_BITS;
+constexpr int COEFF_BITS = 14;
+constexpr int CUBIC_TAPS = 4;  // frames -1..2 around the position
+constexpr int SINC_TAPS = 8;   // frames -3..4
+// Sinc cut-offs, fractions of the sample's own Nyquist frequency: one for playing at or below
+// the sample's rate, two narrower ones for stepping faster, so that high notes do not alias.
+constexpr int SINC_BANDS = 3;
+constexpr double SINC_CUTOFFS[SINC_BANDS] = {0.9, 0.6, 0.55};
+
+struct FilterTables {
+    alignas(16) int16_t cubic[PHASES][CUBIC_TAPS];
+    alignas(16) int16_t sinc[SINC_BANDS][PHASES][SINC_TAPS];
+};
+
+// Rounds a row of weights to 2^-14 units and puts the rounding left over on its largest tap, so
+// that every phase passes a constant unchanged.
+template <int Taps>
+void Quantise(const double (&w)[Taps], int16_t (&row)[Taps])
+{
+    double sum = 0;
+    for (double x : w)
+        sum += x;
+    int total = 0, largest = 0;
+    for (int k = 0; k < Taps; ++k) {
+        row[k] = static_cast<int16_t>(std::lround(w[k] / sum * (1 << COEFF_BITS)));
+        total += row[k];
+        if (std::abs(w[k]) > std::abs(w[largest]))
+            largest = k;
+    }
+    row[largest] = static_cast<int16_t>(row[largest] + (1 << COEFF_BITS) - total);
+}
+
+const FilterTables& Tables()
+{
+    static const FilterTables* tables = [] {
+        auto* t = new FilterTables;
+        const double pi = std::acos(-1.0);
+        for (int p = 0; p < PHASES; ++p) {
+            // The middle of the phase's span of positions.
+            const double x = (p + 0.5) / PHASES;
+            const double x2 = x * x, x3 = x2 * x;
+            const double cubic[CUBIC_TAPS] = {(-x3 + 2 * x2 - x) / 2, (3 * x3 - 5 * x2 + 2) / 2,
+                                              (-3 * x3 + 4 * x2 + x) / 2, (x3 - x2) / 2};
+            Quantise(cubic, t->cubic[p]);
+            for (int b = 0; b < SINC_BANDS; ++b) {
+                const double fc = SINC_CUTOFFS[b];
+                double w[SINC_TAPS];
+                for (int k = 0; k < SINC_TAPS; ++k) {
+                    const double d = (k - 3) - x;  // distance of the tap from the position, frames
+                    const double u = pi * fc * d;
+                    const double sinc = std::abs(u) < 1e-9 ? 1.0 : std::sin(u) / u;
+                    // Blackman window over the eight frames, -4..4.
+                    const double window = 0.42 + 0.5 * std::cos(pi * d / 4) + 0.08 * std::cos(pi * d / 2);
+                    w[k] = sinc * window;
+                }
+                Quantise(w, t->sinc[b][p]);
+            }
+        }
+        return t;
+    }();
+    return *tables;
+}
+
+// Gain of a mixing volume 0..255, 65536 = 255.
+inline int32_t GainOf(int volume)
+{
+    return (volume * 65536 + 127) / 255;
+}
+
+// Output frames of a ramp at the current rate.
+inline uint32_t RampFrames()
+{
+    const int ms = VolumeRampMs;
+    return ms > 0 && MixRate > 0 ? static_cast<uint32_t>(static_cast<int64_t>(ms) * MixRate / 1000) : 0;
+}
+
+// Sets the cursor's ramp toward the target gains from where they stand now.
+void AimRamp(MixCursor& c, int32_t left, int32_t right, uint32_t frames)
+{
+    c.targetLeft = left;
+    c.targetRight = right;
+    if (frames == 0 || (c.gainLeft == left && c.gainRight == right)) {
+        c.gainLeft = left;
+        c.gainRight = right;
+        c.rampFrames = 0;
+        return;
+    }
+    c.rampFrames = frames;
+    c.stepLeft = (left - c.gainLeft) / static_cast<int32_t>(frames);
+    c.stepRight = (right - c.gainRight) / static_cast<int32_t>(frames);
+}
+
+template <int Mode>
+struct InterpKernel {
+    static constexpr uint32_t ACCUM_FRAME_BYTES = 8;
+    static constexpr int TAPS = Mode == INTERP_SINC ? SINC_TAPS : Mode == INTERP_CUBIC ? CUBIC_TAPS : Mode == INTERP_LINEAR ? 2 : 1;
+    static constexpr int BEFORE = Mode == INTERP_SINC ? 3 : Mode == INTERP_CUBIC ? 1 : 0;  // taps before the position
+
+    struct Gains {
+        MixCursor* cursor;     // gains and ramp, updated as frames are mixed
+        const int16_t* table;  // the filter's rows, TAPS taps each
+        uint32_t loopStart;
+        uint32_t loopEnd;      // frames at and past it are never read directly
+        uint32_t loopLength;
+        uint8_t loopMode;      // LOOP_FORWARD, LOOP_PINGPONG or none
+    };
+
+    static bool PrepareVoice(Gains& g, Voice* v, SampleRecord* s, int, int left, int right, bool, uint64_t step)
+    {
+        MixCursor& c = v->mix.note;
+        const int32_t targetLeft = GainOf(left), targetRight = GainOf(right);
+        if (targetLeft != c.targetLeft || targetRight != c.targetRight)
+            AimRamp(c, targetLeft, targetRight, RampFrames());
+        if (c.rampFrames == 0 && c.gainLeft == 0 && c.gainRight == 0)
+            return false;
+        g.cursor = &c;
+        g.loopStart = s->loopStart;
+        g.loopLength = s->loopLength;
+        g.loopEnd = s->loopStart + s->loopLength;
+        g.loopMode = g.loopLength == 0 ? LOOP_NONE
+                     : (s->loopMode & LOOP_FORWARD) ? LOOP_FORWARD
+                     : (s->loopMode & LOOP_PINGPONG) ? LOOP_PINGPONG
+                                                     : LOOP_NONE;
+        const FilterTables& t = Tables();
+        if constexpr (Mode == INTERP_SINC) {
+            const uint64_t one = uint64_t(1) << 32;
+            const int band = step <= one ? 0 : step <= one + one / 2 ? 1 : 2;
+            g.table = &t.sinc[band][0][0];
+        } else {
+            g.table = &t.cubic[0][0];
+        }
+        return true;
+    }
+
+    // The frame a tap at frame index i reads, or -1 for silence: past the loop end, the frames
+    // the loop plays next; before the sample or past the end of one without a loop, nothing.
+    static inline int64_t TapFrame(int64_t i, const Gains& g)
+    {
+        if (i < 0)
+            return -1;
+        if (i < g.loopEnd)
+            return i;
+        const int64_t past = i - g.loopEnd;
+        if (g.loopMode == LOOP_FORWARD)
+            return g.loopStart + (past < g.loopLength ? past : past % g.loopLength);
+        if (g.loopMode == LOOP_PINGPONG) {
+            // The turn plays the end frame twice, as the walk does.
+            const int64_t turn = 2 * int64_t(g.loopLength);
+            const int64_t j = past < turn ? past : past % turn;
+            return j < g.loopLength ? g.loopEnd - 1 - j : g.loopStart + (j - g.loopLength);
+        }
+        return -1;
+    }
+
+    // A frame's left and right values at 16-bit scale (8-bit samples shifted up by 8).
+    template <int Kind>
+    static inline void Frame(const uint8_t* d, int64_t f, int& l, int& r)
+    {
+        if constexpr (Kind == KIND_MONO8) {
+            l = r = static_cast<int8_t>(d[f]) * 256;
+        } else if constexpr (Kind == KIND_STEREO8) {
+            l = static_cast<int8_t>(d[2 * f]) * 256;
+            r = static_cast<int8_t>(d[2 * f + 1]) * 256;
+        } else if constexpr (Kind == KIND_MONO16) {
+            int16_t w;
+            std::memcpy(&w, d + 2 * f, 2);
+            l = r = w;
+        } else {
+            int16_t w[2];
+            std::memcpy(w, d + 4 * f, 4);
+            l = w[0];
+            r = w[1];
+        }
+    }
+
+    template <int Kind>
+    static inline void TapValue(const uint8_t* d, int64_t i, const Gains& g, int& l, int& r)
+    {
+        const int64_t f = TapFrame(i, g);
+        if (f < 0)
+            l = r = 0;
+        else
+            Frame<Kind>(d, f, l, r);
+    }
+
+#if defined(__SSE2__)
+    // The sum of the four 32-bit lanes.
+    static inline int32_t Lanes(__m128i v)
+    {
+        v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+        v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+        return _mm_cvtsi128_si32(v);
+    }
+
+    // TAPS frames from frame `first` as 16-bit lanes per channel (8-bit samples shifted up by 8);
+    // for mono, right is left. Lanes past TAPS are zero.
+    template <int Kind>
+    static inline void Load(const uint8_t* d, int64_t first, __m128i& left, __m128i& right)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        if constexpr (Kind == KIND_MONO8) {
+            __m128i b;
+            if constexpr (TAPS == 8) {
+                b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + first));
+            } else {
+                int32_t w;
+                std::memcpy(&w, d + first, 4);
+                b = _mm_cvtsi32_si128(w);
+            }
+            left = right = _mm_unpacklo_epi8(zero, b);
+        } else if constexpr (Kind == KIND_MONO16) {
+            left = right = TAPS == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * first))
+                                     : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 2 * first));
+        } else {
+            // Interleaved frames: two registers of left-right pairs, split into left and right.
+            __m128i a, b;
+            if constexpr (Kind == KIND_STEREO8) {
+                const __m128i bytes = TAPS == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * first))
+                                                : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 2 * first));
+                a = _mm_unpacklo_epi8(zero, bytes);
+                b = _mm_unpackhi_epi8(zero, bytes);
+            } else {
+                a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * first));
+                b = TAPS == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * first + 16)) : zero;
+            }
+            left = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+            right = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
+        }
+    }
+#endif
+
+    // The filter row c over TAPS frames from frame `first`, all inside the data, per channel.
+    template <int Kind>
+    static inline void Dot(const uint8_t* d, int64_t first, const int16_t* c, int32_t& sumL, int32_t& sumR)
+    {
+        constexpr bool MONO = Kind == KIND_MONO8 || Kind == KIND_MONO16;
+#if defined(__SSE2__)
+        __m128i left, right;
+        Load<Kind>(d, first, left, right);
+        const __m128i coeffs = TAPS == 8 ? _mm_load_si128(reinterpret_cast<const __m128i*>(c))
+                                         : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
+        sumL = Lanes(_mm_madd_epi16(left, coeffs));
+        if constexpr (!MONO)
+            sumR = Lanes(_mm_madd_epi16(right, coeffs));
+#else
+        for (int k = 0; k < TAPS; ++k) {
+            int tl, tr;
+            Frame<Kind>(d, first + k, tl, tr);
+            sumL += c[k] * tl;
+            if constexpr (!MONO)
+                sumR += c[k] * tr;
+        }
+#endif
+    }
+
+    // The voice's value at position p, both channels, 16-bit scale.
+    template <int Kind>
+    static inline void Sample(const uint8_t* d, uint64_t p, const Gains& g, int& l, int& r)
+    {
+        constexpr bool MONO = Kind == KIND_MONO8 || Kind == KIND_MONO16;
+        const uint32_t i = static_cast<uint32_t>(p >> 32);
+        const uint32_t frac = static_cast<uint32_t>(p);
+        if constexpr (Mode == INTERP_NEAREST) {
+            Frame<Kind>(d, i, l, r);
+        } else if constexpr (Mode == INTERP_LINEAR) {
+            int l0, r0, l1, r1;
+            Frame<Kind>(d, i, l0, r0);
+            if (i + 1 < g.loopEnd)
+                Frame<Kind>(d, i + 1, l1, r1);
+            else
+                TapValue<Kind>(d, int64_t(i) + 1, g, l1, r1);
+            l = l0 + static_cast<int>((static_cast<int64_t>(l1 - l0) * frac) >> 32);
+            r = MONO ? l : r0 + static_cast<int>((static_cast<int64_t>(r1 - r0) * frac) >> 32);
+        } else {
+            const int16_t* c = g.table + (frac >> (32 - PHASE_BITS)) * TAPS;
+            const int64_t first = int64_t(i) - BEFORE;
+            int32_t sumL = 0, sumR = 0;
+            if (first >= 0 && first + TAPS <= g.loopEnd) {
+                Dot<Kind>(d, first, c, sumL, sumR);
+            } else {
+                for (int k = 0; k < TAPS; ++k) {
+                    int tl, tr;
+                    TapValue<Kind>(d, first + k, g, tl, tr);
+                    sumL += c[k] * tl;
+                    if constexpr (!MONO)
+                        sumR += c[k] * tr;
+                }
+            }
+            constexpr int32_t HALF = 1 << (COEFF_BITS - 1);
+            l = (sumL + HALF) >> COEFF_BITS;
+            r = MONO ? l : (sumR + HALF) >> COEFF_BITS;
+        }
+    }
+
+    using SegmentFn = void (*)(uint8_t* dst, const uint8_t* data, uint64_t& pos, uint64_t step, uint32_t n,
+                               const Gains& g);
+
+    // A value's contribution at a gain, in accumulator units (2^-8 step): v x g / 256, worked as
+    // (v / 2) x (g / 4) / 32 so that both factors fit 16-bit lanes; the packed loop computes the
+    // same. An inverted channel has a negative gain.
+    static inline int32_t Scaled(int v, int32_t gain) { return ((v >> 1) * (gain >> 2)) >> 5; }
+
+    // Whether every tap of the frame at p lies inside the data the loop plays.
+    static inline bool Inside(uint64_t p, const Gains& g)
+    {
+        const int64_t first = int64_t(p >> 32) - BEFORE;
+        return first >= 0 && first + TAPS <= g.loopEnd;
+    }
+
+#if defined(__SSE2__)
+    // Four frames of a mono sample at steady gains, their taps inside the data: the filter sums
+    // of the four side by side, then the gains applied in 16-bit lanes.
+    template <int Kind, bool Backward>
+    static inline void Quad(int32_t* acc, const uint8_t* d, uint64_t p, uint64_t step, const Gains& g, __m128i gains)
+    {
+        __m128i m[4];
+        for (int j = 0; j < 4; ++j) {
+            const uint64_t q = Backward ? p - j * step : p + j * step;
+            const int16_t* c = g.table + (static_cast<uint32_t>(q) >> (32 - PHASE_BITS)) * TAPS;
+            __m128i left, right;
+            Load<Kind>(d, int64_t(q >> 32) - BEFORE, left, right);
+            const __m128i coeffs = TAPS == 8 ? _mm_load_si128(reinterpret_cast<const __m128i*>(c))
+                                             : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
+            m[j] = _mm_madd_epi16(left, coeffs);
+        }
+        const __m128i s01 = _mm_add_epi32(_mm_unpacklo_epi32(m[0], m[1]), _mm_unpackhi_epi32(m[0], m[1]));
+        const __m128i s23 = _mm_add_epi32(_mm_unpacklo_epi32(m[2], m[3]), _mm_unpackhi_epi32(m[2], m[3]));
+        const __m128i sums = _mm_add_epi32(_mm_unpacklo_epi64(s01, s23), _mm_unpackhi_epi64(s01, s23));
+        __m128i v = _mm_srai_epi32(_mm_add_epi32(sums, _mm_set1_epi32(1 << (COEFF_BITS - 1))), COEFF_BITS);
+        v = _mm_srai_epi32(v, 1);
+        const __m128i v16 = _mm_packs_epi32(v, v);
+        const __m128i pairs = _mm_unpacklo_epi16(v16, v16);  // v0 v0 v1 v1 v2 v2 v3 v3
+        const __m128i lo = _mm_mullo_epi16(pairs, gains), hi = _mm_mulhi_epi16(pairs, gains);
+        auto* a = reinterpret_cast<__m128i*>(acc);
+        _mm_storeu_si128(a, _mm_add_epi32(_mm_loadu_si128(a), _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 5)));
+        _mm_storeu_si128(a + 1, _mm_add_epi32(_mm_loadu_si128(a + 1), _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 5)));
+    }
+#endif
+
+    template <int Kind, bool Backward, bool Invert>
+    static void Loop(uint8_t* dst, const uint8_t* data, uint64_t& pos, uint64_t step, uint32_t n, const Gains& g)
+    {
+        auto* acc = reinterpret_cast<int32_t*>(dst);
+        MixCursor& c = *g.cursor;
+        int32_t gl = c.gainLeft, gr = c.gainRight;
+        uint32_t ramp = c.rampFrames;
+        uint64_t p = pos;
+        uint32_t k = 0;
+        for (; k < n; ++k, acc += 2) {
+#if defined(__SSE2__)
+            constexpr bool PACKED = (Kind == KIND_MONO8 || Kind == KIND_MONO16) && TAPS >= 4;
+            if constexpr (PACKED) {
+                // Steady gains: four frames at a time while their taps stay inside the data.
+                if (!ramp) {
+                    const int16_t left = static_cast<int16_t>(gl >> 2);
+                    const int16_t right = static_cast<int16_t>(Invert ? -(gr >> 2) : gr >> 2);
+                    const __m128i gains = _mm_setr_epi16(left, right, left, right, left, right, left, right);
+                    const uint64_t span = 3 * step;
+                    while (n - k >= 4 && Inside(p, g) && Inside(Backward ? p - span : p + span, g)) {
+                        Quad<Kind, Backward>(acc, data, p, step, g, gains);
+                        p = Backward ? p - 4 * step : p + 4 * step;
+                        k += 4;
+                        acc += 8;
+                    }
+                    if (k == n)
+                        break;
+                }
+            }
+#endif
+            int l, r;
+            Sample<Kind>(data, p, g, l, r);
+            acc[0] += Scaled(l, gl);
+            acc[1] += Scaled(r, Invert ? -gr : gr);
+            if (ramp) {
+                gl += c.stepLeft;
+                gr += c.stepRight;
+                if (--ramp == 0) {
+                    gl = c.targetLeft;
+                    gr = c.targetRight;
+                }
+            }
+            p = Backward ? p - step : p + step;
+        }
+        pos = p;
+        c.gainLeft = gl;
+        c.gainRight = gr;
+        c.rampFrames = ramp;
+    }
+
+    template <int Kind, bool Invert>
+    static constexpr SegmentFn Pick(bool backward)
+    {
+        return backward ? &Loop<Kind, true, Invert> : &Loop<Kind, false, Invert>;
+    }
+
+    static SegmentFn Segment(int kind, bool backward, bool surround)
+    {
+        switch (kind) {
+        case KIND_MONO8:
+            return surround ? Pick<KIND_MONO8, true>(backward) : Pick<KIND_MONO8, false>(backward);
+        case KIND_STEREO8:
+            return surround ? Pick<KIND_STEREO8, true>(backward) : Pick<KIND_STEREO8, false>(backward);
+        case KIND_MONO16:
+            return surround ? Pick<KIND_MONO16, true>(backward) : Pick<KIND_MONO16, false>(backward);
+        default:
+            return surround ? Pick<KIND_STEREO16, true>(backward) : Pick<KIND_STEREO16, false>(backward);
+        }
+    }
+};
+
+// Plays a fading tail for up to frames output frames; it ends when its ramp reaches silence or
+// its sample ends.
+template <class Kernel>
+void MixTail(MixCursor& tail, uint8_t* dst, uint32_t frames)
+{
+    Voice t;
+    t.sample = tail.sample;
+    t.position = static_cast<uint32_t>(tail.position >> 32);
+    t.fraction = static_cast<uint32_t>(tail.position);
+    t.stepInteger = static_cast<uint32_t>(tail.step >> 32);
+    t.stepFraction = static_cast<uint32_t>(tail.step);
+    t.direction = tail.backward ? VOICE_BACKWARD : VOICE_FORWARD;
+    t.surround = tail.surround;
+    t.mix.note = tail;
+    WalkVoice<Kernel>(&t, tail.sample, dst, std::min(frames, tail.rampFrames));
+    tail = t.mix.note;
+    tail.sample = tail.rampFrames ? static_cast<SampleRecord*>(t.sample) : nullptr;
+    tail.position = (static_cast<uint64_t>(static_cast<uint32_t>(t.position)) << 32) | t.fraction;
+    tail.backward = t.direction == VOICE_BACKWARD;
+}
+
+// MixVoices: every voice of the list, each preceded by the fading tail of its last note when it
+// has one. Tails play only on a module's list: a voice given back to the idle list may outlive
+// the samples its last note played.
+template <class Kernel>
+void MixList(uint8_t* dst, VoiceRing* list, uint32_t bytes)
+{
+    const uint32_t frames = bytes / Kernel::ACCUM_FRAME_BYTES;
+    const bool owned = list != &IdleVoices;
+    const uint32_t rampFrames = RampFrames();
+    for (VoiceRing* link = list->nextVoice; link != list; link = link->nextVoice) {
+        Voice* v = static_cast<Voice*>(link);
+        if (v->paused)
+            continue;
+        VoiceMix& m = v->mix;
+        MixCursor& note = m.note;
+        if (note.epoch != PassEpoch)
+            note.sample = nullptr;
+        if (m.tail.epoch != PassEpoch || !owned)
+            m.tail.sample = nullptr;
+        SampleRecord* s = v->sample;
+        const uint32_t started = v->startCount;
+        const bool fresh = started != m.seenStart;
+        if ((fresh || !s) && note.sample) {
+            // The note that sounded is cut: it fades out instead.
+            if (owned && rampFrames && (note.gainLeft || note.gainRight)) {
+                m.tail = note;
+                AimRamp(m.tail, 0, 0, rampFrames);
+            }
+            note.sample = nullptr;
+        }
+        if (m.tail.sample) {
+            MixTail<Kernel>(m.tail, dst, frames);
+            ++VoicesMixed;
+        }
+        if (!s)
+            continue;
+        if (fresh) {
+            m.seenStart = started;
+            // A new note rises from silence over the ramp.
+            if (rampFrames)
+                note.gainLeft = note.gainRight = 0;
+            note.targetLeft = note.targetRight = -1;
+        }
+        WalkVoice<Kernel>(v, s, dst, frames);
+        ++VoicesMixed;
+        note.sample = v->sample;
+        note.position = (static_cast<uint64_t>(static_cast<uint32_t>(v->position)) << 32) | v->fraction;
+        note.step = (static_cast<uint64_t>(static_cast<uint32_t>(v->stepInteger)) << 32) | v->stepFraction;
+        note.backward = v->direction == VOICE_BACKWARD;
+        note.surround = !v->muted && v->surround;
+        note.epoch = PassEpoch;
+    }
+}
+
+void InterpClearMix(uint8_t* dst, uint32_t bytes)
+{
+    VoicesMixed = 0;
+    PassEpoch = MixEpoch.load();
+    if (!EchoActive) {
+        std::memset(dst, 0, bytes);
+        return;
+    }
+    auto* acc = reinterpret_cast<int32_t*>(dst);
+    for (uint32_t i = 0; i < bytes / 4; ++i)
+        acc[i] >>= 1;
+}
+
+void InterpConvertMix(const uint8_t* src, uint8_t* dst, uint32_t bytes)
+{
+    const uint32_t values = bytes / 4;
+    auto* out = reinterpret_cast<int16_t*>(dst);
+    if (VoicesMixed == 0) {
+        std::memset(dst, 0, values * 2);
+        return;
+    }
+    const auto* acc = reinterpret_cast<const int32_t*>(src);
+    // Accumulators are 2^-8 steps and the gain 2^-16: the product scaled by 2^-24 in single
+    // precision, rounded to nearest (even), saturated to 16 bits. Exact for every value that
+    // does not saturate at gains down to 1/16; the same on every processor with IEEE floats.
+    const float scale = static_cast<float>(static_cast<int32_t>(MixGain)) * (1.0f / 16777216.0f);
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 s = _mm_set1_ps(scale);
+    for (; i + 8 <= values; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + i + 4));
+        const __m128i ra = _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(a), s));
+        const __m128i rb = _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(b), s));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(ra, rb));
+    }
+#endif
+    for (; i < values; ++i) {
+        const float v = std::nearbyint(static_cast<float>(acc[i]) * scale);
+        out[i] = static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+    }
+}
+
+template <int Mode>
+void InterpMixVoices(uint8_t* dst, VoiceRing* list, uint32_t bytes)
+{
+    MixList<InterpKernel<Mode>>(dst, list, bytes);
+}
+
+}  // namespace
+
+const MixerRoutines NearestMixer = {InterpClearMix, InterpMixVoices<INTERP_NEAREST>, InterpConvertMix, 1, 8};
+const MixerRoutines LinearMixer = {InterpClearMix, InterpMixVoices<INTERP_LINEAR>, InterpConvertMix, 1, 8};
+const MixerRoutines CubicMixer = {InterpClearMix, InterpMixVoices<INTERP_CUBIC>, InterpConvertMix, 1, 8};
+const MixerRoutines SincMixer = {InterpClearMix, InterpMixVoices<INTERP_SINC>, InterpConvertMix, 1, 8};

@@ -1,0 +1,223 @@
+// interp_test.cpp -- the interpolating mixers: what they pass unchanged, their headroom and gain,
+// and the ramps that keep note stops and starts free of clicks.
+#include "audio_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+struct InterpCase {
+    const char* name;
+    const MixerRoutines* routines;
+};
+
+const InterpCase INTERP_MIXERS[] = {
+    {"nearest", &NearestMixer}, {"linear", &LinearMixer}, {"cubic", &CubicMixer}, {"sinc", &SincMixer}};
+
+class Interp : public ::testing::TestWithParam<InterpCase> {
+protected:
+    void SetUp() override
+    {
+        MixRate = 48000;
+        VolumeRampMs = 0;
+        MixGain = 65536;
+        EchoActive = 0;
+    }
+    void TearDown() override
+    {
+        MixRate = 0;
+        VolumeRampMs = 2;
+        MixGain = 65536;
+    }
+    const MixerRoutines& M() const { return *GetParam().routines; }
+};
+
+std::string InterpName(const ::testing::TestParamInfo<InterpCase>& info)
+{
+    return info.param.name;
+}
+
+// Step of a frequency ratio as (integer, fraction).
+void SetStep(Voice& v, double step)
+{
+    v.stepInteger = static_cast<uint32_t>(step);
+    v.stepFraction = static_cast<uint32_t>((step - std::floor(step)) * 4294967296.0);
+}
+
+TEST_P(Interp, AConstantSamplePlaysUnchangedThroughLoopsAndTurns)
+{
+    // Every filter row sums to one and the taps past a loop's end read the loop again, so a
+    // constant stays constant at any step, at the loop's ends too.
+    struct Case {
+        uint8_t loopMode;
+        double step;
+    };
+    const Case cases[] = {{LOOP_FORWARD, 0.37}, {LOOP_FORWARD, 1.0}, {LOOP_FORWARD, 2.7},
+                          {LOOP_PINGPONG, 0.37}, {LOOP_PINGPONG, 1.9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "loop " << int(c.loopMode) << " step " << c.step);
+        TestSample s(std::vector<int>(40, 100), 8, false, c.loopMode, 10, 30);
+        VoiceRing list;
+        Voice v;
+        SetUpVoice(v, &s.rec, 0, 0, 0, 255, 255);
+        SetStep(v, c.step);
+        VoiceListAppend(&list, &v);
+        const std::vector<int16_t> out = MixFrames(M(), &list, 300);
+        // Away from the sample's start, where the taps before frame 0 read silence.
+        for (size_t i = 24; i < out.size(); ++i)
+            ASSERT_EQ(out[i], 100 * 256) << "at value " << i;
+        EXPECT_NE(v.sample, nullptr);
+    }
+}
+
+TEST_P(Interp, SumsKeepTheirHeadroomUntilTheGainIsApplied)
+{
+    // Four full-scale voices: four times full scale in the sums. At unity they saturate once at
+    // the end; at a quarter they come out whole, where a mixer saturating at each voice would
+    // have clipped them.
+    struct Case {
+        double gainDb;
+        int expected;
+    };
+    const Case cases[] = {{0.0, 32767}, {20 * std::log10(0.25), 127 * 256}};
+    for (const Case& c : cases) {
+        SetMixLevels(0, c.gainDb);
+        TestSample s(std::vector<int>(64, 127), 8, false, LOOP_FORWARD, 0, 64);
+        VoiceRing list;
+        Voice voices[4];
+        for (Voice& v : voices) {
+            SetUpVoice(v, &s.rec, 0, 1, 0, 255, 255);
+            VoiceListAppend(&list, &v);
+        }
+        const std::vector<int16_t> out = MixFrames(M(), &list, 32);
+        for (size_t i = 8; i < out.size(); ++i)
+            ASSERT_EQ(out[i], c.expected) << "gain " << c.gainDb << " dB, value " << i;
+    }
+}
+
+TEST(MixLevels, PreAmplificationFallsWithTheChannelCount)
+{
+    EXPECT_EQ(MixGainFor(0, 0.0), 65536);
+    EXPECT_NEAR(MixGainFor(0, -6.0206), 32768, 2);
+    int32_t previous = MixGainFor(1, 0.0);
+    for (int channels : {2, 4, 8, 16, 32, 64}) {
+        const int32_t gain = MixGainFor(channels, 0.0);
+        EXPECT_LT(gain, previous) << channels;
+        previous = gain;
+    }
+}
+
+TEST(LinearMixer, TakesTheStraightLineBetweenTwoFrames)
+{
+    MixRate = 48000;
+    VolumeRampMs = 0;
+    MixGain = 65536;
+    TestSample s({0, 100, 0, -100}, 8, false, LOOP_FORWARD, 0, 4);
+    VoiceRing list;
+    Voice v;
+    SetUpVoice(v, &s.rec, 0, 0, 0x40000000u, 255, 255);  // a quarter frame per output frame
+    VoiceListAppend(&list, &v);
+    const std::vector<int16_t> out = MixFrames(LinearMixer, &list, 16);
+    const int expected[16] = {0, 25, 50, 75, 100, 75, 50, 25, 0, -25, -50, -75, -100, -75, -50, -25};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(out[2 * i], expected[i] * 256) << i;
+    MixRate = 0;
+    VolumeRampMs = 2;
+}
+
+// A loud low sine: 64 frames a period at amplitude 100.
+std::vector<int> Sine()
+{
+    std::vector<int> v(64);
+    for (int i = 0; i < 64; ++i)
+        v[i] = static_cast<int>(std::lround(100 * std::sin(2 * 3.14159265358979 * i / 64)));
+    return v;
+}
+
+// The largest change between two output frames on the left channel.
+int LargestStep(const std::vector<int16_t>& out)
+{
+    int largest = 0;
+    for (size_t i = 2; i < out.size(); i += 2)
+        largest = std::max(largest, std::abs(out[i] - out[i - 2]));
+    return largest;
+}
+
+TEST_P(Interp, RampsLeaveNoClickAtANoteStopOrRestart)
+{
+    // The sine's own largest step from frame to frame, at full volume, is the level a stop or a
+    // new note may not jump by. The note is cut at its peak.
+    const int ownStep = static_cast<int>(std::ceil(100 * 256 * 2 * 3.14159265358979 / 64)) + 256;
+    enum Event { STOP, RESTART_SILENT, STOP_THEN_IDLE_WAIT };
+    struct Case {
+        const char* name;
+        Event event;
+        int rampMs;
+        bool clicks;
+    };
+    const Case cases[] = {
+        {"stop, ramped", STOP, 2, false},
+        {"stop, no ramp", STOP, 0, true},
+        {"new silent note, ramped", RESTART_SILENT, 2, false},
+        {"new silent note, no ramp", RESTART_SILENT, 0, true},
+        // A control-thread wait forgets every tail (its samples may be freed): the cut is hard.
+        {"stop, then WaitMixIdle", STOP_THEN_IDLE_WAIT, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VolumeRampMs = c.rampMs;
+        TestSample sine(Sine(), 8, false, LOOP_FORWARD, 0, 64);
+        TestSample silence(std::vector<int>(64, 0), 8, false, LOOP_FORWARD, 0, 64);
+        VoiceRing list;  // a module's list: tails play only there
+        Voice v;
+        SetUpVoice(v, &sine.rec, 0, 1, 0, 255, 255);
+        VoiceListAppend(&list, &v);
+        std::vector<uint8_t> acc;
+        std::vector<int16_t> before = MixFrames(M(), &list, 16 + 64 * 4, &acc);  // ends on a peak
+        ASSERT_GT(before[before.size() - 2], 90 * 256);
+        if (c.event == RESTART_SILENT) {
+            v.startCount = v.startCount + 1;
+            v.position = 0;
+            v.sample = &silence.rec;
+        } else {
+            v.sample = nullptr;
+            v.position = 0;
+        }
+        if (c.event == STOP_THEN_IDLE_WAIT)
+            WaitMixIdle();
+        std::vector<int16_t> after = MixFrames(M(), &list, 400, &acc);
+        std::vector<int16_t> joined(before.end() - 2, before.end());
+        joined.insert(joined.end(), after.begin(), after.end());
+        const int jump = LargestStep(joined);
+        if (c.clicks)
+            EXPECT_GT(jump, ownStep);
+        else
+            EXPECT_LE(jump, ownStep);
+        EXPECT_EQ(after[after.size() - 2], 0) << "the tail has died away";
+    }
+}
+
+TEST_P(Interp, ANewNoteRisesFromSilenceOverTheRamp)
+{
+    VolumeRampMs = 2;  // 96 frames at 48000 Hz
+    TestSample s(std::vector<int>(256, 100), 8, false, LOOP_FORWARD, 0, 256);
+    VoiceRing list;
+    Voice v;
+    SetUpVoice(v, &s.rec, 16, 1, 0, 255, 255);
+    v.startCount = 1;
+    VoiceListAppend(&list, &v);
+    const std::vector<int16_t> out = MixFrames(M(), &list, 200);
+    EXPECT_LT(out[8 * 2], 100 * 256 / 8);
+    EXPECT_LT(out[48 * 2], 100 * 256);
+    EXPECT_EQ(out[120 * 2], 100 * 256);
+    for (size_t i = 2; i < 200; i += 2)
+        EXPECT_GE(out[i], out[i - 2]) << "rises steadily, frame " << i / 2;
+}
+
+INSTANTIATE_TEST_SUITE_P(Mixers, Interp, ::testing::ValuesIn(INTERP_MIXERS), InterpName);
+
+}  // namespace

@@ -1,0 +1,266 @@
+// profile_test.cpp -- the tracker profile's rules, each against the original profile on a small module.
+#include "formats_support.h"
+
+#include "player/player.h"
+#include "player/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+// ---- A four-channel "M.K." file with one looped sample and one pattern ----
+
+struct ModCell {
+    int row, channel, period, sample, effect, param;
+};
+
+std::vector<uint8_t> ModWith(const std::vector<ModCell>& cells, int finetune = 0)
+{
+    std::vector<uint8_t> b(1084, 0);
+    const int words = 1000;
+    uint8_t* header = &b[20];
+    header[22] = words >> 8;
+    header[23] = words & 255;
+    header[24] = static_cast<uint8_t>(finetune);
+    header[25] = 64;
+    header[28] = words >> 8;   // loop over the whole sample
+    header[29] = words & 255;
+    for (int s = 1; s < 31; ++s)
+        b[20 + s * 30 + 29] = 1;   // the others empty, loop length 1 word
+    b[950] = 1;
+    b[951] = 127;
+    std::memcpy(&b[1080], "M.K.", 4);
+    std::vector<uint8_t> pattern(64 * 4 * 4, 0);
+    for (const ModCell& c : cells) {
+        uint8_t* cell = &pattern[(c.row * 4 + c.channel) * 4];
+        cell[0] = static_cast<uint8_t>((c.sample & 0xF0) | (c.period >> 8));
+        cell[1] = static_cast<uint8_t>(c.period & 255);
+        cell[2] = static_cast<uint8_t>(((c.sample & 15) << 4) | c.effect);
+        cell[3] = static_cast<uint8_t>(c.param);
+    }
+    b.insert(b.end(), pattern.begin(), pattern.end());
+    for (int i = 0; i < 2 * words; ++i)
+        b.push_back(static_cast<uint8_t>(i & 1 ? 0x40 : 0xC0));
+    return b;
+}
+
+// ---- S3M and IT with one sample ----
+
+std::vector<uint8_t> S3mWith(const std::vector<std::array<int, 5>>& cells,   // row, channel, note, effect, param
+                             int sampleVolume = 64)
+{
+    S3mBuilder s3m;
+    S3mSampleDef sample;
+    sample.volume = sampleVolume;
+    sample.length = 5000;
+    sample.loopEnd = 5000;
+    sample.flags = 1;
+    sample.data.assign(5000, 0x90);
+    s3m.samples.push_back(sample);
+    std::vector<uint8_t> packed;
+    for (int row = 0; row < 64; ++row) {
+        for (const auto& c : cells) {
+            if (c[0] != row)
+                continue;
+            packed.push_back(static_cast<uint8_t>(c[1] | (c[2] >= 0 ? 0x20 : 0) | (c[3] >= 0 ? 0x80 : 0)));
+            if (c[2] >= 0) {
+                packed.push_back(static_cast<uint8_t>(c[2]));
+                packed.push_back(1);
+            }
+            if (c[3] >= 0) {
+                packed.push_back(static_cast<uint8_t>(c[3]));
+                packed.push_back(static_cast<uint8_t>(c[4]));
+            }
+        }
+        packed.push_back(0);
+    }
+    s3m.patterns.push_back(packed);
+    return s3m.Bytes();
+}
+
+// Two patterns, orders 0, 255, 1: channel 0 plays on in pattern 1, silent in pattern 0 after
+// its first row's note is cut.
+std::vector<uint8_t> S3mWithEndMarker()
+{
+    S3mBuilder s3m;
+    S3mSampleDef sample;
+    sample.length = sample.loopEnd = 5000;
+    sample.flags = 1;
+    sample.data.assign(5000, 0x90);
+    s3m.samples.push_back(sample);
+    s3m.orders = {0, 255, 1};
+    std::vector<uint8_t> first = {0x20, 0x40, 1};
+    first.insert(first.end(), 64, 0);
+    std::vector<uint8_t> second = {0x20, 0x40 + 12, 1};
+    second.insert(second.end(), 64, 0);
+    s3m.patterns = {first, second};
+    return s3m.Bytes();
+}
+
+// One XM instrument, one looped sample, the given cells on two channels.
+std::vector<uint8_t> XmWith(const std::vector<XmBuilder::CellDef>& cells)
+{
+    XmBuilder xm;
+    xm.patterns.push_back(XmBuilder::Pattern(8, 2, cells));
+    XmInstrumentDef ins;
+    XmSampleDef s;
+    s.length = s.loopLength = 4000;
+    s.type = 1;
+    s.data.assign(4000, 1);
+    ins.samples = {s};
+    xm.instruments = {ins};
+    return xm.Bytes();
+}
+
+std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int flags, int samplePan, int speed)
+{
+    ItBuilder it;
+    it.flags = flags;
+    it.speed = speed;
+    if (flags & 4)
+        it.instruments.resize(1);
+    ItSampleDef sample;
+    sample.flags = 1 | 16;
+    sample.length = sample.loopEnd = 2000;
+    sample.panning = samplePan;
+    sample.data.assign(2000, 1);
+    it.samples.push_back(sample);
+    it.patterns = {{64, ItBuilder::Pack(64, cells)}};
+    return it.Bytes();
+}
+
+// ---- What a case looks at after its ticks ----
+
+int Frequency(Module* m) { return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).frequency) : -1; }
+int Volume(Module* m) { return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).volume) : -1; }
+int Pan(Module* m) { return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).pan) : -1; }
+int Sounding(Module* m) { return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(ChannelVoice(m, 0)); }
+int Order(Module* m) { return m->orderPos; }
+
+constexpr int MOD_C2 = 428, MOD_B3 = 113;   // Amiga periods
+constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5;
+constexpr int XM_C4 = 49;
+constexpr int IT_C5 = 60, IT_D = 4, IT_H = 8, IT_S = 19, NONE = -1;
+
+struct ProfileCase {
+    const char* what;
+    std::function<std::vector<uint8_t>()> bytes;
+    int ticks;
+    int (*probe)(Module*);
+    int original, tracker;
+};
+
+class Profiles : public ::testing::Test {
+protected:
+    void SetUp() override { OpenRecordingOutput(8); }
+    void TearDown() override
+    {
+        FreeModule(module);
+        CloseRecordingOutput();
+    }
+    Module* module = nullptr;
+};
+
+TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
+{
+    const ProfileCase cases[] = {
+        // PAL clock 4 x 3546895 Hz over quarter periods, against 14317056 Hz.
+        {"MOD C-2 at finetune 0: the PAL Amiga's clock", [] { return ModWith({{0, 0, MOD_C2, 1, 0, 0}}); }, 1,
+         Frequency, 14317056 / 1712, 14187580 / 1712},
+        // Original: the rate table, 1712 x 8363 / 7895 = 1813; ProTracker's period 453 for -8.
+        {"MOD C-2 at finetune -8: ProTracker's period", [] { return ModWith({{0, 0, MOD_C2, 1, 0, 0}}, 8); }, 1,
+         Frequency, 14317056 / 1813, 14187580 / (4 * 453)},
+        {"MOD 1xx stops at ProTracker's period 113", [] { return ModWith({{0, 0, MOD_B3, 1, 1, 0xFF}}); }, 2,
+         Frequency, 14317056 / 56, 14187580 / (4 * 113)},
+        {"MOD EC0 cuts at once", [] { return ModWith({{0, 0, MOD_C2, 1, 0xE, 0xC0}}); }, 1, Volume, 255, 0},
+        {"MOD ED0 plays the note at once", [] { return ModWith({{0, 0, MOD_C2, 1, 0xE, 0xD0}}); }, 1, Sounding,
+         0, 1},
+        {"MOD 8xx keeps its pan for the next note",
+         [] { return ModWith({{0, 0, MOD_C2, 1, 8, 0x40}, {1, 0, MOD_C2, 1, 0, 0}}); }, 7, Pan, 64, 128},
+        {"MOD E8x keeps its pan for the next note",
+         [] { return ModWith({{0, 0, MOD_C2, 1, 0xE, 0x8C}, {1, 0, MOD_C2, 1, 0, 0}}); }, 7, Pan, 64, 192},
+        // Speed 6: row 0 slides 64 down by 5 ticks x 2; its delayed repeat slides down again
+        // (tracker) or runs row 1's slide up (original, back to full scale).
+        {"MOD pattern delay repeats its own row's slide",
+         [] {
+             return ModWith({{0, 0, MOD_C2, 1, 0xA, 0x02}, {0, 1, 0, 0, 0xE, 0xE1}, {1, 0, 0, 0, 0xA, 0x20}});
+         },
+         12, Volume, 255, 4 * 44},
+        {"S3M X keeps its pan for the next note",
+         [] { return S3mWith({{0, 0, S3M_C4, S3M_X, 0x40}, {1, 0, S3M_C4, NONE, 0}}); }, 7, Pan, 64, 128},
+        // The volume sent is 4 x the channel's (global volume 64); the next row's vibrato leaves
+        // the volume where the row's first run left it.
+        {"S3M pattern delay repeats its own row's slide",
+         [] {
+             return S3mWith({{0, 0, S3M_C4, S3M_D, 0x02}, {0, 1, NONE, S3M_S, 0xE1}, {1, 0, NONE, S3M_H, 0x11}});
+         },
+         12, Volume, 4 * 54, 4 * 44},
+        // Q61 retriggers every tick with mode 6: volume 0, or two thirds (42, sent x 4).
+        {"S3M Q mode 6 as Scream Tracker", [] { return S3mWith({{0, 0, S3M_C4, S3M_Q, 0x61}}); }, 2, Volume, 0,
+         4 * 42},
+        {"S3M Q mode 14 as Scream Tracker", [] { return S3mWith({{0, 0, S3M_C4, S3M_Q, 0xE1}}, 20); }, 2, Volume,
+         4 * 20, 4 * 30},
+        // Row 1's E00 repeats row 0's D04 as a portamento: C-4's period 1712 goes down by 5 x 16.
+        {"S3M effects share one parameter memory",
+         [] { return S3mWith({{0, 0, S3M_C4, S3M_D, 0x04}, {1, 0, NONE, S3M_E, 0x00}}); }, 12, Frequency,
+         14317056 / 1712, 14317056 / (1712 + 5 * 16)},
+        // After pattern 0's 64 rows of speed 6: order 1 (pattern 1), or back to order 0 at the end.
+        {"S3M song ends at the first 255", S3mWithEndMarker, 64 * 6 + 1, Order, 1, 0},
+        // XM volume 1 of 64 (column 0x11) at the voice's 127.5 for 64: 1.99 cut to 1 or rounded to 2.
+        {"XM low volumes rounded", [] { return XmWith({{0, 0, XM_C4, 1, 0x11, 0, 0}}); }, 1, Volume, 1, 2},
+        {"IT sample pan in sample mode",
+         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 0x80 | 8, 6); }, 1, Pan, 32 * 4, 8 * 4},
+        // Full scale 255 at volume 64; 44 / 64 of it.
+        {"IT pattern delay repeats its own row's slide",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, IT_D, 0x02}, {0, 1, NONE, NONE, NONE, IT_S, 0xE1},
+                            {1, 0, NONE, NONE, NONE, IT_H, 0x11}},
+                           1, 32, 6);
+         },
+         12, Volume, 255 * 54 / 64, 255 * 44 / 64},
+    };
+    for (const ProfileCase& c : cases) {
+        for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
+            SCOPED_TRACE(std::string(c.what) + (profile == PROFILE_TRACKER ? " (tracker)" : " (original)"));
+            FreeModule(module);
+            module = LoadBytes(c.bytes());
+            ASSERT_NE(module, nullptr) << int(LoadStatus);
+            SetPlaybackProfile(module, profile);
+            ASSERT_TRUE(PlayModule(module));
+            RunTicks(module, c.ticks);
+            EXPECT_EQ(c.probe(module), profile == PROFILE_TRACKER ? c.tracker : c.original);
+        }
+    }
+}
+
+TEST_F(Profiles, ModulesStartOriginalAndTakeOnlyKnownProfiles)
+{
+    module = LoadBytes(ModWith({{0, 0, MOD_C2, 1, 0, 0}}));
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->profile, PROFILE_ORIGINAL);
+    EXPECT_EQ(Rules(module).periodClock, 14317056);
+    SetPlaybackProfile(module, PROFILE_TRACKER);
+    EXPECT_EQ(module->profile, PROFILE_TRACKER);
+    EXPECT_EQ(Rules(module).periodClock, 14187580);
+    SetPlaybackProfile(module, 7);
+    EXPECT_EQ(module->profile, PROFILE_ORIGINAL);
+    EXPECT_EQ(Rules(module).periodClock, 14317056);
+    SetPlaybackProfile(nullptr, PROFILE_TRACKER);   // harmless
+
+    // The S3M song length follows the profile both ways.
+    FreeModule(module);
+    module = LoadBytes(S3mWithEndMarker());
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->songLength, 2);
+    SetPlaybackProfile(module, PROFILE_TRACKER);
+    EXPECT_EQ(module->songLength, 1);
+    SetPlaybackProfile(module, PROFILE_ORIGINAL);
+    EXPECT_EQ(module->songLength, 2);
+}
+
+}  // namespace
