@@ -2,6 +2,7 @@
 // modules while the output thread mixes, with real concurrency (free-running headless clock).
 // Built for ThreadSanitizer: `make tsan` runs it with every other test.
 #include "audio/software_driver.h"
+#include "../support/corpus.h"
 #include "platform/headless_audio.h"
 #include "platform/headless_clock.h"
 #include "platform/platform.h"
@@ -63,6 +64,7 @@ protected:
 
 TEST_P(OutputThread, ModulesComeAndGoWhileTheOutputMixes)
 {
+    SKIP_WITHOUT_CORPUS();
     const std::vector<std::string> files = CorpusMods(3);
     ASSERT_FALSE(files.empty()) << "no MOD files in " << ZEPHYRINE_MODULES_DIR;
     SetOutputType(GetParam());

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -38,7 +39,10 @@ protected:
         fs::current_path(saved);
         fs::remove_all(folder);
     }
-    void PutModule(const char* name) { fs::copy_file(fs::path(ZEPHYRINE_MODULES_DIR) / name, folder / "zephyrine.mod"); }
+    // The show's own module, as the build writes it.
+    void PutModule() { fs::copy_file(fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine.mod", folder / "zephyrine.mod"); }
+    // A file of that name that is no module.
+    void PutText() { std::ofstream(folder / "zephyrine.mod") << "# not a module, only text\n"; }
     // A pass with no step due and Escape held.
     int EscapePass()
     {
@@ -61,7 +65,7 @@ TEST_F(ShowMusic, NoModuleMeansSilenceWithTheOutputClosed)
 
 TEST_F(ShowMusic, AFileThatIsNoModuleMeansSilence)
 {
-    fs::copy_file(fs::path(ZEPHYRINE_MODULES_DIR) / "README.md", folder / "zephyrine.mod");
+    PutText();
     EXPECT_EQ(StartMusic(), 0);
     EXPECT_FALSE(OutputIsOpen());
 }
@@ -71,19 +75,21 @@ TEST_F(ShowMusic, SaysWhyThereIsNoMusic)
 {
     struct Case {
         const char* name;
-        const char* file;   // copied from the corpus as "zephyrine.mod", or none
+        int file;           // 0 none, 1 a text, 2 the show's module, as "zephyrine.mod"
         bool noDevice;
         const char* message;
     };
     const Case cases[] = {
-        {"no file", nullptr, false, "No music: \"zephyrine.mod\" not found in the current folder nor beside the program\n"},
-        {"not a module", "README.md", false, "No music: \"zephyrine.mod\" is not a module (MOD, S3M, XM or IT)\n"},
-        {"no device", "AnarchyMenu1.mod", true, "No music: no sound device could be opened\n"},
+        {"no file", 0, false, "No music: \"zephyrine.mod\" not found in the current folder nor beside the program\n"},
+        {"not a module", 1, false, "No music: \"zephyrine.mod\" is not a module (MOD, S3M, XM or IT)\n"},
+        {"no device", 2, true, "No music: no sound device could be opened\n"},
     };
     for (const Case& c : cases) {
         fs::remove(folder / "zephyrine.mod");
-        if (c.file)
-            PutModule(c.file);
+        if (c.file == 1)
+            PutText();
+        if (c.file == 2)
+            PutModule();
         HeadlessFailDirectSound(DS_STEP_CREATE, c.noDevice ? DSERR_GENERIC : DS_OK);
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(StartMusic(), 0) << c.name;
@@ -95,7 +101,7 @@ TEST_F(ShowMusic, SaysWhyThereIsNoMusic)
 
 TEST_F(ShowMusic, EscapeStopsTheMusicThatPlays)
 {
-    PutModule("AnarchyMenu1.mod");
+    PutModule();
     MusicOn = StartMusic();
     ASSERT_EQ(MusicOn, 1);
     EXPECT_TRUE(OutputIsOpen());
