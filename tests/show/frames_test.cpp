@@ -1,9 +1,12 @@
 // frames_test.cpp -- the show through the framework on the headless backend, read from the presented screen.
+#include "../support/headless_session.h"
+
 #include "display/surface.h"
 #include "framework/framework.h"
 #include "platform/kernel_misc.h"
 #include "platform/headless_window.h"
 #include "platform/platform.h"
+#include "platform/threads.h"
 #include "show/data/show_data.h"
 #include "show/headless_show.h"
 #include "show/show.h"
@@ -20,26 +23,34 @@
 
 namespace {
 
-// One show per process: it starts at the first test that needs it and runs on from test to test.
+// Each test plays a show of its own from the start.
 class ShowFrames : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
+    void SetUp() override
     {
-        PlatformSelect(PLATFORM_HEADLESS);
+        ResetFrameworkState();
         ResetShowState();
         HeadlessSpaceAfter = 500;
         char noArguments[] = "";
         HeadlessShowStartUp(noArguments);
     }
+    // As the program's end does: the music stops and the instance lock is given back.
+    void TearDown() override
+    {
+        StopMusic();
+        ReleaseMutex(InstanceMutex);
+        CloseHandle(InstanceMutex);
+        EndHeadlessSession();
+    }
     // Plays marks until the given part is in the given state, or the show ends.
-    static bool PlayUntil(int part, int state)
+    bool PlayUntil(int part, int state)
     {
         while (!(CurrentPart == part && ShowState == state))
             if (!HeadlessShowMark())
                 return false;
         return true;
     }
-    static WORD Presented(int x, int y) { return HeadlessPresentedPixel(x, y); }
+    WORD Presented(int x, int y) { return HeadlessPresentedPixel(x, y); }
 };
 
 TEST_F(ShowFrames, AfterTheTitleOnlyTheScreenFaceIsBlack)
