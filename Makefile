@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test golden-update asan tsan bench fuzz clean bootstrap
+.PHONY: all build run test golden-update asan tsan bench fuzz clean bootstrap web web-test web-serve
 
 all: build
 
@@ -45,5 +45,23 @@ FUZZ_SECONDS ?= 60
 fuzz: bootstrap
 	@scripts/fuzz $(FUZZ_SECONDS)
 
+# The pages, built with Debian's emscripten into build-web/ (its JavaScript optimizer finds acorn
+# through NODE_PATH); the native build supplies the build-time generators and, for web-test,
+# showrender and modplay to compare with.
+WEB_BUILD ?= build-web
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web: build
+	@scripts/bootstrap --web
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEPHYRINE_HOST_BUILD=$(abspath $(BUILD)) >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The pages in headless Chromium against showrender and modplay; screenshots in build-web/test/.
+web-test: web
+	python3 tests/web/web_test.py --web $(WEB_BUILD) --native $(BUILD) --modules ../shared/modules
+
+# The pages on http://127.0.0.1:8000/ with the headers they need.
+web-serve: web
+	python3 $(WEB_BUILD)/serve.py
+
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz $(WEB_BUILD)

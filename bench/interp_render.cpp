@@ -12,6 +12,7 @@
 #include "platform/headless_clock.h"
 #include "platform/platform.h"
 #include "player/player.h"
+#include "player/profile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +56,8 @@ bool Render(const std::string& path, int mixer)
     Module* module = LoadModule(path.c_str());
     if (!module)
         return false;
+    // The show's variants play the show's profile; the interpolating ones as modplay plays them.
+    SetPlaybackProfile(module, mixer >= MIXER_CHOICE_NEAREST ? PROFILE_TRACKER : PROFILE_ORIGINAL);
     const int voices = module->channelCount * (module->format == FORMAT_IT ? 4 : module->format == FORMAT_XM ? 2 : 1);
     SetMixLevels(mixer >= MIXER_CHOICE_NEAREST ? module->channelCount : 0, 0.0);
     if (!OpenOutput(RATE, voices)) {

@@ -5,6 +5,7 @@
 
 #include "audio/software_driver.h"
 #include "platform/clock.h"
+#include "platform/headless_clock.h"
 #include "platform/message_box.h"
 #include "player/player.h"
 
@@ -19,6 +20,7 @@ uint32_t WriteOffset = 0;
 bool Resync = true;
 std::atomic<bool> StopRequest{false};
 HANDLE MixThread = nullptr;
+bool OfflineMixing = false;
 
 namespace {
 
@@ -26,6 +28,8 @@ namespace {
 constexpr int DRIFT_TOLERANCE = 2048;
 
 DWORD ThreadPeriodMs = 40;  // BufferMs when the device opened
+bool FillsOffline = false;  // the open device is filled by MixingAdvance, not by MixThread
+DWORD NextFillMs = 0;       // offline: virtual time of the next fill
 
 WAVEFORMATEX OutputFormat(int rate)
 {
@@ -96,6 +100,8 @@ DWORD MixThreadMain(void*)
     return 0;
 }
 
+void DsFillDevice();
+
 bool DsOpenDevice(int rate)
 {
     DsScanDevices();
@@ -140,6 +146,13 @@ bool DsOpenDevice(int rate)
 
     StopRequest = false;
     ThreadPeriodMs = static_cast<DWORD>(BufferMs);
+    if (OfflineMixing) {
+        // The thread's first pass runs before CreateThread returns, then one every period.
+        FillsOffline = true;
+        DsFillDevice();
+        NextFillMs = HeadlessNow() + ThreadPeriodMs;
+        return true;
+    }
     MixThread = CreateThread(nullptr, 0, MixThreadMain, nullptr, 0, nullptr);
     if (!MixThread)
         return OpenFailed(PLAYER_DSOUND_START);
@@ -149,6 +162,14 @@ bool DsOpenDevice(int rate)
 
 void DsCloseDevice()
 {
+    if (FillsOffline) {
+        // Waiting for the mixing thread to end lets the virtual clock run on to its next wake-up;
+        // the clock moves there here too, so that what the device plays meanwhile stays the same.
+        const DWORD now = HeadlessNow();
+        if (static_cast<int32_t>(NextFillMs - now) > 0)
+            HeadlessAdvance(NextFillMs - now);
+        FillsOffline = false;
+    }
     StopRequest = true;
     if (MixThread) {
         WaitForSingleObject(MixThread, INFINITE);
@@ -232,6 +253,21 @@ void DsFillDevice()
 }
 
 }  // namespace
+
+void MixingAdvance(DWORD ms)
+{
+    const DWORD end = HeadlessNow() + ms;
+    while (FillsOffline && static_cast<int32_t>(NextFillMs - end) <= 0) {
+        const DWORD now = HeadlessNow();
+        if (static_cast<int32_t>(NextFillMs - now) > 0)
+            HeadlessAdvance(NextFillMs - now);
+        DsFillDevice();
+        NextFillMs += ThreadPeriodMs;
+    }
+    const DWORD now = HeadlessNow();
+    if (static_cast<int32_t>(end - now) > 0)
+        HeadlessAdvance(end - now);
+}
 
 uint32_t LatencyBytesFor(int latencyMs, int rate)
 {

@@ -18,5 +18,14 @@ extern bool Resync;                     // the next fill restarts at the write c
 extern std::atomic<bool> StopRequest;   // set by CloseDevice; the mixing thread ends on seeing it
 extern HANDLE MixThread;                // the mixing thread, null while closed
 
+// Offline mixing, for renders on the headless backend's lockstep clock: set before the output
+// opens, DirectSound output starts no mixing thread; MixingAdvance runs each fill on the calling
+// thread at the virtual millisecond the thread would have run it, so the sound is the same byte
+// for byte without a hand-over between two threads for every block.
+extern bool OfflineMixing;
+// Moves the virtual clock forward by ms (HeadlessAdvance), running the fills that fall due on the
+// way when the output was opened with OfflineMixing.
+void MixingAdvance(DWORD ms);
+
 // The write-ahead distance for a latency and rate: ((ms x rate x 4) / 1000 + 3) rounded down to 4.
 uint32_t LatencyBytesFor(int latencyMs, int rate);

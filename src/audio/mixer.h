@@ -18,7 +18,16 @@ struct MixerRoutines {
     void (*ConvertMix)(const uint8_t* src, uint8_t* dst, uint32_t bytes);
     int accumShift;            // 1 standard and interpolating, 0 MMX
     uint32_t accumFrameBytes;  // 4 << accumShift
+    // Adds the fading tails of the notes cut by owner's ticks (CaptureTail); null for the
+    // variants that cut notes as the show does.
+    void (*MixTails)(uint8_t* dst, const void* owner, uint32_t bytes) = nullptr;
 };
+
+// Keeps the note voice v plays as a fading tail of owner (the module whose tick cuts it, by a
+// new note or a stop), to be mixed with owner's next chunks by MixTails. Called by the software
+// driver's StartVoice and StopVoice from inside a tick, before they change the voice; does
+// nothing unless an interpolating variant ramps, and forgets every tail at the next MixEpoch.
+void CaptureTail(Voice& v, const void* owner);
 
 extern const MixerRoutines StandardMixer;  // table look-ups, 32-bit sums, one clamp at conversion
 #if defined(__SSE2__)

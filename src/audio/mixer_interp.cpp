@@ -36,6 +36,7 @@ constexpr int SINC_BANDS = 3;
 constexpr double SINC_CUTOFFS[SINC_BANDS] = {0.9, 0.6, 0.55};
 
 struct FilterTables {
+    alignas(16) int16_t linear[PHASES][4];  // two taps, then two zeros: rows four wide as cubic's
     alignas(16) int16_t cubic[PHASES][CUBIC_TAPS];
     alignas(16) int16_t sinc[SINC_BANDS][PHASES][SINC_TAPS];
 };
@@ -64,8 +65,14 @@ const FilterTables& Tables()
         auto* t = new FilterTables;
         const double pi = std::acos(-1.0);
         for (int p = 0; p < PHASES; ++p) {
-            // The middle of the phase's span of positions.
-            const double x = (p + 0.5) / PHASES;
+            // The start of the phase's span of positions, so that phase 0 plays frames unchanged.
+            const double x = static_cast<double>(p) / PHASES;
+            const double linear[2] = {1 - x, x};
+            int16_t row[2];
+            Quantise(linear, row);
+            t->linear[p][0] = row[0];
+            t->linear[p][1] = row[1];
+            t->linear[p][2] = t->linear[p][3] = 0;
             const double x2 = x * x, x3 = x2 * x;
             const double cubic[CUBIC_TAPS] = {(-x3 + 2 * x2 - x) / 2, (3 * x3 - 5 * x2 + 2) / 2,
                                               (-3 * x3 + 4 * x2 + x) / 2, (x3 - x2) / 2};
@@ -123,17 +130,23 @@ struct InterpKernel {
     static constexpr uint32_t ACCUM_FRAME_BYTES = 8;
     static constexpr int TAPS = Mode == INTERP_SINC ? SINC_TAPS : Mode == INTERP_CUBIC ? CUBIC_TAPS : Mode == INTERP_LINEAR ? 2 : 1;
     static constexpr int BEFORE = Mode == INTERP_SINC ? 3 : Mode == INTERP_CUBIC ? 1 : 0;  // taps before the position
+    static constexpr int ROW = TAPS == 8 ? 8 : 4;  // a table row's width: the frames one load reads
+    static constexpr int EDGE_FRAMES = 16;          // covers every row that reaches past the loop end
 
     struct Gains {
         MixCursor* cursor;     // gains and ramp, updated as frames are mixed
-        const int16_t* table;  // the filter's rows, TAPS taps each
+        const int16_t* table;  // the filter's rows, ROW taps each (zero past TAPS)
         uint32_t loopStart;
         uint32_t loopEnd;      // frames at and past it are never read directly
         uint32_t loopLength;
         uint8_t loopMode;      // LOOP_FORWARD, LOOP_PINGPONG or none
+        // A mono sample's frames around the loop end as the taps read them (past it, the frames
+        // the loop plays next), at 16-bit scale: the taps there read them in one piece.
+        int64_t edgeFirst;     // frame of edge[0]: loop end - EDGE_FRAMES / 2
+        alignas(16) int16_t edge[EDGE_FRAMES];
     };
 
-    static bool PrepareVoice(Gains& g, Voice* v, SampleRecord* s, int, int left, int right, bool, uint64_t step)
+    static bool PrepareVoice(Gains& g, Voice* v, SampleRecord* s, int kind, int left, int right, bool, uint64_t step)
     {
         MixCursor& c = v->mix.note;
         const int32_t targetLeft = GainOf(left), targetRight = GainOf(right);
@@ -149,13 +162,27 @@ struct InterpKernel {
                      : (s->loopMode & LOOP_FORWARD) ? LOOP_FORWARD
                      : (s->loopMode & LOOP_PINGPONG) ? LOOP_PINGPONG
                                                      : LOOP_NONE;
+        if constexpr (Mode != INTERP_NEAREST) {
+            const auto* data = static_cast<const uint8_t*>(s->data);
+            g.edgeFirst = int64_t(g.loopEnd) - EDGE_FRAMES / 2;
+            for (int k = 0; k < EDGE_FRAMES; ++k) {
+                int l = 0, r = 0;
+                if (kind == KIND_MONO8)
+                    TapValue<KIND_MONO8>(data, g.edgeFirst + k, g, l, r);
+                else if (kind == KIND_MONO16)
+                    TapValue<KIND_MONO16>(data, g.edgeFirst + k, g, l, r);
+                g.edge[k] = static_cast<int16_t>(l);
+            }
+        }
         const FilterTables& t = Tables();
         if constexpr (Mode == INTERP_SINC) {
             const uint64_t one = uint64_t(1) << 32;
             const int band = step <= one ? 0 : step <= one + one / 2 ? 1 : 2;
             g.table = &t.sinc[band][0][0];
-        } else {
+        } else if constexpr (Mode == INTERP_CUBIC) {
             g.table = &t.cubic[0][0];
+        } else {
+            g.table = &t.linear[0][0];
         }
         return true;
     }
@@ -220,15 +247,16 @@ struct InterpKernel {
         return _mm_cvtsi128_si32(v);
     }
 
-    // TAPS frames from frame `first` as 16-bit lanes per channel (8-bit samples shifted up by 8);
-    // for mono, right is left. Lanes past TAPS are zero.
+    // ROW frames from frame `first` as 16-bit lanes per channel (8-bit samples shifted up by 8);
+    // for mono, right is left. Lanes past ROW are zero; frames past TAPS may lie beyond the loop
+    // end, in the spare bytes every sample has, and meet zero coefficients.
     template <int Kind>
     static inline void Load(const uint8_t* d, int64_t first, __m128i& left, __m128i& right)
     {
         const __m128i zero = _mm_setzero_si128();
         if constexpr (Kind == KIND_MONO8) {
             __m128i b;
-            if constexpr (TAPS == 8) {
+            if constexpr (ROW == 8) {
                 b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + first));
             } else {
                 int32_t w;
@@ -237,19 +265,19 @@ struct InterpKernel {
             }
             left = right = _mm_unpacklo_epi8(zero, b);
         } else if constexpr (Kind == KIND_MONO16) {
-            left = right = TAPS == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * first))
+            left = right = ROW == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * first))
                                      : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 2 * first));
         } else {
             // Interleaved frames: two registers of left-right pairs, split into left and right.
             __m128i a, b;
             if constexpr (Kind == KIND_STEREO8) {
-                const __m128i bytes = TAPS == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * first))
+                const __m128i bytes = ROW == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * first))
                                                 : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 2 * first));
                 a = _mm_unpacklo_epi8(zero, bytes);
                 b = _mm_unpackhi_epi8(zero, bytes);
             } else {
                 a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * first));
-                b = TAPS == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * first + 16)) : zero;
+                b = ROW == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * first + 16)) : zero;
             }
             left = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
             right = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
@@ -265,7 +293,7 @@ struct InterpKernel {
 #if defined(__SSE2__)
         __m128i left, right;
         Load<Kind>(d, first, left, right);
-        const __m128i coeffs = TAPS == 8 ? _mm_load_si128(reinterpret_cast<const __m128i*>(c))
+        const __m128i coeffs = ROW == 8 ? _mm_load_si128(reinterpret_cast<const __m128i*>(c))
                                          : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
         sumL = Lanes(_mm_madd_epi16(left, coeffs));
         if constexpr (!MONO)
@@ -290,21 +318,14 @@ struct InterpKernel {
         const uint32_t frac = static_cast<uint32_t>(p);
         if constexpr (Mode == INTERP_NEAREST) {
             Frame<Kind>(d, i, l, r);
-        } else if constexpr (Mode == INTERP_LINEAR) {
-            int l0, r0, l1, r1;
-            Frame<Kind>(d, i, l0, r0);
-            if (i + 1 < g.loopEnd)
-                Frame<Kind>(d, i + 1, l1, r1);
-            else
-                TapValue<Kind>(d, int64_t(i) + 1, g, l1, r1);
-            l = l0 + static_cast<int>((static_cast<int64_t>(l1 - l0) * frac) >> 32);
-            r = MONO ? l : r0 + static_cast<int>((static_cast<int64_t>(r1 - r0) * frac) >> 32);
         } else {
-            const int16_t* c = g.table + (frac >> (32 - PHASE_BITS)) * TAPS;
+            const int16_t* c = g.table + (frac >> (32 - PHASE_BITS)) * ROW;
             const int64_t first = int64_t(i) - BEFORE;
             int32_t sumL = 0, sumR = 0;
             if (first >= 0 && first + TAPS <= g.loopEnd) {
                 Dot<Kind>(d, first, c, sumL, sumR);
+            } else if (MONO && first >= g.edgeFirst && first + ROW <= g.edgeFirst + EDGE_FRAMES) {
+                Dot<KIND_MONO16>(reinterpret_cast<const uint8_t*>(g.edge), first - g.edgeFirst, c, sumL, sumR);
             } else {
                 for (int k = 0; k < TAPS; ++k) {
                     int tl, tr;
@@ -344,10 +365,10 @@ struct InterpKernel {
         __m128i m[4];
         for (int j = 0; j < 4; ++j) {
             const uint64_t q = Backward ? p - j * step : p + j * step;
-            const int16_t* c = g.table + (static_cast<uint32_t>(q) >> (32 - PHASE_BITS)) * TAPS;
+            const int16_t* c = g.table + (static_cast<uint32_t>(q) >> (32 - PHASE_BITS)) * ROW;
             __m128i left, right;
             Load<Kind>(d, int64_t(q >> 32) - BEFORE, left, right);
-            const __m128i coeffs = TAPS == 8 ? _mm_load_si128(reinterpret_cast<const __m128i*>(c))
+            const __m128i coeffs = ROW == 8 ? _mm_load_si128(reinterpret_cast<const __m128i*>(c))
                                              : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
             m[j] = _mm_madd_epi16(left, coeffs);
         }
@@ -376,7 +397,7 @@ struct InterpKernel {
         uint32_t k = 0;
         for (; k < n; ++k, acc += 2) {
 #if defined(__SSE2__)
-            constexpr bool PACKED = (Kind == KIND_MONO8 || Kind == KIND_MONO16) && TAPS >= 4;
+            constexpr bool PACKED = (Kind == KIND_MONO8 || Kind == KIND_MONO16) && TAPS >= 2;
             if constexpr (PACKED) {
                 // Steady gains: four frames at a time while their taps stay inside the data.
                 if (!ramp) {
@@ -457,14 +478,24 @@ void MixTail(MixCursor& tail, uint8_t* dst, uint32_t frames)
     tail.backward = t.direction == VOICE_BACKWARD;
 }
 
-// MixVoices: every voice of the list, each preceded by the fading tail of its last note when it
-// has one. Tails play only on a module's list: a voice given back to the idle list may outlive
-// the samples its last note played.
+// Notes cut inside a tick, fading out with their module's chunks. A tail may outlive its voice's
+// place on the module's list (an IT voice goes back to the idle list as it stops), so the tails
+// keep to their module rather than to a voice list.
+struct Tail {
+    const void* owner;  // the module whose chunks mix it
+    MixCursor cursor;
+};
+constexpr int MAX_TAILS = 64;  // more cuts at once are cut hard
+Tail Tails[MAX_TAILS];
+int TailCount = 0;
+
+// MixVoices: every voice of the list. A voice whose note began since the last pass rises from
+// silence over the ramp.
 template <class Kernel>
 void MixList(uint8_t* dst, VoiceRing* list, uint32_t bytes)
 {
     const uint32_t frames = bytes / Kernel::ACCUM_FRAME_BYTES;
-    const bool owned = list != &IdleVoices;
+    const bool idle = list == &IdleVoices;
     const uint32_t rampFrames = RampFrames();
     for (VoiceRing* link = list->nextVoice; link != list; link = link->nextVoice) {
         Voice* v = static_cast<Voice*>(link);
@@ -472,30 +503,14 @@ void MixList(uint8_t* dst, VoiceRing* list, uint32_t bytes)
             continue;
         VoiceMix& m = v->mix;
         MixCursor& note = m.note;
-        if (note.epoch != PassEpoch)
-            note.sample = nullptr;
-        if (m.tail.epoch != PassEpoch || !owned)
-            m.tail.sample = nullptr;
         SampleRecord* s = v->sample;
-        const uint32_t started = v->startCount;
-        const bool fresh = started != m.seenStart;
-        if ((fresh || !s) && note.sample) {
-            // The note that sounded is cut: it fades out instead.
-            if (owned && rampFrames && (note.gainLeft || note.gainRight)) {
-                m.tail = note;
-                AimRamp(m.tail, 0, 0, rampFrames);
-            }
+        if (!s) {
             note.sample = nullptr;
-        }
-        if (m.tail.sample) {
-            MixTail<Kernel>(m.tail, dst, frames);
-            ++VoicesMixed;
-        }
-        if (!s)
             continue;
-        if (fresh) {
+        }
+        const uint32_t started = v->startCount;
+        if (started != m.seenStart) {
             m.seenStart = started;
-            // A new note rises from silence over the ramp.
             if (rampFrames)
                 note.gainLeft = note.gainRight = 0;
             note.targetLeft = note.targetRight = -1;
@@ -508,6 +523,26 @@ void MixList(uint8_t* dst, VoiceRing* list, uint32_t bytes)
         note.backward = v->direction == VOICE_BACKWARD;
         note.surround = !v->muted && v->surround;
         note.epoch = PassEpoch;
+        m.idle = idle;
+    }
+}
+
+template <class Kernel>
+void MixTailsOf(uint8_t* dst, const void* owner, uint32_t bytes)
+{
+    const uint32_t frames = bytes / Kernel::ACCUM_FRAME_BYTES;
+    for (int i = 0; i < TailCount;) {
+        Tail& t = Tails[i];
+        if (t.cursor.epoch == PassEpoch && t.owner == owner && t.cursor.sample) {
+            MixTail<Kernel>(t.cursor, dst, frames);
+            ++VoicesMixed;
+        }
+        // Over, or from before a WaitMixIdle (its sample may be gone): the last tail takes its place.
+        if (t.cursor.epoch != PassEpoch || !t.cursor.sample) {
+            t = Tails[--TailCount];
+            continue;
+        }
+        ++i;
     }
 }
 
@@ -560,9 +595,35 @@ void InterpMixVoices(uint8_t* dst, VoiceRing* list, uint32_t bytes)
     MixList<InterpKernel<Mode>>(dst, list, bytes);
 }
 
+template <int Mode>
+void InterpMixTails(uint8_t* dst, const void* owner, uint32_t bytes)
+{
+    MixTailsOf<InterpKernel<Mode>>(dst, owner, bytes);
+}
+
 }  // namespace
 
-const MixerRoutines NearestMixer = {InterpClearMix, InterpMixVoices<INTERP_NEAREST>, InterpConvertMix, 1, 8};
-const MixerRoutines LinearMixer = {InterpClearMix, InterpMixVoices<INTERP_LINEAR>, InterpConvertMix, 1, 8};
-const MixerRoutines CubicMixer = {InterpClearMix, InterpMixVoices<INTERP_CUBIC>, InterpConvertMix, 1, 8};
-const MixerRoutines SincMixer = {InterpClearMix, InterpMixVoices<INTERP_SINC>, InterpConvertMix, 1, 8};
+void CaptureTail(Voice& v, const void* owner)
+{
+    MixCursor& note = v.mix.note;
+    const uint32_t frames = RampFrames();
+    // A voice mixed from the idle list is already past this tick; one never mixed has nothing
+    // sounding.
+    if (!owner || !frames || !note.sample || note.epoch != PassEpoch || v.mix.idle ||
+        (note.gainLeft == 0 && note.gainRight == 0) || v.sample != note.sample || TailCount == MAX_TAILS)
+        return;
+    Tail& t = Tails[TailCount++];
+    t.owner = owner;
+    t.cursor = note;
+    AimRamp(t.cursor, 0, 0, frames);
+    note.sample = nullptr;
+}
+
+const MixerRoutines NearestMixer = {InterpClearMix, InterpMixVoices<INTERP_NEAREST>, InterpConvertMix, 1, 8,
+                                    InterpMixTails<INTERP_NEAREST>};
+const MixerRoutines LinearMixer = {InterpClearMix, InterpMixVoices<INTERP_LINEAR>, InterpConvertMix, 1, 8,
+                                   InterpMixTails<INTERP_LINEAR>};
+const MixerRoutines CubicMixer = {InterpClearMix, InterpMixVoices<INTERP_CUBIC>, InterpConvertMix, 1, 8,
+                                  InterpMixTails<INTERP_CUBIC>};
+const MixerRoutines SincMixer = {InterpClearMix, InterpMixVoices<INTERP_SINC>, InterpConvertMix, 1, 8,
+                                 InterpMixTails<INTERP_SINC>};

@@ -23,6 +23,17 @@ CpuFeatures (*DriverCpu)() = DetectCpu;
 
 namespace {
 
+// The module whose tick handler runs on this thread, null outside a tick: a note its tick cuts
+// may fade out with its chunks.
+thread_local const Module* TickingModule = nullptr;
+
+// Before a note is cut by a new one or a stop: let a ramping mixer fade it out.
+void KeepTail(Voice& v)
+{
+    if (Mixer->MixTails && TickingModule)
+        CaptureTail(v, TickingModule);
+}
+
 const char* const STANDARD_SUFFIX = " (Standard Blend Mode Mixer - Stereo 16bit)";
 const char* const STANDARD_P6_SUFFIX = " (Standard Blend Mode Mixer P6 - Stereo 16bit)";
 const char* const MMX_P5_SUFFIX = " (MMX P5 Optimized Mixer - Stereo 16bit)";
@@ -244,6 +255,7 @@ bool SoftIsSampleValid(SampleRecord* sample)
 bool SoftStartVoice(int voice, SampleRecord* sample)
 {
     Voice& v = VoiceAt(voice);
+    KeepTail(v);
     // The position is set before the sample, so that a pass on the other thread never plays the
     // new sample from the old position.
     v.position = static_cast<uint32_t>(v.startOffset);
@@ -261,6 +273,7 @@ bool SoftStopVoice(int voice)
     if (!VoiceArray.load(std::memory_order_relaxed))
         return false;
     Voice& v = VoiceAt(voice);
+    KeepTail(v);
     v.sample = nullptr;
     v.position = 0;
     v.fraction = 0;
@@ -395,14 +408,18 @@ void MixPass(uint8_t* dst, uint32_t bytes)
         uint32_t covered = 0;
         while (covered < bytes) {
             if (countdown == 0) {
+                TickingModule = m;
                 if (m->tickHandler)
                     m->tickHandler(m);
+                TickingModule = nullptr;
                 const int length = m->tickLength;
                 // A tick shorter than a frame would never let the pass move on.
                 countdown = length >= 4 ? static_cast<uint32_t>(length) << AccumShift : frameBytes;
             }
             const uint32_t chunk = countdown < bytes - covered ? countdown : bytes - covered;
             MixVoices(dst + covered, &m->voices, chunk);
+            if (Mixer->MixTails)
+                Mixer->MixTails(dst + covered, m, chunk);
             covered += chunk;
             countdown -= chunk;
         }

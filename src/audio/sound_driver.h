@@ -72,12 +72,12 @@ struct MixCursor {
     uint32_t epoch = 0;              // MixEpoch when sample was last seen playing
 };
 
-// The interpolating mixers' memory of a voice between passes: the note they last played (so
-// that a new note or a stop fades the old one out instead of cutting it) and a fading tail.
+// The interpolating mixers' memory of a voice between passes: the note they last played, so that
+// a new note or a stop from a tick fades it out instead of cutting it (mixer.h, CaptureTail).
 struct VoiceMix {
     uint32_t seenStart = 0;  // startCount at the last pass
+    bool idle = false;       // last mixed from IdleVoices, ahead of the ticks of the pass
     MixCursor note;          // the voice's own sound as last mixed
-    MixCursor tail;          // an earlier note fading out, gains heading for 0
 };
 
 // One voice, shared by the player (which steers it) and the mixer (which plays and advances it).

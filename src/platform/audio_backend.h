@@ -64,6 +64,9 @@ struct AudioBackend {
 
 extern const AudioBackend SdlAudioBackend;
 extern const AudioBackend HeadlessAudioBackend;
+#ifdef __EMSCRIPTEN__
+extern const AudioBackend WebAudioBackend;
+#endif
 // The record of the backend in force.
 const AudioBackend& CurrentAudioBackend();
 

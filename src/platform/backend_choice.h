@@ -13,16 +13,25 @@ void UseProcessLocalNames(bool on);
 struct JoystickBackend;
 extern const JoystickBackend SdlJoysticks;
 extern const JoystickBackend HeadlessJoysticks;
+#ifdef __EMSCRIPTEN__
+extern const JoystickBackend WebJoysticks;
+#endif
 void SelectJoysticks(const JoystickBackend& backend);
 
 // The monochrome text screen: its own window, or a count of presents (mono_display.cpp).
 struct MonoScreenBackend;
 extern const MonoScreenBackend SdlMonoScreen;
 extern const MonoScreenBackend HeadlessMonoScreen;
+#ifdef __EMSCRIPTEN__
+extern const MonoScreenBackend WebMonoScreen;
+#endif
 void SelectMonoScreen(const MonoScreenBackend& backend);
 
 // Message boxes: an SDL box, or a record for tests (message_box.cpp).
 struct MessageBoxBackend;
 extern const MessageBoxBackend SdlBoxes;
 extern const MessageBoxBackend HeadlessBoxes;
+#ifdef __EMSCRIPTEN__
+extern const MessageBoxBackend WebBoxes;
+#endif
 void SelectMessageBoxes(const MessageBoxBackend& backend);

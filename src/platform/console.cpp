@@ -25,7 +25,7 @@ void Restore()
 void OnInterrupt(int signal)
 {
     if (!Interrupted) {
-        Interrupted = 1;
+        Interrupted = signal;
         return;
     }
     Restore();
@@ -69,6 +69,11 @@ bool ConsoleBegin()
 bool ConsoleInterrupted()
 {
     return Interrupted != 0;
+}
+
+int ConsoleInterruptSignal()
+{
+    return Interrupted;
 }
 
 void ConsoleEnd()

@@ -142,6 +142,17 @@ struct JoystickBackend {
 const JoystickBackend SdlJoysticks = {StartSdlJoysticks, SdlStickCount, SdlStickName, SdlOpenStick, SdlReadStick, SdlCloseStick};
 const JoystickBackend HeadlessJoysticks = {HeadlessStart, HeadlessStickCount, HeadlessStickName, HeadlessOpenStick,
                                            HeadlessReadStick, HeadlessCloseStick};
+#ifdef __EMSCRIPTEN__
+// A page reads no joysticks: DirectInput starts and finds none.
+const JoystickBackend WebJoysticks = {
+    [] { return true; },
+    [] { return 0; },
+    [](int) -> const char* { return nullptr; },
+    [](JoystickDevice*) { return false; },
+    [](JoystickDevice*) -> HRESULT { return DIERR_INPUTLOST; },
+    [](JoystickDevice*) {},
+};
+#endif
 
 namespace {
 

@@ -1,13 +1,19 @@
-// message_box.cpp -- message boxes: stderr always, an SDL box on a display, a record when headless.
+// message_box.cpp -- message boxes: stderr always, an SDL box on a display, the page on the web, a record when headless.
 #include "platform/message_box.h"
 #include "platform/backend_choice.h"
 
 #include "platform/sdl_api.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web_page.h"
+#endif
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
+#include <dlfcn.h>
 #include <signal.h>
 
 namespace {
@@ -20,28 +26,49 @@ HWND ForegroundWindow = nullptr;
 namespace {
 
 // SDL turns SIGTERM and SIGINT into a quit event that nobody reads while a box waits for its
-// button, so an unattended process would never end: during the box they end it as by default.
+// button, so an unattended process would never end: during the box, a stop signal that SDL's own
+// handler holds ends the process as by default. A handler of the program's own stays.
 class DefaultStopSignals {
 public:
     DefaultStopSignals()
     {
-        struct sigaction byDefault {};
-        byDefault.sa_handler = SIG_DFL;
-        sigemptyset(&byDefault.sa_mask);
-        sigaction(SIGTERM, &byDefault, &term_);
-        sigaction(SIGINT, &byDefault, &interrupt_);
+        for (Saved& s : saved_) {
+            sigaction(s.signal, nullptr, &s.action);
+            if (!IsSdlHandler(s.action))
+                continue;
+            struct sigaction byDefault {};
+            byDefault.sa_handler = SIG_DFL;
+            sigemptyset(&byDefault.sa_mask);
+            s.replaced = sigaction(s.signal, &byDefault, nullptr) == 0;
+        }
     }
     ~DefaultStopSignals()
     {
-        sigaction(SIGTERM, &term_, nullptr);
-        sigaction(SIGINT, &interrupt_, nullptr);
+        for (const Saved& s : saved_)
+            if (s.replaced)
+                sigaction(s.signal, &s.action, nullptr);
     }
     DefaultStopSignals(const DefaultStopSignals&) = delete;
     DefaultStopSignals& operator=(const DefaultStopSignals&) = delete;
 
 private:
-    struct sigaction term_ {};
-    struct sigaction interrupt_ {};
+    struct Saved {
+        int signal;
+        struct sigaction action;
+        bool replaced;
+    };
+    Saved saved_[2] = {{SIGTERM, {}, false}, {SIGINT, {}, false}};
+
+    // True for a handler that lies in the SDL library.
+    static bool IsSdlHandler(const struct sigaction& action)
+    {
+        const void* code = (action.sa_flags & SA_SIGINFO) ? reinterpret_cast<const void*>(action.sa_sigaction)
+                                                          : reinterpret_cast<const void*>(action.sa_handler);
+        if (action.sa_handler == SIG_DFL || action.sa_handler == SIG_IGN)
+            return false;
+        Dl_info where;
+        return dladdr(code, &where) && where.dli_fname && std::strstr(where.dli_fname, "libSDL2");
+    }
 };
 
 // An SDL box where there is a display to show it on.
@@ -70,6 +97,10 @@ struct MessageBoxBackend {
 
 const MessageBoxBackend SdlBoxes = {SdlShow};
 const MessageBoxBackend HeadlessBoxes = {HeadlessShow};
+#ifdef __EMSCRIPTEN__
+// The page shows the box over its picture.
+const MessageBoxBackend WebBoxes = {[](const char* text, const char* caption, UINT) { WebShowMessage(caption, text); }};
+#endif
 
 namespace {
 const MessageBoxBackend* Shower = &SdlBoxes;

@@ -169,6 +169,10 @@ struct MonoScreenBackend {
 
 const MonoScreenBackend SdlMonoScreen = {SdlPresent, SdlShown};
 const MonoScreenBackend HeadlessMonoScreen = {HeadlessPresent, HeadlessShown};
+#ifdef __EMSCRIPTEN__
+// A page has no second screen: the text screen is never shown.
+const MonoScreenBackend WebMonoScreen = {[] {}, [] { return 0; }};
+#endif
 
 namespace {
 const MonoScreenBackend* Screen = &SdlMonoScreen;

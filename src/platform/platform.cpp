@@ -10,6 +10,32 @@ namespace {
 
 const AudioBackend* Audio = &SdlAudioBackend;
 
+// What one backend is made of: its clock and one record of calls per device.
+struct BackendParts {
+    bool virtualClock;  // the headless clock rules instead of real time
+    bool processLocalNames;  // named mutexes held in the process, not as lock files others see
+    const WindowBackend& window;
+    const AudioBackend& audio;
+    const JoystickBackend& joysticks;
+    const MonoScreenBackend& monoScreen;
+    const MessageBoxBackend& boxes;
+};
+
+const BackendParts& PartsOf(PlatformBackend backend)
+{
+    static const BackendParts sdl{false, false, SdlWindowBackend, SdlAudioBackend, SdlJoysticks, SdlMonoScreen,
+                                  SdlBoxes};
+    static const BackendParts headless{true, true, HeadlessWindowBackend, HeadlessAudioBackend, HeadlessJoysticks,
+                                       HeadlessMonoScreen, HeadlessBoxes};
+#ifdef __EMSCRIPTEN__
+    static const BackendParts web{false, true, WebWindowBackend, WebAudioBackend, WebJoysticks, WebMonoScreen,
+                                  WebBoxes};
+    if (backend == PLATFORM_WEB)
+        return web;
+#endif
+    return backend == PLATFORM_HEADLESS ? headless : sdl;
+}
+
 // Every layer back to how a new process finds it, and the headless settings to their defaults.
 void ResetPlatformState()
 {
@@ -22,14 +48,14 @@ void ResetPlatformState()
 
 void PlatformSelect(PlatformBackend backend)
 {
-    const bool headless = backend == PLATFORM_HEADLESS;
-    UseVirtualClock(headless);
-    UseProcessLocalNames(headless);
-    SelectWindowBackend(headless ? HeadlessWindowBackend : SdlWindowBackend);
-    Audio = headless ? &HeadlessAudioBackend : &SdlAudioBackend;
-    SelectJoysticks(headless ? HeadlessJoysticks : SdlJoysticks);
-    SelectMonoScreen(headless ? HeadlessMonoScreen : SdlMonoScreen);
-    SelectMessageBoxes(headless ? HeadlessBoxes : SdlBoxes);
+    const BackendParts& parts = PartsOf(backend);
+    UseVirtualClock(parts.virtualClock);
+    UseProcessLocalNames(parts.processLocalNames);
+    SelectWindowBackend(parts.window);
+    Audio = &parts.audio;
+    SelectJoysticks(parts.joysticks);
+    SelectMonoScreen(parts.monoScreen);
+    SelectMessageBoxes(parts.boxes);
     ResetPlatformState();
 }
 

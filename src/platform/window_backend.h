@@ -44,6 +44,9 @@ struct WindowBackend {
 
 extern const WindowBackend SdlWindowBackend;
 extern const WindowBackend HeadlessWindowBackend;
+#ifdef __EMSCRIPTEN__
+extern const WindowBackend WebWindowBackend;
+#endif
 // The record in force (window.cpp), chosen by PlatformSelect.
 const WindowBackend& CurrentWindowBackend();
 void SelectWindowBackend(const WindowBackend& backend);

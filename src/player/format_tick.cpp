@@ -265,24 +265,24 @@ void ModStyleSampleOffset(VoiceLink* link, const SampleRecord* sample, uint32_t 
     }
 }
 
-void LetterPortamentoRow(ChannelState* channel, VoiceLink* link, uint8_t param, bool down)
+void LetterPortamentoRow(ChannelState* channel, VoiceLink* link, uint8_t param, bool down, int unit)
 {
     if (param)
         channel->portaMemory = param;
     int m = channel->portaMemory;
-    int amount = m >= 0xF0 ? (m & 15) * 4 : m >= 0xE0 ? (m & 15) : 0;
+    int amount = (m >= 0xF0 ? (m & 15) * 4 : m >= 0xE0 ? (m & 15) : 0) * unit;
     link->period += down ? amount : -amount;
 }
 
-void LetterPortamentoTick(ChannelState* channel, VoiceLink* link, bool down)
+void LetterPortamentoTick(ChannelState* channel, VoiceLink* link, bool down, int unit)
 {
     if (channel->portaMemory >= 0xE0)
         return;
     if (down) {
-        link->period += channel->portaMemory * 4;
+        link->period += channel->portaMemory * 4 * unit;
         link->updateFlags |= LINK_FREQ;
     } else {
-        link->period -= channel->portaMemory * 4;
+        link->period -= channel->portaMemory * 4 * unit;
         link->updateFlags |= link->period > 0 ? LINK_FREQ : LINK_STOP;
     }
 }
@@ -309,13 +309,13 @@ int ArpeggioSemitones(int tick, uint8_t param)
     return step == 1 ? param >> 4 : step == 2 ? param & 15 : 0;
 }
 
-void ModStyleVibrato(ChannelState* channel, VoiceLink* link, bool fine)
+void ModStyleVibrato(ChannelState* channel, VoiceLink* link, bool fine, int unit)
 {
     int w = WaveformValue(channel->waveControl & 15, channel->vibratoPos, false);
     int delta = fine ? ((w * channel->vibratoDepth) >> 7) & 511 : ((channel->vibratoDepth * w) >> 5) & ~3;
     if (channel->vibratoPos < 0)
         delta = -delta;
-    link->periodDelta = delta;
+    link->periodDelta = delta * unit;
     int pos = channel->vibratoPos + channel->vibratoSpeed;
     while (pos > 31)
         pos -= 64;
@@ -375,9 +375,9 @@ void ModStyleGlideRow(ChannelState* channel, VoiceLink* link)
     link->updateFlags &= static_cast<uint8_t>(~(LINK_FREQ | LINK_START));
 }
 
-void ModStyleTonePortamento(ChannelState* channel, VoiceLink* link)
+void ModStyleTonePortamento(ChannelState* channel, VoiceLink* link, int unit)
 {
-    int step = channel->portaSpeed * 4;
+    int step = channel->portaSpeed * 4 * unit;
     int target = channel->portaTarget;
     if (link->period < target) {
         link->period += step;

@@ -183,12 +183,15 @@ void HoldForNoteDelay(VoiceLink* link, int volume, int period);
 // past the loop's end back into the loop); nothing on a channel without a voice.
 void ModStyleSampleOffset(VoiceLink* link, const SampleRecord* sample, uint32_t offset);
 
+// Periods of the slides and vibratos below are in quarter-Amiga units times unit: 1, or the
+// finer units of an engine that keeps more precision (PlaybackRules::periodUnit).
+
 // Row part of the S3M and IT portamentos E (down) and F (up): a non-zero parameter becomes
 // portaMemory; memory EFx or FFx slides the period once by 4x, EEx or FEx by x (extra fine).
-void LetterPortamentoRow(ChannelState* channel, VoiceLink* link, uint8_t param, bool down);
+void LetterPortamentoRow(ChannelState* channel, VoiceLink* link, uint8_t param, bool down, int unit = 1);
 // Tick part of E and F: a memory below 0xE0 slides the period by 4 x memory; F stops the voice
 // once the period is no longer above 0.
-void LetterPortamentoTick(ChannelState* channel, VoiceLink* link, bool down);
+void LetterPortamentoTick(ChannelState* channel, VoiceLink* link, bool down, int unit = 1);
 
 // Vibrato parameter of MOD and XM 4 and S3M and IT H and U: non-zero nibbles set vibratoSpeed
 // (x) and vibratoDepth (y); a zero nibble keeps the last one.
@@ -202,7 +205,7 @@ int ArpeggioSemitones(int tick, uint8_t param);
 
 // Vibrato of MOD effect 4 (delta = (depth x w >> 5) with the low 2 bits cleared); fine = U, four
 // times finer. Sets periodDelta and advances the position.
-void ModStyleVibrato(ChannelState* channel, VoiceLink* link, bool fine);
+void ModStyleVibrato(ChannelState* channel, VoiceLink* link, bool fine, int unit = 1);
 // Tremolo of MOD effect 7 with the given waveform (3 = random when randomWave, else sine).
 void ModStyleTremolo(ChannelState* channel, VoiceLink* link, bool randomWave);
 // Portamento up of MOD and XM effect 1 on one tick: the period falls by speed x 4, to 56 at the
@@ -217,7 +220,7 @@ void ModStyleVolumeSlide(VoiceLink* link, uint8_t param);
 // becomes the target and the playing note glides to it instead of restarting.
 void ModStyleGlideRow(ChannelState* channel, VoiceLink* link);
 // Tone portamento of MOD effect 3 toward portaTarget at portaSpeed x 4 per tick.
-void ModStyleTonePortamento(ChannelState* channel, VoiceLink* link);
+void ModStyleTonePortamento(ChannelState* channel, VoiceLink* link, int unit = 1);
 // The tremor step: silent from tick tremorOn of each on+off cycle.
 void TremorStep(ChannelState* channel, VoiceLink* link);
 // Row part of tremor (S3M and IT I, XM T): a non-zero parameter sets the on and off times to

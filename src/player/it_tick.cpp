@@ -63,12 +63,31 @@ bool OldEffects(const Module* module)
     return module->flags & IT_OLD_EFFECTS;
 }
 
+// Period units per quarter-Amiga unit: the profile's finer units under Amiga slides; linear
+// slides keep theirs (1/64 semitone).
+int AmigaUnit(const Module* module)
+{
+    return (module->flags & IT_LINEAR_SLIDES) ? 1 : Rules(module).periodUnit;
+}
+
 // IT notes reach one octave below the MOD period table: that octave's periods are twice the
 // table's first octave.
 int TablePeriod(int note)
 {
     note = ClampInt(note, 0, 143);
     return note < 12 ? 2 * PeriodTable[note] : PeriodTable[note - 12];
+}
+
+// Amiga slides: how much the period of note + n differs from that of note, for the arpeggio and
+// the pitch envelope; in the profile's finer units, also at the sample's own C-5 rate.
+int NoteSpan(const Module* module, int note, int n, const SampleRecord* sample)
+{
+    const int unit = AmigaUnit(module);
+    if (unit == 1)
+        return TablePeriod(note + n) - TablePeriod(note);
+    uint32_t rate = sample ? sample->middleCRate : 8363;
+    return FinePeriod(ClampInt(note + n, 0, 143) - 12, rate, unit) -
+           FinePeriod(ClampInt(note, 0, 143) - 12, rate, unit);
 }
 
 // Releases a link as note-off does: key off, and the fadeout when its envelope cannot end the
@@ -98,7 +117,7 @@ void Vibrato(Module* module, ChannelState* channel, VoiceLink* link, bool fine)
 {
     int w = WaveformValue(channel->vibratoWaveform, channel->vibratoPos, false);
     if (fine) {
-        int b = ((w * channel->vibratoDepth) >> 7) & 511;
+        int b = (((w * channel->vibratoDepth) >> 7) & 511) * AmigaUnit(module);
         if (OldEffects(module))
             b *= 2;
         link->periodDelta += channel->vibratoPos < 0 ? -b : b;
@@ -108,7 +127,7 @@ void Vibrato(Module* module, ChannelState* channel, VoiceLink* link, bool fine)
         pos -= 64;
     channel->vibratoPos = static_cast<int8_t>(pos);
     if (!fine) {
-        int b = ((w * channel->vibratoDepth) >> 6) & ~1;
+        int b = (((w * channel->vibratoDepth) >> 6) & ~1) * AmigaUnit(module);
         if (OldEffects(module))
             b *= 2;
         link->periodDelta += channel->vibratoPos < 0 ? b : -b;
@@ -161,7 +180,7 @@ void TonePortamento(Module* module, ChannelState* channel, VoiceLink* link)
     if (channel->portaDone)
         return;
     int speed = (module->flags & IT_SEPARATE_PORTA) ? channel->portaSpeed : channel->portaMemory;
-    int step = speed * 4;
+    int step = speed * 4 * AmigaUnit(module);
     int target = channel->portaTarget;
     if (link->period < target) {
         link->period += step;
@@ -255,11 +274,11 @@ void VolumeColumn(Module* module, ChannelState* channel, VoiceLink* link, int v,
     } else if (v < VOLCOL_PORTA_UP) {
         if (row && v - VOLCOL_PORTA_DOWN)
             channel->portaMemory = static_cast<uint8_t>(v - VOLCOL_PORTA_DOWN);
-        link->period += channel->portaMemory * 16;
+        link->period += channel->portaMemory * 16 * AmigaUnit(module);
     } else if (v < VOLCOL_PORTA_UP + VOLCOL_RANGE) {
         if (row && v - VOLCOL_PORTA_UP)
             channel->portaMemory = static_cast<uint8_t>(v - VOLCOL_PORTA_UP);
-        link->period -= channel->portaMemory * 16;
+        link->period -= channel->portaMemory * 16 * AmigaUnit(module);
         if (link->period < 1)
             link->updateFlags |= LINK_STOP;
     } else if (v >= VOLCOL_PAN && v <= VOLCOL_PAN_END) {
@@ -358,7 +377,7 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         break;
     case FX_E:
     case FX_F:
-        LetterPortamentoRow(channel, link, param, cell.effect == FX_E);
+        LetterPortamentoRow(channel, link, param, cell.effect == FX_E, AmigaUnit(module));
         break;
     case FX_G:
         if (param)
@@ -482,7 +501,7 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
         break;
     case FX_E:
     case FX_F:
-        LetterPortamentoTick(channel, link, cell.effect == FX_E);
+        LetterPortamentoTick(channel, link, cell.effect == FX_E, AmigaUnit(module));
         break;
     case FX_G:
         TonePortamento(module, channel, link);
@@ -501,7 +520,7 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
         if (module->flags & IT_LINEAR_SLIDES)
             link->periodDelta -= 64 * n;
         else
-            link->periodDelta += TablePeriod(channel->realNote + n) - TablePeriod(channel->realNote);
+            link->periodDelta += NoteSpan(module, channel->realNote, n, link->sample);
         link->updateFlags |= LINK_FREQ;
         break;
     }
@@ -758,7 +777,7 @@ int EnvelopeStep(const Envelope& env, bool released, int& tick, int& point, int&
     return value >> 16;
 }
 
-void AutoVibrato(const SampleRecord* sample, VoiceLink* link)
+void AutoVibrato(const Module* module, const SampleRecord* sample, VoiceLink* link)
 {
     // Without depth the pitch never moves: nothing to step or send.
     if (sample->vibratoDepth == 0)
@@ -771,7 +790,8 @@ void AutoVibrato(const SampleRecord* sample, VoiceLink* link)
     case 2: w = pos < 128 ? 64 : -64; break;
     default: w = 0; break;
     }
-    link->periodDelta -= static_cast<int>((static_cast<int64_t>(w) * sample->vibratoDepth * link->autoVibratoSweep) >> 23);
+    int swing = static_cast<int>((static_cast<int64_t>(w) * sample->vibratoDepth * link->autoVibratoSweep) >> 23);
+    link->periodDelta -= swing * AmigaUnit(module);
     link->autoVibratoSweep = link->autoVibratoSweep + sample->vibratoRate * 2 > 65536 ? 65536
                                                                                        : link->autoVibratoSweep + sample->vibratoRate * 2;
     link->autoVibratoPos = (pos + sample->vibratoSpeed) & 255;
@@ -810,7 +830,7 @@ void StepLink(Module* module, VoiceLink* link)
             link->envPitch = node * 32;
         } else {
             int half = node >= 0 ? node / 2 : -((1 - node) / 2);
-            link->envPitch = TablePeriod(link->note) - TablePeriod(link->note + half);
+            link->envPitch = -NoteSpan(module, link->note, half, link->sample);
         }
         link->updateFlags |= LINK_FREQ;
     }
@@ -824,7 +844,7 @@ void StepLink(Module* module, VoiceLink* link)
         }
     }
     if (link->sample)
-        AutoVibrato(link->sample, link);
+        AutoVibrato(module, link->sample, link);
 }
 
 void SendLink(Module* module, ChannelState* channel, VoiceLink* link)
@@ -933,6 +953,8 @@ int ItNotePeriod(const Module* module, int note, uint32_t c5)
     uint32_t rate = c5 ? c5 : 8363;
     if (module->flags & IT_LINEAR_SLIDES)
         return 7680 - 64 * note - static_cast<int>(768.0 * std::log2(rate / 8363.0));
+    if (AmigaUnit(module) != 1)
+        return FinePeriod(ClampInt(note, 0, 143) - 12, rate, AmigaUnit(module));
     return static_cast<int>(static_cast<int64_t>(TablePeriod(note)) * 8363 / rate);
 }
 
@@ -942,7 +964,7 @@ int ItFrequency(const Module* module, int f)
         double hz = std::floor(8363.0 * std::exp2((3840 - f) / 768.0));
         return hz > 1e9 ? 1000000000 : static_cast<int>(hz);
     }
-    return f > 0 ? PERIOD_CLOCK / f : 0;
+    return f > 0 ? Rules(module).periodClock / f : 0;
 }
 
 void ItTick(Module* module)

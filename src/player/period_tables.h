@@ -32,6 +32,11 @@ uint32_t FinetuneToRate(int value);
 // and panbrello.
 extern const int8_t FineSineTable[256];
 
+// Period of a note (0-based as PeriodTable, -12 reaching one octave below it) for a C-4 rate
+// (8363 Hz = PeriodTable's tuning), in quarter-Amiga units times unit, from Scream Tracker's
+// octave table halved per octave and rounded once: the precision the S3M and IT trackers keep.
+int FinePeriod(int note, uint32_t rate, int unit);
+
 // The finetune (-8..7) whose middle-C rate FinetuneToRate gives, or NO_FINETUNE for a rate of
 // none of them.
 constexpr int NO_FINETUNE = 99;

@@ -2,7 +2,6 @@
 #include "player/profile.h"
 
 #include "player/module.h"
-#include "player/period_tables.h"
 
 namespace {
 
@@ -12,13 +11,30 @@ constexpr int PAL_PERIOD_CLOCK = 4 * 3546895;
 constexpr int PROTRACKER_MIN_PERIOD = 4 * 113;
 constexpr int PROTRACKER_MAX_PERIOD = 4 * 856;
 
-constexpr PlaybackRules Original = {PERIOD_CLOCK, false, 0, 0, false, false, false, false, false, false, false, false};
+constexpr PlaybackRules Original = {};
 
-constexpr PlaybackRules TrackerMod = {
-    PAL_PERIOD_CLOCK, true, PROTRACKER_MIN_PERIOD, PROTRACKER_MAX_PERIOD, true, true, true, false, false, false, false, false};
-constexpr PlaybackRules TrackerS3m = {PERIOD_CLOCK, false, 0, 0, false, true, true, false, true, true, false, true};
-constexpr PlaybackRules TrackerXm = {PERIOD_CLOCK, false, 0, 0, false, false, true, false, false, false, true, false};
-constexpr PlaybackRules TrackerIt = {PERIOD_CLOCK, false, 0, 0, false, false, true, true, false, false, false, false};
+constexpr PlaybackRules TrackerMod = {.periodClock = PAL_PERIOD_CLOCK,
+                                      .finetunedPeriods = true,
+                                      .minPeriod = PROTRACKER_MIN_PERIOD,
+                                      .maxPeriod = PROTRACKER_MAX_PERIOD,
+                                      .zeroTickCutAndDelay = true,
+                                      .pansPersist = true,
+                                      .delayRepeatsRow = true};
+// Scream Tracker keeps its periods 16 times finer than the quarter-Amiga units.
+constexpr int S3M_PERIOD_UNIT = 16;
+constexpr PlaybackRules TrackerS3m = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UNIT,
+                                      .periodUnit = S3M_PERIOD_UNIT,
+                                      .pansPersist = true,
+                                      .delayRepeatsRow = true,
+                                      .songEndsAtEndMarker = true,
+                                      .st3RetrigModes = true,
+                                      .sharedEffectMemory = true};
+constexpr PlaybackRules TrackerXm = {.delayRepeatsRow = true, .roundedVoiceVolumes = true};
+// Impulse Tracker's Amiga slides keep the same precision (its linear slides have units of their own).
+constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UNIT,
+                                     .periodUnit = S3M_PERIOD_UNIT,
+                                     .delayRepeatsRow = true,
+                                     .samplePanInSampleMode = true};
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 // output thread; each field is one behaviour, so an engine asks one question at one place.
 #pragma once
 
+#include "player/period_tables.h"
+
 #include <cstdint>
 
 struct Module;
@@ -14,18 +16,21 @@ struct Module;
 constexpr uint8_t PROFILE_ORIGINAL = 0;
 constexpr uint8_t PROFILE_TRACKER = 1;
 
+// Every field's default is the original behaviour.
 struct PlaybackRules {
-    int periodClock;          // Hz x quarter-Amiga period: PERIOD_CLOCK, or the PAL Amiga's for MOD
-    bool finetunedPeriods;    // MOD: ProTracker's finetuned periods instead of 8363 / middleCRate
-    int minPeriod, maxPeriod; // MOD: portamento limits, quarter-Amiga periods (0 = the engine's own)
-    bool zeroTickCutAndDelay; // MOD EC0 cuts at once and ED0 plays the note at once
-    bool pansPersist;         // MOD 8xx/E8x, S3M S8x/SAx/Xxx set the channel's pan, kept by later notes
-    bool delayRepeatsRow;     // a pattern delay repeats its own row's tick effects, not the next row's
-    bool samplePanInSampleMode;  // IT: a sample's default pan applies without instruments too
-    bool songEndsAtEndMarker; // S3M: the order list ends at its first 255, not at its last entry
-    bool st3RetrigModes;      // S3M Q modes 6 and 14 scale the volume by 2/3 and 3/2
-    bool roundedVoiceVolumes; // XM: voice volumes rounded, not cut, to the voice's 0..255 steps
-    bool sharedEffectMemory;  // S3M: one parameter memory for D, E, F, I, J, K, L, Q, R and S
+    int periodClock = PERIOD_CLOCK; // Hz x period; the PAL Amiga's for MOD; times periodUnit
+    int periodUnit = 1;             // period units per quarter-Amiga unit: 1, or 16 (S3M; IT Amiga slides)
+    bool finetunedPeriods = false;  // MOD: ProTracker's finetuned periods instead of 8363 / middleCRate
+    int minPeriod = 0;              // MOD: portamento limits in quarter-Amiga periods (0 = the engine's)
+    int maxPeriod = 0;
+    bool zeroTickCutAndDelay = false;  // MOD EC0 cuts at once and ED0 plays the note at once
+    bool pansPersist = false;       // MOD 8xx/E8x, S3M S8x/SAx/Xxx set the channel's pan for later notes
+    bool delayRepeatsRow = false;   // a pattern delay repeats its own row's tick effects, not the next row's
+    bool samplePanInSampleMode = false;  // IT: a sample's default pan applies without instruments too
+    bool songEndsAtEndMarker = false;    // S3M: the order list ends at its first 255, not its last entry
+    bool st3RetrigModes = false;    // S3M Q modes 6 and 14 scale the volume by 2/3 and 3/2
+    bool roundedVoiceVolumes = false;    // XM: voice volumes rounded, not cut, to the voice's 0..255 steps
+    bool sharedEffectMemory = false;     // S3M: one parameter memory for D, E, F, I, J, K, L, Q, R and S
 };
 
 // The rules of each profile for a module format (FORMAT_*).

@@ -2,12 +2,23 @@
 #include "player/s3m_tick.h"
 
 #include "player/format_tick.h"
+#include "player/period_tables.h"
 #include "player/player.h"
 #include "player/profile.h"
 #include "player/tick.h"
 #include "audio/sound_driver.h"
 
 namespace {
+
+// Period of a note (0-based, 12 per octave) for the sample's C-4 rate: the shared table's
+// quarter-Amiga period cut to an integer, or in finer units (periodUnit) as Scream Tracker keeps it.
+int S3mNotePeriod(const Module* module, int note, const SampleRecord* sample)
+{
+    const int unit = Rules(module).periodUnit;
+    if (unit == 1)
+        return NotePeriod(note, sample);
+    return FinePeriod(ClampInt(note, 0, 131), sample->middleCRate, unit);
+}
 
 // A pan command: the link's pan, and where pans persist the channel's, which later notes take.
 void SetS3mPan(const Module* module, ChannelState* channel, VoiceLink* link, int pan)
@@ -85,7 +96,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         break;
     case FX_E:
     case FX_F:
-        LetterPortamentoRow(channel, link, param, cell.effect == FX_E);
+        LetterPortamentoRow(channel, link, param, cell.effect == FX_E, Rules(module).periodUnit);
         break;
     case FX_G:
         if (param)
@@ -211,7 +222,7 @@ void S3mRowChannel(Module* module, int c, ChannelState* channel, const Cell& fil
     if (realNote) {
         if (link == &ScratchLink)
             link = AcquireVoice(module, channel);
-        channel->period = NotePeriod(channel->note, sample);
+        channel->period = S3mNotePeriod(module, channel->note, sample);
         link->pan = Rules(module).pansPersist ? channel->pan : module->channelPan[c];
         if (cell.effect != FX_G && cell.effect != FX_L)
             link->period = channel->period;
@@ -262,6 +273,7 @@ void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& fi
     bool hasVoice = link != &ScratchLink;
     SampleRecord* sample = SampleAt(module, channel->sampleNumber);
     BeginTickLink(link);
+    const int unit = Rules(module).periodUnit;
     uint8_t param = cell.param;
     int x = param >> 4, y = param & 15;
     if (cell.effect == FX_S && x == S_NOTE_DELAY) {
@@ -274,16 +286,16 @@ void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& fi
             break;
         case FX_E:
         case FX_F:
-            LetterPortamentoTick(channel, link, cell.effect == FX_E);
+            LetterPortamentoTick(channel, link, cell.effect == FX_E, unit);
             break;
         case FX_G:
-            ModStyleTonePortamento(channel, link);
+            ModStyleTonePortamento(channel, link, unit);
             break;
         case FX_H:
-            ModStyleVibrato(channel, link, false);
+            ModStyleVibrato(channel, link, false, unit);
             break;
         case FX_U:
-            ModStyleVibrato(channel, link, true);
+            ModStyleVibrato(channel, link, true, unit);
             break;
         case FX_I:
             TremorStep(channel, link);
@@ -291,16 +303,18 @@ void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& fi
         case FX_J:
             if (channel->arpeggioMemory) {
                 int n = ArpeggioSemitones(tick, channel->arpeggioMemory);
-                link->periodDelta = PeriodAt(channel->note + n) - PeriodAt(channel->note);
+                link->periodDelta = unit == 1 ? PeriodAt(channel->note + n) - PeriodAt(channel->note)
+                                              : S3mNotePeriod(module, channel->note + n, sample) -
+                                                    S3mNotePeriod(module, channel->note, sample);
                 link->updateFlags |= LINK_FREQ;
             }
             break;
         case FX_K:
-            ModStyleVibrato(channel, link, false);
+            ModStyleVibrato(channel, link, false, unit);
             TickVolumeSlide(channel, link);
             break;
         case FX_L:
-            ModStyleTonePortamento(channel, link);
+            ModStyleTonePortamento(channel, link, unit);
             TickVolumeSlide(channel, link);
             break;
         case FX_Q:

@@ -1,6 +1,7 @@
 // headless_show.cpp -- the show on the headless backend, paced as a machine that keeps up with it.
 #include "show/headless_show.h"
 
+#include "audio/dsound_output.h"
 #include "framework/framework.h"
 #include "framework/hooks.h"
 #include "framework/paths.h"
@@ -34,7 +35,7 @@ static void AdvanceTo(uint32_t ms)
     uint32_t target = ShowStartMs + ms;
     uint32_t now = HeadlessNow();
     if (target > now)
-        HeadlessAdvance(target - now);
+        MixingAdvance(target - now);
 }
 
 static bool StepDue()

@@ -1,5 +1,6 @@
 // interp_test.cpp -- the interpolating mixers: what they pass unchanged, their headroom and gain,
 // and the ramps that keep note stops and starts free of clicks.
+#include "audio/software_driver.h"
 #include "audio_fixture.h"
 
 #include <gtest/gtest.h>
@@ -147,58 +148,98 @@ int LargestStep(const std::vector<int16_t>& out)
     return largest;
 }
 
-TEST_P(Interp, RampsLeaveNoClickAtANoteStopOrRestart)
+// What the test module's second tick does to its voice.
+enum CutEvent { CUT_STOP, CUT_NEW_SILENT_NOTE, CUT_STOP_TO_IDLE };
+CutEvent Cut = CUT_STOP;
+int TicksRun = 0;
+SampleRecord* SilentNote = nullptr;
+
+void CutOnSecondTick(Module*)
 {
-    // The sine's own largest step from frame to frame, at full volume, is the level a stop or a
-    // new note may not jump by. The note is cut at its peak.
+    if (TicksRun++ != 1)
+        return;
+    if (Cut == CUT_NEW_SILENT_NOTE) {
+        SoftwareDriver.StartVoice(0, SilentNote);
+        return;
+    }
+    SoftwareDriver.StopVoice(0);
+    if (Cut == CUT_STOP_TO_IDLE) {
+        // As the IT engine gives a stopped voice back at once.
+        Voice* v = &VoiceArray.load()[0];
+        VoiceListRemove(v);
+        VoiceListAppend(&IdleVoices, v);
+    }
+}
+
+TEST_P(Interp, RampsLeaveNoClickWhereATickCutsANote)
+{
+    // The sine's own largest step between two frames is the level a cut may not jump by. The
+    // module ticks every 272 frames; its second tick cuts the note on its peak.
     const int ownStep = static_cast<int>(std::ceil(100 * 256 * 2 * 3.14159265358979 / 64)) + 256;
-    enum Event { STOP, RESTART_SILENT, STOP_THEN_IDLE_WAIT };
+    constexpr uint32_t PASS_FRAMES = 300, PASSES = 3;
     struct Case {
         const char* name;
-        Event event;
+        CutEvent event;
         int rampMs;
+        bool waitBetweenPasses;
         bool clicks;
     };
     const Case cases[] = {
-        {"stop, ramped", STOP, 2, false},
-        {"stop, no ramp", STOP, 0, true},
-        {"new silent note, ramped", RESTART_SILENT, 2, false},
-        {"new silent note, no ramp", RESTART_SILENT, 0, true},
-        // A control-thread wait forgets every tail (its samples may be freed): the cut is hard.
-        {"stop, then WaitMixIdle", STOP_THEN_IDLE_WAIT, 2, true},
+        {"stop, ramped", CUT_STOP, 2, false, false},
+        {"stop, no ramp", CUT_STOP, 0, false, true},
+        {"new silent note, ramped", CUT_NEW_SILENT_NOTE, 2, false, false},
+        {"new silent note, no ramp", CUT_NEW_SILENT_NOTE, 0, false, true},
+        {"stop and back to the idle list, ramped", CUT_STOP_TO_IDLE, 2, false, false},
+        // A control-thread wait forgets every tail (its samples may be freed): the fade is cut.
+        {"stop, WaitMixIdle before the fade ends", CUT_STOP, 2, true, true},
     };
+    TestSample sine(Sine(), 8, false, LOOP_FORWARD, 0, 64);
+    TestSample silence(std::vector<int>(64, 0), 8, false, LOOP_FORWARD, 0, 64);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VolumeRampMs = c.rampMs;
-        TestSample sine(Sine(), 8, false, LOOP_FORWARD, 0, 64);
-        TestSample silence(std::vector<int>(64, 0), 8, false, LOOP_FORWARD, 0, 64);
-        VoiceRing list;  // a module's list: tails play only there
-        Voice v;
-        SetUpVoice(v, &sine.rec, 0, 1, 0, 255, 255);
-        VoiceListAppend(&list, &v);
-        std::vector<uint8_t> acc;
-        std::vector<int16_t> before = MixFrames(M(), &list, 16 + 64 * 4, &acc);  // ends on a peak
-        ASSERT_GT(before[before.size() - 2], 90 * 256);
-        if (c.event == RESTART_SILENT) {
-            v.startCount = v.startCount + 1;
-            v.position = 0;
-            v.sample = &silence.rec;
-        } else {
-            v.sample = nullptr;
-            v.position = 0;
+        Cut = c.event;
+        TicksRun = 0;
+        SilentNote = &silence.rec;
+        VoiceListInit(&IdleVoices);
+        ASSERT_EQ(SoftwareDriver.AllocVoices(1), 1);
+        Module* module = NewModule();
+        ASSERT_NE(module, nullptr);
+        module->tickHandler = CutOnSecondTick;
+        module->tickLength = 272 * 4;
+        module->tickCountdown = 0;
+        Voice* v = &VoiceArray.load()[0];
+        VoiceListRemove(v);
+        VoiceListAppend(&module->voices, v);
+        SetUpVoice(*v, &sine.rec, 0, 1, 0, 255, 255);
+        LinkTestModule(module);
+        Mixer = &M();
+        AccumShift = M().accumShift;
+        std::vector<uint8_t> ring(PASS_FRAMES * 8 + 256);
+        std::vector<int16_t> out;
+        for (uint32_t pass = 0; pass < PASSES; ++pass) {
+            if (pass == 1 && c.waitBetweenPasses)
+                WaitMixIdle();
+            std::vector<int16_t> part(PASS_FRAMES * 2);
+            MixPass(ring.data(), PASS_FRAMES * 8);
+            ConvertMix(ring.data(), reinterpret_cast<uint8_t*>(part.data()), PASS_FRAMES * 8);
+            out.insert(out.end(), part.begin(), part.end());
         }
-        if (c.event == STOP_THEN_IDLE_WAIT)
-            WaitMixIdle();
-        std::vector<int16_t> after = MixFrames(M(), &list, 400, &acc);
-        std::vector<int16_t> joined(before.end() - 2, before.end());
-        joined.insert(joined.end(), after.begin(), after.end());
-        const int jump = LargestStep(joined);
+        ASSERT_GT(out[2 * 271], 90 * 256) << "the note is on its peak as the tick cuts it";
+        const std::vector<int16_t> around(out.begin() + 2 * 200, out.end());
+        const int jump = LargestStep(around);
         if (c.clicks)
             EXPECT_GT(jump, ownStep);
         else
             EXPECT_LE(jump, ownStep);
-        EXPECT_EQ(after[after.size() - 2], 0) << "the tail has died away";
+        EXPECT_EQ(out[out.size() - 2], 0) << "the note has died away";
+        UnlinkTestModule(module);
+        VoiceListRemove(v);
+        FreeModule(module);
+        FreeVoiceArray();
     }
+    Mixer = &StandardMixer;
+    AccumShift = 0;
 }
 
 TEST_P(Interp, ANewNoteRisesFromSilenceOverTheRamp)

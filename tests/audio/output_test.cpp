@@ -33,6 +33,10 @@ protected:
         OutputDevice = 0;
         VoiceListInit(&IdleVoices);
         PlayerError = 0;
+        // DirectSound output carries its write offset from one open to the next; each test
+        // starts from a new process's.
+        Resync = true;
+        WriteOffset = 0;
     }
     void TearDown() override
     {

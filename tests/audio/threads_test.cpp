@@ -43,7 +43,14 @@ bool Ticked(const Module* m)
     return false;
 }
 
-class OutputThread : public ::testing::TestWithParam<int> {
+// An output device and the mixer it runs.
+struct ThreadCase {
+    const char* name;
+    int outputType;
+    int mixerChoice;
+};
+
+class OutputThread : public ::testing::TestWithParam<ThreadCase> {
 protected:
     void SetUp() override
     {
@@ -55,7 +62,8 @@ protected:
     {
         CloseOutput();
         HeadlessSetFreeRunning(false);
-        SetOutputType(2);
+        SetOutputType(OUTPUT_DIRECTSOUND);
+        SetMixerChoice(MIXER_CHOICE_AUTO);
         SetBufferMs(40);
         SetLatencyMs(10);
         PlatformSelect(PLATFORM_SDL);
@@ -67,9 +75,10 @@ TEST_P(OutputThread, ModulesComeAndGoWhileTheOutputMixes)
     SKIP_WITHOUT_CORPUS();
     const std::vector<std::string> files = CorpusMods(3);
     ASSERT_FALSE(files.empty()) << "no MOD files in " << ZEPHYRINE_MODULES_DIR;
-    SetOutputType(GetParam());
+    SetOutputType(GetParam().outputType);
     SelectOutputDevice(0);
-    SetMixerChoice(0);
+    // A ramping mixer fades the notes the ticks cut: those tails must never outlive their module.
+    SetMixerChoice(GetParam().mixerChoice);
     SetBufferMs(5);
     SetLatencyMs(5);
     for (int round = 0; round < 6; ++round) {
@@ -98,9 +107,10 @@ TEST_P(OutputThread, ModulesComeAndGoWhileTheOutputMixes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, OutputThread, ::testing::Values(1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == 1 ? "WaveOut" : "DirectSound");
-                         });
+INSTANTIATE_TEST_SUITE_P(Devices, OutputThread,
+                         ::testing::Values(ThreadCase{"WaveOut", OUTPUT_WAVEOUT, MIXER_CHOICE_AUTO},
+                                           ThreadCase{"DirectSound", OUTPUT_DIRECTSOUND, MIXER_CHOICE_AUTO},
+                                           ThreadCase{"DirectSoundSinc", OUTPUT_DIRECTSOUND, MIXER_CHOICE_SINC}),
+                         [](const ::testing::TestParamInfo<ThreadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

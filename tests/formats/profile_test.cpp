@@ -52,11 +52,12 @@ std::vector<uint8_t> ModWith(const std::vector<ModCell>& cells, int finetune = 0
 // ---- S3M and IT with one sample ----
 
 std::vector<uint8_t> S3mWith(const std::vector<std::array<int, 5>>& cells,   // row, channel, note, effect, param
-                             int sampleVolume = 64)
+                             int sampleVolume = 64, uint32_t c4Rate = 8363)
 {
     S3mBuilder s3m;
     S3mSampleDef sample;
     sample.volume = sampleVolume;
+    sample.c2spd = c4Rate;
     sample.length = 5000;
     sample.loopEnd = 5000;
     sample.flags = 1;
@@ -117,7 +118,8 @@ std::vector<uint8_t> XmWith(const std::vector<XmBuilder::CellDef>& cells)
     return xm.Bytes();
 }
 
-std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int flags, int samplePan, int speed)
+std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int flags, int samplePan, int speed,
+                            uint32_t c5 = 8363)
 {
     ItBuilder it;
     it.flags = flags;
@@ -128,6 +130,7 @@ std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int fl
     sample.flags = 1 | 16;
     sample.length = sample.loopEnd = 2000;
     sample.panning = samplePan;
+    sample.c5 = c5;
     sample.data.assign(2000, 1);
     it.samples.push_back(sample);
     it.patterns = {{64, ItBuilder::Pack(64, cells)}};
@@ -205,6 +208,11 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
          4 * 42},
         {"S3M Q mode 14 as Scream Tracker", [] { return S3mWith({{0, 0, S3M_C4, S3M_Q, 0xE1}}, 20); }, 2, Volume,
          4 * 20, 4 * 30},
+        // C-5 of a sample at 10000 Hz should play at 20000 Hz: period 856 x 8363 / 10000 = 715.8,
+        // cut to 715, or 16 times finer, 11453.8 rounded to 11454.
+        {"S3M periods at Scream Tracker's precision",
+         [] { return S3mWith({{0, 0, S3M_C4 + 0x10, NONE, 0}}, 64, 10000); }, 1, Frequency, 14317056 / 715,
+         16 * 14317056 / 11454},
         // Row 1's E00 repeats row 0's D04 as a portamento: C-4's period 1712 goes down by 5 x 16.
         {"S3M effects share one parameter memory",
          [] { return S3mWith({{0, 0, S3M_C4, S3M_D, 0x04}, {1, 0, NONE, S3M_E, 0x00}}); }, 12, Frequency,
@@ -215,6 +223,11 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         {"XM low volumes rounded", [] { return XmWith({{0, 0, XM_C4, 1, 0x11, 0, 0}}); }, 1, Volume, 1, 2},
         {"IT sample pan in sample mode",
          [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 0x80 | 8, 6); }, 1, Pan, 32 * 4, 8 * 4},
+        // Amiga slides, C-5 of a sample at 10000 Hz: period 1712 x 8363 / 10000 = 1431.7 cut to
+        // 1431 (10004 Hz), or 16 times finer, 22907.9 rounded to 22908 (9999 Hz).
+        {"IT Amiga periods at Impulse Tracker's precision",
+         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 10000); }, 1, Frequency, 14317056 / 1431,
+         16 * 14317056 / 22908},
         // Full scale 255 at volume 64; 44 / 64 of it.
         {"IT pattern delay repeats its own row's slide",
          [] {

@@ -1,5 +1,6 @@
-// golden_test.cpp -- golden runs: modplay renders of corpus modules and the show's frames and music,
-// compared block by block with the reviewed digests in tests/golden/expected/.
+// golden_test.cpp -- golden runs: modplay renders of corpus modules and of a stereo-sample module,
+// and the show's frames and music, compared block by block with the reviewed digests in
+// tests/golden/expected/.
 //
 // ZEPHYRINE_GOLDEN_UPDATE=1 (make golden-update) rewrites the digests from this build instead and
 // keeps the renders in <build>/golden/ as references, so that a later mismatch can name the exact
@@ -20,7 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,32 +30,59 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One corpus module's render. Every option is given, so that the tool's defaults may change.
+// One module's render. Every option is given, so that the tool's defaults may change.
 struct ModuleCase {
     const char* name;  // of the golden file and the render
-    const char* file;  // in the corpus
+    const char* file;  // in the corpus, or as the test writes it
     int seconds;
     int rate;          // Hz
     const char* mixer;
     int voices;
+    int gainDb;        // --gain in dB and --ramp in ms, which only the interpolating mixers
+    int rampMs;        // take: NOT_GIVEN for the show's mixers
 };
 
+constexpr int NOT_GIVEN = -100;
+
 const ModuleCase MODULE_CASES[] = {
-    {"mod_mk", "dreamfish-green_beret.mod", 15, 22050, "standard", 4},  // 4-channel "M.K." MOD, vibrato in second 0
-    {"mod_6chn", "starpaws.mod", 15, 44100, "mmx-p5", 6},               // "6CHN" tag, 8-bit on the P5 mixer
-    {"mod_named_xm", "area1-game2.mod", 15, 22050, "mmx-p6", 8},        // an XM behind a .mod name, Amiga periods
-    {"s3m_12ch", "credits.s3m", 15, 22050, "standard", 12},             // twelve-channel S3M
-    {"s3m_48k", "stage4.s3m", 15, 48000, "mmx-p5", 5},                  // S3M at 48 kHz, one voice a channel
-    {"xm_16bit", "strange_fear.xm", 15, 22050, "standard", 16},         // XM with 16-bit samples, standard mixer
-    {"xm_envelopes", "cerror-bobmberclone.xm", 15, 44100, "mmx-p6", 28},  // volume and panning envelopes
-    {"xm_pingpong", "flobopuyo_game1.xm", 15, 22050, "mmx-p5", 16},     // ping-pong loop, a 16-bit sample on P5
-    {"xm_amiga", "slice_me_nice.xm", 15, 22050, "auto", 16},            // Amiga frequency table; the auto choice
-    {"it_note_off", "pingus-4.it", 15, 22050, "standard", 32},          // new note: note off; duplicates fade
-    {"it_few_voices", "pingus-4.it", 15, 22050, "mmx-p6", 8},           // background notes with too few voices
-    {"it_note_fade", "gd-ite.it", 15, 44100, "mmx-p6", 64},             // new note: note fade, same-instrument check
-    {"it_envelopes", "gd-myla.it", 15, 22050, "mmx-p5", 64},            // envelopes, compressed, ping-pong 8-bit
-    {"it_16bit", "biniax_common00.it", 15, 44100, "mmx-p6", 64},        // 16-bit samples, ping-pong 16-bit loop
-    {"it_sample_mode", "gd-matth.it", 15, 8000, "standard", 16},        // IT without instruments, lowest rate
+    // 4-channel "M.K." MOD, vibrato in second 0
+    {"mod_mk", "dreamfish-green_beret.mod", 15, 22050, "standard", 4, NOT_GIVEN, NOT_GIVEN},
+    // "6CHN" tag, 8-bit on the P5 mixer
+    {"mod_6chn", "starpaws.mod", 15, 44100, "mmx-p5", 6, NOT_GIVEN, NOT_GIVEN},
+    // an XM behind a .mod name, Amiga periods
+    {"mod_named_xm", "area1-game2.mod", 15, 22050, "mmx-p6", 8, NOT_GIVEN, NOT_GIVEN},
+    // twelve-channel S3M
+    {"s3m_12ch", "credits.s3m", 15, 22050, "standard", 12, NOT_GIVEN, NOT_GIVEN},
+    // S3M at 48 kHz, one voice a channel
+    {"s3m_48k", "stage4.s3m", 15, 48000, "mmx-p5", 5, NOT_GIVEN, NOT_GIVEN},
+    // XM with 16-bit samples, standard mixer
+    {"xm_16bit", "strange_fear.xm", 15, 22050, "standard", 16, NOT_GIVEN, NOT_GIVEN},
+    // volume and panning envelopes
+    {"xm_envelopes", "cerror-bobmberclone.xm", 15, 44100, "mmx-p6", 28, NOT_GIVEN, NOT_GIVEN},
+    // ping-pong loop, a 16-bit sample on P5
+    {"xm_pingpong", "flobopuyo_game1.xm", 15, 22050, "mmx-p5", 16, NOT_GIVEN, NOT_GIVEN},
+    // Amiga frequency table; the auto choice
+    {"xm_amiga", "slice_me_nice.xm", 15, 22050, "auto", 16, NOT_GIVEN, NOT_GIVEN},
+    // new note: note off; duplicates fade
+    {"it_note_off", "pingus-4.it", 15, 22050, "standard", 32, NOT_GIVEN, NOT_GIVEN},
+    // background notes with too few voices
+    {"it_few_voices", "pingus-4.it", 15, 22050, "mmx-p6", 8, NOT_GIVEN, NOT_GIVEN},
+    // new note: note fade, same-instrument check
+    {"it_note_fade", "gd-ite.it", 15, 44100, "mmx-p6", 64, NOT_GIVEN, NOT_GIVEN},
+    // envelopes, compressed, ping-pong 8-bit
+    {"it_envelopes", "gd-myla.it", 15, 22050, "mmx-p5", 64, NOT_GIVEN, NOT_GIVEN},
+    // 16-bit samples, ping-pong 16-bit loop
+    {"it_16bit", "biniax_common00.it", 15, 44100, "mmx-p6", 64, NOT_GIVEN, NOT_GIVEN},
+    // IT without instruments, lowest rate
+    {"it_sample_mode", "gd-matth.it", 15, 8000, "standard", 16, NOT_GIVEN, NOT_GIVEN},
+    // modplay's own sound: sinc, ramped
+    {"mod_sinc", "dreamfish-green_beret.mod", 15, 48000, "sinc", 4, 0, 2},
+    // linear interpolation
+    {"s3m_linear", "credits.s3m", 15, 44100, "linear", 12, 0, 2},
+    // cubic, 16-bit samples, a gain
+    {"xm_cubic", "strange_fear.xm", 15, 48000, "cubic", 16, -6, 2},
+    // nearest frame, no volume ramp
+    {"it_nearest", "gd-myla.it", 15, 22050, "nearest", 64, 0, 0},
 };
 
 // The show: the step counter's frames, two in each kind of part (the first one of its kind),
@@ -266,8 +293,10 @@ std::string StepName(int step)
 void RenderModule(const ModuleCase& c, const fs::path& dir, const fs::path& module)
 {
     const std::string wav = std::string(c.name) + ".wav";
-    std::vector<std::string> options = {"--seconds", std::to_string(c.seconds), "--rate", std::to_string(c.rate),
-                                        "--mixer", c.mixer, "--voices", std::to_string(c.voices)};
+    std::vector<std::string> options = {"--profile", "original", "--seconds", std::to_string(c.seconds), "--rate",
+                                        std::to_string(c.rate), "--mixer", c.mixer, "--voices", std::to_string(c.voices)};
+    if (c.gainDb != NOT_GIVEN)
+        options.insert(options.end(), {"--gain", std::to_string(c.gainDb), "--ramp", std::to_string(c.rampMs)});
     std::vector<std::string> argv = {(BINARY_DIR / "modplay").string(), "--render", wav};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back(module.string());
@@ -337,9 +366,11 @@ std::vector<uint8_t> StereoSampleModule()
 TEST(GoldenRuns, StereoSamples)
 {
     const ModuleCase cases[] = {
-        {"it_stereo_standard", "stereo.it", 6, 22050, "standard", 4},  // each mixer's stereo 8- and 16-bit
-        {"it_stereo_mmx_p5", "stereo.it", 6, 22050, "mmx-p5", 4},      // loops, forward and ping-pong
-        {"it_stereo_mmx_p6", "stereo.it", 6, 44100, "mmx-p6", 4},
+        // Each mixer family's stereo 8- and 16-bit loops, forward and ping-pong.
+        {"it_stereo_standard", "stereo.it", 6, 22050, "standard", 4, NOT_GIVEN, NOT_GIVEN},
+        {"it_stereo_mmx_p5", "stereo.it", 6, 22050, "mmx-p5", 4, NOT_GIVEN, NOT_GIVEN},
+        {"it_stereo_mmx_p6", "stereo.it", 6, 44100, "mmx-p6", 4, NOT_GIVEN, NOT_GIVEN},
+        {"it_stereo_sinc", "stereo.it", 6, 48000, "sinc", 4, 0, 2},
     };
     const std::vector<uint8_t> module = StereoSampleModule();
     for (const ModuleCase& c : cases) {

@@ -52,7 +52,8 @@ TEST(Modplay, UsageErrorsExitWith2)
         "--rate 100 x.mod",
         "--seconds 0 x.mod",
         "--frobnicate x.mod",
-        "a.mod b.mod",
+        "-o out.wav a.mod b.mod",             // a render takes one file
+        "-o out.wav --loop forever a.mod",
     };
     for (const char* args : cases) {
         ModplayRun run = Modplay(args);

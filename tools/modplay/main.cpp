@@ -1,8 +1,13 @@
-// main.cpp -- modplay: plays a module file, renders it offline to a WAV file, or describes it.
+// main.cpp -- modplay: plays module files one after the other, renders one offline to a WAV file,
+// or describes modules.
 #include "module_info.h"
 #include "render_settings.h"
-#include "wav_writer.h"
 
+#include "common/safe_files.h"
+#include "common/version.h"
+#include "common/wav_file.h"
+
+#include "audio/dsound_output.h"
 #include "audio/software_driver.h"
 #include "audio/sound_driver.h"
 #include "platform/clock.h"
@@ -12,49 +17,72 @@
 #include "platform/platform.h"
 #include "player/player.h"
 #include "player/profile.h"
+#include "player/song_length.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 enum Mode { MODE_PLAY, MODE_RENDER, MODE_INFO };
 
+// Exit codes: 1 a file or the device failed, 2 the command line or a refused output.
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+
+// --loop forever.
+constexpr int LOOP_FOREVER = -1;
+
 struct Options {
     Mode mode = MODE_PLAY;
-    const char* file = nullptr;
-    const char* output = nullptr;  // --render target
-    int seconds = 60;              // --render length
+    std::vector<std::string> files;
+    std::string output;            // --render / -o target, "-" for standard output
+    int seconds = 0;               // --render length; 0 = the song's length
+    int loops = 0;                 // repeats after the first pass, or LOOP_FOREVER
     int rate = 48000;              // Hz
     int voices = 0;                // 0 = enough for the module
     int mixer = MIXER_CHOICE_SINC; // MixerChoice
     double gainDb = 0;             // --gain, on top of the interpolating mixers' pre-amplification
     int rampMs = 2;                // --ramp, the interpolating mixers' ramp length
     bool waveOut = false;          // WaveOut instead of DirectSound
-    int profile = PROFILE_ORIGINAL;  // playback profile (player/profile.h)
+    bool force = false;            // an existing output may be replaced
+    int profile = PROFILE_TRACKER;   // playback profile (player/profile.h)
+    bool mixerGiven = false;         // --mixer and --rate given: --profile original keeps them
+    bool rateGiven = false;
 };
-
 
 void Usage(std::FILE* out)
 {
     std::fprintf(out,
-                 "usage: modplay [options] FILE                 play through the sound device\n"
-                 "       modplay --render OUT.wav [options] FILE  render offline to a WAV file\n"
-                 "       modplay --info FILE                    describe the module\n"
+                 "usage: modplay [options] FILE...               play the files one after the other\n"
+                 "       modplay -o OUT.wav [options] FILE       render one file offline to a WAV file\n"
+                 "       modplay --render OUT.wav [options] FILE (the same)\n"
+                 "       modplay --info FILE...                  describe the modules\n"
                  "options:\n"
-                 "  --seconds N     length of a render in seconds (default 60)\n"
-                 "  --rate HZ       mixing rate, 8000 to 192000 (default 48000; the show mixes at 22050)\n"
-                 "  --voices N      voices to mix, 1 to 256 (default: enough for the module)\n"
-                 "  --mixer NAME    auto, standard, mmx-p5, mmx-p6 (the show's), nearest, linear, cubic or sinc\n"
-                 "                  (default sinc)\n"
-                 "  --gain DB       output gain of nearest, linear, cubic and sinc, -48 to 48 dB (default 0)\n"
-                 "  --ramp MS       their volume ramp, 0 (none) to 10 ms (default 2)\n"
-                 "  --waveout       play through the WaveOut device instead of DirectSound\n"
-                 "  --profile NAME  original (the show's sound) or tracker (as each format's tracker)\n"
-                 "keys while playing: Space pause, n/p next/previous order, q or Escape quit\n");
+                 "  -o, --render OUT  the WAV file to write (\"-\": standard output); RF64 past 4 GiB\n"
+                 "  --force           overwrite an existing output file\n"
+                 "  --seconds N       render exactly N seconds (default: the song's length, one pass)\n"
+                 "  --loop N          repeat the song N more times; \"forever\" when playing (default 0)\n"
+                 "  --rate HZ         mixing rate, 8000 to 192000 (default 48000; the show mixes at 22050)\n"
+                 "  --voices N        voices to mix, 1 to 256 (default: enough for the module)\n"
+                 "  --mixer NAME      auto, standard, mmx-p5, mmx-p6 (the show's), nearest, linear, cubic\n"
+                 "                    or sinc (default sinc)\n"
+                 "  --gain DB         output gain of nearest, linear, cubic and sinc, -48 to 48 dB (default 0)\n"
+                 "  --ramp MS         their volume ramp, 0 (none) to 10 ms (default 2)\n"
+                 "  --waveout         mix for the WaveOut device instead of DirectSound\n"
+                 "  --profile NAME    tracker (as each format's tracker, the default) or original (the\n"
+                 "                    show's sound: with it --mixer and --rate default to auto and 22050)\n"
+                 "  --version         print the version and exit\n"
+                 "  -h, --help        print this help and exit\n"
+                 "  --                end of options: what follows are file names\n"
+                 "A song ends where it comes back to an order it has already played.\n"
+                 "keys while playing: Space pause, n/p next/previous order (and file at the ends),\n"
+                 "q or Escape quit; Ctrl-C stops (exit 130)\n");
 }
 
 bool ParseInt(const char* text, int low, int high, int* value)
@@ -67,82 +95,100 @@ bool ParseInt(const char* text, int low, int high, int* value)
     return true;
 }
 
-// Returns 0 when the options are good, else the exit code for a usage error.
+int UsageError(const char* message, const char* value = "")
+{
+    std::fprintf(stderr, "modplay: ");
+    std::fprintf(stderr, message, value);
+    std::fprintf(stderr, "\n(modplay --help lists the options)\n");
+    return EXIT_USAGE;
+}
+
+// Returns 0 when the options are good, -1 when they asked for help or the version (printed),
+// else the exit code for a usage error.
 int ParseOptions(int argc, char** argv, Options* options)
 {
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
+        const bool hasValue = i + 1 < argc;
+        if (optionsEnded || arg[0] != '-' || !std::strcmp(arg, "-")) {
+            options->files.push_back(arg);
+        } else if (!std::strcmp(arg, "--")) {
+            optionsEnded = true;
+        } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
             Usage(stdout);
-            std::exit(0);
+            return -1;
+        } else if (!std::strcmp(arg, "--version")) {
+            std::printf("modplay (Zephyrine) %s\n", ZEPHYRINE_VERSION);
+            return -1;
         } else if (!std::strcmp(arg, "--info")) {
             options->mode = MODE_INFO;
         } else if (!std::strcmp(arg, "--waveout")) {
             options->waveOut = true;
-        } else if (!std::strcmp(arg, "--render") && hasValue) {
+        } else if (!std::strcmp(arg, "--force")) {
+            options->force = true;
+        } else if (!std::strcmp(arg, "--render") || !std::strcmp(arg, "-o")) {
+            if (!hasValue)
+                return UsageError("%s wants the name of the WAV file to write", arg);
             options->mode = MODE_RENDER;
             options->output = argv[++i];
-        } else if (!std::strcmp(arg, "--seconds") && hasValue) {
-            if (!ParseInt(argv[++i], 1, 24 * 3600, &options->seconds)) {
-                std::fprintf(stderr, "modplay: --seconds wants a number of seconds from 1 to 86400\n");
-                return 2;
+        } else if (!std::strcmp(arg, "--seconds")) {
+            if (!hasValue || !ParseInt(argv[++i], 1, 24 * 3600, &options->seconds))
+                return UsageError("--seconds wants a number of seconds from 1 to 86400");
+        } else if (!std::strcmp(arg, "--loop")) {
+            if (hasValue && !std::strcmp(argv[i + 1], "forever")) {
+                options->loops = LOOP_FOREVER;
+                ++i;
+            } else if (!hasValue || !ParseInt(argv[++i], 0, 1000, &options->loops)) {
+                return UsageError("--loop wants a count from 0 to 1000, or \"forever\"");
             }
-        } else if (!std::strcmp(arg, "--rate") && hasValue) {
-            if (!ParseInt(argv[++i], 8000, 192000, &options->rate)) {
-                std::fprintf(stderr, "modplay: --rate wants a rate from 8000 to 192000 Hz\n");
-                return 2;
-            }
-        } else if (!std::strcmp(arg, "--voices") && hasValue) {
-            if (!ParseInt(argv[++i], 1, 256, &options->voices)) {
-                std::fprintf(stderr, "modplay: --voices wants a count from 1 to 256\n");
-                return 2;
-            }
-        } else if (!std::strcmp(arg, "--mixer") && hasValue) {
-            const char* name = argv[++i];
+        } else if (!std::strcmp(arg, "--rate")) {
+            options->rateGiven = true;
+            if (!hasValue || !ParseInt(argv[++i], 8000, 192000, &options->rate))
+                return UsageError("--rate wants a rate from 8000 to 192000 Hz");
+        } else if (!std::strcmp(arg, "--voices")) {
+            if (!hasValue || !ParseInt(argv[++i], 1, 256, &options->voices))
+                return UsageError("--voices wants a count from 1 to 256");
+        } else if (!std::strcmp(arg, "--mixer")) {
+            const char* name = hasValue ? argv[++i] : "";
+            options->mixerGiven = true;
             options->mixer = MixerChoiceByName(name);
-            if (options->mixer < 0) {
-                std::fprintf(stderr,
-                             "modplay: unknown mixer \"%s\" (auto, standard, mmx-p5, mmx-p6, nearest, linear, "
-                             "cubic, sinc)\n",
-                             name);
-                return 2;
-            }
-        } else if (!std::strcmp(arg, "--gain") && hasValue) {
+            if (options->mixer < 0)
+                return UsageError("unknown mixer \"%s\" (auto, standard, mmx-p5, mmx-p6, nearest, linear, cubic, sinc)",
+                                  name);
+        } else if (!std::strcmp(arg, "--gain")) {
             char* end = nullptr;
-            const char* text = argv[++i];
+            const char* text = hasValue ? argv[++i] : "";
             options->gainDb = std::strtod(text, &end);
-            if (!*text || *end || !(options->gainDb >= -48 && options->gainDb <= 48)) {
-                std::fprintf(stderr, "modplay: --gain wants a gain from -48 to 48 dB\n");
-                return 2;
-            }
-        } else if (!std::strcmp(arg, "--ramp") && hasValue) {
-            if (!ParseInt(argv[++i], 0, 10, &options->rampMs)) {
-                std::fprintf(stderr, "modplay: --ramp wants a ramp length from 0 to 10 ms\n");
-                return 2;
-            }
-        } else if (!std::strcmp(arg, "--profile") && hasValue) {
-            const char* name = argv[++i];
-            if (!std::strcmp(name, "original") || !std::strcmp(name, "tracker")) {
+            if (!*text || *end || !(options->gainDb >= -48 && options->gainDb <= 48))
+                return UsageError("--gain wants a gain from -48 to 48 dB");
+        } else if (!std::strcmp(arg, "--ramp")) {
+            if (!hasValue || !ParseInt(argv[++i], 0, 10, &options->rampMs))
+                return UsageError("--ramp wants a ramp length from 0 to 10 ms");
+        } else if (!std::strcmp(arg, "--profile")) {
+            const char* name = hasValue ? argv[++i] : "";
+            if (!std::strcmp(name, "original") || !std::strcmp(name, "tracker"))
                 options->profile = !std::strcmp(name, "tracker") ? PROFILE_TRACKER : PROFILE_ORIGINAL;
-            } else {
-                std::fprintf(stderr, "modplay: unknown profile \"%s\" (original, tracker)\n", name);
-                return 2;
-            }
-        } else if (arg[0] == '-' && arg[1]) {
-            std::fprintf(stderr, "modplay: unknown or incomplete option \"%s\"\n", arg);
-            Usage(stderr);
-            return 2;
-        } else if (!options->file) {
-            options->file = arg;
+            else
+                return UsageError("unknown profile \"%s\" (original, tracker)", name);
         } else {
-            std::fprintf(stderr, "modplay: only one module file, please\n");
-            return 2;
+            return UsageError("unknown option \"%s\"", arg);
         }
     }
-    if (!options->file) {
-        Usage(stderr);
-        return 2;
+    if (options->files.empty())
+        return UsageError("no module file named");
+    // The show's sound: its mixer at its rate, unless asked otherwise.
+    if (options->profile == PROFILE_ORIGINAL) {
+        if (!options->mixerGiven)
+            options->mixer = MIXER_CHOICE_AUTO;
+        if (!options->rateGiven)
+            options->rate = 22050;
+    }
+    if (options->mode == MODE_RENDER) {
+        if (options->files.size() != 1)
+            return UsageError("a render takes one module file");
+        if (options->loops == LOOP_FOREVER)
+            return UsageError("a render cannot loop forever; give --loop a count or --seconds a length");
     }
     return 0;
 }
@@ -161,25 +207,41 @@ int VoicesFor(const Module* module)
     return voices > 256 ? 256 : voices;
 }
 
-Module* Load(const char* file, int profile)
+// Checks the file, then loads it to play with profile; null with the reason printed.
+Module* Load(const std::string& file, int profile)
 {
-    Module* module = LoadModule(file);
+    const std::string problem = CheckInput(file);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "modplay: %s\n", problem.c_str());
+        return nullptr;
+    }
+    Module* module = LoadModule(file.c_str());
     if (!module)
-        std::fprintf(stderr, "modplay: %s: %s\n", file, LoadStatusText(LoadStatus));
-    SetPlaybackProfile(module, profile);
+        std::fprintf(stderr, "modplay: %s: %s\n", file.c_str(), LoadStatusText(LoadStatus));
+    else
+        SetPlaybackProfile(module, profile);
     return module;
+}
+
+const char* MixerName(int choice)
+{
+    for (const MixerChoiceName* n = MIXER_CHOICE_NAMES; n->name; ++n)
+        if (n->choice == choice)
+            return n->name;
+    return "auto";
+}
+
+bool Interpolating(int choice)
+{
+    return choice >= MIXER_CHOICE_NEAREST && choice <= MIXER_CHOICE_SINC;
 }
 
 // How the module would play with these options: the mixer, rate and levels.
 void PrintMixing(const Options& options, const Module* module)
 {
-    const char* name = "auto";
-    for (const MixerChoiceName* n = MIXER_CHOICE_NAMES; n->name; ++n)
-        if (n->choice == options.mixer)
-            name = n->name;
-    const bool headroom = options.mixer >= MIXER_CHOICE_NEAREST && options.mixer <= MIXER_CHOICE_SINC;
-    std::printf("mixer: %s at %d Hz", name, options.rate);
-    if (headroom)
+    std::printf("profile: %s; mixer: %s at %d Hz", options.profile == PROFILE_TRACKER ? "tracker" : "original",
+                MixerName(options.mixer), options.rate);
+    if (Interpolating(options.mixer))
         std::printf(", headroom for %d channels, gain %+.1f dB, ramp %d ms", module->channelCount, options.gainDb,
                     options.rampMs);
     std::printf("\n");
@@ -187,13 +249,20 @@ void PrintMixing(const Options& options, const Module* module)
 
 int Info(const Options& options)
 {
-    Module* module = Load(options.file, options.profile);
-    if (!module)
-        return 1;
-    PrintMixing(options, module);
-    PrintModuleInfo(options.file, module);
-    FreeModule(module);
-    return 0;
+    int status = 0;
+    for (size_t i = 0; i < options.files.size(); ++i) {
+        Module* module = Load(options.files[i], options.profile);
+        if (!module) {
+            status = EXIT_FAILED;
+            continue;
+        }
+        if (i > 0)
+            std::printf("\n");
+        PrintMixing(options, module);
+        PrintModuleInfo(options.files[i].c_str(), module);
+        FreeModule(module);
+    }
+    return status;
 }
 
 void ApplySettings(const Options& options, int bufferMs, int latencyMs)
@@ -210,18 +279,7 @@ void ApplySettings(const Options& options, int bufferMs, int latencyMs)
 // then the user's gain.
 void ApplyLevels(const Options& options, const Module* module)
 {
-    const bool headroom = options.mixer >= MIXER_CHOICE_NEAREST && options.mixer <= MIXER_CHOICE_SINC;
-    SetMixLevels(headroom ? module->channelCount : 0, options.gainDb);
-}
-
-bool Open(const Options& options, const Module* module)
-{
-    ApplyLevels(options, module);
-    int voices = options.voices ? options.voices : VoicesFor(module);
-    if (OpenOutput(options.rate, voices))
-        return true;
-    std::fprintf(stderr, "modplay: cannot open the sound output (error %d)\n", PlayerError);
-    return false;
+    SetMixLevels(Interpolating(options.mixer) ? module->channelCount : 0, options.gainDb);
 }
 
 void DrawProgress(double done)
@@ -233,24 +291,57 @@ void DrawProgress(double done)
     std::fprintf(stderr, "\r[%s] %3d%%", bar.c_str(), static_cast<int>(done * 100 + 0.5));
 }
 
+// Frames of the render: --seconds exactly, else the song's passes as the player plays them.
+uint64_t RenderFrames(const Options& options, const std::string& file)
+{
+    if (options.seconds > 0)
+        return static_cast<uint64_t>(options.seconds) * static_cast<uint64_t>(options.rate);
+    // A copy of its own, so that the module rendered starts from the state the loader left.
+    Module* copy = LoadModule(file.c_str());
+    if (copy)
+        SetPlaybackProfile(copy, options.profile);
+    const uint64_t frames = SongFrames(copy, options.rate, options.loops + 1);
+    FreeModule(copy);
+    return frames;
+}
+
 int Render(const Options& options)
 {
+    const std::string& file = options.files[0];
+    const std::string problem = CheckOutput(options.output, {file}, options.force);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "modplay: %s\n", problem.c_str());
+        return EXIT_USAGE;
+    }
+    if (options.output == "-" && isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr, "modplay: standard output is a terminal; redirect it or name a file with -o\n");
+        return EXIT_USAGE;
+    }
+    InstallStopSignals();
     PlatformSelect(PLATFORM_HEADLESS);
     HeadlessAudioReset();
     ApplySettings(options, RENDER_BUFFER_MS, RENDER_LATENCY_MS);
-    Module* module = Load(options.file, options.profile);
+    OfflineMixing = true;
+    Module* module = Load(file, options.profile);
     if (!module)
-        return 1;
+        return EXIT_FAILED;
+    const uint64_t total = RenderFrames(options, file) * 4;
+    OutputFile output;
     WavWriter wav;
-    if (!WavOpen(&wav, options.output, options.rate, 2)) {
-        std::fprintf(stderr, "modplay: cannot create %s\n", options.output);
+    std::string error;
+    if (!OutputOpen(&output, options.output, &error, "")) {
+        std::fprintf(stderr, "modplay: %s\n", error.c_str());
         FreeModule(module);
-        return 1;
+        return EXIT_FAILED;
     }
-    if (!Open(options, module)) {
-        WavClose(&wav);
-        FreeModule(module);
-        return 1;
+    bool ok = WavBegin(&wav, output.file, options.rate, 2, total);
+    if (!ok)
+        error = WriteError(options.output);
+    int voices = options.voices ? options.voices : VoicesFor(module);
+    ApplyLevels(options, module);
+    if (ok && !OpenOutput(options.rate, voices)) {
+        error = "cannot open the mixing output (error " + std::to_string(PlayerError) + ")";
+        ok = false;
     }
     HeadlessRecordAudio(true);
     PlayModule(module);
@@ -259,13 +350,10 @@ int Render(const Options& options)
     // wave-output queue. The recording starts with them; the render leaves them out and begins
     // with the module's first frame.
     size_t lead = static_cast<size_t>(options.waveOut ? 8 : 1) * static_cast<size_t>(BytesPerBlock);
-
-    const uint64_t total = static_cast<uint64_t>(options.seconds) * options.rate * 4;
     uint64_t written = 0;
-    bool progress = ConsoleIsTerminal();
-    bool ok = true;
-    while (written < total && ok) {
-        HeadlessAdvance(RENDER_STEP_MS);
+    const bool progress = ConsoleIsTerminal();
+    while (ok && written < total && !StopSignal()) {
+        MixingAdvance(RENDER_STEP_MS);
         std::vector<uint8_t> played = HeadlessTakePlayedAudio();
         const size_t skipped = played.size() < lead ? played.size() : lead;
         lead -= skipped;
@@ -273,19 +361,31 @@ int Render(const Options& options)
         if (take > total - written)
             take = static_cast<size_t>(total - written);
         ok = WavWrite(&wav, played.data() + skipped, take);
+        if (!ok)
+            error = WriteError(options.output);
         written += take;
         if (progress)
-            DrawProgress(static_cast<double>(written) / static_cast<double>(total));
+            DrawProgress(total ? static_cast<double>(written) / static_cast<double>(total) : 1.0);
     }
     if (progress)
         std::fputc('\n', stderr);
     HeadlessRecordAudio(false);
     FreeModule(module);
     CloseOutput();
-    ok = WavClose(&wav) && ok;
+    if (const int signal = StopSignal()) {
+        OutputDiscard(&output);
+        return 128 + signal;
+    }
+    if (ok && !WavFinish(&wav)) {
+        error = WriteError(options.output);
+        ok = false;
+    }
+    if (ok && !OutputCommit(&output, &error))
+        ok = false;
     if (!ok) {
-        std::fprintf(stderr, "modplay: cannot write %s\n", options.output);
-        return 1;
+        OutputDiscard(&output);
+        std::fprintf(stderr, "modplay: %s\n", error.c_str());
+        return EXIT_FAILED;
     }
     return 0;
 }
@@ -301,51 +401,135 @@ void DrawStatus(const Module* module, DWORD elapsedMs, bool paused)
                  seconds % 60, paused ? " [paused]" : "");
 }
 
-int Play(const Options& options)
+// Runs f with standard error sent to /dev/null: the sound libraries' own complaints about a
+// missing device say nothing the one line modplay prints does not.
+template <typename F>
+auto Quietly(F f)
 {
-    PlatformSelect(PLATFORM_SDL);
-    ApplySettings(options, options.waveOut ? 40 : 30, 35);
-    Module* module = Load(options.file, options.profile);
-    if (!module)
-        return 1;
-    if (!Open(options, module)) {
-        FreeModule(module);
-        return 1;
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null >= 0)
+        dup2(null, STDERR_FILENO);
+    auto result = f();
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
     }
-    std::fprintf(stderr, "%s: %s, %d channels\n%s\n", options.file,
-                 Printable(module->title, sizeof module->title).c_str(), module->channelCount,
-                 DriverDescription);
+    if (null >= 0)
+        close(null);
+    return result;
+}
+
+void NoDevice()
+{
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (driver && *driver)
+        std::fprintf(stderr, "modplay: sound driver \"%s\" (SDL_AUDIODRIVER) is not available\n", driver);
+    else
+        std::fprintf(stderr, "modplay: no sound device; use --render, or set SDL_AUDIODRIVER\n");
+}
+
+enum PlayEnd { PLAY_NEXT, PLAY_PREVIOUS, PLAY_QUIT, PLAY_NO_DEVICE, PLAY_FAILED };
+
+PlayEnd PlayOne(const Options& options, size_t index)
+{
+    const std::string& file = options.files[index];
+    Module* module = Load(file, options.profile);
+    if (!module)
+        return PLAY_FAILED;
+    const int voices = options.voices ? options.voices : VoicesFor(module);
+    const bool opened = Quietly([&] {
+        ApplySettings(options, options.waveOut ? 40 : 30, 35);
+        ApplyLevels(options, module);
+        return OutputType != 0 && OpenOutput(options.rate, voices);
+    });
+    if (!opened) {
+        FreeModule(module);
+        return PLAY_NO_DEVICE;
+    }
+    const bool terminal = ConsoleIsTerminal();
+    const std::string title = Printable(module->title, sizeof module->title);
+    std::fprintf(stderr, "%s%s: %s%s%d channels\n", terminal ? "" : "playing ", file.c_str(), title.c_str(),
+                 title.empty() ? "" : ", ", module->channelCount);
+    if (terminal)
+        std::fprintf(stderr, "output: the default sound device, %d Hz 16-bit stereo, %s mixer, %d voices\n",
+                     MixRate, MixerName(options.mixer), voices);
     PlayModule(module);
-    ConsoleBegin();
     DWORD last = GetTickCount();
     DWORD elapsed = 0;
     bool paused = false;
+    PlayEnd end = PLAY_NEXT;
     bool running = true;
+    SongPass pass;
+    int passesLeft = options.loops;
     while (running && !ConsoleInterrupted()) {
-        for (int key = ConsoleReadKey(); key >= 0; key = ConsoleReadKey()) {
+        for (int key = ConsoleReadKey(); key >= 0 && running; key = ConsoleReadKey()) {
             if (key == 'q' || key == 'Q' || key == CONSOLE_ESCAPE) {
+                end = PLAY_QUIT;
                 running = false;
             } else if (key == ' ') {
                 paused = !paused;
                 module->paused = paused ? 1 : 0;
-            } else if (key == 'n' || key == 'N') {
-                JumpToOrder(module, module->orderPos + 1);
-            } else if (key == 'p' || key == 'P') {
-                JumpToOrder(module, module->orderPos - 1);
+            } else if (key == 'n' || key == 'N' || key == 'p' || key == 'P') {
+                const bool forward = key == 'n' || key == 'N';
+                const int order = module->orderPos + (forward ? 1 : -1);
+                if (order >= module->songLength || (order < 0 && index > 0)) {
+                    end = forward ? PLAY_NEXT : PLAY_PREVIOUS;
+                    running = false;
+                } else {
+                    JumpToOrder(module, order);
+                    pass = SongPass();
+                }
             }
+        }
+        if (running && SongPassEnded(&pass, module)) {
+            if (passesLeft == 0)
+                running = false;
+            else if (passesLeft > 0)
+                --passesLeft;
         }
         DWORD now = GetTickCount();
         if (!paused)
             elapsed += now - last;
         last = now;
-        DrawStatus(module, elapsed, paused);
-        Sleep(50);
+        if (terminal)
+            DrawStatus(module, elapsed, paused);
+        if (running)
+            Sleep(50);
     }
-    ConsoleEnd();
-    std::fputc('\n', stderr);
+    if (terminal)
+        std::fputc('\n', stderr);
     FreeModule(module);
     CloseOutput();
-    return 0;
+    return end;
+}
+
+int Play(const Options& options)
+{
+    PlatformSelect(PLATFORM_SDL);
+    ConsoleBegin();
+    int status = 0;
+    for (size_t index = 0; index < options.files.size() && !ConsoleInterrupted();) {
+        const PlayEnd end = PlayOne(options, index);
+        if (end == PLAY_NO_DEVICE) {
+            NoDevice();
+            status = EXIT_FAILED;
+            break;
+        }
+        if (end == PLAY_FAILED)
+            status = EXIT_FAILED;
+        if (end == PLAY_QUIT)
+            break;
+        if (end == PLAY_PREVIOUS && index > 0)
+            --index;
+        else
+            ++index;
+    }
+    ConsoleEnd();
+    if (const int signal = ConsoleInterruptSignal())
+        return 128 + signal;
+    return status;
 }
 
 }  // namespace
@@ -354,7 +538,7 @@ int main(int argc, char** argv)
 {
     Options options;
     if (int status = ParseOptions(argc, argv, &options))
-        return status;
+        return status < 0 ? 0 : status;
     switch (options.mode) {
     case MODE_INFO: return Info(options);
     case MODE_RENDER: return Render(options);

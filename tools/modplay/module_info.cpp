@@ -48,11 +48,13 @@ const char* LoopName(const SampleRecord* s)
     return "none";
 }
 
-const char* SampleHeading = "    #  Name                           Length    Start   Length  Loop      Vol   Rate\n";
+// One heading per column of PrintSample's lines, each over its column.
+const char* SampleHeading =
+    "    #  Name                           Length LoopStart  LoopLen  Loop      Vol   Rate      Bits   Channels\n";
 
 void PrintSample(int number, const SampleRecord* s)
 {
-    std::printf("  %3d  %-28s %8u %8u %8u  %-9s %3d %6u Hz  %2d-bit %s\n", number,
+    std::printf("  %3d  %-28s %8u  %8u %8u  %-9s %3d %6u Hz  %2d-bit %s\n", number,
                 Printable(s->name, sizeof s->name).c_str(), s->length, s->loopStart, s->loopLength,
                 LoopName(s), s->volume, s->middleCRate, s->bits,
                 s->channelMode == SAMPLE_MONO ? "mono" : "stereo");
@@ -256,6 +258,18 @@ void PrintItInstrument(const Instrument& instrument)
     PrintKeyboard(keys);
 }
 
+// XM samples belong to their instruments (the module's own table is empty); IT and the others
+// keep one table.
+int SampleTotal(const Module* module)
+{
+    if (module->format != FORMAT_XM)
+        return module->sampleCount;
+    int total = 0;
+    for (int i = 0; i < module->instrumentCount; ++i)
+        total += module->instruments[i].sampleCount < 16 ? module->instruments[i].sampleCount : 16;
+    return total;
+}
+
 }  // namespace
 
 std::string Printable(const char* text, size_t size)
@@ -280,7 +294,7 @@ void PrintModuleInfo(const char* file, const Module* module)
     std::printf("Patterns:     %d\n", module->patternCount);
     std::printf("Speed/tempo:  %d/%d\n", module->initialSpeed, module->initialTempo);
     std::printf("Instruments:  %d\n", module->instrumentCount);
-    std::printf("Samples:      %d\n", module->sampleCount);
+    std::printf("Samples:      %d\n", SampleTotal(module));
     bool xm = module->format == FORMAT_XM;
     if (module->format == FORMAT_IT && module->instrumentCount > 0 && !(module->flags & IT_FLAG_INSTRUMENTS))
         std::printf("(the song plays its samples directly: the instruments are not used)\n");

@@ -1,8 +1,8 @@
 // render_settings.h -- the mixing settings of an offline render, shared by modplay and its benchmark.
 #pragma once
 
-// Long blocks keep the output thread's wake-ups (each a switch between two threads) few; the
-// result depends only on the module and the rate.
+// One block a second: renders mix on the calling thread (OfflineMixing), and the result depends
+// only on the module and the rate; these values keep renders as they have always been.
 constexpr int RENDER_BUFFER_MS = 1000;
 constexpr int RENDER_LATENCY_MS = 500;
 // Virtual milliseconds advanced between two takes of the rendered sound.

@@ -1,11 +1,11 @@
-// showrender.cpp -- the show on the headless backend as fast as the CPU allows: PNG frames, the music as WAV, an MP4.
-//
-//   showrender [--frames DIR [--every N | --at STEP,STEP,...]] [--wav FILE] [--video FILE.mp4]
-//              [--space-after N] [--until STEP]
+// showrender.cpp -- the show on the headless backend as fast as the CPU allows: PNG frames, the music as WAV, a video.
 //
 // Each step is presented at its 20 ms mark of the virtual clock and the music follows the same
 // clock, so two runs give the same frames and the same sound. A frame is the presented screen
-// after the step of that number (frame 0: the screen after start-up).
+// after the step of that number (frame 0: the screen after start-up). Every output is written to
+// a temporary file beside it and renamed into place when complete; ffmpeg, for a video, is
+// started with an argument vector, never through a shell.
+#include "audio/dsound_output.h"
 #include "display/surface.h"
 #include "platform/headless_audio.h"
 #include "platform/headless_clock.h"
@@ -14,18 +14,38 @@
 #include "show/headless_show.h"
 #include "show/show.h"
 
+#include "common/safe_files.h"
+#include "common/version.h"
+#include "common/wav_file.h"
+
 #include <png.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
 #include <set>
+#include <spawn.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
+extern char** environ;
+
 namespace {
+
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+constexpr int SOUND_RATE = 22050;  // Hz, the show's music
+
+// The files the show reads, which no output may replace.
+const std::vector<std::string> ShowInputs = {"zephyrine.mod", "interface.def"};
 
 struct Options {
     std::string framesDir;     // PNG frames go here when set
@@ -35,71 +55,110 @@ struct Options {
     std::string videoFile;
     int spaceAfter = 500;
     int until = -1;            // stop after this step (-1: play the whole show)
+    bool force = false;        // existing outputs may be replaced
 };
 
-void Usage()
+void Usage(std::FILE* out)
 {
-    std::fprintf(stderr,
-                 "usage: showrender [--frames DIR [--every N | --at STEP,STEP,...]] [--wav FILE]\n"
-                 "                  [--video FILE.mp4] [--space-after N] [--until STEP]\n");
-    std::exit(2);
+    std::fprintf(out,
+                 "usage: showrender [options]\n"
+                 "Plays the show offline on a virtual clock, as fast as the CPU allows, and writes its\n"
+                 "frames, its music or a video. A step is one 20 ms tick of the show's 50 Hz clock;\n"
+                 "frame N is the screen presented after step N (frame 0: after start-up). The music is\n"
+                 "\"zephyrine.mod\" in the current folder (the show is silent without it).\n"
+                 "options:\n"
+                 "  --frames DIR      write frames as DIR/frame_NNNNN.png (DIR is made if missing)\n"
+                 "  --every N         with --frames: every N-th step (default 1: every step)\n"
+                 "  --at S,S,...      with --frames: only these steps\n"
+                 "  --wav FILE        write the music, 16-bit stereo at 22050 Hz, as long as the picture\n"
+                 "  --video FILE      write a video (50 frames a second, H.264 and AAC) with ffmpeg\n"
+                 "  --space-after N   press Space after N main-phase steps of the parts that wait for it\n"
+                 "                    (default 500)\n"
+                 "  --until STEP      stop after this step (default: play the whole show)\n"
+                 "  --force           overwrite existing output files and frames\n"
+                 "  --version         print the version and exit\n"
+                 "  -h, --help        print this help and exit\n"
+                 "Progress (one line per part) and the timing go to standard output; Ctrl-C stops\n"
+                 "(exit 130) and leaves no unfinished file.\n");
 }
 
-bool ParseInt(const char* text, int* value)
+int UsageError(const std::string& message)
+{
+    std::fprintf(stderr, "showrender: %s\n(showrender --help lists the options)\n", message.c_str());
+    return EXIT_USAGE;
+}
+
+bool ParseInt(const std::string& text, int* value)
 {
     char* end;
-    long v = std::strtol(text, &end, 10);
-    if (end == text || *end || v < 0 || v > 100000000)
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || v < 0 || v > 100000000)
         return false;
     *value = static_cast<int>(v);
     return true;
 }
 
-Options ParseOptions(int argc, char** argv)
+// 0 when the options are good, -1 after help or the version, else the exit code.
+int ParseOptions(int argc, char** argv, Options* o)
 {
-    Options o;
     for (int i = 1; i < argc; i++) {
-        std::string a = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!value)
-            Usage();
-        i++;
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            Usage(stdout);
+            return -1;
+        }
+        if (a == "--version") {
+            std::printf("showrender (Zephyrine) %s\n", ZEPHYRINE_VERSION);
+            return -1;
+        }
+        if (a == "--force") {
+            o->force = true;
+            continue;
+        }
+        const bool known = a == "--frames" || a == "--every" || a == "--at" || a == "--wav" || a == "--video" ||
+                           a == "--space-after" || a == "--until";
+        if (!known)
+            return UsageError("unknown option \"" + a + "\"");
+        if (i + 1 >= argc)
+            return UsageError(a + " wants a value");
+        const std::string value = argv[++i];
         if (a == "--frames") {
-            o.framesDir = value;
+            o->framesDir = value;
         } else if (a == "--every") {
-            if (!ParseInt(value, &o.every) || o.every == 0)
-                Usage();
+            if (!ParseInt(value, &o->every) || o->every == 0)
+                return UsageError("--every wants a number of steps from 1, not \"" + value + "\"");
         } else if (a == "--at") {
-            std::string list = value;
             size_t start = 0;
-            while (start <= list.size()) {
-                size_t comma = list.find(',', start);
-                std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            while (start <= value.size()) {
+                const size_t comma = value.find(',', start);
+                const std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
                 int step;
-                if (!ParseInt(item.c_str(), &step))
-                    Usage();
-                o.at.insert(step);
+                if (!ParseInt(item, &step))
+                    return UsageError("--at wants steps separated by commas, not \"" + value + "\"");
+                o->at.insert(step);
                 if (comma == std::string::npos)
                     break;
                 start = comma + 1;
             }
         } else if (a == "--wav") {
-            o.wavFile = value;
+            o->wavFile = value;
         } else if (a == "--video") {
-            o.videoFile = value;
+            o->videoFile = value;
         } else if (a == "--space-after") {
-            if (!ParseInt(value, &o.spaceAfter) || o.spaceAfter == 0)
-                Usage();
+            if (!ParseInt(value, &o->spaceAfter) || o->spaceAfter == 0)
+                return UsageError("--space-after wants a number of steps from 1, not \"" + value + "\"");
         } else if (a == "--until") {
-            if (!ParseInt(value, &o.until))
-                Usage();
-        } else {
-            Usage();
+            if (!ParseInt(value, &o->until))
+                return UsageError("--until wants a step number, not \"" + value + "\"");
         }
     }
-    if (!o.framesDir.empty() && !o.every && o.at.empty())
-        o.every = 1;
-    return o;
+    if (o->framesDir.empty() && (o->every || !o->at.empty()))
+        return UsageError(std::string(o->every ? "--every" : "--at") + " chooses frames: it needs --frames DIR");
+    if (o->every && !o->at.empty())
+        return UsageError("--every and --at both choose frames: give one of them");
+    if (!o->framesDir.empty() && !o->every && o->at.empty())
+        o->every = 1;
+    return 0;
 }
 
 // The presented screen as 8-bit RGB.
@@ -112,113 +171,295 @@ std::vector<uint8_t> PresentedRgb(int* width, int* height)
     return rgb;
 }
 
-bool WritePng(const std::string& file, int step)
+bool WritePng(const std::string& file, std::string* error)
 {
     int width, height;
     std::vector<uint8_t> rgb = PresentedRgb(&width, &height);
+    OutputFile output;
+    if (!OutputOpen(&output, file, error))
+        return false;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, file.c_str(), 0, rgb.data(), 0, nullptr)) {
-        std::fprintf(stderr, "showrender: cannot write frame %d to %s: %s\n", step, file.c_str(), image.message);
+    if (!png_image_write_to_stdio(&image, output.file, 0, rgb.data(), 0, nullptr)) {
+        *error = WriteError(file);
+        OutputDiscard(&output);
         return false;
     }
-    return true;
+    return OutputCommit(&output, error);
 }
 
-// A 16-bit stereo WAV file whose sizes are filled in when it is closed.
-struct WavFile {
-    std::FILE* file = nullptr;
-    uint32_t dataBytes = 0;
+// The frames folder exists (made if missing, one level) and holds no frames unless force.
+std::string CheckFramesFolder(const std::string& folder, bool force)
+{
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0) {
+        if (mkdir(folder.c_str(), 0777) != 0)
+            return "cannot create the frames folder " + folder + ": " + std::strerror(errno);
+        return "";
+    }
+    if (!S_ISDIR(info.st_mode))
+        return folder + " is not a folder; --frames wants one";
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return "cannot write in " + folder + ": " + std::strerror(errno);
+    if (force)
+        return "";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return "cannot read " + folder + ": " + std::strerror(errno);
+    bool frames = false;
+    while (const dirent* entry = readdir(dir))
+        frames = frames || (std::strncmp(entry->d_name, "frame_", 6) == 0 && std::strstr(entry->d_name, ".png"));
+    closedir(dir);
+    return frames ? folder + " holds frames already, use --force to overwrite them" : "";
+}
 
-    bool Open(const std::string& name, int rate)
-    {
-        file = std::fopen(name.c_str(), "wb");
-        if (!file)
-            return false;
-        uint8_t header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0};
-        Put32(header + 24, static_cast<uint32_t>(rate));
-        Put32(header + 28, static_cast<uint32_t>(rate * 4));
-        header[32] = 4;
-        header[34] = 16;
-        std::memcpy(header + 36, "data", 4);
-        return std::fwrite(header, 1, 44, file) == 44;
+// The path of program found on PATH, empty when it is not there.
+std::string FindProgram(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::string list = path ? path : "";
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t colon = list.find(':', start);
+        std::string dir = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + program;
+        struct stat info;
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (colon == std::string::npos)
+            break;
+        start = colon + 1;
     }
-    bool Append(const std::vector<uint8_t>& bytes)
-    {
-        dataBytes += static_cast<uint32_t>(bytes.size());
-        return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    }
-    bool Close()
-    {
-        uint8_t size[4];
-        Put32(size, 36 + dataBytes);
-        bool ok = std::fseek(file, 4, SEEK_SET) == 0 && std::fwrite(size, 1, 4, file) == 4;
-        Put32(size, dataBytes);
-        ok = ok && std::fseek(file, 40, SEEK_SET) == 0 && std::fwrite(size, 1, 4, file) == 4;
-        return std::fclose(file) == 0 && ok;
-    }
-    static void Put32(uint8_t* p, uint32_t v)
-    {
-        for (int i = 0; i < 4; i++)
-            p[i] = static_cast<uint8_t>(v >> (8 * i));
-    }
-};
+    return "";
+}
 
-// The video: raw frames piped to ffmpeg, muxed with the music once both are complete.
+// Starts program with args; stdinFd (-1: none) becomes its standard input. Its pid, or -1.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args, int stdinFd, int closeFd)
+{
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (std::string& a : argv)
+        raw.push_back(a.data());
+    raw.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdinFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdinFd, STDIN_FILENO);
+    if (closeFd >= 0)
+        posix_spawn_file_actions_addclose(&actions, closeFd);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, raw.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+// "exit status N" or "killed by signal N".
+std::string StatusText(int status)
+{
+    if (WIFEXITED(status))
+        return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "killed by signal " + std::to_string(WTERMSIG(status));
+    return "ended";
+}
+
+// The video: raw frames piped to ffmpeg into a picture-only file, muxed with the music once both
+// are complete. Every file is a temporary one beside the target until the end.
 struct Video {
-    std::FILE* pipe = nullptr;
-    std::string pictureFile;
+    std::string ffmpeg;
+    std::string target;
+    std::string pictureFile;  // temporary, the frames as H.264
+    std::string finalFile;    // temporary, picture and music
+    int pipe = -1;            // frames to ffmpeg
+    pid_t encoder = -1;
 
-    bool Open(const std::string& target)
+    bool Open(std::string* error)
     {
-        if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) {
-            std::fprintf(stderr, "showrender: --video needs ffmpeg, which is not installed\n");
+        std::string suffix;
+        const size_t dot = target.rfind('.');
+        if (dot != std::string::npos && target.find('/', dot) == std::string::npos)
+            suffix = target.substr(dot);
+        hasExtension = !suffix.empty();
+        if (!OutputReserveName(target, ".mp4", &pictureFile, error) ||
+            !OutputReserveName(target, suffix, &finalFile, error))
+            return false;
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            *error = std::string("cannot make a pipe for ffmpeg: ") + std::strerror(errno);
             return false;
         }
-        pictureFile = target + ".picture.mp4";
-        std::string command = "ffmpeg -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 640x480 -r 50 -i - "
-                              "-c:v libx264 -pix_fmt yuv420p '" + pictureFile + "'";
-        pipe = popen(command.c_str(), "w");
-        return pipe != nullptr;
+        fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+        encoder = Spawn(ffmpeg,
+                        {"-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "640x480", "-r",
+                         "50", "-i", "-", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-f", "mp4", pictureFile},
+                        fds[0], fds[1]);
+        close(fds[0]);
+        pipe = fds[1];
+        if (encoder < 0) {
+            *error = "cannot start " + ffmpeg + ": " + std::strerror(errno);
+            return false;
+        }
+        return true;
     }
-    bool Frame()
+    // The encoder's end, as a message, after a failed write.
+    std::string Stopped()
+    {
+        Finish();
+        return "ffmpeg stopped before the video was complete (" + lastStatus + ")";
+    }
+    bool Frame(std::string* error)
     {
         int width, height;
         std::vector<uint8_t> rgb = PresentedRgb(&width, &height);
-        return width == 640 && height == 480 && std::fwrite(rgb.data(), 1, rgb.size(), pipe) == rgb.size();
+        size_t done = 0;
+        while (done < rgb.size()) {
+            const ssize_t n = write(pipe, rgb.data() + done, rgb.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                *error = Stopped();
+                return false;
+            }
+            done += static_cast<size_t>(n);
+        }
+        return true;
     }
-    bool Close(const std::string& target, const std::string& wav)
+    // Closes the pipe and waits for the encoder; true when it succeeded.
+    bool Finish()
     {
-        bool ok = pclose(pipe) == 0;
-        std::string command = "ffmpeg -loglevel error -y -i '" + pictureFile + "' -i '" + wav +
-                              "' -c:v copy -c:a aac '" + target + "'";
-        ok = ok && std::system(command.c_str()) == 0;
-        std::remove(pictureFile.c_str());
-        return ok;
+        if (pipe >= 0)
+            close(pipe);
+        pipe = -1;
+        if (encoder < 0)
+            return lastOk;
+        int status = 0;
+        while (waitpid(encoder, &status, 0) < 0 && errno == EINTR) {
+        }
+        encoder = -1;
+        lastStatus = StatusText(status);
+        lastOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return lastOk;
     }
+    bool Close(const std::string& wav, std::string* error)
+    {
+        if (!Finish()) {
+            *error = "ffmpeg could not encode the frames (" + lastStatus + ")";
+            return false;
+        }
+        std::vector<std::string> args = {"-loglevel", "error", "-y",    "-i", pictureFile, "-i",
+                                         wav,         "-c:v",  "copy", "-c:a", "aac"};
+        // ffmpeg chooses the container from the name; a name without an extension gets MP4.
+        if (!hasExtension)
+            args.insert(args.end(), {"-f", "mp4"});
+        args.push_back(finalFile);
+        const pid_t muxer = Spawn(ffmpeg, args, -1, -1);
+        int status = 0;
+        if (muxer < 0 || waitpid(muxer, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            *error = "ffmpeg could not join the picture and the music (" + StatusText(status) + ")";
+            return false;
+        }
+        OutputDiscardName(&pictureFile);
+        return OutputCommitName(&finalFile, target, error);
+    }
+    void Discard()
+    {
+        Finish();
+        OutputDiscardName(&pictureFile);
+        OutputDiscardName(&finalFile);
+    }
+    bool hasExtension = false;  // the target names its container by its extension
+    std::string lastStatus = "not started";
+    bool lastOk = false;
 };
+
+// Everything refused before the show starts, so that nothing is written for a run that cannot
+// succeed; the exit code, 0 when all is well.
+int CheckBeforeStarting(const Options& options, Video* video)
+{
+    if (!options.videoFile.empty()) {
+        video->ffmpeg = FindProgram("ffmpeg");
+        if (video->ffmpeg.empty()) {
+            std::fprintf(stderr, "showrender: --video needs ffmpeg, which is not on PATH\n");
+            return EXIT_FAILED;
+        }
+    }
+    std::vector<std::string> inputs;
+    for (const std::string& input : ShowInputs) {
+        if (access(input.c_str(), F_OK) != 0)
+            continue;
+        const std::string problem = CheckInput(input);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "showrender: %s\n", problem.c_str());
+            return EXIT_FAILED;
+        }
+        inputs.push_back(input);
+    }
+    for (const std::string& output : {options.wavFile, options.videoFile}) {
+        if (output.empty())
+            continue;
+        if (output == "-")
+            return UsageError("--wav and --video write files; \"-\" is not one");
+        const std::string problem = CheckOutput(output, inputs, options.force);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "showrender: %s\n", problem.c_str());
+            return EXIT_USAGE;
+        }
+    }
+    if (!options.wavFile.empty() && options.wavFile == options.videoFile)
+        return UsageError("--wav and --video name the same file");
+    if (!options.framesDir.empty()) {
+        const std::string problem = CheckFramesFolder(options.framesDir, options.force);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "showrender: %s\n", problem.c_str());
+            return EXIT_FAILED;
+        }
+    }
+    return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    Options options = ParseOptions(argc, argv);
+    // Progress lines reach a pipe as they are written.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    Options options;
+    if (int status = ParseOptions(argc, argv, &options))
+        return status < 0 ? 0 : status;
+    Video video;
+    video.target = options.videoFile;
+    if (int status = CheckBeforeStarting(options, &video))
+        return status;
+    InstallStopSignals();
+
     const bool wantSound = !options.wavFile.empty() || !options.videoFile.empty();
-    const std::string wavName = !options.wavFile.empty() ? options.wavFile : options.videoFile + ".music.wav";
+    // The music file: the --wav target, or for the video alone a temporary file beside it.
+    const std::string wavTarget = !options.wavFile.empty() ? options.wavFile : options.videoFile + ".music.wav";
+    std::string error;
+    OutputFile wavOutput;
+    WavWriter wav;
+    bool ok = true;
+    if (wantSound) {
+        ok = OutputOpen(&wavOutput, wavTarget, &error, ".wav") && WavBegin(&wav, wavOutput.file, SOUND_RATE, 2, 0);
+        if (!ok && error.empty())
+            error = WriteError(wavTarget);
+    }
+    if (ok && !options.videoFile.empty())
+        ok = video.Open(&error);
+    if (!ok) {
+        std::fprintf(stderr, "showrender: %s\n", error.c_str());
+        video.Discard();
+        OutputDiscard(&wavOutput);
+        return EXIT_FAILED;
+    }
 
     PlatformSelect(PLATFORM_HEADLESS);
+    OfflineMixing = true;
     HeadlessRecordAudio(wantSound);
-    WavFile wav;
-    if (wantSound && !wav.Open(wavName, 22050)) {
-        std::fprintf(stderr, "showrender: cannot write %s\n", wavName.c_str());
-        return 1;
-    }
-    Video video;
-    if (!options.videoFile.empty() && !video.Open(options.videoFile))
-        return 1;
     HeadlessSpaceAfter = options.spaceAfter;
 
     auto wallStart = std::chrono::steady_clock::now();
@@ -227,16 +468,16 @@ int main(int argc, char** argv)
     HeadlessShowStartUp(noArguments);
     std::printf("music %s\n", MusicOn ? "on" : "off (no \"zephyrine.mod\" or no output)");
 
-    bool ok = true;
     int announced = 0;   // sequence entries announced so far
-    for (bool going = true; going;) {
+    for (bool going = true; going && ok && !StopSignal();) {
         if (!options.videoFile.empty())
-            ok = video.Frame() && ok;
+            ok = video.Frame(&error);
         int step = ShowStep;
-        if (!options.framesDir.empty() && ((options.every && step % options.every == 0) || options.at.count(step))) {
+        if (ok && !options.framesDir.empty() &&
+            ((options.every && step % options.every == 0) || options.at.count(step))) {
             char name[32];
             std::snprintf(name, sizeof name, "/frame_%05d.png", step);
-            ok = WritePng(options.framesDir + name, step) && ok;
+            ok = WritePng(options.framesDir + name, &error);
         }
         if (options.until >= 0 && step >= options.until)
             break;
@@ -245,30 +486,53 @@ int main(int argc, char** argv)
             announced = SequencePos;
             std::printf("step %6d  part %d  %s\n", ShowStep, CurrentPart, ShowPartNames[CurrentPart]);
         }
-        if (wantSound)
-            ok = wav.Append(HeadlessTakePlayedAudio()) && ok;
+        if (ok && wantSound) {
+            const std::vector<uint8_t> played = HeadlessTakePlayedAudio();
+            ok = WavWrite(&wav, played.data(), played.size());
+            if (!ok)
+                error = WriteError(wavTarget);
+        }
     }
     if (!ShowOver)
         StopMusic();
-    if (wantSound) {
-        ok = wav.Append(HeadlessTakePlayedAudio()) && ok;
+    if (ok && wantSound && !StopSignal()) {
+        std::vector<uint8_t> played = HeadlessTakePlayedAudio();
         // The sound track lasts as long as the picture: silence where no music played (no module,
         // or the tail the device had not reached when the show ended).
-        const uint64_t showBytes = static_cast<uint64_t>(HeadlessNow() - ShowStartMs) * 22050 / 1000 * 4;
-        if (wav.dataBytes < showBytes)
-            ok = wav.Append(std::vector<uint8_t>(showBytes - wav.dataBytes, 0)) && ok;
-        ok = wav.Close() && ok;
+        const uint64_t showBytes = static_cast<uint64_t>(HeadlessNow() - ShowStartMs) * SOUND_RATE / 1000 * 4;
+        if (wav.dataBytes + played.size() < showBytes)
+            played.resize(showBytes - wav.dataBytes, 0);
+        ok = WavWrite(&wav, played.data(), played.size()) && WavFinish(&wav);
+        if (!ok)
+            error = WriteError(wavTarget);
     }
-    if (!options.videoFile.empty()) {
-        ok = video.Close(options.videoFile, wavName) && ok;
-        if (options.wavFile.empty())
-            std::remove(wavName.c_str());
+    if (const int signal = StopSignal()) {
+        video.Discard();
+        OutputDiscard(&wavOutput);
+        return 128 + signal;
+    }
+    if (ok && !options.videoFile.empty()) {
+        // The muxer reads the music from its temporary file, before it takes its own name.
+        ok = std::fflush(wavOutput.file) == 0;
+        if (!ok)
+            error = WriteError(wavTarget);
+        ok = ok && video.Close(wavOutput.temporary, &error);
+    }
+    if (ok && wantSound) {
+        if (!options.wavFile.empty())
+            ok = OutputCommit(&wavOutput, &error);
+        else
+            OutputDiscard(&wavOutput);
+    }
+    if (!ok) {
+        video.Discard();
+        OutputDiscard(&wavOutput);
+        std::fprintf(stderr, "showrender: %s\n", error.c_str());
+        return EXIT_FAILED;
     }
 
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     std::printf("total steps %d  wall-clock %.2f s  CPU %.2f s\n", ShowStep, wall, cpu);
-    if (!ok)
-        std::fprintf(stderr, "showrender: some output could not be written\n");
-    return ok ? 0 : 1;
+    return 0;
 }

@@ -4,8 +4,9 @@
 //
 // toolkitdemo [LIBRARY_FOLDER]: the folder holding the toolkit's resource pictures (and, if wanted,
 // an interface.def); by default toolkit_resources beside the program. The folder is entered in the
-// registry as the library's, as an installer would (the demo's registry is the file
-// toolkitdemo_registry.txt in the current directory). At the end the program prints the values.
+// registry as the library's, as an installer would; the demo's registry is a temporary file of
+// its own run, removed at the end. At the end the program prints the values. SIGINT and SIGTERM
+// end it at once, also while a fatal message box waits for a click.
 #include "framework/framework.h"
 #include "framework/paths.h"
 #include "display/flipbox.h"
@@ -19,9 +20,16 @@
 #include "toolkit/charset.h"
 #include "toolkit/menu.h"
 
+#include "common/version.h"
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +37,92 @@ int32_t DemoValue = 42;   // the edited value, 0 .. 100
 int32_t DemoSound = 0;    // the check box, 0/1
 int DemoQuit = 0;         // 1 once Quit was clicked
 int DemoMenu = -1;
+
+// The run's own registry file, removed at exit and on a stop signal.
+char RegistryFile[4096];
+
+void RemoveRegistry()
+{
+    if (RegistryFile[0])
+        unlink(RegistryFile);
+}
+
+void OnStopSignal(int signal)
+{
+    RemoveRegistry();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void Usage(std::FILE* out)
+{
+    std::fprintf(out,
+                 "usage: toolkitdemo [LIBRARY_FOLDER]\n"
+                 "A menu made with the interface toolkit in a 640 x 480 window: a value to edit (click\n"
+                 "and type a number, the wheel steps it, the right button drags it), a check box, an\n"
+                 "About box and Quit. Escape also quits; the values are printed at the end.\n"
+                 "  LIBRARY_FOLDER  the folder of the toolkit's resource pictures and, if wanted, an\n"
+                 "                  interface.def (default: toolkit_resources beside the program)\n"
+                 "  --version       print the version and exit\n"
+                 "  -h, --help      print this help and exit\n");
+}
+
+// 0 with the folder set when the arguments are good, -1 after help or the version, else the exit
+// code of a usage error.
+int ParseArguments(int argc, char** argv, std::string* folder)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            Usage(stdout);
+            return -1;
+        }
+        if (a == "--version") {
+            std::printf("toolkitdemo (Zephyrine) %s\n", ZEPHYRINE_VERSION);
+            return -1;
+        }
+        if (a.size() > 1 && a[0] == '-') {
+            std::fprintf(stderr, "toolkitdemo: unknown option \"%s\" (toolkitdemo --help)\n", a.c_str());
+            return 2;
+        }
+        if (!folder->empty()) {
+            std::fprintf(stderr, "toolkitdemo: one library folder, please (toolkitdemo --help)\n");
+            return 2;
+        }
+        *folder = a;
+        struct stat info;
+        if (stat(a.c_str(), &info) != 0) {
+            std::fprintf(stderr, "toolkitdemo: cannot open %s: %s\n", a.c_str(), std::strerror(errno));
+            return 2;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            std::fprintf(stderr, "toolkitdemo: %s is not a folder; the library folder holds the toolkit's pictures\n",
+                         a.c_str());
+            return 2;
+        }
+    }
+    return 0;
+}
+
+// A new empty registry file in the temporary folder, never the current one.
+bool MakeRegistryFile()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/toolkitdemo_registry.XXXXXX";
+    if (pattern.size() >= sizeof RegistryFile)
+        return false;
+    std::memcpy(RegistryFile, pattern.c_str(), pattern.size() + 1);
+    const int fd = mkstemp(RegistryFile);
+    if (fd < 0) {
+        std::fprintf(stderr, "toolkitdemo: cannot create a registry file in %s: %s\n", tmp && *tmp ? tmp : "/tmp",
+                     std::strerror(errno));
+        RegistryFile[0] = 0;
+        return false;
+    }
+    close(fd);
+    std::atexit(RemoveRegistry);
+    return true;
+}
 
 enum DemoId { ID_PANEL = 1, ID_TITLE, ID_LABEL, ID_VALUE, ID_SOUND, ID_ABOUT, ID_QUIT };
 
@@ -115,6 +209,13 @@ void AppExit()
 
 int main(int argc, char** argv)
 {
+    std::string argument;
+    if (int status = ParseArguments(argc, argv, &argument))
+        return status < 0 ? 0 : status;
+    // Installed before SDL starts, which then leaves them alone: a modal message box never sees
+    // the quit event SDL's own handlers would post.
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
     PlatformSelect(PLATFORM_SDL);
     PlatformSetArguments(argc, argv);
 
@@ -122,10 +223,12 @@ int main(int argc, char** argv)
     GetModuleFileNameA(nullptr, program, sizeof program);
     char folder[MAX_PATH];
     FolderOf(folder, program);
-    const std::string library = argc > 1 ? std::string(argv[1]) + "/" : std::string(folder) + "toolkit_resources/";
-    // The demo keeps its own registry in the current directory, so that running it leaves the
-    // user's alone and two runs from different directories never share one.
-    RegistrySetFile("toolkitdemo_registry.txt");
+    const std::string library = !argument.empty() ? argument + "/" : std::string(folder) + "toolkit_resources/";
+    // The demo keeps a registry of its own run, so that running it leaves the user's alone, two
+    // runs never share one, and nothing is written into the current folder.
+    if (!MakeRegistryFile())
+        return 1;
+    RegistrySetFile(RegistryFile);
     HKEY key = OpenLibraryKey(2, "Altamira", "BrixLibrary", "1.xx", "SystemFiles");
     if (!key || !WriteRegistryString(key, "SystemPath", library.c_str())) {
         std::fprintf(stderr, "toolkitdemo: cannot record the library folder %s\n", library.c_str());

@@ -1,0 +1,30 @@
+// song_length.h -- where a module's song ends: where it comes back to a place it has played.
+#pragma once
+
+#include "player/module.h"
+
+#include <cstdint>
+#include <vector>
+
+// A song longer than this many seconds is taken as one that never ends by itself (loops nested
+// without end): its length stops here.
+constexpr int SONG_LENGTH_LIMIT_SECONDS = 4 * 3600;
+
+// Follows a playing module's position through one pass of its song. A pass ends where the song
+// moves to an order it has already played in this pass (a jump back, or the wrap at the end of
+// the order list), or goes back within its order (a jump to itself, a one-order song wrapping)
+// while no pattern loop is running.
+struct SongPass {
+    std::vector<bool> played = std::vector<bool>(256, false);  // orders reached in this pass
+    int order = -1;  // the position last seen
+    int row = -1;
+};
+
+// Notes module's position; true when it has just ended pass (and begun the next one there).
+bool SongPassEnded(SongPass* pass, const Module* module);
+
+// Frames at rate Hz that module plays from its start in passes passes of its song. Runs the
+// module's tick handler on this thread without mixing, from PlayModule's starting state, and
+// leaves the module stopped; the module must not be playing. At most
+// SONG_LENGTH_LIMIT_SECONDS x rate frames.
+uint64_t SongFrames(Module* module, int rate, int passes = 1);

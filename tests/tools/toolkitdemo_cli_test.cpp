@@ -1,0 +1,111 @@
+// toolkitdemo_cli_test.cpp -- toolkitdemo's command line: help, arguments that are no folder, no
+// registry file in the current folder, and a fatal message box that still ends on SIGTERM.
+#include "tool_run.h"
+
+#include "../support/xvfb_run.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+ToolRun Toolkitdemo(const fs::path& folder, const std::vector<std::string>& args, std::vector<std::string> env = {})
+{
+    ToolCall call;
+    call.args = args;
+    call.folder = folder;
+    call.env = env;
+    return RunTool("toolkitdemo", call);
+}
+
+TEST(ToolkitdemoCommandLine, HelpAndVersion)
+{
+    const ToolRun help = Toolkitdemo({}, {"--help"});
+    EXPECT_EQ(help.code, 0);
+    for (const char* text : {"usage: toolkitdemo [LIBRARY_FOLDER]", "toolkit_resources beside the program", "--version"})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    const ToolRun version = Toolkitdemo({}, {"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("toolkitdemo (Zephyrine) ", 0), 0u) << version.out;
+}
+
+TEST(ToolkitdemoCommandLine, AnArgumentThatIsNoFolderIsAnError)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{"file"}, "toolkitdemo: file is not a folder; the library folder holds the toolkit's pictures"},
+        {{"fifo"}, "toolkitdemo: fifo is not a folder"},
+        {{"missing"}, "toolkitdemo: cannot open missing: No such file or directory"},
+        {{"dir", "dir"}, "toolkitdemo: one library folder, please"},
+        {{"--frobnicate"}, "toolkitdemo: unknown option \"--frobnicate\""},
+    };
+    const fs::path folder = Scratch("toolkitdemo_args");
+    std::ofstream(folder / "file") << "x";
+    mkfifo((folder / "fifo").c_str(), 0644);
+    fs::create_directory(folder / "dir");
+    const std::vector<std::string> before = Listing(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ToolRun run = Toolkitdemo(folder, c.args, {"DISPLAY", "WAYLAND_DISPLAY"});
+        EXPECT_EQ(run.code, 2);
+        EXPECT_NE(run.err.find(c.text), std::string::npos) << run.err;
+        EXPECT_EQ(Listing(folder), before);
+    }
+    fs::remove_all(folder);
+}
+
+TEST(ToolkitdemoFiles, NoRegistryFileIsLeftInTheCurrentOrTemporaryFolder)
+{
+    // Without a display the window cannot open: the run ends through the fatal error, after the
+    // registry was written.
+    const fs::path folder = Scratch("toolkitdemo_registry");
+    fs::create_directory(folder / "tmp");
+    const ToolRun run = Toolkitdemo(folder, {(fs::path(ZEPHYRINE_BINARY_DIR) / "toolkit_resources").string()},
+                                    {"DISPLAY", "WAYLAND_DISPLAY", "TMPDIR=" + (folder / "tmp").string()});
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_EQ(Listing(folder), std::vector<std::string>{"tmp"});
+    EXPECT_TRUE(Listing(folder / "tmp").empty());
+    fs::remove_all(folder);
+}
+
+TEST(ToolkitdemoFiles, ATemporaryFolderThatCannotHoldTheRegistryIsAnError)
+{
+    const fs::path folder = Scratch("toolkitdemo_no_tmp");
+    const ToolRun run = Toolkitdemo(folder, {}, {"DISPLAY", "WAYLAND_DISPLAY", "TMPDIR=/nonexistent"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "toolkitdemo: cannot create a registry file in /nonexistent: No such file or directory\n");
+    EXPECT_TRUE(Listing(folder).empty());
+    fs::remove_all(folder);
+}
+
+TEST(ToolkitdemoUnderXvfb, AFatalMessageBoxStillEndsOnSigterm)
+{
+    if (!ToolAvailable("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed";
+    // An empty library folder: the toolkit's font is missing, a fatal box waits for a click, and
+    // timeout sends SIGTERM three seconds in.
+    const fs::path folder = Scratch("toolkitdemo_fatal");
+    fs::create_directory(folder / "empty");
+    std::ofstream(folder / "run.sh") << "cd '" << folder.string() << "'\nexport XDG_RUNTIME_DIR='" << folder.string()
+                                     << "' TMPDIR='" << folder.string() << "'\ntimeout -s TERM 3 '"
+                                     << ZEPHYRINE_BINARY_DIR << "/toolkitdemo' empty >log 2>&1\necho $? >exit_code\n";
+    const auto start = std::chrono::steady_clock::now();
+    const std::string command = "timeout 60 xvfb-run -a --server-num=160 bash '" + (folder / "run.sh").string() +
+                                "' >/dev/null 2>&1";
+    std::system(command.c_str());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(ReadAll(folder / "exit_code"), "124\n") << ReadAll(folder / "log");
+    EXPECT_NE(ReadAll(folder / "log").find("Unable to locate file"), std::string::npos) << ReadAll(folder / "log");
+    EXPECT_LT(seconds, 30.0) << "the box held the process past SIGTERM";
+    EXPECT_EQ(Listing(folder), (std::vector<std::string>{"empty", "exit_code", "log", "run.sh"}));
+    fs::remove_all(folder);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// sound_worklet.js -- plays the program's sound ring (16-bit stereo frames in shared memory, filled
+// by the web sound sink's pump thread) on Web Audio's rendering thread.
+'use strict';
+
+const RING_FRAMES = 8192;  // WEB_SOUND_RING_FRAMES
+const WRITTEN = 0, READ = 1, RATE = 2, UNDERRUNS = 3;
+
+class ZephyrineSound extends AudioWorkletProcessor {
+    constructor() {
+        super();
+        this.counters = null;
+        this.samples = null;
+        this.playing = false;   // the first frames have arrived: a short ring from now on is an underrun
+        this.position = 0;      // fraction of a ring frame, when the rates differ
+        this.record = null;     // the first frames taken, kept for the page
+        this.recorded = 0;
+        this.port.onmessage = e => {
+            const d = e.data;
+            this.counters = new Uint32Array(d.memory, d.ring, 4);
+            this.samples = new Int16Array(d.memory, d.ring + 16, RING_FRAMES * 2);
+            if (d.record > 0)
+                this.record = new Int16Array(d.record * 2);
+        };
+    }
+
+    process(inputs, outputs) {
+        const out = outputs[0];
+        const left = out[0];
+        const right = out[1] || out[0];
+        const n = left.length;
+        if (!this.counters)
+            return true;
+        const rate = Atomics.load(this.counters, RATE);
+        const read = Atomics.load(this.counters, READ);
+        let available = (Atomics.load(this.counters, WRITTEN) - read) >>> 0;
+        if (!rate || available > RING_FRAMES) {
+            this.playing = false;
+            return true;
+        }
+        if (!this.playing && available === 0)
+            return true;
+        this.playing = true;
+        const s = this.samples;
+        let taken = 0;
+        let short = false;
+        if (rate === sampleRate) {
+            taken = Math.min(n, available);
+            for (let i = 0; i < taken; i++) {
+                const slot = ((read + i) & (RING_FRAMES - 1)) * 2;
+                left[i] = s[slot] / 32768;
+                right[i] = s[slot + 1] / 32768;
+            }
+            short = taken < n;
+        } else {
+            // Linear interpolation between ring frames.
+            const step = rate / sampleRate;
+            let p = this.position;
+            for (let i = 0; i < n; i++) {
+                const k = Math.floor(p);
+                if (k + 1 >= available) {
+                    short = true;
+                    break;
+                }
+                const a = ((read + k) & (RING_FRAMES - 1)) * 2;
+                const b = ((read + k + 1) & (RING_FRAMES - 1)) * 2;
+                const t = p - k;
+                left[i] = (s[a] + (s[b] - s[a]) * t) / 32768;
+                right[i] = (s[a + 1] + (s[b + 1] - s[a + 1]) * t) / 32768;
+                p += step;
+            }
+            taken = Math.floor(p);
+            this.position = p - taken;
+        }
+        if (this.record && this.recorded < this.record.length) {
+            for (let i = 0; i < taken && this.recorded < this.record.length; i++) {
+                const slot = ((read + i) & (RING_FRAMES - 1)) * 2;
+                this.record[this.recorded++] = s[slot];
+                this.record[this.recorded++] = s[slot + 1];
+            }
+            if (this.recorded >= this.record.length)
+                this.port.postMessage({ recorded: this.record });
+        }
+        Atomics.store(this.counters, READ, (read + taken) >>> 0);
+        if (short)
+            Atomics.add(this.counters, UNDERRUNS, 1);
+        return true;
+    }
+}
+
+registerProcessor('zephyrine-sound', ZephyrineSound);
