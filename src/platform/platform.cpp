@@ -3,7 +3,9 @@
 
 #include "platform/audio_backend.h"
 #include "platform/backend_choice.h"
+#include "platform/headless_audio.h"
 #include "platform/headless_window.h"
+#include "platform/message_box.h"
 #include "platform/window_backend.h"
 
 namespace {
@@ -42,6 +44,8 @@ void ResetPlatformState()
     ResetWindowLayer();
     ResetDirectDrawLayer();
     HeadlessResetWindowing();
+    HeadlessClearMessageBoxes();
+    HeadlessAudioReset();
 }
 
 }  // namespace

@@ -1,17 +1,13 @@
 // frames_test.cpp -- the show through the framework on the headless backend, read from the presented screen.
-#include "../support/headless_session.h"
-
 #include "display/surface.h"
 #include "framework/framework.h"
 #include "platform/kernel_misc.h"
 #include "platform/headless_window.h"
 #include "platform/platform.h"
-#include "platform/threads.h"
 #include "show/data/show_data.h"
 #include "show/headless_show.h"
 #include "show/show.h"
 #include "show/text_pages.h"
-#include "show_fixture_state.h"
 
 #include <gtest/gtest.h>
 
@@ -23,34 +19,37 @@
 
 namespace {
 
-// Each test plays a show of its own from the start.
+// Each test starts the show afresh and plays it to the part it looks at.
 class ShowFrames : public ::testing::Test {
 protected:
+    // The single-instance lock lives in a folder of this process's own, so that test processes
+    // running side by side do not take each other for a second instance.
+    static void SetUpTestSuite()
+    {
+        std::random_device random;
+        lockFolder = std::filesystem::temp_directory_path() / ("zephyrine_frames_" + std::to_string(random()));
+        std::filesystem::create_directories(lockFolder);
+        setenv("XDG_RUNTIME_DIR", lockFolder.c_str(), 1);
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(lockFolder); }
     void SetUp() override
     {
-        ResetFrameworkState();
-        ResetShowState();
-        HeadlessSpaceAfter = 500;
+        ShowReset(PLATFORM_HEADLESS);
         char noArguments[] = "";
         HeadlessShowStartUp(noArguments);
     }
-    // As the program's end does: the music stops and the instance lock is given back.
-    void TearDown() override
-    {
-        StopMusic();
-        ReleaseMutex(InstanceMutex);
-        CloseHandle(InstanceMutex);
-        EndHeadlessSession();
-    }
+    // Gives up the single-instance lock, so that a showrender run from a later test may start.
+    void TearDown() override { ShowReset(PLATFORM_SDL); }
+    static inline std::filesystem::path lockFolder;
     // Plays marks until the given part is in the given state, or the show ends.
-    bool PlayUntil(int part, int state)
+    static bool PlayUntil(int part, int state)
     {
         while (!(CurrentPart == part && ShowState == state))
             if (!HeadlessShowMark())
                 return false;
         return true;
     }
-    WORD Presented(int x, int y) { return HeadlessPresentedPixel(x, y); }
+    static WORD Presented(int x, int y) { return HeadlessPresentedPixel(x, y); }
 };
 
 TEST_F(ShowFrames, AfterTheTitleOnlyTheScreenFaceIsBlack)

@@ -7,7 +7,6 @@
 #include "platform/window.h"
 #include "show/headless_show.h"
 #include "show/show.h"
-#include "show_fixture_state.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +21,7 @@ constexpr int NoQuit = 8;
 // A fresh process plays a few marks, then Escape goes down and up before the next pump.
 [[noreturn]] void PlayWithEscapeTap()
 {
-    PlatformSelect(PLATFORM_HEADLESS);
-    ResetShowState();
+    ShowReset(PLATFORM_HEADLESS);
     HeadlessSpaceAfter = 500;
     char noArguments[] = "";
     HeadlessShowStartUp(noArguments);
