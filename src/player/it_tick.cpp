@@ -86,8 +86,9 @@ int NoteSpan(const Module* module, int note, int n, const SampleRecord* sample)
     if (unit == 1)
         return TablePeriod(note + n) - TablePeriod(note);
     uint32_t rate = sample ? sample->middleCRate : 8363;
-    return FinePeriod(ClampInt(note + n, 0, 143) - 12, rate, unit) -
-           FinePeriod(ClampInt(note, 0, 143) - 12, rate, unit);
+    const bool exact = Rules(module).equalTemperedNotes;
+    return FinePeriod(ClampInt(note + n, 0, 143) - 12, rate, unit, exact) -
+           FinePeriod(ClampInt(note, 0, 143) - 12, rate, unit, exact);
 }
 
 // Releases a link as note-off does: key off, and the fadeout when its envelope cannot end the
@@ -864,7 +865,8 @@ void SendLink(Module* module, ChannelState* channel, VoiceLink* link)
     if (flags & LINK_PAN)
         VoiceSetPan(v, (link->envPan + link->panDelta + link->pan) * 4);
     if (flags & LINK_FREQ) {
-        int hz = ItFrequency(module, link->period + link->periodDelta - link->envPitch);
+        int hz = ItFrequency(module, link->period + link->periodDelta - link->envPitch,
+                             link->sample ? link->sample->middleCRate : 8363);
         if (hz > 0)
             VoiceSetFrequency(v, hz);
     }
@@ -954,14 +956,20 @@ int ItNotePeriod(const Module* module, int note, uint32_t c5)
     if (module->flags & IT_LINEAR_SLIDES)
         return 7680 - 64 * note - static_cast<int>(768.0 * std::log2(rate / 8363.0));
     if (AmigaUnit(module) != 1)
-        return FinePeriod(ClampInt(note, 0, 143) - 12, rate, AmigaUnit(module));
+        return FinePeriod(ClampInt(note, 0, 143) - 12, rate, AmigaUnit(module), Rules(module).equalTemperedNotes);
     return static_cast<int>(static_cast<int64_t>(TablePeriod(note)) * 8363 / rate);
 }
 
-int ItFrequency(const Module* module, int f)
+int ItFrequency(const Module* module, int f, uint32_t c5)
 {
     if (module->flags & IT_LINEAR_SLIDES) {
-        double hz = std::floor(8363.0 * std::exp2((3840 - f) / 768.0));
+        double octaves = (3840 - f) / 768.0;
+        if (Rules(module).exactLinearRates && c5) {
+            // ItNotePeriod cut the rate's pitch to whole 1/768 octaves; add back what it cut.
+            double rateOctaves = std::log2(c5 / 8363.0);
+            octaves += rateOctaves - std::trunc(768.0 * rateOctaves) / 768.0;
+        }
+        double hz = std::floor(8363.0 * std::exp2(octaves));
         return hz > 1e9 ? 1000000000 : static_cast<int>(hz);
     }
     return f > 0 ? Rules(module).periodClock / f : 0;

@@ -52,9 +52,10 @@ std::vector<uint8_t> ModWith(const std::vector<ModCell>& cells, int finetune = 0
 // ---- S3M and IT with one sample ----
 
 std::vector<uint8_t> S3mWith(const std::vector<std::array<int, 5>>& cells,   // row, channel, note, effect, param
-                             int sampleVolume = 64, uint32_t c4Rate = 8363)
+                             int sampleVolume = 64, uint32_t c4Rate = 8363, int version = 0x1320)
 {
     S3mBuilder s3m;
+    s3m.version = version;
     S3mSampleDef sample;
     sample.volume = sampleVolume;
     sample.c2spd = c4Rate;
@@ -213,6 +214,14 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         {"S3M periods at Scream Tracker's precision",
          [] { return S3mWith({{0, 0, S3M_C4 + 0x10, NONE, 0}}, 64, 10000); }, 1, Frequency, 14317056 / 715,
          16 * 14317056 / 11454},
+        // A-4 at 8363 Hz: Scream Tracker's period 1016 (14091 Hz, 3 cents sharp), or the exact
+        // semitone an S3M saved by Impulse Tracker (0x3212) plays, 27392 x 2^(-9/12) = 16287.
+        {"S3M saved by Impulse Tracker plays exact semitones",
+         [] { return S3mWith({{0, 0, S3M_C4 + 9, NONE, 0}}, 64, 8363, 0x3212); }, 1, Frequency, 14317056 / 1016,
+         16 * 14317056 / 16287},
+        {"S3M saved by Scream Tracker keeps its table",
+         [] { return S3mWith({{0, 0, S3M_C4 + 9, NONE, 0}}); }, 1, Frequency, 14317056 / 1016,
+         16 * 14317056 / 16256},
         // Row 1's E00 repeats row 0's D04 as a portamento: C-4's period 1712 goes down by 5 x 16.
         {"S3M effects share one parameter memory",
          [] { return S3mWith({{0, 0, S3M_C4, S3M_D, 0x04}, {1, 0, NONE, S3M_E, 0x00}}); }, 12, Frequency,
@@ -228,6 +237,14 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         {"IT Amiga periods at Impulse Tracker's precision",
          [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 10000); }, 1, Frequency, 14317056 / 1431,
          16 * 14317056 / 22908},
+        // Amiga slides, A-5 at 8363 Hz: the table's 1016, or the exact semitone as above.
+        {"IT Amiga slides play exact semitones",
+         [] { return ItWith({{0, 0, IT_C5 + 9, 1, NONE, NONE, 0}}, 1, 32, 6); }, 1, Frequency, 14317056 / 1016,
+         16 * 14317056 / 16287},
+        // Linear slides, C-5 of a sample at 10000 Hz: the period keeps 768 x log2(10000 / 8363) =
+        // 198.07 as 198 (9999 Hz); Impulse Tracker plays the sample's rate itself.
+        {"IT linear slides keep the sample's rate in full",
+         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1 | 8, 32, 6, 10000); }, 1, Frequency, 9999, 10000},
         // Full scale 255 at volume 64; 44 / 64 of it.
         {"IT pattern delay repeats its own row's slide",
          [] {
