@@ -314,6 +314,18 @@ void VolumeColumn(Module* module, ChannelState* channel, VoiceLink* link, int v,
 
 // ---- Effects ----
 
+// SBy. A loop going back stays in this pattern, as Impulse Tracker does, whatever break or jump an
+// earlier channel named (a jump on a later channel still leaves); only the loop row is set otherwise.
+void ItPatternLoop(Module* module, ChannelState* channel, int y)
+{
+    int row = PatternLoopRow(module, channel, y);
+    if (row < 0)
+        return;
+    module->nextRow = row;
+    if (Rules(module).loopBeatsBreak)
+        module->nextOrder = -1;
+}
+
 void SpecialRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink* first, int s)
 {
     int x = s >> 4, y = s & 15;
@@ -347,7 +359,7 @@ void SpecialRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLin
         break;
     case S_SURROUND: link->updateFlags |= LINK_SURROUND_ON; break;
     case S_HIGH_OFFSET: channel->highOffset = static_cast<uint8_t>(y); break;
-    case S_PATTERN_LOOP: PatternLoop(module, channel, y); break;
+    case S_PATTERN_LOOP: ItPatternLoop(module, channel, y); break;
     case S_PATTERN_DELAY: module->patternDelay = y; break;
     default: break;
     }
@@ -367,6 +379,9 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         PositionJump(module, param);
         break;
     case FX_C: {
+        // Impulse Tracker: a loop going back on this row keeps the break from leaving the pattern.
+        if (Rules(module).loopBeatsBreak && module->nextRow >= 0 && module->nextOrder < 0)
+            break;
         Pattern* pattern = CurrentPattern(module);
         PatternBreak(module, pattern && param >= pattern->rows ? 0 : param);
         break;

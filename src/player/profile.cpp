@@ -47,7 +47,8 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .delayRepeatsRow = true,
                                      .samplePanInSampleMode = true,
                                      .equalTemperedNotes = true,
-                                     .exactLinearRates = true};
+                                     .exactLinearRates = true,
+                                     .loopBeatsBreak = true};
 
 }  // namespace
 

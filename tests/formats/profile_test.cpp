@@ -120,9 +120,10 @@ std::vector<uint8_t> XmWith(const std::vector<XmBuilder::CellDef>& cells)
 }
 
 std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int flags, int samplePan, int speed,
-                            uint32_t c5 = 8363)
+                            uint32_t c5 = 8363, std::vector<uint8_t> orders = {0, 255})
 {
     ItBuilder it;
+    it.orders = orders;
     it.flags = flags;
     it.speed = speed;
     if (flags & 4)
@@ -145,11 +146,12 @@ int Volume(Module* m) { return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(
 int Pan(Module* m) { return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).pan) : -1; }
 int Sounding(Module* m) { return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(ChannelVoice(m, 0)); }
 int Order(Module* m) { return m->orderPos; }
+int Position(Module* m) { return m->orderPos * 100 + m->row; }   // order x 100 + row
 
 constexpr int MOD_C2 = 428, MOD_B3 = 113;   // Amiga periods
 constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5;
 constexpr int XM_C4 = 49;
-constexpr int IT_C5 = 60, IT_D = 4, IT_H = 8, IT_S = 19, NONE = -1;
+constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_H = 8, IT_S = 19, NONE = -1;
 
 struct ProfileCase {
     const char* what;
@@ -245,6 +247,22 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         // 198.07 as 198 (9999 Hz); Impulse Tracker plays the sample's rate itself.
         {"IT linear slides keep the sample's rate in full",
          [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1 | 8, 32, 6, 10000); }, 1, Frequency, 9999, 10000},
+        // Two orders of one pattern; SB0 on row 1, SB1 and a break or jump on row 2, speed 6: after
+        // row 2 the song goes on in order 1 (original), or the loop goes back to order 0's row 1.
+        {"IT loop against a later break",
+         [] {
+             return ItWith({{1, 0, NONE, NONE, NONE, IT_S, 0xB0}, {2, 0, NONE, NONE, NONE, IT_S, 0xB1},
+                            {2, 1, NONE, NONE, NONE, IT_C, 0x05}},
+                           1, 32, 6, 8363, {0, 0, 255});
+         },
+         3 * 6 + 1, Position, 105, 1},
+        {"IT loop against an earlier jump",
+         [] {
+             return ItWith({{1, 1, NONE, NONE, NONE, IT_S, 0xB0}, {2, 0, NONE, NONE, NONE, IT_B, 0x01},
+                            {2, 1, NONE, NONE, NONE, IT_S, 0xB1}},
+                           1, 32, 6, 8363, {0, 0, 255});
+         },
+         3 * 6 + 1, Position, 101, 1},
         // Full scale 255 at volume 64; 44 / 64 of it.
         {"IT pattern delay repeats its own row's slide",
          [] {
