@@ -6,6 +6,7 @@
 #include "audio/software_driver.h"
 #include "platform/clock.h"
 #include "platform/headless_clock.h"
+#include "platform/initial_values.h"
 #include "platform/message_box.h"
 #include "player/player.h"
 
@@ -21,6 +22,16 @@ bool Resync = true;
 std::atomic<bool> StopRequest{false};
 HANDLE MixThread = nullptr;
 bool OfflineMixing = false;
+
+namespace {
+const InitialValues DirectSoundOutputStart(DsObject, DsPrimary, DsBuffer, DsBufferBytes, LatencyBytes,
+                                           WriteOffset, Resync, StopRequest, MixThread, OfflineMixing);
+}  // namespace
+
+void ResetDirectSoundOutput()
+{
+    DirectSoundOutputStart.Restore();
+}
 
 namespace {
 

@@ -29,3 +29,6 @@ void MixingAdvance(DWORD ms);
 
 // The write-ahead distance for a latency and rate: ((ms x rate x 4) / 1000 + 3) rounded down to 4.
 uint32_t LatencyBytesFor(int latencyMs, int rate);
+
+// Puts the device state above back to its program-start values (after the device is closed).
+void ResetDirectSoundOutput();

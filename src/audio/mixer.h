@@ -28,6 +28,8 @@ struct MixerRoutines {
 // driver's StartVoice and StopVoice from inside a tick, before they change the voice; does
 // nothing unless an interpolating variant ramps, and forgets every tail at the next MixEpoch.
 void CaptureTail(Voice& v, const void* owner);
+// Forgets every tail: the interpolating mixers' state back to its program-start values.
+void ResetMixerTails();
 
 extern const MixerRoutines StandardMixer;  // table look-ups, 32-bit sums, one clamp at conversion
 #if defined(__SSE2__)

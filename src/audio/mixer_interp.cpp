@@ -8,6 +8,7 @@
 // or a note's end sounds as the sample does and never reads data the walk would not play.
 #include "audio/mixer.h"
 #include "audio/mixer_walk.h"
+#include "platform/initial_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,6 +133,8 @@ struct InterpKernel {
     static constexpr int BEFORE = Mode == INTERP_SINC ? 3 : Mode == INTERP_CUBIC ? 1 : 0;  // taps before the position
     static constexpr int ROW = TAPS == 8 ? 8 : 4;  // a table row's width: the frames one load reads
     static constexpr int EDGE_FRAMES = 16;          // covers every row that reaches past the loop end
+    static constexpr int MAX_EXT_LOOP = 256;        // loops up to this many frames are kept whole
+    static constexpr int EXT_MARGIN = 8;            // frames kept before and after such a loop
 
     struct Gains {
         MixCursor* cursor;     // gains and ramp, updated as frames are mixed
@@ -140,14 +143,23 @@ struct InterpKernel {
         uint32_t loopEnd;      // frames at and past it are never read directly
         uint32_t loopLength;
         uint8_t loopMode;      // LOOP_FORWARD, LOOP_PINGPONG or none
-        // A mono sample's frames around the loop end as the taps read them (past it, the frames
-        // the loop plays next), at 16-bit scale: the taps there read them in one piece.
+        // A mono sample's frames around the loop's end and start as the taps of a position in
+        // the loop read them (past either end, the frames the loop plays there), at 16-bit
+        // scale: the taps there read them in one piece.
         int64_t edgeFirst;     // frame of edge[0]: loop end - EDGE_FRAMES / 2
+        int64_t startFirst;    // frame of start[0]: loop start - EDGE_FRAMES / 2
         alignas(16) int16_t edge[EDGE_FRAMES];
+        alignas(16) int16_t start[EDGE_FRAMES];
+        // A short loop of a mono sample whole, with the frames its taps read around it: every
+        // position inside the loop reads it in one piece. extFirst is the frame of ext[0].
+        bool hasExt;
+        int64_t extFirst;
+        alignas(16) int16_t ext[MAX_EXT_LOOP + 2 * EXT_MARGIN];
     };
 
     static bool PrepareVoice(Gains& g, Voice* v, SampleRecord* s, int kind, int left, int right, bool, uint64_t step)
     {
+        g.hasExt = false;
         MixCursor& c = v->mix.note;
         const int32_t targetLeft = GainOf(left), targetRight = GainOf(right);
         if (targetLeft != c.targetLeft || targetRight != c.targetRight)
@@ -164,14 +176,32 @@ struct InterpKernel {
                                                      : LOOP_NONE;
         if constexpr (Mode != INTERP_NEAREST) {
             const auto* data = static_cast<const uint8_t*>(s->data);
+            g.hasExt = Looped(g) && g.loopLength <= MAX_EXT_LOOP && (kind == KIND_MONO8 || kind == KIND_MONO16);
+            if (g.hasExt) {
+                g.extFirst = int64_t(g.loopStart) - EXT_MARGIN;
+                const int frames = static_cast<int>(g.loopLength) + 2 * EXT_MARGIN;
+                for (int k = 0; k < frames; ++k) {
+                    int l = 0, r = 0;
+                    if (kind == KIND_MONO8)
+                        TapValue<KIND_MONO8>(data, g.extFirst + k, g, true, l, r);
+                    else
+                        TapValue<KIND_MONO16>(data, g.extFirst + k, g, true, l, r);
+                    g.ext[k] = static_cast<int16_t>(l);
+                }
+            }
             g.edgeFirst = int64_t(g.loopEnd) - EDGE_FRAMES / 2;
+            g.startFirst = int64_t(g.loopStart) - EDGE_FRAMES / 2;
             for (int k = 0; k < EDGE_FRAMES; ++k) {
-                int l = 0, r = 0;
-                if (kind == KIND_MONO8)
-                    TapValue<KIND_MONO8>(data, g.edgeFirst + k, g, l, r);
-                else if (kind == KIND_MONO16)
-                    TapValue<KIND_MONO16>(data, g.edgeFirst + k, g, l, r);
+                int l = 0, r = 0, sl = 0, sr = 0;
+                if (kind == KIND_MONO8) {
+                    TapValue<KIND_MONO8>(data, g.edgeFirst + k, g, Looped(g), l, r);
+                    TapValue<KIND_MONO8>(data, g.startFirst + k, g, Looped(g), sl, sr);
+                } else if (kind == KIND_MONO16) {
+                    TapValue<KIND_MONO16>(data, g.edgeFirst + k, g, Looped(g), l, r);
+                    TapValue<KIND_MONO16>(data, g.startFirst + k, g, Looped(g), sl, sr);
+                }
                 g.edge[k] = static_cast<int16_t>(l);
+                g.start[k] = static_cast<int16_t>(sl);
             }
         }
         const FilterTables& t = Tables();
@@ -187,25 +217,38 @@ struct InterpKernel {
         return true;
     }
 
-    // The frame a tap at frame index i reads, or -1 for silence: past the loop end, the frames
-    // the loop plays next; before the sample or past the end of one without a loop, nothing.
-    static inline int64_t TapFrame(int64_t i, const Gains& g)
+    // The frame a tap at frame index i reads, or -1 for silence, for a position inside the loop
+    // (inLoop) or before it: past the loop end, and before the loop start once inside it, the
+    // frames the loop plays there; before the sample or past the end of one without a loop,
+    // nothing.
+    static inline int64_t TapFrame(int64_t i, const Gains& g, bool inLoop)
     {
-        if (i < 0)
-            return -1;
-        if (i < g.loopEnd)
+        if (i >= 0 && i < g.loopEnd && (i >= g.loopStart || !inLoop))
             return i;
-        const int64_t past = i - g.loopEnd;
+        if (g.loopMode == LOOP_NONE || (i < 0 && !inLoop))
+            return -1;
+        const int64_t length = g.loopLength;
+        const int64_t u = i - g.loopStart;
         if (g.loopMode == LOOP_FORWARD)
-            return g.loopStart + (past < g.loopLength ? past : past % g.loopLength);
-        if (g.loopMode == LOOP_PINGPONG) {
-            // The turn plays the end frame twice, as the walk does.
-            const int64_t turn = 2 * int64_t(g.loopLength);
-            const int64_t j = past < turn ? past : past % turn;
-            return j < g.loopLength ? g.loopEnd - 1 - j : g.loopStart + (j - g.loopLength);
-        }
-        return -1;
+            return g.loopStart + Wrap(u, length);
+        // Ping-pong: the turns play their end frames twice, as the walk does.
+        const int64_t turn = 2 * length;
+        const int64_t m = Wrap(u, turn);
+        return m < length ? g.loopStart + m : g.loopStart + (turn - 1 - m);
     }
+
+    // u modulo period, in 0..period-1; a tap lies mostly within one period of the loop.
+    static inline int64_t Wrap(int64_t u, int64_t period)
+    {
+        if (u >= 0)
+            return u < period ? u : u < 2 * period ? u - period : u % period;
+        return u >= -period ? u + period : ((u % period) + period) % period;
+    }
+
+    static inline bool Looped(const Gains& g) { return g.loopMode != LOOP_NONE; }
+
+    // A position at frame i plays inside the loop: the taps before the loop start read its end.
+    static inline bool InLoop(uint32_t i, const Gains& g) { return g.loopMode != LOOP_NONE && i >= g.loopStart; }
 
     // A frame's left and right values at 16-bit scale (8-bit samples shifted up by 8).
     template <int Kind>
@@ -229,9 +272,9 @@ struct InterpKernel {
     }
 
     template <int Kind>
-    static inline void TapValue(const uint8_t* d, int64_t i, const Gains& g, int& l, int& r)
+    static inline void TapValue(const uint8_t* d, int64_t i, const Gains& g, bool inLoop, int& l, int& r)
     {
-        const int64_t f = TapFrame(i, g);
+        const int64_t f = TapFrame(i, g, inLoop);
         if (f < 0)
             l = r = 0;
         else
@@ -321,15 +364,20 @@ struct InterpKernel {
         } else {
             const int16_t* c = g.table + (frac >> (32 - PHASE_BITS)) * ROW;
             const int64_t first = int64_t(i) - BEFORE;
+            const bool inLoop = InLoop(i, g);
             int32_t sumL = 0, sumR = 0;
-            if (first >= 0 && first + TAPS <= g.loopEnd) {
+            if (MONO && inLoop && g.hasExt) {
+                Dot<KIND_MONO16>(reinterpret_cast<const uint8_t*>(g.ext), first - g.extFirst, c, sumL, sumR);
+            } else if (first >= (inLoop ? int64_t(g.loopStart) : 0) && first + TAPS <= g.loopEnd) {
                 Dot<Kind>(d, first, c, sumL, sumR);
-            } else if (MONO && first >= g.edgeFirst && first + ROW <= g.edgeFirst + EDGE_FRAMES) {
+            } else if (MONO && inLoop && first >= g.edgeFirst && first + ROW <= g.edgeFirst + EDGE_FRAMES) {
                 Dot<KIND_MONO16>(reinterpret_cast<const uint8_t*>(g.edge), first - g.edgeFirst, c, sumL, sumR);
+            } else if (MONO && inLoop && first >= g.startFirst && first + ROW <= g.startFirst + EDGE_FRAMES) {
+                Dot<KIND_MONO16>(reinterpret_cast<const uint8_t*>(g.start), first - g.startFirst, c, sumL, sumR);
             } else {
                 for (int k = 0; k < TAPS; ++k) {
                     int tl, tr;
-                    TapValue<Kind>(d, first + k, g, tl, tr);
+                    TapValue<Kind>(d, first + k, g, inLoop, tl, tr);
                     sumL += c[k] * tl;
                     if constexpr (!MONO)
                         sumR += c[k] * tr;
@@ -345,40 +393,58 @@ struct InterpKernel {
                                const Gains& g);
 
     // A value's contribution at a gain, in accumulator units (2^-8 step): v x g / 256, worked as
-    // (v / 2) x (g / 4) / 32 so that both factors fit 16-bit lanes; the packed loop computes the
-    // same. An inverted channel has a negative gain.
-    static inline int32_t Scaled(int v, int32_t gain) { return ((v >> 1) * (gain >> 2)) >> 5; }
+    // (v / 2) x quarter / 32 with quarter = g / 4, so that both factors fit 16-bit lanes; the
+    // packed loop computes the same. An inverted channel has the negated quarter.
+    static inline int32_t Quarter(int32_t gain, bool invert) { return invert ? -(gain >> 2) : gain >> 2; }
+    static inline int32_t Scaled(int v, int32_t quarter) { return ((v >> 1) * quarter) >> 5; }
 
-    // Whether every tap of the frame at p lies inside the data the loop plays.
+    // Whether every tap of the frame at p reads the data as it lies.
     static inline bool Inside(uint64_t p, const Gains& g)
     {
-        const int64_t first = int64_t(p >> 32) - BEFORE;
-        return first >= 0 && first + TAPS <= g.loopEnd;
+        const uint32_t i = static_cast<uint32_t>(p >> 32);
+        const int64_t first = int64_t(i) - BEFORE;
+        return first >= (InLoop(i, g) ? int64_t(g.loopStart) : 0) && first + TAPS <= g.loopEnd;
     }
 
 #if defined(__SSE2__)
-    // Four frames of a mono sample at steady gains, their taps inside the data: the filter sums
-    // of the four side by side, then the gains applied in 16-bit lanes.
-    template <int Kind, bool Backward>
-    static inline void Quad(int32_t* acc, const uint8_t* d, uint64_t p, uint64_t step, const Gains& g, __m128i gains)
+    // The filter sums of four frames (one register of products each), rounded to 16-bit scale,
+    // halved and packed into the low four 16-bit lanes (repeated in the high four).
+    static inline __m128i Halved(const __m128i (&m)[4])
     {
-        __m128i m[4];
-        for (int j = 0; j < 4; ++j) {
-            const uint64_t q = Backward ? p - j * step : p + j * step;
-            const int16_t* c = g.table + (static_cast<uint32_t>(q) >> (32 - PHASE_BITS)) * ROW;
-            __m128i left, right;
-            Load<Kind>(d, int64_t(q >> 32) - BEFORE, left, right);
-            const __m128i coeffs = ROW == 8 ? _mm_load_si128(reinterpret_cast<const __m128i*>(c))
-                                             : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
-            m[j] = _mm_madd_epi16(left, coeffs);
-        }
         const __m128i s01 = _mm_add_epi32(_mm_unpacklo_epi32(m[0], m[1]), _mm_unpackhi_epi32(m[0], m[1]));
         const __m128i s23 = _mm_add_epi32(_mm_unpacklo_epi32(m[2], m[3]), _mm_unpackhi_epi32(m[2], m[3]));
         const __m128i sums = _mm_add_epi32(_mm_unpacklo_epi64(s01, s23), _mm_unpackhi_epi64(s01, s23));
         __m128i v = _mm_srai_epi32(_mm_add_epi32(sums, _mm_set1_epi32(1 << (COEFF_BITS - 1))), COEFF_BITS);
         v = _mm_srai_epi32(v, 1);
-        const __m128i v16 = _mm_packs_epi32(v, v);
-        const __m128i pairs = _mm_unpacklo_epi16(v16, v16);  // v0 v0 v1 v1 v2 v2 v3 v3
+        return _mm_packs_epi32(v, v);
+    }
+
+    // Four frames of a sample at steady gains, their taps inside the data: the filter sums
+    // of the four side by side, then the gains applied in 16-bit lanes.
+    template <int Kind, bool Backward>
+    static inline void Quad(int32_t* acc, const uint8_t* d, int64_t firstFrame, uint64_t p, uint64_t step,
+                            const Gains& g, __m128i gains)
+    {
+        constexpr bool MONO = Kind == KIND_MONO8 || Kind == KIND_MONO16;
+        __m128i m[4], mr[4];
+        for (int j = 0; j < 4; ++j) {
+            const uint64_t q = Backward ? p - j * step : p + j * step;
+            const int16_t* c = g.table + (static_cast<uint32_t>(q) >> (32 - PHASE_BITS)) * ROW;
+            __m128i left, right;
+            Load<Kind>(d, int64_t(q >> 32) - BEFORE - firstFrame, left, right);
+            const __m128i coeffs = ROW == 8 ? _mm_load_si128(reinterpret_cast<const __m128i*>(c))
+                                             : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
+            m[j] = _mm_madd_epi16(left, coeffs);
+            if constexpr (!MONO)
+                mr[j] = _mm_madd_epi16(right, coeffs);
+        }
+        __m128i pairs;  // v0 v0 v1 v1 v2 v2 v3 v3 (mono), l0 r0 l1 r1 ... (stereo)
+        if constexpr (MONO) {
+            const __m128i v16 = Halved(m);
+            pairs = _mm_unpacklo_epi16(v16, v16);
+        } else {
+            pairs = _mm_unpacklo_epi16(Halved(m), Halved(mr));
+        }
         const __m128i lo = _mm_mullo_epi16(pairs, gains), hi = _mm_mulhi_epi16(pairs, gains);
         auto* a = reinterpret_cast<__m128i*>(acc);
         _mm_storeu_si128(a, _mm_add_epi32(_mm_loadu_si128(a), _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 5)));
@@ -397,16 +463,24 @@ struct InterpKernel {
         uint32_t k = 0;
         for (; k < n; ++k, acc += 2) {
 #if defined(__SSE2__)
-            constexpr bool PACKED = (Kind == KIND_MONO8 || Kind == KIND_MONO16) && TAPS >= 2;
+            constexpr bool PACKED = TAPS >= 2;
             if constexpr (PACKED) {
                 // Steady gains: four frames at a time while their taps stay inside the data.
                 if (!ramp) {
-                    const int16_t left = static_cast<int16_t>(gl >> 2);
-                    const int16_t right = static_cast<int16_t>(Invert ? -(gr >> 2) : gr >> 2);
+                    const int16_t left = static_cast<int16_t>(Quarter(gl, false));
+                    const int16_t right = static_cast<int16_t>(Quarter(gr, Invert));
                     const __m128i gains = _mm_setr_epi16(left, right, left, right, left, right, left, right);
                     const uint64_t span = 3 * step;
+                    if (g.hasExt && InLoop(static_cast<uint32_t>(p >> 32), g)) {
+                        // A segment that starts in the loop stays in it, and a short loop is whole.
+                        const auto* ext = reinterpret_cast<const uint8_t*>(g.ext);
+                        for (; n - k >= 4; k += 4, acc += 8) {
+                            Quad<KIND_MONO16, Backward>(acc, ext, g.extFirst, p, step, g, gains);
+                            p = Backward ? p - 4 * step : p + 4 * step;
+                        }
+                    }
                     while (n - k >= 4 && Inside(p, g) && Inside(Backward ? p - span : p + span, g)) {
-                        Quad<Kind, Backward>(acc, data, p, step, g, gains);
+                        Quad<Kind, Backward>(acc, data, 0, p, step, g, gains);
                         p = Backward ? p - 4 * step : p + 4 * step;
                         k += 4;
                         acc += 8;
@@ -418,8 +492,8 @@ struct InterpKernel {
 #endif
             int l, r;
             Sample<Kind>(data, p, g, l, r);
-            acc[0] += Scaled(l, gl);
-            acc[1] += Scaled(r, Invert ? -gr : gr);
+            acc[0] += Scaled(l, Quarter(gl, false));
+            acc[1] += Scaled(r, Quarter(gr, Invert));
             if (ramp) {
                 gl += c.stepLeft;
                 gr += c.stepRight;
@@ -488,6 +562,7 @@ struct Tail {
 constexpr int MAX_TAILS = 64;  // more cuts at once are cut hard
 Tail Tails[MAX_TAILS];
 int TailCount = 0;
+const InitialValues TailsStart(Tails, TailCount);
 
 // MixVoices: every voice of the list. A voice whose note began since the last pass rises from
 // silence over the ramp.
@@ -602,6 +677,11 @@ void InterpMixTails(uint8_t* dst, const void* owner, uint32_t bytes)
 }
 
 }  // namespace
+
+void ResetMixerTails()
+{
+    TailsStart.Restore();
+}
 
 void CaptureTail(Voice& v, const void* owner)
 {

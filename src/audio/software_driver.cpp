@@ -2,6 +2,7 @@
 // accumulators and handed to a WaveOut or DirectSound output device.
 #include "audio/software_driver.h"
 
+#include "platform/initial_values.h"
 #include "player/module.h"
 #include "player/player.h"
 
@@ -64,6 +65,9 @@ const InterpVariant* InterpVariantFor(int choice)
 // The device OpenDriver opened: the one filled and closed until CloseDriver.
 const OutputRoutines* OpenedOutput = nullptr;
 bool StandardInUse = false;
+const InitialValues SoftwareDriverStart(FramesPerBlock, BytesPerBlock, AccumShift, MixRing, RingBytes, RingPos,
+                                        Mixer, Output, DeviceGuids, EchoActive.value, DriverCpu, OpenedOutput,
+                                        StandardInUse);
 
 // The output routines for OutputType, and the text they add to the description.
 const OutputRoutines* OutputFor(int type, const char** suffix)
@@ -338,6 +342,11 @@ void SoftEchoOff()
 }
 
 }  // namespace
+
+void ResetSoftwareDriver()
+{
+    SoftwareDriverStart.Restore();
+}
 
 SoundDriver SoftwareDriver = {
     "Win32 Software Driver", SoftEnumOutputs,  SoftOpenDriver,        SoftCloseDriver,    SoftAllocVoices,

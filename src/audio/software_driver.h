@@ -58,3 +58,7 @@ void ConvertMix(const uint8_t* src, uint8_t* dst, uint32_t bytes);
 // stretch, then each playing module in chunks cut at its ticks, its tick handler running exactly
 // on the frame each tick falls on. Sets MixBusy meanwhile; does nothing while VoiceCount is 0.
 void MixPass(uint8_t* dst, uint32_t bytes);
+
+// Puts the driver's mixing state back to its program-start values (after CloseDriver,
+// which frees the ring).
+void ResetSoftwareDriver();

@@ -2,6 +2,7 @@
 #include "audio/sound_driver.h"
 
 #include "audio/sample_record.h"
+#include "platform/initial_values.h"
 
 #include <cmath>
 #include <cstring>
@@ -33,6 +34,18 @@ char DriverDescription[256];
 int MixRate = 0;
 
 SoundDriver* CurrentDriver = &SoftwareDriver;
+
+namespace {
+const InitialValues SoundDriverStart(OutputType, OutputDevice, MixerChoice, BufferMs, LatencyMs, MixBusy, MixEpoch,
+                                     VolumeRampMs.value, MixGain.value, DeviceCount, DeviceNames,
+                                     DriverDescription, MixRate, CurrentDriver);
+}  // namespace
+
+void ResetSoundDriver()
+{
+    FreeVoiceArray();
+    SoundDriverStart.Restore();
+}
 
 void VoiceListInit(VoiceRing* head)
 {

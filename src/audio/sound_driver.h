@@ -242,3 +242,7 @@ extern char DeviceNames[MAX_OUTPUT_DEVICES][256];
 extern char DriverDescription[256];
 // Output rate in Hz given to the last OpenDriver.
 extern int MixRate;
+
+// Puts the settings, device list and voice state back to their program-start values (after
+// CloseDriver).
+void ResetSoundDriver();

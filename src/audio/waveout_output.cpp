@@ -3,6 +3,7 @@
 #include "audio/waveout_output.h"
 
 #include "audio/software_driver.h"
+#include "platform/initial_values.h"
 #include "platform/message_box.h"
 #include "player/player.h"
 
@@ -15,6 +16,15 @@ WaveBlock WaveBlocks[WAVE_BLOCKS];
 int NextBlock = 0;
 std::atomic<bool> WaveClosing{false};
 HANDLE RefillThread = nullptr;
+
+namespace {
+const InitialValues WaveOutOutputStart(WaveHandle, WaveBlocks, NextBlock, WaveClosing, RefillThread);
+}  // namespace
+
+void ResetWaveOutOutput()
+{
+    WaveOutOutputStart.Restore();
+}
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "framework/framework.h"
 #include "framework/hooks.h"
 #include "framework/paths.h"
+#include "platform/initial_values.h"
 #include "platform/window.h"
 
 #include <cstring>
@@ -43,6 +44,23 @@ int BrixConfigInfoBulleDelay = 1000;
 int BrixConfigMCardInfo;
 char BrixConfigCardPath[260];
 char MemoryCardFiles[2][4][260];
+
+namespace {
+const InitialValues InterfaceConfigStart(ButtonColours, ButtonRamps, BackGroundColour, BackgroundPixel,
+                                       PaddLeftKeys, PaddRightKeys, PaddLeftButtons, PaddRightButtons,
+                                       PaddLeftKeyNames, PaddRightKeyNames, BrixConfigSwitchPaddle1,
+                                       BrixConfigSwitchPaddle2, NumPaddLeft, NumPaddRight, BrixConfigAppearance,
+                                       BrixConfigHerculesDebug, BrixConfigHerculesUpdateSpeed, PolyBenchFlag,
+                                       BrixConfigPolys, BrixConfigSnapMode, BrixConfigSnapStart,
+                                       BrixConfigSnapPath, BrixConfigLanguage, BrixConfigLanguageChoice,
+                                       BrixConfigInfoBulleActivated, BrixConfigInfoBulleDelay,
+                                       BrixConfigMCardInfo, BrixConfigCardPath, MemoryCardFiles);
+}  // namespace
+
+void ResetInterfaceConfig()
+{
+    InterfaceConfigStart.Restore();
+}
 
 namespace {
 

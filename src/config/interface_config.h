@@ -50,6 +50,8 @@ extern int BrixConfigMCardInfo;            // enabled memory-card slots (bits)
 extern char BrixConfigCardPath[260];       // folder of the card files; the library folder when empty
 // Card file of each enabled slot by port (0..1) and slot (0..3); empty when not enabled.
 extern char MemoryCardFiles[2][4][260];
+// Puts the settings above back to their program-start values (before any interface.def).
+void ResetInterfaceConfig();
 
 // The keys of one run of the settings, with the application's class name in the "_APP_" keys.
 constexpr const char* INTERFACE_DEF_NAME = "interface.def";

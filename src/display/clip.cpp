@@ -3,6 +3,7 @@
 
 #include "display/surface.h"
 #include "framework/framework.h"
+#include "platform/initial_values.h"
 
 #include <algorithm>
 #include <vector>
@@ -15,6 +16,7 @@ int32_t* LineOffset = nullptr;
 namespace {
 
 std::vector<int32_t> LineOffsets;
+const InitialValues ClipStackStart(ClipStack, ClipDepth, ClipLeft, ClipTop, ClipRight, ClipBottom, LineOffset);
 
 void SetCurrent(const ClipRect& r)
 {
@@ -26,6 +28,12 @@ void SetCurrent(const ClipRect& r)
 }
 
 }  // namespace
+
+void ResetClipStack()
+{
+    ClipStackStart.Restore();
+    LineOffsets = std::vector<int32_t>();
+}
 
 void ClipMemorise()
 {

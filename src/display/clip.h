@@ -16,6 +16,8 @@ extern int ClipDepth;  // 0..50
 extern int32_t ClipLeft, ClipTop, ClipRight, ClipBottom;
 // Byte offset of each back-buffer line from LogScreen (y × ScreenWidth × 2); ScreenHeight entries.
 extern int32_t* LineOffset;
+// Puts the stack, the rectangle and the line offsets back to their program-start values (none built).
+void ResetClipStack();
 
 // Push: fatal "ClipMemorise: Stack overflow" when 50 are saved.
 void ClipMemorise();

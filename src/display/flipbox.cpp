@@ -8,6 +8,7 @@
 #include "framework/framework.h"
 #include "framework/hooks.h"
 #include "input/keyboard_mouse.h"
+#include "platform/initial_values.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 
@@ -26,6 +27,10 @@ uint16_t CursorSave[CURSOR_SAVE_SIZE][CURSOR_SAVE_SIZE];
 int CursorSaveX, CursorSaveY, CursorSaveWidth, CursorSaveHeight;
 
 namespace {
+
+const InitialValues FlipBoxesStart(FlipBoxes, FlipBoxCount, BoxesPresented, FullPresentThisFrame, NoBoxPresent,
+                                   CursorHiddenThisFrame, CursorHiddenLastFrame, CursorBox, PreviousCursorBox,
+                                   CursorSave, CursorSaveX, CursorSaveY, CursorSaveWidth, CursorSaveHeight);
 
 // The pixels under the cursor box, saved before the cursor is drawn and put back at the next frame.
 void SaveUnderCursor()
@@ -70,6 +75,11 @@ void CopyToScreen(RECT source)
 }
 
 }  // namespace
+
+void ResetFlipBoxes()
+{
+    FlipBoxesStart.Restore();
+}
 
 void BeginFrame()
 {

@@ -26,6 +26,8 @@ extern CursorRect CursorBox;
 extern CursorRect PreviousCursorBox;
 extern uint16_t CursorSave[CURSOR_SAVE_SIZE][CURSOR_SAVE_SIZE];
 extern int CursorSaveX, CursorSaveY, CursorSaveWidth, CursorSaveHeight;
+// Puts the frame state above back to its program-start values (no frame open, no box).
+void ResetFlipBoxes();
 
 // Starts a frame: locks the back buffer, clears it on a full refresh.
 void BeginFrame();

@@ -4,6 +4,7 @@
 #include "display/clip.h"
 #include "display/surface.h"
 #include "framework/hooks.h"
+#include "platform/initial_values.h"
 
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,15 @@ const uint8_t* Glyph8Font = nullptr;
 uint16_t Glyph8Ink = 0;
 uint16_t Glyph8Paper = 0;
 int Glyph8Flags = 0;
+
+namespace {
+const InitialValues PrimitivesStart(Glyph8Font, Glyph8Ink, Glyph8Paper, Glyph8Flags);
+}  // namespace
+
+void ResetPrimitives()
+{
+    PrimitivesStart.Restore();
+}
 
 namespace {
 

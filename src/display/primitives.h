@@ -30,3 +30,5 @@ extern const uint8_t* Glyph8Font;      // 256 glyphs of 8 rows, bit 7 leftmost; 
 extern uint16_t Glyph8Ink;             // native pixel of set bits
 extern uint16_t Glyph8Paper;           // native pixel of clear bits
 extern int Glyph8Flags;
+// Puts the character set above back to its program-start values (none).
+void ResetPrimitives();

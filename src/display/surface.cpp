@@ -4,6 +4,7 @@
 #include "framework/framework.h"
 #include "input/keyboard_mouse.h"
 #include "platform/message_box.h"
+#include "platform/initial_values.h"
 #include "platform/window.h"
 
 #include <cstdio>
@@ -58,6 +59,12 @@ void SetScreenSize(int width, int height)
 namespace {
 
 void* LockedPointer = nullptr;  // what Lock gave, for the Unlock
+const InitialValues SurfacesStart(DirectDrawObject, PrimarySurface, BackSurface, Clipper, LogScreen, ScreenWidth,
+                                  ScreenHeight, LogPitch, BytesPerLine, ScreenRight, ScreenBottom, RedMask,
+                                  GreenMask, BlueMask, RedShift, GreenShift, BlueShift, RedLowBit, GreenLowBit,
+                                  BlueLowBit, RedBitCount, GreenBitCount, BlueBitCount, PixelFormatCode, RedLut,
+                                  GreenLut, BlueLut, PixelToRgb, Rgb15ToPixel, ModulationTables, BlendTables,
+                                  DitherTables, DisplayModes, DisplayModeCount, LockedPointer);
 
 HRESULT CollectMode(DDSURFACEDESC* mode, void*)
 {
@@ -128,6 +135,11 @@ int Widen(int c5, int count)
 }
 
 }  // namespace
+
+void ResetSurfaces()
+{
+    SurfacesStart.Restore();
+}
 
 int DDrawAlloc(int width, int height)
 {

@@ -56,6 +56,9 @@ struct DisplayMode {
 };
 extern DisplayMode DisplayModes[MAX_DISPLAY_MODES];
 extern int DisplayModeCount;
+// Puts the state above back to its program-start values (after ReleaseDirectDraw,
+// which frees the surfaces).
+void ResetSurfaces();
 
 // Sets the geometry above and centres the mouse (position and centre) at (width / 2, height / 2).
 void SetScreenSize(int width, int height);

@@ -17,11 +17,7 @@ void FrameworkStartUp(HINSTANCE instance, char* commandLine, int showCommand)
     AppShowCommand = showCommand;
     SaveWorkingDirectory();
     UpdateFrameClock();
-    SetKeyRepeat(500, 125);
-    SetLeftClickRepeat(500, 125);
-    SetRightClickRepeat(500, 125);
-    BlinkPeriodMs = 500;
-    BlinkLastToggle = FrameClockMs;
+    StartRepeatsAndBlink();
     RegisterLibraryFunctions();
     AppInit();
     SoundStartup(1, 22050, 16, 2, MainWindow);

@@ -9,6 +9,7 @@
 #include "framework/paths.h"
 #include "input/keyboard_mouse.h"
 #include "platform/dialogs.h"
+#include "platform/initial_values.h"
 #include "platform/kernel_misc.h"
 #include "platform/window.h"
 
@@ -20,7 +21,13 @@ char BrowseFolderResult[260];
 namespace {
 OPENFILENAMEA FileDialog;
 char FileDialogTitle[512];
+const InitialValues FileDialogsStart(BrowseFolderResult, FileDialog, FileDialogTitle);
 }  // namespace
+
+void ResetFileDialogs()
+{
+    FileDialogsStart.Restore();
+}
 
 void GetLibraryPath()
 {

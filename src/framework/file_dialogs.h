@@ -3,6 +3,8 @@
 
 // The folder chosen by the last BrowseFolder.
 extern char BrowseFolderResult[260];
+// Puts the folder above and the file dialog's template back to their program-start values.
+void ResetFileDialogs();
 
 // Sets LibraryFolder from the registry, asking for the folder when needed; fatal when it cannot be found.
 void GetLibraryPath();

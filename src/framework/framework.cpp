@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/kernel_misc.h"
 #include "platform/message_box.h"
+#include "platform/initial_values.h"
 #include "platform/window.h"
 
 #include <cmath>
@@ -42,6 +43,20 @@ int BlinkEdge = 0;
 int KeyModifiers = 0;
 
 int16_t SinTable[SIN_TABLE_SIZE];
+
+namespace {
+const InitialValues FrameworkStart(InitFlags, AppInstance, AppShowCommand, MainWindow, ClassName, WindowTitle,
+                                 InstanceMutex, FullScreen, Borderless, MouseAbsolute, AppActive,
+                                 ControlPanelEnabled, GuiResourcesEnabled, FirstFramePending,
+                                 FullRefreshRequested, FrameworkStarted, FatalInProgress, FrameClockMs,
+                                 PreviousFrameClockMs, FrameStats, BlinkPeriodMs, BlinkLastToggle, BlinkPhase,
+                                 BlinkEdge, KeyModifiers, SinTable);
+}  // namespace
+
+void ResetFrameworkCore()
+{
+    FrameworkStart.Restore();
+}
 
 void UpdateFrameClock()
 {

@@ -70,6 +70,9 @@ extern int KeyModifiers;               // Shift 1, Ctrl 2, Alt 4, sampled every 
 constexpr int SIN_TABLE_SIZE = 4096;
 extern int16_t SinTable[SIN_TABLE_SIZE];
 
+// Puts the state above back to its program-start values (the window and mutex are not released).
+void ResetFrameworkCore();
+
 // ---- operations ----
 // The program entry: start-up, then the main loop; ends the process (exit code 0 after an orderly
 // end, 1 after a fatal error or for a second instance).

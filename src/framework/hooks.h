@@ -17,6 +17,8 @@
 // 1 when DirectInput is available (joysticks enumerated and opened), 0 otherwise.
 int InitDirectInput();
 void ReleaseDirectInput();
+// The joysticks' state back to its program-start values (after ReleaseDirectInput).
+void ResetJoysticks();
 // Joysticks found (0..10).
 int JoystickCountFound();
 // 1 with joystick n's state refreshed, 0 when it cannot be read.

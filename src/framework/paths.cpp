@@ -2,6 +2,7 @@
 #include "framework/paths.h"
 
 #include "framework/framework.h"
+#include "platform/initial_values.h"
 #include "platform/kernel_misc.h"
 #include "platform/registry.h"
 #include "platform/window.h"
@@ -21,6 +22,8 @@ char LibraryFolder[LIBRARY_FOLDER_SIZE];
 namespace {
 
 void* ArgBlock = nullptr;  // the block SetArgv allocated last
+
+const InitialValues PathsStart(__argc, __argv, SavedWorkingDirectory, LibraryFolder);
 
 // Windows command-line rules: blanks separate; quotes toggle a quoted section ("" inside it is a
 // literal quote); 2n backslashes + quote give n backslashes and a delimiting quote, 2n + 1 give n
@@ -74,6 +77,13 @@ std::vector<std::string> SplitCommandLine(const char* line)
 }
 
 }  // namespace
+
+void ResetPaths()
+{
+    std::free(ArgBlock);
+    ArgBlock = nullptr;
+    PathsStart.Restore();
+}
 
 void SetArgv(const char* commandLine)
 {

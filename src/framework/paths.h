@@ -11,6 +11,8 @@ extern char SavedWorkingDirectory[1024];  // the current directory at start
 // The folder of the library's files, ending with the folder separator, or empty (current directory).
 constexpr int LIBRARY_FOLDER_SIZE = 771;
 extern char LibraryFolder[LIBRARY_FOLDER_SIZE];
+// Frees the argument vector and puts the state above back to its program-start values.
+void ResetPaths();
 
 // Splits the command line (Windows rules for blanks, quotes and backslashes) into __argc/__argv,
 // after the program path. Fatal "SetArgv: Out of memory for arg allocation".

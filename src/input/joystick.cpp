@@ -2,6 +2,7 @@
 #include "input/joystick.h"
 
 #include "framework/framework.h"
+#include "platform/initial_values.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,15 @@ int JoystickCount = 0;
 JoystickInfo Joysticks[MAX_JOYSTICKS];
 IDirectInputDevice2A* JoystickSlots[MAX_JOYSTICKS];
 JoystickState JoystickStates[MAX_JOYSTICKS];
+
+namespace {
+const InitialValues JoysticksStart(DirectInputObject, JoystickCount, Joysticks, JoystickSlots, JoystickStates);
+}  // namespace
+
+void ResetJoysticks()
+{
+    JoysticksStart.Restore();
+}
 
 namespace {
 

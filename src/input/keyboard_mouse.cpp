@@ -5,6 +5,7 @@
 #include "display/surface.h"
 #include "framework/framework.h"
 #include "framework/hooks.h"
+#include "platform/initial_values.h"
 #include "platform/window.h"
 
 #include <cstring>
@@ -60,6 +61,35 @@ const uint16_t PadSlotBits[PAD_SLOTS] = {0x1000, 0x4000, 0x8000, 0x2000, 0x0010,
                                          0x0004, 0x0001, 0x0008, 0x0002, 0x0800, 0x0100, 0x0040, 0x0020};
 
 CursorShape CursorShapes[CURSOR_SHAPES];
+
+namespace {
+const InitialValues KeyboardMouseStart(KeyState, ScanState, KeyTime, KeyEventTime, LastKey, LastScan,
+                                     PreviousLastKey, NewKey, NewScan, KeyRepeat, InsertMode, ControlKeyDown,
+                                     ControlKeyEdge, PreviousControlKeyDown, CharQueue, CharAttributes,
+                                     CharCount, CharOldest, CharPoppedAttribute, CharOffered, CharOverflow,
+                                     KeyRepeatMachine, LeftClickMachine, RightClickMachine, MouseX, MouseY,
+                                     PreviousMouseX, PreviousMouseY, VirtualMouseX, VirtualMouseY, MouseCentreX,
+                                     MouseCentreY, MouseBoundLeft, MouseBoundTop, MouseBoundRight,
+                                     MouseBoundBottom, MouseAccumulatorX, MouseAccumulatorY, MouseDeltaX,
+                                     MouseDeltaY, MousePressedBits, MouseReleasedBits, MouseButtons,
+                                     PreviousMouseButtons, ClickEdge, ClickRepeat, WheelPosition,
+                                     PreviousWheelPosition, WheelAccumulator, PreviousKeyModifiers, PadBits1,
+                                     PadBits2, PreviousPadBits1, PreviousPadBits2, CursorShapes);
+}  // namespace
+
+void ResetKeyboardMouse()
+{
+    KeyboardMouseStart.Restore();
+}
+
+void StartRepeatsAndBlink()
+{
+    SetKeyRepeat(500, 125);
+    SetLeftClickRepeat(500, 125);
+    SetRightClickRepeat(500, 125);
+    BlinkPeriodMs = 500;
+    BlinkLastToggle = FrameClockMs;
+}
 
 namespace {
 

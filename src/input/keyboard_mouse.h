@@ -89,6 +89,11 @@ struct CursorShape {
     int sprite;        // frame number
 };
 extern CursorShape CursorShapes[CURSOR_SHAPES];
+// Puts the key, character, mouse, pad and cursor-shape state above back to its program-start values.
+void ResetKeyboardMouse();
+// WinMain's key and click repeats (500 ms, then every 125 ms) and the 500 ms blink period, from
+// FrameClockMs on.
+void StartRepeatsAndBlink();
 // The largest cursor frame, pixels on a side: the frame bracket saves this much under the cursor.
 constexpr int CURSOR_SAVE_SIZE = 64;
 

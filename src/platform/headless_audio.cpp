@@ -3,6 +3,7 @@
 // the recording of what was played.
 #include "platform/audio_backend.h"
 #include "platform/headless_clock.h"
+#include "platform/initial_values.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -39,6 +40,7 @@ HRESULT DsFaults[DS_STEP_COUNT] = {};
 int LockFaults = 0;
 MMRESULT WaveOpenFault = MMSYSERR_NOERROR;
 HeadlessDsRecord Record{};
+const InitialValues AudioDevicesStart(DsDevices, WaveDevices, DsFaults, LockFaults, WaveOpenFault);
 
 // At every virtual millisecond: each sink takes the frames due by now. The lists are kept
 // from one millisecond to the next (the listener runs on one thread at a time).
@@ -215,12 +217,7 @@ void HeadlessAudioReset()
 {
     {
         std::lock_guard<std::mutex> held(FaultLock);
-        DsDevices = 2;
-        WaveDevices = 1;
-        for (HRESULT& fault : DsFaults)
-            fault = DS_OK;
-        LockFaults = 0;
-        WaveOpenFault = MMSYSERR_NOERROR;
+        AudioDevicesStart.Restore();
         const int objects = Record.liveObjects;
         const int buffers = Record.liveBuffers;
         Record = HeadlessDsRecord{};

@@ -3,6 +3,7 @@
 #include "platform/dinput.h"
 #include "platform/headless_clock.h"
 #include "platform/headless_window.h"
+#include "platform/initial_values.h"
 #include "platform/platform.h"
 #include "platform/window_backend.h"
 
@@ -32,6 +33,8 @@ int Presents = 0;
 std::vector<RECT> Blits;
 HRESULT Faults[FAULT_COUNT];
 LPARAM LastKeyLParam = 0;
+const InitialValues WindowingStart(DesktopWidth, DesktopHeight, DesktopBits, Format555, PresentPeriod, Presents,
+                                   Faults, LastKeyLParam);
 
 void Deliver(const ScriptEntry& e, DWORD at)
 {
@@ -214,16 +217,8 @@ void HeadlessSetFault(HeadlessFault fault, HRESULT code)
 void HeadlessResetWindowing()
 {
     Script.clear();
-    DesktopWidth = 1024;
-    DesktopHeight = 768;
-    DesktopBits = 16;
-    Format555 = false;
-    PresentPeriod = 0;
-    Presents = 0;
     Blits.clear();
-    for (HRESULT& f : Faults)
-        f = DD_OK;
-    LastKeyLParam = 0;
+    WindowingStart.Restore();
 }
 
 // Called by the DirectDraw layer for every copy to the primary surface, in client pixels.

@@ -3,12 +3,37 @@
 
 #include "platform/audio_backend.h"
 #include "platform/backend_choice.h"
+#include "platform/headless_audio.h"
 #include "platform/headless_window.h"
+#include "platform/message_box.h"
 #include "platform/window_backend.h"
 
 namespace {
 
 const AudioBackend* Audio = &SdlAudioBackend;
+
+// What one backend is made of: its clock and one record of calls per device.
+struct BackendParts {
+    bool virtualClock;  // the headless clock rules instead of real time
+    const WindowBackend& window;
+    const AudioBackend& audio;
+    const JoystickBackend& joysticks;
+    const MonoScreenBackend& monoScreen;
+    const MessageBoxBackend& boxes;
+};
+
+const BackendParts& PartsOf(PlatformBackend backend)
+{
+    static const BackendParts sdl{false, SdlWindowBackend, SdlAudioBackend, SdlJoysticks, SdlMonoScreen, SdlBoxes};
+    static const BackendParts headless{true, HeadlessWindowBackend, HeadlessAudioBackend, HeadlessJoysticks,
+                                       HeadlessMonoScreen, HeadlessBoxes};
+#ifdef __EMSCRIPTEN__
+    static const BackendParts web{false, WebWindowBackend, WebAudioBackend, WebJoysticks, WebMonoScreen, WebBoxes};
+    if (backend == PLATFORM_WEB)
+        return web;
+#endif
+    return backend == PLATFORM_HEADLESS ? headless : sdl;
+}
 
 // Every layer back to how a new process finds it, and the headless settings to their defaults.
 void ResetPlatformState()
@@ -16,28 +41,21 @@ void ResetPlatformState()
     ResetWindowLayer();
     ResetDirectDrawLayer();
     HeadlessResetWindowing();
+    HeadlessClearMessageBoxes();
+    HeadlessAudioReset();
 }
 
 }  // namespace
 
 void PlatformSelect(PlatformBackend backend)
 {
-    const bool headless = backend == PLATFORM_HEADLESS;
-    UseVirtualClock(headless);
-    SelectWindowBackend(headless ? HeadlessWindowBackend : SdlWindowBackend);
-    Audio = headless ? &HeadlessAudioBackend : &SdlAudioBackend;
-    SelectJoysticks(headless ? HeadlessJoysticks : SdlJoysticks);
-    SelectMonoScreen(headless ? HeadlessMonoScreen : SdlMonoScreen);
-    SelectMessageBoxes(headless ? HeadlessBoxes : SdlBoxes);
-#ifdef __EMSCRIPTEN__
-    if (backend == PLATFORM_WEB) {
-        SelectWindowBackend(WebWindowBackend);
-        Audio = &WebAudioBackend;
-        SelectJoysticks(WebJoysticks);
-        SelectMonoScreen(WebMonoScreen);
-        SelectMessageBoxes(WebBoxes);
-    }
-#endif
+    const BackendParts& parts = PartsOf(backend);
+    UseVirtualClock(parts.virtualClock);
+    SelectWindowBackend(parts.window);
+    Audio = &parts.audio;
+    SelectJoysticks(parts.joysticks);
+    SelectMonoScreen(parts.monoScreen);
+    SelectMessageBoxes(parts.boxes);
     ResetPlatformState();
 }
 

@@ -9,5 +9,7 @@ enum PlatformBackend {
 };
 
 // Selects the backend, once, in the program's main before any other platform call (a test may
-// select again between tests). Selecting the headless backend also resets its virtual clock to 0.
+// select again between tests), and puts the platform layer back to program start: the window
+// layer, the display objects, the joysticks, the recorded message boxes and the headless sound
+// devices; the headless backend's virtual clock starts again at 0.
 void PlatformSelect(PlatformBackend backend);

@@ -1,6 +1,7 @@
 // window.cpp -- the common window layer: the one window, the message queue, key state, cursor and presentation.
 #include "platform/clock.h"
 #include "platform/headless_window.h"
+#include "platform/initial_values.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
 #include "platform/window.h"
@@ -28,6 +29,8 @@ bool PrimaryDirty = false;
 bool ExclusiveMode = false;
 int ModeWidth = 0, ModeHeight = 0;
 std::map<UINT, int> DefaultCounts;
+const InitialValues WindowLayerStart(LastMessageTime, AsyncDown, CursorCount, CursorPosition, HeldButtons,
+                                     PrimaryWidth, PrimaryHeight, PrimaryDirty, ExclusiveMode, ModeWidth, ModeHeight);
 
 bool HasCaption(const WindowRecord* w)
 {
@@ -337,17 +340,9 @@ void ResetWindowLayer()
     Window = nullptr;
     ForegroundWindow = nullptr;
     Queue.clear();
-    LastMessageTime = 0;
-    for (bool& k : AsyncDown)
-        k = false;
-    CursorCount = 0;
-    CursorPosition = {0, 0};
-    HeldButtons = 0;
     Primary.clear();
-    PrimaryWidth = PrimaryHeight = 0;
-    PrimaryDirty = false;
-    ExclusiveMode = false;
     DefaultCounts.clear();
+    WindowLayerStart.Restore();
 }
 
 // ---- window classes and windows ----

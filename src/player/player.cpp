@@ -1,6 +1,7 @@
 // player.cpp -- the player's control interface: settings, output, loading and starting modules, the voice layer.
 #include "player/player.h"
 
+#include "platform/initial_values.h"
 #include "player/module_file.h"
 #include "player/profile.h"
 #include "player/tick.h"
@@ -18,6 +19,7 @@ namespace {
 // The driver OpenOutput opened (null while closed): closing and the voices always go to it, even
 // if a setting call changed CurrentDriver in the meantime.
 SoundDriver* OpenedDriver = nullptr;
+const InitialValues PlayerStart(NextVoice, OutputRate, LoadStatus, PlayerError, OpenedDriver);
 
 struct EmptyModuleList {
     EmptyModuleList()
@@ -65,6 +67,13 @@ void DetachModuleVoices()
 }
 
 }  // namespace
+
+void ResetPlayer()
+{
+    while (PlayingModules.next != &PlayingModules)
+        StopModule(PlayingModules.next);
+    PlayerStart.Restore();
+}
 
 const char* LoadStatusText(uint8_t status)
 {

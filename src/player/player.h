@@ -123,3 +123,7 @@ bool VoiceIsPlaying(int voice);
 // An idle voice in rotating order, else the playing voice of lowest priority not above limit
 // (0..255); -1 when none.
 int FindVoice(int limit);
+
+// Stops every playing module and puts the player's state back to its program-start values (after
+// CloseOutput).
+void ResetPlayer();

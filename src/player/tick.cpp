@@ -1,6 +1,7 @@
 // tick.cpp -- the tick frame's voice links, voice acquisition and the voice update pass, and the waveforms.
 #include "player/tick.h"
 
+#include "platform/initial_values.h"
 #include "player/player.h"
 #include "player/profile.h"
 
@@ -16,8 +17,14 @@ namespace {
 
 // State of the random waveform's generator (a 32-bit linear congruential sequence).
 uint32_t RandomState = 0x12345678;
+const InitialValues TickStart(VoiceLinks, ScratchLink, RandomState);
 
 }  // namespace
+
+void ResetTick()
+{
+    TickStart.Restore();
+}
 
 int LinkVoiceNumber(const VoiceLink* link)
 {

@@ -144,3 +144,7 @@ extern const uint8_t SineTable[32];
 int WaveformValue(int waveform, int position, bool tremolo);
 // A pseudo-random byte for the random waveform (output thread only).
 uint8_t RandomByte();
+
+// Puts the channels' voice links and the random waveform's generator back to their program-start
+// values.
+void ResetTick();

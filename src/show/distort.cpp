@@ -3,6 +3,7 @@
 
 #include "display/surface.h"
 #include "platform/cpu.h"
+#include "platform/initial_values.h"
 #include "show/show.h"
 #include "show/ste_convert.h"
 
@@ -153,6 +154,16 @@ static DistortLineFn ChooseDistortLine()
 }
 
 DistortLineFn DrawDistortLine = ChooseDistortLine();
+
+namespace {
+const InitialValues DistortStart(DistortSource, SourceStride, SourceLines, LinePhase, LineOffsets,
+                                 DrawDistortLine);
+}  // namespace
+
+void ResetDistort()
+{
+    DistortStart.Restore();
+}
 
 void RenderDistortion()
 {

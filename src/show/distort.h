@@ -36,3 +36,6 @@ DistortLineFn Avx2DistortLine();
 // Draws the whole overscan area from ShowOrigin on (LogPitch pixels per line) out of the state
 // above; screen lines 2s and 2s + 1 use visible line palette s. Every pixel is written.
 void RenderDistortion();
+
+// Puts the line distorter's state back to its program-start values.
+void ResetDistort();

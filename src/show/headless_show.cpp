@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/headless_clock.h"
 #include "platform/headless_window.h"
+#include "platform/initial_values.h"
 #include "platform/kernel_misc.h"
 #include "platform/window.h"
 #include "show/show.h"
@@ -17,6 +18,15 @@ int HeadlessSpaceAfter = 500;
 int HeadlessMark;
 
 static int MainPhaseStart;   // ShowStep when the current main phase began
+
+namespace {
+const InitialValues HeadlessShowStart(HeadlessSpaceAfter, HeadlessMark, MainPhaseStart);
+}  // namespace
+
+void ResetHeadlessShow()
+{
+    HeadlessShowStart.Restore();
+}
 
 void HeadlessShowStartUp(char* commandLine)
 {

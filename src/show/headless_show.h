@@ -19,3 +19,6 @@ void HeadlessShowStartUp(char* commandLine);
 // Plays the next mark. 1 while the show goes on; 0 once it has ended (AppExit has run and the
 // window has been destroyed).
 int HeadlessShowMark();
+
+// Puts the headless pacing's state back to its program-start values.
+void ResetHeadlessShow();

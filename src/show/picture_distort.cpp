@@ -2,12 +2,22 @@
 #include "show/picture_distort.h"
 
 #include "framework/framework.h"
+#include "platform/initial_values.h"
 #include "show/data/show_data.h"
 #include "show/distort.h"
 #include "show/ste_convert.h"
 
 int PairWindow;
 int PatternPhase;
+
+namespace {
+const InitialValues PictureDistortStart(PairWindow, PatternPhase);
+}  // namespace
+
+void ResetPictureDistort()
+{
+    PictureDistortStart.Restore();
+}
 
 static int Sine(int a)
 {

@@ -13,3 +13,6 @@ extern int PatternPhase;   // sine phase of the pattern distorter, +40 per step,
 int PictureDistortRun();
 // Pattern distorter step: one offset for all lines and the start line, along an ellipse. Returns 1.
 int PatternDistortRun();
+
+// Puts the picture and pattern distorters' state back to its program-start values.
+void ResetPictureDistort();

@@ -2,6 +2,7 @@
 #include "show/rock_scroller.h"
 
 #include "framework/framework.h"
+#include "platform/initial_values.h"
 #include "show/data/show_data.h"
 #include "show/distort.h"
 #include "show/ste_convert.h"
@@ -15,6 +16,15 @@ int ScrollX;
 int WaveA;
 int WaveB;
 int BouncePhase;
+
+namespace {
+const InitialValues RockScrollerStart(ScrollX, WaveA, WaveB, BouncePhase);
+}  // namespace
+
+void ResetRockScroller()
+{
+    RockScrollerStart.Restore();
+}
 
 constexpr int GlyphRowBytes = RockGlyphWidth / 2;   // 16 bytes per glyph row
 // A window reads up to 832 pixels past its start and starts at most 416 pixels past ScrollX;

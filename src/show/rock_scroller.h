@@ -20,3 +20,6 @@ void BuildRockStrip();
 void SetRockPalettes();
 // One step: offsets, scroll, bounce, then the picture. Returns 1.
 int RockScrollerRun();
+
+// Puts the scroller's motion back to its program-start values (the converted strip stays).
+void ResetRockScroller();

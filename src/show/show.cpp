@@ -7,12 +7,16 @@
 #include "display/surface.h"
 #include "framework/framework.h"
 #include "framework/paths.h"
+#include "framework/reset.h"
 #include "input/keyboard_mouse.h"
+#include "platform/initial_values.h"
 #include "platform/kernel_misc.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "show/data/show_data.h"
 #include "show/dissolve.h"
+#include "show/distort.h"
+#include "show/headless_show.h"
 #include "show/picture_distort.h"
 #include "show/rock_scroller.h"
 #include "show/span_shapes.h"
@@ -37,6 +41,27 @@ int ShifterMode = 2;
 uint16_t* ShowOrigin;
 int PartCountdown;
 int16_t FadeLevel;
+
+namespace {
+const InitialValues ShowDriverStart(ShowState, SequencePos, CurrentPart, ShowOver, ShowStep, ShowStartMs, MusicOn,
+                                    ShowModule, ShifterMode, ShowOrigin, PartCountdown, FadeLevel);
+}  // namespace
+
+void ShowReset(PlatformBackend backend)
+{
+    StopMusic();
+    ShowDriverStart.Restore();
+    ResetRockScroller();
+    ResetPictureDistort();
+    ResetTextPages();
+    ResetSpanShapes();
+    ResetWaveTilt();
+    ResetTypewriter();
+    ResetDistort();
+    ResetLinePaletteState();
+    ResetHeadlessShow();
+    FrameworkReset(backend);
+}
 
 int EmptyHandler()
 {

@@ -1,6 +1,8 @@
 // show.h -- the show's driver: the part table, the sequence, 50 Hz stepping, screen modes and the music.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <array>
 #include <cstdint>
 
@@ -83,3 +85,6 @@ int ShowFrame();
 int StartMusic();
 // Frees the module and closes the output when the music was on.
 void StopMusic();
+// Stops the music and puts the show's driver and parts back to their program-start values, then
+// the whole library on backend (FrameworkReset). The converted show data stays converted.
+void ShowReset(PlatformBackend backend);

@@ -3,12 +3,22 @@
 
 #include "display/surface.h"
 #include "display/primitives.h"
+#include "platform/initial_values.h"
 #include "show/data/show_data.h"
 #include "show/text_pages.h"
 
 int ShapeIndex = -1;
 int ShapeZoom;
 int ZoomFalling;
+
+namespace {
+const InitialValues SpanShapesStart(ShapeIndex, ShapeZoom, ZoomFalling);
+}  // namespace
+
+void ResetSpanShapes()
+{
+    SpanShapesStart.Restore();
+}
 
 constexpr int AreaWidth = 320;    // low-resolution area, pixels
 constexpr int AreaHeight = 200;

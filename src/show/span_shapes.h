@@ -26,3 +26,6 @@ void DrawSpanShape(const uint8_t* shape, int zoom, uint16_t pixel);
 void MoveStars();
 // One step: clear, stars, the shape, the zoom; then the countdown.
 int DrawShapes();
+
+// Puts the span shapes' state back to its program-start values.
+void ResetSpanShapes();

@@ -2,6 +2,7 @@
 #include "show/ste_convert.h"
 
 #include "display/surface.h"
+#include "platform/initial_values.h"
 #include "show/data/show_data.h"
 
 #include <cstring>
@@ -10,6 +11,15 @@ uint16_t LinePalettes[LinePaletteSlots][16];
 uint16_t (*LinePaletteBase)[16] = LinePalettes + LinePaletteMargin;
 int CurtainTop = -LinePaletteMargin;
 int CurtainBottom = VisibleLinePalettes;
+
+namespace {
+const InitialValues LinePaletteStateStart(LinePalettes, CurtainTop, CurtainBottom);
+}  // namespace
+
+void ResetLinePaletteState()
+{
+    LinePaletteStateStart.Restore();
+}
 
 // A 4-bit STE component (least significant bit in bit 3) as an 8-bit value: 0x1 -> 32, 0x8 -> 16.
 static int SteComponent(int n)

@@ -52,3 +52,6 @@ void SetLinePalettes(const uint16_t* palette, int edgeFade);
 // One step of the curtain: a red bar sweeps down from the top margin and a green bar up from the
 // bottom margin, leaving black slots behind. 1 while the bars have not met, 0 when they meet.
 int CurtainStep();
+
+// Puts the line palettes and the curtain back to their program-start values.
+void ResetLinePaletteState();

@@ -4,6 +4,7 @@
 #include "display/surface.h"
 #include "display/primitives.h"
 #include "framework/framework.h"
+#include "platform/initial_values.h"
 #include "show/data/show_data.h"
 #include "show/ste_convert.h"
 
@@ -15,6 +16,15 @@ uint16_t WorkPalette[16];
 int BallPhases[4];
 
 static const char* PageText;   // text of the page being played
+
+namespace {
+const InitialValues TextPagesStart(PageIndex, WorkPalette, BallPhases, PageText);
+}  // namespace
+
+void ResetTextPages()
+{
+    TextPagesStart.Restore();
+}
 
 static int Sine(int a)
 {

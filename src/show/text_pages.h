@@ -18,3 +18,6 @@ void FadeWorkPalette(const uint16_t* palette);
 void DrawTextLine(uint16_t* line, int pitch, const char* text, const uint16_t* palette);
 // One step of the page: clear, text on line 100, the ball trail; then the countdown.
 int DrawTextPage();
+
+// Puts the text pages' state back to its program-start values (the converted ball stays).
+void ResetTextPages();

@@ -2,6 +2,7 @@
 #include "show/typewriter.h"
 
 #include "framework/framework.h"
+#include "platform/initial_values.h"
 #include "show/data/show_data.h"
 #include "show/distort.h"
 #include "show/ste_convert.h"
@@ -13,6 +14,15 @@ const uint8_t* TypePos;
 int TypeColumn;
 int TypeLine;
 uint32_t LastTypeMs;
+
+namespace {
+const InitialValues TypewriterStart(TextIndex, TypePos, TypeColumn, TypeLine, LastTypeMs);
+}  // namespace
+
+void ResetTypewriter()
+{
+    TypewriterStart.Restore();
+}
 
 static uint8_t* Canvas()
 {

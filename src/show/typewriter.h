@@ -23,3 +23,6 @@ void TypeGlyph(int g, int x, int y);
 // One step: a line end, one character (at most one per 10 ms) or nothing at the end mark, then
 // the canvas. 0 once the end mark is reached.
 int TypewriterRun();
+
+// Puts the typewriter's state back to its program-start values.
+void ResetTypewriter();

@@ -3,6 +3,7 @@
 
 #include "display/surface.h"
 #include "framework/framework.h"
+#include "platform/initial_values.h"
 #include "show/data/show_data.h"
 #include "show/distort.h"
 #include "show/ste_convert.h"
@@ -14,6 +15,15 @@ int WaveTime;
 int TiltVariant = -1;
 int TiltPhase;
 int FrameCounter = FrameCount;
+
+namespace {
+const InitialValues WaveTiltStart(WaveCount, WaveTime, TiltVariant, TiltPhase, FrameCounter);
+}  // namespace
+
+void ResetWaveTilt()
+{
+    WaveTiltStart.Restore();
+}
 
 static int Sine(int a)
 {

@@ -23,3 +23,6 @@ void BuildWaveGradient();
 void BuildTiltGradient();
 int WaveDistortRun();
 int TiltDistortRun();
+
+// Puts the wave and tilt distorters' state back to its program-start values.
+void ResetWaveTilt();

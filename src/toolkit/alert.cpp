@@ -1,6 +1,7 @@
 // alert.cpp -- the alert box: built as a menu of its own, run in its own frames until a button is chosen.
 #include "toolkit/alert.h"
 
+#include "platform/initial_values.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/charset.h"
 #include "toolkit/menu.h"
@@ -43,6 +44,15 @@ void SetDefault(MenuObject* button, bool on)
 }  // namespace
 
 int AlertButtonCount = 0;
+
+namespace {
+const InitialValues AlertStart(AlertRunning, AlertMenuHandle, AlertButtonCount);
+}  // namespace
+
+void ResetAlert()
+{
+    AlertStart.Restore();
+}
 
 int AlerteBuildMenu(int icon, const char* text, int defaultButton, const char* labels)
 {

@@ -29,3 +29,6 @@ int AlerteBuildMenu(int icon, const char* text, int defaultButton, const char* l
 int Alerte(int icon, const char* text, int defaultButton, const char* labels);
 // Alerte(3, text, 1, " OK ").
 int AlerteOk(const char* text);
+
+// Puts the alert state above back to its program-start values (its menu goes with ResetMenus).
+void ResetAlert();

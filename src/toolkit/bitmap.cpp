@@ -11,6 +11,7 @@
 #include "display/primitives.h"
 #include "display/surface.h"
 #include "input/keyboard_mouse.h"
+#include "platform/initial_values.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -302,7 +303,20 @@ struct BlitBox {
 };
 BlitBox BlitBoxes[BLIT_BOX_MAX];
 int BlitBoxDepth = 0;
+const InitialValues BitmapsStart(Font6x6Bitmap, Font8x8Bitmap, CursorBitmap, IconBitmap, GadgetBitmap,
+                                 SkinBitmap, FlagBitmap, InterfaceFont8, SkinColours, TileOriginX, TileOriginY,
+                                 BlitBoxes, BlitBoxDepth);
 }  // namespace
+
+void ResetBitmaps()
+{
+    for (Bitmap* b : {&Font6x6Bitmap, &Font8x8Bitmap, &CursorBitmap, &IconBitmap, &GadgetBitmap, &SkinBitmap, &FlagBitmap})
+        FreeTexture(b);
+    // Only the boxes still on the stack own their pixels; a restored one keeps a freed pointer.
+    for (int i = 0; i < BlitBoxDepth; ++i)
+        std::free(BlitBoxes[i].pixels);
+    BitmapsStart.Restore();
+}
 
 int BlitBoxCount() { return BlitBoxDepth; }
 

@@ -72,3 +72,6 @@ int SavePcx8(const char* file, int width, int height, const uint8_t* indexes, co
 void LoadInterfaceResources();
 // Source position of frame number frame in a strip.
 void BitmapFramePosition(const Bitmap* bitmap, int frame, int* sx, int* sy);
+
+// Frees the interface resources and the saved screen boxes and puts the state above back to its program-start values (nothing loaded).
+void ResetBitmaps();

@@ -6,6 +6,7 @@
 #include "display/clip.h"
 #include "display/primitives.h"
 #include "input/keyboard_mouse.h"
+#include "platform/initial_values.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -15,6 +16,15 @@
 CharSet CharSetStack[CHARSET_STACK_DEPTH + 1];
 int CharSetDepth = 0;
 CharSet* CurrentCharSet = &CharSetStack[0];
+
+namespace {
+const InitialValues CharSetsStart(CharSetStack, CharSetDepth, CurrentCharSet);
+}  // namespace
+
+void ResetCharSets()
+{
+    CharSetsStart.Restore();
+}
 
 void CharSetMemorise()
 {

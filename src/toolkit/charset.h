@@ -62,3 +62,6 @@ TextSize TextPrintPlain(int x, int y, const char* text);
 // The value with 20 decimals, trailing zeros and a trailing point removed (2.5 -> "2.5", 3 -> "3").
 // The text lives until the next call.
 const char* FormatReal(double value);
+
+// Puts the character-set stack above back to its program-start values.
+void ResetCharSets();

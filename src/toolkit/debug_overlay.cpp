@@ -7,6 +7,7 @@
 #include "display/surface.h"
 #include "input/joystick.h"
 #include "input/keyboard_mouse.h"
+#include "platform/initial_values.h"
 #include "platform/mono_display.h"
 
 #include <cstdarg>
@@ -23,6 +24,17 @@ int DebugClearToEol = 1;
 int DebugPreviousFlags = 0;
 uint32_t DebugLastRefresh = 0;
 PrimitiveBenchStatistics PrimitiveBenchStats;
+
+namespace {
+const InitialValues DebugOverlayStart(DebugScreen, DebugRow, DebugColumn, DebugCursorX, DebugCursorY,
+                                      DebugAttribute, DebugSavedAttribute, DebugClearToEol, DebugPreviousFlags,
+                                      DebugLastRefresh, PrimitiveBenchStats);
+}  // namespace
+
+void ResetDebugOverlay()
+{
+    DebugOverlayStart.Restore();
+}
 
 static uint8_t* Cell(int x, int y)
 {

@@ -63,3 +63,6 @@ void DebugRestoreAttribute();
 void DebugTitle(const char* title);
 // Returns the overlay to its state at start-up (text memory cleared, attributes 3).
 void DebugReset();
+
+// Puts the overlay's cursor, attributes and statistics above back to their program-start values.
+void ResetDebugOverlay();

@@ -2,6 +2,7 @@
 // the hide/disable memo and the context stacks; and the rules by which clicks and variables act.
 #include "toolkit/menu.h"
 
+#include "platform/initial_values.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/charset.h"
 #include "framework/framework.h"
@@ -50,6 +51,12 @@ int UserDrawDepth = 0;
 
 // The size MenuSetSize gave for the next adder whose link carries LINK_SIZED.
 int SizedWidth = 0, SizedHeight = 0;
+const InitialValues MenusStart(MenuDescriptors, MenuCount, MenuOrder, MenuOrderCount, MenuHideCounter,
+                               MenuDisableCounter, MenuAutoId, OptionSwitchBitmap, MenuCurrentHandle,
+                               MenuCurrentOrderIndex, MenuCurrentId, MenuCurrentObject, MenuCurrentUserObject,
+                               UserDrawX, UserDrawY, UserDrawWidth, UserDrawHeight, MenuRelayoutRequested,
+                               MenuMemo, MenuMemoCount, ItemStack, ItemDepth, UserDrawStack, UserDrawDepth,
+                               SizedWidth, SizedHeight);
 
 void* Allocate(size_t bytes, const char* failure)
 {
@@ -195,6 +202,12 @@ int ReadSized(const void* address, int size)
 }
 
 }  // namespace
+
+void ResetMenus()
+{
+    MenuFreeAll();
+    MenusStart.Restore();
+}
 
 // ---- menus ---------------------------------------------------------------------------------
 

@@ -251,3 +251,9 @@ struct MenuStyle {
     uint16_t Background, Light, Dark, Ink;
 };
 MenuStyle MenuStyleColours(int style);
+
+// Frees every menu and puts the menu state above back to its program-start values.
+void ResetMenus();
+
+// Puts the runtime's move, drag and cursor state back to its program-start values.
+void ResetMenuRuntime();

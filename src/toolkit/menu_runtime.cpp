@@ -2,6 +2,7 @@
 // menu moves, value editing on OS_EDIT variables, and the framework's toolkit hooks.
 #include "toolkit/menu.h"
 
+#include "platform/initial_values.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/charset.h"
 #include "toolkit/textfield.h"
@@ -27,6 +28,8 @@ MenuObject* DragObject = nullptr;
 int HeldThisFrame = 0;         // the toolkit holds the mouse in this frame
 int HeldPreviousFrame = 0;     // ... and held it in the previous one
 int ChosenCursorShape = 1;     // shape shown while the toolkit holds the mouse
+const InitialValues MenuRuntimeStart(MoveHandle, MoveGrabX, MoveGrabY, DragHandle, DragObject, HeldThisFrame,
+                                     HeldPreviousFrame, ChosenCursorShape);
 
 bool Inside(const MenuObject* o, int x, int y)
 {
@@ -315,6 +318,11 @@ void ContinueMove()
 }
 
 }  // namespace
+
+void ResetMenuRuntime()
+{
+    MenuRuntimeStart.Restore();
+}
 
 MenuStyle MenuStyleColours(int style)
 {

@@ -1,6 +1,7 @@
 // textfield.cpp -- the numeric entry's text field: editing keys, selection, clipboard, drawing.
 #include "toolkit/textfield.h"
 
+#include "platform/initial_values.h"
 #include "toolkit/charset.h"
 #include "framework/framework.h"
 #include "framework/hooks.h"
@@ -15,6 +16,15 @@
 char EditBuffer[TEXT_FIELD_BYTES];
 char EditClipboard[TEXT_FIELD_BYTES];
 TextField* FocusedField = nullptr;
+
+namespace {
+const InitialValues TextFieldsStart(EditBuffer, EditClipboard, FocusedField);
+}  // namespace
+
+void ResetTextFields()
+{
+    TextFieldsStart.Restore();
+}
 
 static void TakeFocus(TextField* field)
 {

@@ -55,3 +55,6 @@ int TextFieldRun(TextField* field, int x, int y, int width, int height);
 // Modal numeric entry over the rectangle, in the current ink and paper; returns the number typed
 // (Enter) or value itself (Escape).
 double EditReal(double value, int x, int y, int width, int height);
+
+// Puts the edit buffer, clipboard and focus above back to their program-start values.
+void ResetTextFields();

@@ -4,6 +4,7 @@
 #include "framework/framework.h"
 #include "display/primitives.h"
 #include "display/surface.h"
+#include "platform/initial_values.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -16,6 +17,17 @@ int PublicFunctionStage = 0;
 
 TimeSyncObject TimeSyncObjects[TIMESYNC_MAX_OBJECTS];
 int TimeSyncObjectCount = 0;
+
+namespace {
+const InitialValues TimeSyncStart(PublicFunctions, PublicFunctionCount, PublicFunctionStage, TimeSyncObjects,
+                                  TimeSyncObjectCount);
+}  // namespace
+
+void ResetTimeSync()
+{
+    TimeSync_FreeAll();
+    TimeSyncStart.Restore();
+}
 
 // ---- registry ------------------------------------------------------------------------------
 

@@ -92,3 +92,6 @@ TimeSyncEntry* TimeSync_GetNewEntry(TimeSyncObject* object, int position);
 void TimeSync_UpdateBounds(TimeSyncObject* object);
 // Releases every object and its moves and empties the pool.
 void TimeSync_FreeAll();
+
+// Frees every object and empties the function registry: the state above at program start.
+void ResetTimeSync();

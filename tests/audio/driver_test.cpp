@@ -2,6 +2,7 @@
 // mixer choice and what OpenDriver sets up.
 #include "audio/software_driver.h"
 #include "audio_fixture.h"
+#include "framework/reset.h"
 #include "platform/headless_audio.h"
 #include "platform/platform.h"
 #include "player/player.h"
@@ -68,10 +69,10 @@ class Voices : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        FrameworkReset(PLATFORM_HEADLESS);
         MixRate = 22050;
-        VoiceListInit(&IdleVoices);
     }
-    void TearDown() override { FreeVoiceArray(); }
+    void TearDown() override { FrameworkReset(PLATFORM_SDL); }
     Voice& V(int i) { return VoiceArray.load()[i]; }
 };
 
@@ -251,24 +252,12 @@ class OpenedDriver : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PlatformSelect(PLATFORM_HEADLESS);
-        HeadlessAudioReset();
+        FrameworkReset(PLATFORM_HEADLESS);
         DriverCpu = FamilySixWithMmx;
-        OutputType = 2;
-        OutputDevice = 0;
         BufferMs = 30;
         LatencyMs = 35;
-        EchoActive = 0;
     }
-    void TearDown() override
-    {
-        SoftwareDriver.CloseDriver();
-        DriverCpu = DetectCpu;
-        MixerChoice = 0;
-        BufferMs = 40;
-        LatencyMs = 10;
-        PlatformSelect(PLATFORM_SDL);
-    }
+    void TearDown() override { FrameworkReset(PLATFORM_SDL); }
 };
 
 TEST_F(OpenedDriver, DescriptionAndRingFollowTheVariant)

@@ -53,15 +53,19 @@ TEST_P(Interp, AConstantSamplePlaysUnchangedThroughLoopsAndTurns)
 {
     // Every filter row sums to one and the taps past a loop's end read the loop again, so a
     // constant stays constant at any step, at the loop's ends too.
+    // A loop from frame 0 has nothing before it: once inside, the taps before its start read
+    // its end.
     struct Case {
         uint8_t loopMode;
+        uint32_t loopStart;
         double step;
     };
-    const Case cases[] = {{LOOP_FORWARD, 0.37}, {LOOP_FORWARD, 1.0}, {LOOP_FORWARD, 2.7},
-                          {LOOP_PINGPONG, 0.37}, {LOOP_PINGPONG, 1.9}};
+    const Case cases[] = {{LOOP_FORWARD, 10, 0.37}, {LOOP_FORWARD, 10, 1.0}, {LOOP_FORWARD, 10, 2.7},
+                          {LOOP_PINGPONG, 10, 0.37}, {LOOP_PINGPONG, 10, 1.9}, {LOOP_FORWARD, 0, 0.37},
+                          {LOOP_FORWARD, 0, 1.3},     {LOOP_PINGPONG, 0, 0.37}, {LOOP_PINGPONG, 0, 2.2}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "loop " << int(c.loopMode) << " step " << c.step);
-        TestSample s(std::vector<int>(40, 100), 8, false, c.loopMode, 10, 30);
+        SCOPED_TRACE(testing::Message() << "loop " << int(c.loopMode) << " from " << c.loopStart << " step " << c.step);
+        TestSample s(std::vector<int>(40, 100), 8, false, c.loopMode, c.loopStart, 40 - c.loopStart);
         VoiceRing list;
         Voice v;
         SetUpVoice(v, &s.rec, 0, 0, 0, 255, 255);

@@ -3,6 +3,7 @@
 #include "audio/software_driver.h"
 #include "audio/waveout_output.h"
 #include "audio_fixture.h"
+#include "framework/reset.h"
 #include "platform/clock.h"
 #include "platform/headless_audio.h"
 #include "platform/headless_clock.h"
@@ -25,30 +26,11 @@ class Output : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PlatformSelect(PLATFORM_HEADLESS);
-        HeadlessAudioReset();
-        HeadlessClearMessageBoxes();
+        FrameworkReset(PLATFORM_HEADLESS);
         DriverCpu = FamilySixWithMmx;
         MixerChoice = 2;
-        OutputDevice = 0;
-        VoiceListInit(&IdleVoices);
-        PlayerError = 0;
-        // DirectSound output carries its write offset from one open to the next; each test
-        // starts from a new process's.
-        Resync = true;
-        WriteOffset = 0;
     }
-    void TearDown() override
-    {
-        SoftwareDriver.CloseDriver();
-        FreeVoiceArray();
-        DriverCpu = DetectCpu;
-        MixerChoice = 0;
-        OutputType = 2;
-        BufferMs = 40;
-        LatencyMs = 10;
-        PlatformSelect(PLATFORM_SDL);
-    }
+    void TearDown() override { FrameworkReset(PLATFORM_SDL); }
     // Opens the driver with one voice, as the player does.
     bool Open(int type, int bufferMs, int latencyMs)
     {

@@ -1,5 +1,6 @@
 // startup_test.cpp -- the library's sound start-up and shutdown on the headless devices.
 #include "audio/sound_startup.h"
+#include "framework/reset.h"
 #include "platform/headless_audio.h"
 #include "platform/platform.h"
 
@@ -13,10 +14,9 @@ class Startup : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PlatformSelect(PLATFORM_HEADLESS);
-        HeadlessAudioReset();
+        FrameworkReset(PLATFORM_HEADLESS);
     }
-    void TearDown() override { PlatformSelect(PLATFORM_SDL); }
+    void TearDown() override { FrameworkReset(PLATFORM_SDL); }
     HWND window = reinterpret_cast<HWND>(0x1234);
 };
 

@@ -2,6 +2,7 @@
 // modules while the output thread mixes, with real concurrency (free-running headless clock).
 // Built for ThreadSanitizer: `make tsan` runs it with every other test.
 #include "audio/software_driver.h"
+#include "framework/reset.h"
 #include "platform/headless_audio.h"
 #include "platform/headless_clock.h"
 #include "platform/platform.h"
@@ -53,20 +54,10 @@ class OutputThread : public ::testing::TestWithParam<ThreadCase> {
 protected:
     void SetUp() override
     {
-        PlatformSelect(PLATFORM_HEADLESS);
-        HeadlessAudioReset();
+        FrameworkReset(PLATFORM_HEADLESS);
         HeadlessSetFreeRunning(true);
     }
-    void TearDown() override
-    {
-        CloseOutput();
-        HeadlessSetFreeRunning(false);
-        SetOutputType(OUTPUT_DIRECTSOUND);
-        SetMixerChoice(MIXER_CHOICE_AUTO);
-        SetBufferMs(40);
-        SetLatencyMs(10);
-        PlatformSelect(PLATFORM_SDL);
-    }
+    void TearDown() override { FrameworkReset(PLATFORM_SDL); }
 };
 
 TEST_P(OutputThread, ModulesComeAndGoWhileTheOutputMixes)

@@ -1,8 +1,13 @@
 // interface_config_test.cpp -- interface.def at start-up: defaults without a file, values, ramps, bad files.
 #include "../support/headless_session.h"
+#include "config/interface_config.h"
+#include "display/flipbox.h"
+#include "display/surface.h"
+#include "platform/headless_window.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>

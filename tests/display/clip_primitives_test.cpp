@@ -1,5 +1,8 @@
 // clip_primitives_test.cpp -- the clip stack and its fatal limits, and the clipped primitives.
 #include "../support/headless_session.h"
+#include "display/clip.h"
+#include "display/flipbox.h"
+#include "display/surface.h"
 
 #include "display/primitives.h"
 
@@ -18,7 +21,7 @@ protected:
     std::vector<uint16_t> pixels;
     void SetUp() override
     {
-        ResetFrameworkState();
+        StartHeadlessLibrary();
         SetScreenSize(640, 480);
         BuildLineOffsets();
         ResetClip();
@@ -94,7 +97,7 @@ TEST(ClipStackLimits, FiftySavesThenOverflowIsFatal)
 {
     EXPECT_EXIT(
         {
-            ResetFrameworkState();
+            StartHeadlessLibrary();
             SetScreenSize(640, 480);
             for (int i = 0; i < CLIP_STACK_DEPTH; ++i)
                 ClipMemorise();
@@ -108,7 +111,7 @@ TEST(ClipStackLimits, RestoreWithNothingSavedIsFatal)
 {
     EXPECT_EXIT(
         {
-            ResetFrameworkState();
+            StartHeadlessLibrary();
             ClipRestore();
         },
         ::testing::ExitedWithCode(1), ::testing::HasSubstr("Fatal Error: ClipRestore: Stack underflow"));

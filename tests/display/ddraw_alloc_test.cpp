@@ -1,5 +1,8 @@
 // ddraw_alloc_test.cpp -- DDrawAlloc's failure messages, one display fault at a time, and the end they lead to.
 #include "../support/headless_session.h"
+#include "display/surface.h"
+#include "platform/headless_window.h"
+#include "platform/message_box.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -42,7 +45,7 @@ TEST_P(DDrawAllocFault, NamesTheStepAndEndsStartUp)
     const AllocFault& c = GetParam();
     EXPECT_EXIT(
         {
-            ResetFrameworkState();
+            StartHeadlessLibrary();
             HeadlessSetFault(c.fault, DDERR_GENERIC);
             FrameworkInit(640, 480, c.fullScreen ? INIT_FULLSCREEN : 0, "ZephyrineTest", "ZephyrineTest", 0);
         },
@@ -74,7 +77,7 @@ TEST(DDrawAlloc, EnumerationFailureIsFatal)
 {
     EXPECT_EXIT(
         {
-            ResetFrameworkState();
+            StartHeadlessLibrary();
             HeadlessSetFault(FAULT_ENUM_MODES, DDERR_GENERIC);
             FrameworkInit(640, 480, INIT_FULLSCREEN, "ZephyrineTest", "ZephyrineTest", 0);
         },
@@ -85,7 +88,7 @@ TEST(DDrawAlloc, ThirtyTwoBitDesktopIsRefused)
 {
     EXPECT_EXIT(
         {
-            ResetFrameworkState();
+            StartHeadlessLibrary();
             HeadlessSetDesktop(1024, 768, 32);
             FrameworkInit(640, 480, 0, "ZephyrineTest", "ZephyrineTest", 0);
         },
@@ -98,7 +101,7 @@ TEST(DDrawAlloc, NoWindowIsFatal)
 {
     EXPECT_EXIT(
         {
-            ResetFrameworkState();
+            StartHeadlessLibrary();
             HeadlessSetFault(FAULT_CREATE_WINDOW, DDERR_GENERIC);
             FrameworkInit(640, 480, INIT_FULLSCREEN, "ZephyrineTest", "ZephyrineTest", 0);
         },
@@ -107,7 +110,7 @@ TEST(DDrawAlloc, NoWindowIsFatal)
 
 TEST(DDrawAlloc, SuccessKeepsOnlySixteenBitModes)
 {
-    ResetFrameworkState();
+    StartHeadlessLibrary();
     FrameworkInit(640, 480, INIT_FULLSCREEN, "ZephyrineTest", "ZephyrineTest", 0);
     EXPECT_TRUE(PrimarySurface && BackSurface && Clipper && DirectDrawObject);
     EXPECT_TRUE(HeadlessMessageBoxes().empty());

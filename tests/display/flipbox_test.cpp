@@ -1,5 +1,13 @@
 // flipbox_test.cpp -- flip-box clipping and containment, and what a frame presents, read back from the screen.
 #include "../support/headless_session.h"
+#include "config/interface_config.h"
+#include "display/flipbox.h"
+#include "display/primitives.h"
+#include "display/surface.h"
+#include "input/keyboard_mouse.h"
+#include "platform/headless_clock.h"
+#include "platform/headless_window.h"
+#include "platform/message_box.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -38,7 +46,7 @@ class FlipBoxes_ : public ::testing::TestWithParam<BoxCase> {
 protected:
     void SetUp() override
     {
-        ResetFrameworkState();
+        StartHeadlessLibrary();
         SetScreenSize(640, 480);
         FlipBoxCount = 0;
     }
@@ -76,7 +84,7 @@ TEST(FlipBoxLimit, TheHundredAndFirstBoxIsFatalEvenIfItWouldMerge)
 {
     EXPECT_EXIT(
         {
-            ResetFrameworkState();
+            StartHeadlessLibrary();
             SetScreenSize(640, 480);
             for (int i = 0; i < MAX_FLIP_BOXES; ++i)
                 AddFlipBox((i % 20) * 30, (i / 20) * 30, 10, 10);

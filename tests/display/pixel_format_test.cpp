@@ -1,5 +1,10 @@
 // pixel_format_test.cpp -- the pixel tables on 5-6-5 and 5-5-5 displays, GetRgb and DimScreen.
 #include "../support/headless_session.h"
+#include "display/flipbox.h"
+#include "display/primitives.h"
+#include "display/surface.h"
+#include "platform/headless_window.h"
+#include "platform/message_box.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +31,7 @@ class PixelFormat : public ::testing::TestWithParam<FormatCase> {
 protected:
     void SetUp() override
     {
-        ResetFrameworkState();
+        StartHeadlessLibrary();
         HeadlessSetPixelFormat555(GetParam().format555);
         FrameworkInit(640, 480, 0, "ZephyrineTest", "ZephyrineTest", 0);
         HeadlessClearMessageBoxes();

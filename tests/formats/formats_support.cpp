@@ -3,6 +3,7 @@
 
 #include "../support/memory_voices.h"
 
+#include "framework/reset.h"
 #include "player/player.h"
 #include "player/tick.h"
 
@@ -67,14 +68,14 @@ SoundDriver RecordingDriver = {
 
 void OpenRecordingOutput(int voices)
 {
+    FrameworkReset(PLATFORM_HEADLESS);
     CurrentDriver = &RecordingDriver;
     OpenOutput(22050, voices);
 }
 
 void CloseRecordingOutput()
 {
-    CloseOutput();
-    CurrentDriver = &SoftwareDriver;
+    FrameworkReset(PLATFORM_SDL);
 }
 
 Voice& VoiceAt(int v)

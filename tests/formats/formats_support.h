@@ -16,9 +16,10 @@ struct VoiceTrace {
 };
 extern std::vector<VoiceTrace> Traces;  // one per voice of the open output
 
-// Makes the recording driver current and opens the output with the given voice count.
+// Puts the library back to program start, makes the recording driver current and opens the
+// output with the given voice count.
 void OpenRecordingOutput(int voices);
-// Closes the output and gives the software driver back.
+// Closes the output and puts the library back to program start (the software driver current).
 void CloseRecordingOutput();
 // The voice record of voice v.
 Voice& VoiceAt(int v);

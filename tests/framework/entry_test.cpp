@@ -1,5 +1,9 @@
 // entry_test.cpp -- WinMain's start-up and main loop with a test application: exit codes, inactivity, orderly end.
 #include "../support/headless_session.h"
+#include "display/flipbox.h"
+#include "input/keyboard_mouse.h"
+#include "platform/headless_clock.h"
+#include "platform/headless_window.h"
 
 #include "platform/kernel_misc.h"
 #include "platform/threads.h"
@@ -37,7 +41,7 @@ class Entry : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetFrameworkState();
+        StartHeadlessLibrary();
         HeadlessSetPresentPeriod(10);
         App = TestApplication{};
         const auto dir = std::filesystem::temp_directory_path() / "zephyrine_entry_test";

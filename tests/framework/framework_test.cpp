@@ -1,5 +1,11 @@
 // framework_test.cpp -- the pump, the window procedure's special cases, the frame clock, the sine table, windows.
 #include "../support/headless_session.h"
+#include "display/clip.h"
+#include "display/flipbox.h"
+#include "framework/paths.h"
+#include "input/keyboard_mouse.h"
+#include "platform/headless_clock.h"
+#include "platform/headless_window.h"
 
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -95,7 +101,7 @@ TEST_F(Pump, WheelNotchesAddUpOncePerPump)
 
 TEST(FrameClock, FirstUpdatePublishesAtOnceThenEveryThirtyDeltas)
 {
-    ResetFrameworkState();
+    StartHeadlessLibrary();
     HeadlessSetTime(1000);
     UpdateFrameClock();
     EXPECT_EQ(FrameClockMs, 1000u);
@@ -115,7 +121,7 @@ TEST(FrameClock, FirstUpdatePublishesAtOnceThenEveryThirtyDeltas)
 
 TEST(FrameClock, BlinkTogglesEveryPeriodKeepingThePhase)
 {
-    ResetFrameworkState();
+    StartHeadlessLibrary();
     BlinkPeriodMs = 500;
     BlinkLastToggle = 0;
     std::vector<std::pair<DWORD, int>> edges;
@@ -212,7 +218,7 @@ TEST(Fatal, OutsideAFrameIsAMessageBoxAndExitOne)
 {
     EXPECT_EXIT(
         {
-            ResetFrameworkState();
+            StartHeadlessLibrary();
             FatalError("%s %d", "plain", 7);
         },
         ::testing::ExitedWithCode(1), ::testing::HasSubstr("Fatal Error: plain 7"));
@@ -223,7 +229,7 @@ TEST(Fatal, LongTextsAreCutTo1023Characters)
     const std::string longText(2000, 'x');
     EXPECT_EXIT(
         {
-            ResetFrameworkState();
+            StartHeadlessLibrary();
             FatalError("%s", longText.c_str());
         },
         ::testing::ExitedWithCode(1),

@@ -1,5 +1,7 @@
 // paths_test.cpp -- the argument vector, library files, the registry-held library folder and the cancelled dialogs.
 #include "../support/headless_session.h"
+#include "framework/paths.h"
+#include "input/keyboard_mouse.h"
 
 #include "framework/file_dialogs.h"
 #include "platform/dialogs.h"
@@ -121,7 +123,7 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir / "brix");
         RegistrySetFile((dir / "registry.txt").c_str());
-        ResetFrameworkState();
+        StartHeadlessLibrary();
     }
     void TearDown() override
     {
@@ -184,7 +186,7 @@ TEST_F(LibraryFolderLookup, RegistryStringsRoundTrip)
 
 TEST(Dialogs, AnswerCancelledAndRepaintAfterwards)
 {
-    ResetFrameworkState();
+    StartHeadlessLibrary();
     FrameworkStarted = 1;
     FullRefreshRequested = 0;
     MousePressedBits = 3;

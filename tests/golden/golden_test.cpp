@@ -40,6 +40,7 @@ struct ModuleCase {
     int voices;
     int gainDb;        // --gain in dB and --ramp in ms, which only the interpolating mixers
     int rampMs;        // take: NOT_GIVEN for the show's mixers
+    const char* profile = "original";  // the playback rules: the show's, or "tracker"
 };
 
 constexpr int NOT_GIVEN = -100;
@@ -83,6 +84,11 @@ const ModuleCase MODULE_CASES[] = {
     {"xm_cubic", "strange_fear.xm", 15, 48000, "cubic", 16, -6, 2},
     // nearest frame, no volume ramp
     {"it_nearest", "gd-myla.it", 15, 22050, "nearest", 64, 0, 0},
+    // modplay's own defaults spelt out: each format's tracker rules (modules they move), sinc at 48 kHz
+    {"mod_tracker", "dreamfish-green_beret.mod", 15, 48000, "sinc", 8, 0, 2, "tracker"},
+    {"s3m_tracker", "stage4.s3m", 15, 48000, "sinc", 10, 0, 2, "tracker"},
+    {"xm_tracker", "cerror-bobmberclone.xm", 15, 48000, "sinc", 28, 0, 2, "tracker"},
+    {"it_tracker", "biniax_common02.it", 15, 48000, "sinc", 64, 0, 2, "tracker"},
 };
 
 // The show: the step counter's frames, two in each kind of part (the first one of its kind),
@@ -293,7 +299,7 @@ std::string StepName(int step)
 void RenderModule(const ModuleCase& c, const fs::path& dir, const fs::path& module)
 {
     const std::string wav = std::string(c.name) + ".wav";
-    std::vector<std::string> options = {"--profile", "original", "--seconds", std::to_string(c.seconds), "--rate",
+    std::vector<std::string> options = {"--profile", c.profile, "--seconds", std::to_string(c.seconds), "--rate",
                                         std::to_string(c.rate), "--mixer", c.mixer, "--voices", std::to_string(c.voices)};
     if (c.gainDb != NOT_GIVEN)
         options.insert(options.end(), {"--gain", std::to_string(c.gainDb), "--ramp", std::to_string(c.rampMs)});

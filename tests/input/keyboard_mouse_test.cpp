@@ -1,5 +1,9 @@
 // keyboard_mouse_test.cpp -- the key, character, mouse and pad state machines, driven through scripted messages.
 #include "../support/headless_session.h"
+#include "config/interface_config.h"
+#include "input/keyboard_mouse.h"
+#include "platform/headless_clock.h"
+#include "platform/headless_window.h"
 
 #include "platform/clock.h"
 #include "platform/window.h"

@@ -5,6 +5,7 @@
 #include "config/interface_config.h"
 #include "framework/framework.h"
 #include "framework/paths.h"
+#include "framework/reset.h"
 #include "input/keyboard_mouse.h"
 #include "platform/dinput.h"
 #include "platform/platform.h"
@@ -22,27 +23,15 @@ namespace {
 
 class JoystickInputs : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
+    void SetUp() override
     {
-        PlatformSelect(PLATFORM_HEADLESS);
+        FrameworkReset(PLATFORM_HEADLESS);
         ControlPanelEnabled = 0;
         GuiResourcesEnabled = 0;
         FrameworkInit(640, 480, INIT_MOUSE_ABSOLUTE, "JoystickTest", "JoystickTest", 30000);
         PumpMessages();
     }
-    void SetUp() override
-    {
-        ReleaseDirectInput();
-        HeadlessSetJoysticks(0);
-    }
-    void TearDown() override
-    {
-        ReleaseDirectInput();
-        HeadlessSetJoysticks(0);
-        BrixConfigSwitchPaddle1 = BrixConfigSwitchPaddle2 = PADDLE_KEYBOARD;
-        NumPaddLeft = NumPaddRight = 0;
-        PadBits1 = PadBits2 = 0;
-    }
+    void TearDown() override { FrameworkReset(PLATFORM_SDL); }
     // A joystick's axes as the device reports them (-32768 .. 32767), chosen so that the range
     // -1000 .. 1000 reads exactly x and y.
     static int Raw(int value) { return int((int64_t(value) + 1000) * 65535 / 2000 + 1) - 32768; }

@@ -97,4 +97,19 @@ TEST_F(SoundBufferTest, ThePlayCursorPlaysWhatUnlockWroteBack)
     EXPECT_EQ(played, expected);
 }
 
+// A recording switched on while the buffer plays takes what the cursor passes from then on, not
+// only once the cursor comes round to the first written byte again.
+TEST_F(SoundBufferTest, ARecordingStartedDuringPlayTakesWhatFollows)
+{
+    Write(0, RING_BYTES, 1);  // ring[i] = i + 1
+    ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    HeadlessAdvance(10);
+    DWORD status = 0;
+    ASSERT_EQ(buffer->GetStatus(&status), DS_OK);  // the cursor catches up to 10, unrecorded
+    HeadlessRecordAudio(true);
+    HeadlessAdvance(4);
+    const std::vector<uint8_t> expected{11, 12, 13, 14};
+    EXPECT_EQ(HeadlessTakePlayedAudio(), expected);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fake_driver.h"
+#include "framework/reset.h"
 #include "player/module_file.h"
 #include "player/player.h"
 #include "player/tick.h"
@@ -10,14 +11,16 @@
 
 class PlayerFixture : public ::testing::Test {
 protected:
-    void SetUp() override { UseFakeDriver(); }
+    void SetUp() override
+    {
+        FrameworkReset(PLATFORM_HEADLESS);
+        UseFakeDriver();
+    }
     void TearDown() override
     {
         FreeModule(module);
         module = nullptr;
-        CloseOutput();
-        CurrentDriver = &SoftwareDriver;
-        OutputType = 2;
+        FrameworkReset(PLATFORM_SDL);
     }
 
     // Loads the built file with the loader chain; the test fails when it does not load.

@@ -8,7 +8,6 @@
 #include "input/keyboard_mouse.h"
 #include "show/data/show_data.h"
 #include "show_fixture.h"
-#include "show_fixture_state.h"
 #include "show_steps.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +19,12 @@ namespace {
 
 class ShowDriver : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
+    void SetUp() override { Restart(); }
+    void Restart()
     {
-        Build565Tables();
-        SetScreenSize(640, 480);
-        BuildLineOffsets();
-        BuildSinTable();
-        ConvertShowData();
-    }
-    void SetUp() override
-    {
-        ResetShowState();
+        StartShowTest();
         ResetClip();
         LogScreen = screen.pixels.data();
-        NewKey = 0;
-        LastKey = 0;
     }
     void TearDown() override { LogScreen = nullptr; }
 
@@ -161,7 +151,7 @@ TEST_F(ShowDriver, EscapeEndsFromAnyState)
         {SHOW_FADE_OUT, true}, {SHOW_MAIN, false},
     };
     for (const Case& c : cases) {
-        ResetShowState();
+        Restart();
         // Walk the title part up to the wanted state, Space ending its main phase.
         uint32_t mark = 20;
         while (ShowState != c.state) {
@@ -207,7 +197,7 @@ TEST_F(ShowDriver, ScreenModesPlaceTheAreaAndTheClip)
         {2, 160, 140, {160, 140, 480, 340}},
     };
     for (const Case& c : cases) {
-        ResetShowState();
+        Restart();
         ShifterMode = c.mode;
         ASSERT_EQ(Pass(20), 1);   // the pick step: draws nothing
         EXPECT_EQ(ShowOrigin, LogScreen + c.originY * 640 + c.originX);

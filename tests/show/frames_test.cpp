@@ -8,7 +8,6 @@
 #include "show/headless_show.h"
 #include "show/show.h"
 #include "show/text_pages.h"
-#include "show_fixture_state.h"
 
 #include <gtest/gtest.h>
 
@@ -20,29 +19,27 @@
 
 namespace {
 
-// One show per process: it starts at the first test that needs it and runs on from test to test.
+// Each test starts the show afresh and plays it to the part it looks at.
 class ShowFrames : public ::testing::Test {
 protected:
+    // The single-instance lock lives in a folder of this process's own, so that test processes
+    // running side by side do not take each other for a second instance.
     static void SetUpTestSuite()
     {
-        // The single-instance lock lives in a folder of this process's own, so that test
-        // processes running side by side do not take each other for a second instance.
         std::random_device random;
         lockFolder = std::filesystem::temp_directory_path() / ("zephyrine_frames_" + std::to_string(random()));
         std::filesystem::create_directories(lockFolder);
         setenv("XDG_RUNTIME_DIR", lockFolder.c_str(), 1);
-        PlatformSelect(PLATFORM_HEADLESS);
-        ResetShowState();
-        HeadlessSpaceAfter = 500;
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(lockFolder); }
+    void SetUp() override
+    {
+        ShowReset(PLATFORM_HEADLESS);
         char noArguments[] = "";
         HeadlessShowStartUp(noArguments);
     }
     // Gives up the single-instance lock, so that a showrender run from a later test may start.
-    static void TearDownTestSuite()
-    {
-        ReleaseMutex(InstanceMutex);
-        std::filesystem::remove_all(lockFolder);
-    }
+    void TearDown() override { ShowReset(PLATFORM_SDL); }
     static inline std::filesystem::path lockFolder;
     // Plays marks until the given part is in the given state, or the show ends.
     static bool PlayUntil(int part, int state)

@@ -4,7 +4,6 @@
 #include "platform/platform.h"
 #include "player/player.h"
 #include "show/show.h"
-#include "show_fixture_state.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +20,7 @@ class ShowMusic : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PlatformSelect(PLATFORM_HEADLESS);
-        ResetShowState();
+        ShowReset(PLATFORM_HEADLESS);
         saved = fs::current_path();
         std::random_device random;
         folder = fs::temp_directory_path() / ("zephyrine_music_" + std::to_string(random()));

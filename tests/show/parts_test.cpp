@@ -15,7 +15,6 @@
 #include "show/typewriter.h"
 #include "show/wave_tilt.h"
 #include "show_fixture.h"
-#include "show_fixture_state.h"
 
 #include <gtest/gtest.h>
 
@@ -27,17 +26,9 @@ namespace {
 
 class Parts : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        Build565Tables();
-        SetScreenSize(640, 480);
-        BuildLineOffsets();
-        BuildSinTable();
-        ConvertShowData();
-    }
     void SetUp() override
     {
-        ResetShowState();
+        StartShowTest();
         ResetLinePalettes();
         LogScreen = screen.pixels.data();
         Mode(1);

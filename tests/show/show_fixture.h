@@ -1,7 +1,10 @@
 // show_fixture.h -- what the show's tests share: 5-6-5 pixel tables and a back buffer of their own.
 #pragma once
 
+#include "display/clip.h"
 #include "display/surface.h"
+#include "framework/framework.h"
+#include "show/show.h"
 
 #include <cstdint>
 #include <vector>
@@ -19,6 +22,18 @@ inline void Build565Tables()
         PixelToRgb[p][1] = static_cast<uint8_t>(((p >> 5) & 63) << 2);
         PixelToRgb[p][2] = static_cast<uint8_t>((p & 31) << 3);
     }
+}
+
+// The show and the library back at program start on the headless backend, with what the show's
+// start-up would have made: the 5-6-5 tables, a 640 x 480 screen, the sine table and the converted data.
+inline void StartShowTest()
+{
+    ShowReset(PLATFORM_HEADLESS);
+    Build565Tables();
+    SetScreenSize(640, 480);
+    BuildLineOffsets();
+    BuildSinTable();
+    ConvertShowData();
 }
 
 inline uint16_t Pixel565(int r, int g, int b)

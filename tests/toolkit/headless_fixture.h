@@ -4,6 +4,7 @@
 
 #include "framework/framework.h"
 #include "framework/paths.h"
+#include "framework/reset.h"
 #include "display/clip.h"
 #include "display/flipbox.h"
 #include "display/primitives.h"
@@ -25,16 +26,12 @@ inline std::string ResourceFolder()
     return std::string(ZEPHYRINE_BINARY_DIR) + "/toolkit_resources/";
 }
 
-// 640 x 480 headless framework with the absolute mouse, control panel and resources off (the
-// library folder is empty);
-// the first pump delivers the window's activation.
+// The library back at program start, then a 640 x 480 headless framework with the absolute
+// mouse, control panel and resources off (the library folder is empty); the first pump delivers
+// the window's activation.
 inline void StartHeadlessFramework()
 {
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    PlatformSelect(PLATFORM_HEADLESS);
+    FrameworkReset(PLATFORM_HEADLESS);
     ControlPanelEnabled = 0;
     GuiResourcesEnabled = 0;
     FrameworkInit(640, 480, INIT_MOUSE_ABSOLUTE, "ToolkitTest", "ToolkitTest", 30000);

@@ -18,8 +18,6 @@ protected:
     void SetUp() override
     {
         StartHeadlessFramework();
-        MenuFreeAll();
-        MenuAutoId = MENU_AUTO_ID_START;
     }
     void TearDown() override { MenuFreeAll(); }
 };
@@ -317,6 +315,7 @@ int CountCall(int code)
 
 TEST_F(Menus, OptionSwitchesUseAutomaticIdsAndShareTheirActions)
 {
+    CallCount = CalledWithId = 0;
     int32_t v = 0;
     const int h = MenuCreate();
     MenuAddBox(h, 0, 1, LINK_FIRST, 0, 0);

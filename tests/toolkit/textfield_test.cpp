@@ -24,16 +24,9 @@ Key E(int code, bool shift = false) { return {CHAR_EDIT_KEY, code, shift}; }
 
 class Field : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        CharQueueClear();
-        EditClipboard[0] = 0;
-    }
-    void TearDown() override
-    {
-        CharQueueClear();
-        KeyModifiers = 0;
-    }
+    void SetUp() override { FrameworkReset(PLATFORM_HEADLESS); }
+    // The focus names a field on this test's stack: it must not outlive the test.
+    void TearDown() override { FrameworkReset(PLATFORM_HEADLESS); }
     // Queues the keys as the keyboard does and lets the field handle them; returns 1 when closed.
     int Type(TextField* f, const std::vector<Key>& keys)
     {
@@ -192,7 +185,6 @@ protected:
     void SetUp() override
     {
         StartHeadlessFramework();
-        Field::SetUp();
         for (int c = 0; c < 256; ++c)
             for (int r = 0; r < 8; ++r)
                 font[c][r] = 0xFF;  // every glyph a full cell, to see where text lands
