@@ -753,8 +753,10 @@ void PassOne(Module* module, int c, const Cell& cell)
 
 // ---- Pass 2: envelopes, fadeout, auto-vibrato and the voice update ----
 
-// One step of an IT envelope; returns its current node value.
-int EnvelopeStep(const Envelope& env, bool released, int& tick, int& point, int& value, int& slope, uint8_t& done)
+// One step of an IT envelope; returns its current node value. With loopEndTick a loop plays its
+// end node's tick before going back, as Impulse Tracker does (the loop lasts one tick longer).
+int EnvelopeStep(const Envelope& env, bool released, bool loopEndTick, int& tick, int& point, int& value, int& slope,
+                 uint8_t& done)
 {
     int count = env.pointCount;
     if (point < count && tick == ItEnvelopeTick(env, point)) {
@@ -771,6 +773,14 @@ int EnvelopeStep(const Envelope& env, bool released, int& tick, int& point, int&
             }
             if (start == end) {
                 value = ItEnvelopeValue(env, point) * 65536;
+                return value >> 16;
+            }
+            if (loopEndTick) {
+                // This tick shows the end node; the next one enters the start node.
+                value = ItEnvelopeValue(env, point) * 65536;
+                slope = 0;
+                point = start;
+                tick = ItEnvelopeTick(env, start);
                 return value >> 16;
             }
             point = start;
@@ -820,26 +830,27 @@ void StepLink(Module* module, VoiceLink* link)
     if (!instrument)
         return;
     bool released = link->keyOff;
+    const bool loopEndTick = Rules(module).envelopeLoopEndTick;
     if (link->envelopeFlags & ENVELOPE_ON) {
         if (link->volEnvDone) {
             link->fading = 1;
             if (link->envVolume == 0)
                 link->updateFlags |= LINK_STOP;
         } else {
-            int v = EnvelopeStep(instrument->volumeEnvelope, released, link->volEnvTick, link->volEnvPoint,
+            int v = EnvelopeStep(instrument->volumeEnvelope, released, loopEndTick, link->volEnvTick, link->volEnvPoint,
                                  link->volEnvValue, link->volEnvSlope, link->volEnvDone);
             link->envVolume = ClampInt(v, 0, 64);
             link->updateFlags |= LINK_VOLUME;
         }
     }
     if ((instrument->panningEnvelope.flags & ENVELOPE_ON) && !link->panEnvDone) {
-        link->envPan = ClampInt(EnvelopeStep(instrument->panningEnvelope, released, link->panEnvTick, link->panEnvPoint,
+        link->envPan = ClampInt(EnvelopeStep(instrument->panningEnvelope, released, loopEndTick, link->panEnvTick, link->panEnvPoint,
                                              link->panEnvValue, link->panEnvSlope, link->panEnvDone),
                                 -32, 32);
         link->updateFlags |= LINK_PAN;
     }
     if ((instrument->pitchEnvelope.flags & ENVELOPE_ON) && !link->pitchEnvDone) {
-        int node = ClampInt(EnvelopeStep(instrument->pitchEnvelope, released, link->pitchEnvTick, link->pitchEnvPoint,
+        int node = ClampInt(EnvelopeStep(instrument->pitchEnvelope, released, loopEndTick, link->pitchEnvTick, link->pitchEnvPoint,
                                          link->pitchEnvValue, link->pitchEnvSlope, link->pitchEnvDone),
                             -32, 32);
         if (module->flags & IT_LINEAR_SLIDES) {

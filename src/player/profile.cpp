@@ -48,6 +48,7 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .samplePanInSampleMode = true,
                                      .equalTemperedNotes = true,
                                      .exactLinearRates = true,
+                                     .envelopeLoopEndTick = true,
                                      .loopBeatsBreak = true};
 
 }  // namespace

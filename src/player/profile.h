@@ -33,6 +33,7 @@ struct PlaybackRules {
     bool sharedEffectMemory = false;     // S3M: one parameter memory for D, E, F, I, J, K, L, Q, R and S
     bool equalTemperedNotes = false;     // S3M saved by Impulse Tracker, IT Amiga slides: exact semitones
     bool exactLinearRates = false;       // IT linear slides: a sample's C-5 rate in full, not to 1/768 octave
+    bool envelopeLoopEndTick = false;    // IT: an envelope loop plays its end node's tick before going back
     bool loopBeatsBreak = false;         // IT: an SBx going back wins over a break or earlier jump on its row
 };
 

@@ -139,6 +139,22 @@ std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int fl
     return it.Bytes();
 }
 
+// Instrument mode, one held note whose volume envelope sustains in a loop over nodes 1..2:
+// 64 at tick 0, 48 at tick 2, 32 at tick 6, 0 at tick 14.
+std::vector<uint8_t> ItWithSustainLoop()
+{
+    ItBuilder it;
+    it.instruments.resize(1);
+    it.instruments[0].volume = {{{64, 0}, {48, 2}, {32, 6}, {0, 14}}, 1 | 4, 0, 0, 1, 2};
+    ItSampleDef sample;
+    sample.flags = 1 | 16;
+    sample.length = sample.loopEnd = 2000;
+    sample.data.assign(2000, 1);
+    it.samples.push_back(sample);
+    it.patterns = {{64, ItBuilder::Pack(64, {{0, 0, 60, 1, -1, -1, 0}})}};
+    return it.Bytes();
+}
+
 // ---- What a case looks at after its ticks ----
 
 int Frequency(Module* m) { return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).frequency) : -1; }
@@ -263,6 +279,10 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                            1, 32, 6, 8363, {0, 0, 255});
          },
          3 * 6 + 1, Position, 101, 1},
+        // Tick 8 of the envelope: the loop from tick 6 back to tick 2 makes it 40 (original); played
+        // with its end node's tick, 32 at tick 6 and back to 48 at tick 7, it is 44.
+        {"IT envelope loop plays its end node's tick", ItWithSustainLoop, 9, Volume, 255 * 40 / 64,
+         255 * 44 / 64},
         // Full scale 255 at volume 64; 44 / 64 of it.
         {"IT pattern delay repeats its own row's slide",
          [] {
