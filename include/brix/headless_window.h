@@ -4,6 +4,7 @@
 
 #include "brix/win_types.h"
 
+#include <cstddef>
 #include <vector>
 
 // ---- scripted input: messages delivered to the queue when the virtual clock reaches their time ----
@@ -110,11 +111,14 @@ void HeadlessResetWindowing();
 const std::vector<WORD>& HeadlessPrimary(int* width, int* height);
 /// The client-area pixel (x, y) as presented.
 WORD HeadlessPresentedPixel(int x, int y);
-/// Rectangles copied to the primary surface since the last clear (client pixels, right/bottom exclusive).
-///@{
+/// Rectangles copied to the primary surface since the last clear (client pixels, right/bottom
+/// exclusive), oldest first: at least the latest HEADLESS_BLITS_KEPT of them, never more than twice
+/// as many.
+constexpr std::size_t HEADLESS_BLITS_KEPT = 1024;
+/// The rectangles above.
 const std::vector<RECT>& HeadlessBlits();
+/// Forgets them.
 void HeadlessClearBlits();
-///@}
 /// Presentations (pictures shown) since the start.
 int HeadlessPresentCount();
 /// The system cursor position in screen pixels and its display count.
