@@ -547,11 +547,35 @@ void XmTickEffects(Module* module)
 
 }  // namespace
 
+namespace {
+
+// 32 x ProTracker's octave-1 period of a semitone at finetune -8..8; 8 is the next semitone's 0,
+// except after B, where FastTracker 2's table repeats B's finetune 7.
+int Ft2OctaveZeroPeriod(int semitone, int finetune)
+{
+    if (finetune == 8)
+        return 32 * (semitone == 11 ? ProTrackerOctaveOne[15][11] : ProTrackerOctaveOne[8][semitone + 1]);
+    return 32 * ProTrackerOctaveOne[finetune + 8][semitone];
+}
+
+}  // namespace
+
 int XmNotePeriod(const Module* module, int realNote, int finetune)
 {
     if (LinearMode(module))
         return 7680 - realNote * 64 - finetune / 2;
     int r = ClampInt(realNote, 0, 131);
+    if (Rules(module).ft2AmigaPeriods) {
+        // FastTracker 2 tunes in sixteenths of a semitone (finetune / 8): ProTracker's octave-1
+        // periods on the even steps, the mean of two of them on the odd ones, kept 32 times finer
+        // (octave 0, C-0 = 27392) and halved per octave.
+        const int step = finetune >> 3;   // -16..15
+        const int semitone = r % 12;
+        const int fine = step % 2 == 0 ? Ft2OctaveZeroPeriod(semitone, step / 2)
+                                       : (Ft2OctaveZeroPeriod(semitone, (step - 1) / 2) +
+                                          Ft2OctaveZeroPeriod(semitone, (step + 1) / 2)) / 2;
+        return fine >> (r / 12);
+    }
     int base = PeriodTable[r];
     if (finetune < 0 && r != 0)
         return base + (-finetune * (PeriodTable[r - 1] - base)) / 128;
