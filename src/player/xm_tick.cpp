@@ -107,18 +107,19 @@ void AutoVibrato(const Instrument* instrument, VoiceLink* link)
     link->updateFlags |= LINK_FREQ;
 }
 
-void Envelopes(const Instrument* instrument, VoiceLink* link, bool row)
+void Envelopes(const Module* module, const Instrument* instrument, VoiceLink* link, bool row)
 {
+    const bool ft2Order = Rules(module).ft2EnvelopeOrder;
     const Envelope& vol = instrument->volumeEnvelope;
     if (vol.flags & ENVELOPE_ON) {
         if (!link->volEnvDone)
-            XmEnvelopeStep(vol, link, false);
+            XmEnvelopeStep(vol, link, false, ft2Order);
     } else if (row && link->keyOff) {
         link->envVolume = 0;
     }
     const Envelope& pan = instrument->panningEnvelope;
     if ((pan.flags & ENVELOPE_ON) && !link->panEnvDone)
-        XmEnvelopeStep(pan, link, true);
+        XmEnvelopeStep(pan, link, true, ft2Order);
 }
 
 void Fadeout(const Instrument* instrument, VoiceLink* link)
@@ -508,7 +509,7 @@ void XmRowChannel(Module* module, int, ChannelState* channel, const Cell& cell)
     if (cell.note == NOTE_OFF || cell.effect == MODFX_K)
         link->keyOff = 1;
     if (instrument) {
-        Envelopes(instrument, link, true);
+        Envelopes(module, instrument, link, true);
         Fadeout(instrument, link);
     }
     RowEffect(module, channel, link, cell, sample, instrument, saved);
@@ -529,7 +530,7 @@ void XmTickChannel(Module* module, int, ChannelState* channel, const Cell& cell)
     SampleRecord* sample = ChannelSample(module, channel);
     BeginTickLink(link);
     if (instrument) {
-        Envelopes(instrument, link, false);
+        Envelopes(module, instrument, link, false);
         Fadeout(instrument, link);
     }
     if (cell.volume)
@@ -611,7 +612,7 @@ int XmVoicePan(const VoiceLink* link)
     return p + ((128 - distance) / 32) * (link->envPan - 32);
 }
 
-void XmEnvelopeStep(const Envelope& envelope, VoiceLink* link, bool panning)
+void XmEnvelopeStep(const Envelope& envelope, VoiceLink* link, bool panning, bool ft2Order)
 {
     int& tick = panning ? link->panEnvTick : link->volEnvTick;
     int& point = panning ? link->panEnvPoint : link->volEnvPoint;
@@ -623,16 +624,31 @@ void XmEnvelopeStep(const Envelope& envelope, VoiceLink* link, bool panning)
     int count = envelope.pointCount;
 
     if (point < count && tick == XmEnvelopeTick(envelope, point)) {
-        // A held sustain point comes first, so that a sustain at the loop end holds until the
-        // note is released and only then loops.
-        if ((envelope.flags & ENVELOPE_SUSTAIN) && point == envelope.sustainPoint && !link->keyOff) {
-            current = ClampInt(XmEnvelopeValue(envelope, point), 0, 64);
-            link->updateFlags |= flag;
-            return;
-        }
-        if ((envelope.flags & ENVELOPE_LOOP) && point == envelope.loopEnd) {
-            point = envelope.loopStart;
-            tick = XmEnvelopeTick(envelope, point);
+        const bool held = (envelope.flags & ENVELOPE_SUSTAIN) && point == envelope.sustainPoint;
+        if (ft2Order) {
+            // FastTracker 2 loops first and holds at the point the loop leads to, so a sustain
+            // at the loop end loops while the key is down; released there, it plays on to the end.
+            if ((envelope.flags & ENVELOPE_LOOP) && point == envelope.loopEnd && !(held && link->keyOff)) {
+                point = envelope.loopStart;
+                tick = XmEnvelopeTick(envelope, point);
+            }
+            if ((envelope.flags & ENVELOPE_SUSTAIN) && point == envelope.sustainPoint && !link->keyOff) {
+                current = ClampInt(XmEnvelopeValue(envelope, point), 0, 64);
+                link->updateFlags |= flag;
+                return;
+            }
+        } else {
+            // A held sustain point comes first, so that a sustain at the loop end holds until the
+            // note is released and only then loops.
+            if (held && !link->keyOff) {
+                current = ClampInt(XmEnvelopeValue(envelope, point), 0, 64);
+                link->updateFlags |= flag;
+                return;
+            }
+            if ((envelope.flags & ENVELOPE_LOOP) && point == envelope.loopEnd) {
+                point = envelope.loopStart;
+                tick = XmEnvelopeTick(envelope, point);
+            }
         }
         int p = point;
         if (p >= count - 1) {
