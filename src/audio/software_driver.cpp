@@ -4,7 +4,7 @@
 
 #include "platform/initial_values.h"
 #include "player/module.h"
-#include "player/player.h"
+#include "player/player_state.h"
 
 #include <cstdio>
 #include <cstring>
