@@ -207,6 +207,9 @@ extern RelaxedAtomic<int> VolumeRampMs;  // ramp length of volume and pan change
                                          // and stops, ms (0 = none; default 2)
 // Output gain, 65536 = unity (0 dB), applied once to the 32-bit sums before they saturate.
 extern RelaxedAtomic<int32_t> MixGain;
+// When set, ClearMix halves the accumulators instead of clearing them (echo; the software
+// driver's EchoOn and EchoOff set it).
+extern RelaxedAtomic<uint8_t> EchoActive;
 // The gain for a module of `channels` channels with a master gain of gainDb decibels. channels 0
 // means no automatic pre-amplification (unity, the level the other variants play at); a positive
 // count attenuates as trackers do, so that a loud song of that many channels seldom reaches
