@@ -18,6 +18,7 @@ run: build
 	cd $(BUILD) && ./zephyrine
 
 test: build
+	@[ -d ../shared/modules ] || echo "make test: no module corpus at ../shared/modules: the tests that read it are skipped"
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Rewrites tests/golden/expected/ from this build, only on purpose (review its diff before the

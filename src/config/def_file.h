@@ -11,9 +11,12 @@ struct DEF_FILE {
     int flags;            // DEF_MODIFIED
 };
 constexpr int DEF_MODIFIED = 1;  // bit of flags: changed since opened
+// Bytes: a longer file is no settings file (the largest settings file is a few kilobytes).
+constexpr int DEF_FILE_MAX_BYTES = 16 * 1024 * 1024;
 
 // Reads the file whole (a missing file is an empty text). Fatal "OpenDefFile: Unable to allocate
-// DEF_FILE memory", "OpenDefFile: Unable to allocate FILE memory", "OpenDefFile: SizeRead!=FileSize".
+// DEF_FILE memory", "OpenDefFile: Unable to allocate FILE memory", "OpenDefFile: SizeRead!=FileSize",
+// and "OpenDefFile: <path> is too large for a settings file (...)" beyond DEF_FILE_MAX_BYTES.
 DEF_FILE* OpenDefFile(const char* path);
 // Writes the text back if modified (fatal "CloseDefFile: SizeWrite!=FileSize"), then frees the record.
 void CloseDefFile(DEF_FILE* def);

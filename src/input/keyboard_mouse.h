@@ -15,6 +15,9 @@ extern uint32_t KeyEventTime;    // ms: GetMessageTime of the latest keyboard me
 extern int LastKey;              // virtual key that went down while none was recorded; 0 none (27 Escape)
 extern int LastScan;             // its scan code
 extern int PreviousLastKey;      // LastKey at the start of the current pump
+// A LastKey that went down and up between two pumps: its release waits for the start of the
+// next pump, so that the pump that saw the tap still reports it (0 none).
+extern int PendingKeyRelease;
 extern int NewKey;               // LastKey during the one pump in which it changed, else 0
 extern int NewScan;              // its scan code likewise
 extern int KeyRepeat;            // the held LastKey on the pumps where it fires, else 0

@@ -69,7 +69,10 @@ void HeadlessResetWindowing();
 const std::vector<WORD>& HeadlessPrimary(int* width, int* height);
 // The client-area pixel (x, y) as presented.
 WORD HeadlessPresentedPixel(int x, int y);
-// Rectangles copied to the primary surface since the last clear (client pixels, right/bottom exclusive).
+// Rectangles copied to the primary surface since the last clear (client pixels, right/bottom
+// exclusive), oldest first: at least the latest HEADLESS_BLITS_KEPT of them, never more than twice
+// as many.
+constexpr size_t HEADLESS_BLITS_KEPT = 1024;
 const std::vector<RECT>& HeadlessBlits();
 void HeadlessClearBlits();
 // Presentations (pictures shown) since the start.

@@ -12,9 +12,12 @@ constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
-// A named mutex that other processes see: a lock file named after name under $XDG_RUNTIME_DIR
-// (else the temporary directory). When another holder exists, returns a handle and sets
-// ERROR_ALREADY_EXISTS; otherwise sets ERROR_SUCCESS. owner is accepted for shape.
+// A named mutex that this user's other processes see: a lock file named after name under
+// $XDG_RUNTIME_DIR (else under "zephyrine-<uid>", a folder private to the user in the temporary
+// directory). On the headless backend the name is held in this process only, so headless runs
+// never meet the real program's lock nor each other's. When another holder exists, returns a
+// handle and sets ERROR_ALREADY_EXISTS; otherwise sets ERROR_SUCCESS. No usable folder: null and
+// ERROR_ACCESS_DENIED. owner is accepted for shape.
 HANDLE CreateMutexA(void* security, BOOL owner, const char* name);
 // Gives the mutex up (the lock on the file is released); the handle stays to be closed.
 BOOL ReleaseMutex(HANDLE mutex);

@@ -215,6 +215,10 @@ BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax);
 BOOL WaitMessage();
 // Key messages already carry their characters (WM_CHAR comes from text input): nothing to do.
 BOOL TranslateMessage(const MSG* message);
+// The character the system makes of a key going down with Ctrl held and Alt not: Ctrl+A to
+// Ctrl+Z give 1 to 26 (a text field's select all 1, copy 3, paste 22, cut 24); 0 for any other
+// key or modifiers. Text input reports no character for these keys, so the backend queues it.
+int ControlCharacterOf(int virtualKey, bool ctrl, bool alt);
 LRESULT DispatchMessageA(const MSG* message);
 // The time of the message last taken from the queue, GetTickCount milliseconds.
 LONG GetMessageTime();

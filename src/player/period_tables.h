@@ -35,7 +35,9 @@ extern const int8_t FineSineTable[256];
 // Period of a note (0-based as PeriodTable, -12 reaching one octave below it) for a C-4 rate
 // (8363 Hz = PeriodTable's tuning), in quarter-Amiga units times unit, from Scream Tracker's
 // octave table halved per octave and rounded once: the precision the S3M and IT trackers keep.
-int FinePeriod(int note, uint32_t rate, int unit);
+// With equalTempered the semitones are exact twelfths of an octave, as Impulse Tracker tunes
+// its notes, instead of Scream Tracker's rounded table.
+int FinePeriod(int note, uint32_t rate, int unit, bool equalTempered = false);
 
 // The finetune (-8..7) whose middle-C rate FinetuneToRate gives, or NO_FINETUNE for a rate of
 // none of them.

@@ -29,22 +29,37 @@ constexpr PlaybackRules TrackerS3m = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_U
                                       .songEndsAtEndMarker = true,
                                       .st3RetrigModes = true,
                                       .sharedEffectMemory = true};
+// An S3M that Impulse Tracker saved plays as Impulse Tracker plays it: exact semitones.
+constexpr PlaybackRules TrackerS3mByIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UNIT,
+                                          .periodUnit = S3M_PERIOD_UNIT,
+                                          .pansPersist = true,
+                                          .delayRepeatsRow = true,
+                                          .songEndsAtEndMarker = true,
+                                          .st3RetrigModes = true,
+                                          .sharedEffectMemory = true,
+                                          .equalTemperedNotes = true};
+// The tracker word's top nibble: 1 Scream Tracker, 3 Impulse Tracker.
+constexpr int IMPULSE_TRACKER_ID = 3;
 constexpr PlaybackRules TrackerXm = {.delayRepeatsRow = true, .roundedVoiceVolumes = true};
 // Impulse Tracker's Amiga slides keep the same precision (its linear slides have units of their own).
 constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UNIT,
                                      .periodUnit = S3M_PERIOD_UNIT,
                                      .delayRepeatsRow = true,
-                                     .samplePanInSampleMode = true};
+                                     .samplePanInSampleMode = true,
+                                     .equalTemperedNotes = true,
+                                     .exactLinearRates = true,
+                                     .envelopeLoopEndTick = true,
+                                     .loopBeatsBreak = true};
 
 }  // namespace
 
-const PlaybackRules* ProfileRules(uint8_t profile, uint8_t format)
+const PlaybackRules* ProfileRules(uint8_t profile, uint8_t format, uint16_t createdWith)
 {
     if (profile != PROFILE_TRACKER)
         return &Original;
     switch (format) {
     case FORMAT_MOD: return &TrackerMod;
-    case FORMAT_S3M: return &TrackerS3m;
+    case FORMAT_S3M: return (createdWith >> 12) == IMPULSE_TRACKER_ID ? &TrackerS3mByIt : &TrackerS3m;
     case FORMAT_XM: return &TrackerXm;
     case FORMAT_IT: return &TrackerIt;
     default: return &Original;

@@ -31,9 +31,14 @@ struct PlaybackRules {
     bool st3RetrigModes = false;    // S3M Q modes 6 and 14 scale the volume by 2/3 and 3/2
     bool roundedVoiceVolumes = false;    // XM: voice volumes rounded, not cut, to the voice's 0..255 steps
     bool sharedEffectMemory = false;     // S3M: one parameter memory for D, E, F, I, J, K, L, Q, R and S
+    bool equalTemperedNotes = false;     // S3M saved by Impulse Tracker, IT Amiga slides: exact semitones
+    bool exactLinearRates = false;       // IT linear slides: a sample's C-5 rate in full, not to 1/768 octave
+    bool envelopeLoopEndTick = false;    // IT: an envelope loop plays its end node's tick before going back
+    bool loopBeatsBreak = false;         // IT: an SBx going back wins over a break or earlier jump on its row
 };
 
-// The rules of each profile for a module format (FORMAT_*).
-const PlaybackRules* ProfileRules(uint8_t profile, uint8_t format);
+// The rules of each profile for a module format (FORMAT_*); an S3M file's tracker word
+// (Module::createdWith) tells Impulse Tracker's from Scream Tracker's.
+const PlaybackRules* ProfileRules(uint8_t profile, uint8_t format, uint16_t createdWith = 0);
 // A module's rules (the original ones for a module that chose none).
 const PlaybackRules& Rules(const Module* module);
