@@ -9,7 +9,8 @@
 #include "player/module.h"
 
 // The driver OpenOutput opened (null while closed): closing and the voices always go to it, even
-// if a setting call changed CurrentDriver in the meantime. Only OpenOutput and CloseOutput set it.
+// if a setting call changed CurrentDriver in the meantime. OpenOutput and CloseOutput set it
+// (ResetPlayer puts it back to null).
 extern SoundDriver* OpenedDriver;
 // Rotating start position of FindVoice, 0..VoiceCount-1.
 extern int NextVoice;
