@@ -52,8 +52,11 @@ struct KernelObject {
     std::string heldName = {};
 };
 
-std::mutex Lock;                    // guards every kernel object and the lockstep state
-std::condition_variable Changed;    // signalled on every state change under Lock
+// Both never destroyed: a thread may still wait on them when the process exits (a program that
+// returns from main with its sound output open), and destroying a condition variable that has
+// waiters blocks the exit for ever.
+std::mutex& Lock = *new std::mutex;                      // guards every kernel object and the lockstep state
+std::condition_variable& Changed = *new std::condition_variable;  // signalled on every state change under Lock
 std::atomic<bool> VirtualClock{false};  // the headless backend's clock rules, not real time
 std::atomic<DWORD> VirtualNow{0};   // the headless clock, milliseconds
 std::atomic<bool> FreeRunning{false};

@@ -1,6 +1,7 @@
 // kernel_misc.h -- the process-level kernel calls: named mutex, last error, module and directories.
 #pragma once
 
+#include "brix/platform.h"
 #include "platform/win_types.h"
 
 constexpr DWORD ERROR_SUCCESS = 0;
@@ -22,13 +23,9 @@ HANDLE CreateMutexA(void* security, BOOL owner, const char* name);
 // Gives the mutex up (the lock on the file is released); the handle stays to be closed.
 BOOL ReleaseMutex(HANDLE mutex);
 
-// The program instance and the program's full path (at most size − 1 characters; returns the length).
-HINSTANCE GetModuleHandleA(const char* name);
+// The program's full path (at most size − 1 characters; returns the length). GetModuleHandleA,
+// GetCommandLineA and PlatformSetArguments are in brix/platform.h.
 DWORD GetModuleFileNameA(HINSTANCE module, char* buffer, DWORD size);
-// The command line after the program name, joined from main's arguments with the quoting rules
-// that SetArgv undoes. Set once by PlatformSetArguments.
-char* GetCommandLineA();
-void PlatformSetArguments(int argc, char** argv);
 
 // The current directory into buffer (returns its length, 0 on failure, or the size needed when
 // the buffer is too small); changes it (TRUE on success).

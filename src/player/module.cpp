@@ -1,7 +1,7 @@
 // module.cpp -- creating and freeing modules and samples, and the global sample registry.
 #include "player/module.h"
 
-#include "player/playback.h"
+#include "brix/player.h"
 #include "player/player_state.h"
 #include "player/tick.h"
 #include "player/voice.h"

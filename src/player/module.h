@@ -7,6 +7,7 @@
 #pragma once
 
 #include "audio/sample_record.h"
+#include "brix/player.h"
 #include "audio/sound_driver.h"
 
 #include <atomic>
@@ -156,9 +157,7 @@ extern SampleRecord InvalidSample;
 
 // A zero-filled module with empty lists and no hook; null with LoadStatus 2 when out of memory.
 Module* NewModule();
-// Stops and frees a module with everything it owns; null does nothing. Waits for a mixing pass
-// in progress first. The module must not be used afterwards.
-void FreeModule(Module* module);
+// FreeModule (brix/player.h) stops and frees a module with everything it owns.
 // A zero-filled sample with the defaults, in the given registry slot (-1 = the lowest empty one;
 // a sample already there is freed first). Null with PlayerError 9 when out of memory.
 SampleRecord* NewSample(int slot);

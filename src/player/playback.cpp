@@ -1,6 +1,6 @@
 // playback.cpp -- a module started, stopped and moved to an order, against the mixing pass.
-#include "player/playback.h"
-
+#include "brix/player.h"
+#include "player/module.h"
 #include "player/player_state.h"
 #include "player/tick.h"
 #include "player/voice.h"

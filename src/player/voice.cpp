@@ -1,6 +1,7 @@
 // voice.cpp -- the voice layer: the voices of the opened driver, started, changed and found.
 #include "player/voice.h"
 
+#include "brix/player.h"
 
 SoundDriver* OpenedDriver = nullptr;
 int NextVoice = 0;

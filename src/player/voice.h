@@ -15,9 +15,6 @@ extern SoundDriver* OpenedDriver;
 // Rotating start position of FindVoice, 0..VoiceCount-1.
 extern int NextVoice;
 
-// True between a successful OpenOutput and CloseOutput.
-bool OutputIsOpen();
-
 // The voice record of a valid voice number, or null.
 Voice* CheckedVoice(int voice);
 

@@ -104,12 +104,31 @@ std::vector<uint8_t> S3mWithEndMarker()
     return s3m.Bytes();
 }
 
-// One XM instrument, one looped sample, the given cells on two channels.
-std::vector<uint8_t> XmWith(const std::vector<XmBuilder::CellDef>& cells)
+// One XM instrument, one looped sample, the given cells on two channels; flags 1 = linear slides.
+std::vector<uint8_t> XmWith(const std::vector<XmBuilder::CellDef>& cells, int flags = 1, int finetune = 0)
 {
     XmBuilder xm;
+    xm.flags = flags;
     xm.patterns.push_back(XmBuilder::Pattern(8, 2, cells));
     XmInstrumentDef ins;
+    XmSampleDef s;
+    s.length = s.loopLength = 4000;
+    s.type = 1;
+    s.finetune = finetune;
+    s.data.assign(4000, 1);
+    ins.samples = {s};
+    xm.instruments = {ins};
+    return xm.Bytes();
+}
+
+// A held XM note whose volume envelope (64 at tick 0, 48 at 2, 32 at 6, 0 at 14) sustains at
+// point 2, the end of its loop over points 1..2.
+std::vector<uint8_t> XmWithSustainAtLoopEnd()
+{
+    XmBuilder xm;
+    xm.patterns.push_back(XmBuilder::Pattern(8, 2, {{0, 0, 49, 1, 0, 0, 0}}));   // C-4
+    XmInstrumentDef ins;
+    ins.volume = {{{0, 64}, {2, 48}, {6, 32}, {14, 0}}, 2, 1, 2, 1 | 2 | 4};
     XmSampleDef s;
     s.length = s.loopLength = 4000;
     s.type = 1;
@@ -248,6 +267,13 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         {"S3M song ends at the first 255", S3mWithEndMarker, 64 * 6 + 1, Order, 1, 0},
         // XM volume 1 of 64 (column 0x11) at the voice's 127.5 for 64: 1.99 cut to 1 or rounded to 2.
         {"XM low volumes rounded", [] { return XmWith({{0, 0, XM_C4, 1, 0x11, 0, 0}}); }, 1, Volume, 1, 2},
+        // Tick 7: held at the sustain point, 32 (original); looping while the key is down, back to
+        // 48 at tick 6 and 44 at tick 7. Volumes of the voice's 127.5, cut or rounded.
+        {"XM envelope loops before it holds", XmWithSustainAtLoopEnd, 8, Volume, 127 * 32 / 64, 88},
+        // Amiga mode, C-4 at finetune 60 (7/16 semitone): 1712 - 96 x 60 / 128 = 1667 (original),
+        // or FastTracker 2's mean of ProTracker's 838 and 832, twice: 1670.
+        {"XM Amiga finetune as FastTracker 2", [] { return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}, 0, 60); }, 1,
+         Frequency, 14317056 / 1667, 14317056 / 1670},
         {"IT sample pan in sample mode",
          [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 0x80 | 8, 6); }, 1, Pan, 32 * 4, 8 * 4},
         // Amiga slides, C-5 of a sample at 10000 Hz: period 1712 x 8363 / 10000 = 1431.7 cut to
