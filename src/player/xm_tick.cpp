@@ -3,8 +3,8 @@
 
 #include "player/format_tick.h"
 #include "player/period_tables.h"
-#include "player/player.h"
 #include "player/profile.h"
+#include "player/voice.h"
 #include "player/xm_loader.h"
 #include "audio/sound_driver.h"
 
