@@ -9,14 +9,14 @@
 namespace {
 
 // Period of a note (0-based PeriodTable index) for the channel's sample: the rate table's
-// 8363 / middleCRate, or under finetuned periods ProTracker's period for the sample's finetune,
-// rounded to whole Amiga periods as its tables are.
+// 8363 / middleCRate, or under finetuned periods ProTracker's table row of the sample's finetune
+// (E5x sets it too).
 int ModNotePeriod(const Module* module, int note, const SampleRecord* sample)
 {
     int finetune = RateFinetune(sample->middleCRate);
     if (!Rules(module).finetunedPeriods || finetune == NO_FINETUNE)
         return NotePeriod(note, sample);
-    return 4 * FinetunedAmigaPeriod(PeriodAt(note), finetune);
+    return 4 * ProTrackerPeriod(note, finetune);
 }
 
 // A pan command: the link's pan, and where pans persist the channel's, which later notes take.

@@ -37,9 +37,15 @@ int RateFinetune(uint32_t rate)
     return NO_FINETUNE;
 }
 
-int FinetunedAmigaPeriod(int quarterPeriod, int finetune)
+int ProTrackerPeriod(int note, int finetune)
 {
-    return static_cast<int>(std::lround(quarterPeriod / 4.0 * std::exp2(-finetune / 96.0)));
+    // PeriodTable's entry of C-1 (quarter period 3424 = 4 x 856).
+    constexpr int FIRST_NOTE = 36;
+    constexpr int NOTES = 36;
+    if (note >= FIRST_NOTE && note < FIRST_NOTE + NOTES)
+        return ProTrackerPeriods[finetune + 8][note - FIRST_NOTE];
+    int clamped = note < 0 ? 0 : (note > 131 ? 131 : note);
+    return static_cast<int>(std::lround(PeriodTable[clamped] / 4.0 * std::exp2(-finetune / 96.0)));
 }
 
 const int8_t FineSineTable[256] = {

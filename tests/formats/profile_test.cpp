@@ -183,7 +183,7 @@ int Sounding(Module* m) { return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(Chann
 int Order(Module* m) { return m->orderPos; }
 int Position(Module* m) { return m->orderPos * 100 + m->row; }   // order x 100 + row
 
-constexpr int MOD_C2 = 428, MOD_B3 = 113;   // Amiga periods
+constexpr int MOD_E1 = 678, MOD_C2 = 428, MOD_B2 = 226, MOD_B3 = 113;   // Amiga periods
 constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5;
 constexpr int XM_C4 = 49;
 constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_H = 8, IT_S = 19, NONE = -1;
@@ -216,6 +216,13 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         // Original: the rate table, 1712 x 8363 / 7895 = 1813; ProTracker's period 453 for -8.
         {"MOD C-2 at finetune -8: ProTracker's period", [] { return ModWith({{0, 0, MOD_C2, 1, 0, 0}}, 8); }, 1,
          Frequency, 14317056 / 1813, 14187580 / (4 * 453)},
+        // Original: 2712 x 8363 / 8413 = 2695; ProTracker's table has 674 for E-1 at +1, where a
+        // finetune step off the rounded 678 gives 673.
+        {"MOD E-1 at finetune +1: ProTracker's table", [] { return ModWith({{0, 0, MOD_E1, 1, 0, 0}}, 1); }, 1,
+         Frequency, 14317056 / 2695, 14187580 / (4 * 674)},
+        // ProTracker's B-2 is 226 where a quarter of 906 rounds to 227.
+        {"MOD B-2 at finetune 0: ProTracker's table", [] { return ModWith({{0, 0, MOD_B2, 1, 0, 0}}); }, 1,
+         Frequency, 14317056 / 906, 14187580 / (4 * 226)},
         {"MOD 1xx stops at ProTracker's period 113", [] { return ModWith({{0, 0, MOD_B3, 1, 1, 0xFF}}); }, 2,
          Frequency, 14317056 / 56, 14187580 / (4 * 113)},
         {"MOD EC0 cuts at once", [] { return ModWith({{0, 0, MOD_C2, 1, 0xE, 0xC0}}); }, 1, Volume, 255, 0},
