@@ -240,7 +240,7 @@ bool ReadIt(Module* module, ModuleFile* file)
     module->flags = ModuleFileU16LE(file);
     ModuleFileSkip(file, 2);
     module->initialGlobalVolume = ModuleFileU8(file);
-    ModuleFileSkip(file, 1);
+    module->mixVolume = ModuleFileU8(file);
     module->initialSpeed = ModuleFileU8(file);
     module->initialTempo = ModuleFileU8(file);
     ModuleFileSeek(file, 64);

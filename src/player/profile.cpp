@@ -3,6 +3,8 @@
 
 #include "player/module.h"
 
+#include <cmath>
+
 namespace {
 
 // 4 x the PAL Amiga's colour clock (3546895 Hz): ProTracker's note frequencies.
@@ -29,12 +31,15 @@ constexpr PlaybackRules TrackerS3m = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_U
                                       .songEndsAtEndMarker = true,
                                       .st3RetrigModes = true,
                                       .sharedEffectMemory = true};
-constexpr PlaybackRules TrackerXm = {.delayRepeatsRow = true, .roundedVoiceVolumes = true};
+constexpr PlaybackRules TrackerXm = {.delayRepeatsRow = true, .roundedVoiceVolumes = true, .fullScaleXmVolumes = true};
+// Impulse Tracker's mix volume for a new song, 0..128: the level the other formats play at.
+constexpr int IT_DEFAULT_MIX_VOLUME = 48;
 // Impulse Tracker's Amiga slides keep the same precision (its linear slides have units of their own).
 constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UNIT,
                                      .periodUnit = S3M_PERIOD_UNIT,
                                      .delayRepeatsRow = true,
-                                     .samplePanInSampleMode = true};
+                                     .samplePanInSampleMode = true,
+                                     .mixVolumeUnity = IT_DEFAULT_MIX_VOLUME};
 
 }  // namespace
 
@@ -54,4 +59,14 @@ const PlaybackRules* ProfileRules(uint8_t profile, uint8_t format)
 const PlaybackRules& Rules(const Module* module)
 {
     return module->rules ? *module->rules : Original;
+}
+
+double ModuleLevelDb(const Module* module)
+{
+    const int unity = Rules(module).mixVolumeUnity;
+    if (!unity)
+        return 0;
+    // A silent mix volume of 0 is taken as 1 of 128 rather than minus infinity.
+    const int mixVolume = module->mixVolume < 1 ? 1 : module->mixVolume;
+    return 20.0 * std::log10(static_cast<double>(mixVolume) / unity);
 }

@@ -31,9 +31,15 @@ struct PlaybackRules {
     bool st3RetrigModes = false;    // S3M Q modes 6 and 14 scale the volume by 2/3 and 3/2
     bool roundedVoiceVolumes = false;    // XM: voice volumes rounded, not cut, to the voice's 0..255 steps
     bool sharedEffectMemory = false;     // S3M: one parameter memory for D, E, F, I, J, K, L, Q, R and S
+    bool fullScaleXmVolumes = false;     // XM: full volume reaches the voice's 255, as MOD and IT do, not 127
+    int mixVolumeUnity = 0;         // IT: the header's mix volume scales the output, unity at this value
+                                    // (0: the mix volume is ignored)
 };
 
 // The rules of each profile for a module format (FORMAT_*).
 const PlaybackRules* ProfileRules(uint8_t profile, uint8_t format);
 // A module's rules (the original ones for a module that chose none).
 const PlaybackRules& Rules(const Module* module);
+// The module's own output level, dB, on top of the mixer's pre-amplification: what its tracker's
+// mix volume makes of it (0 where the rules ignore it).
+double ModuleLevelDb(const Module* module);

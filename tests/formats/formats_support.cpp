@@ -354,7 +354,7 @@ std::vector<uint8_t> ItBuilder::Bytes() const
     w.U16(flags);
     w.U16(0);
     w.U8(globalVolume);
-    w.U8(48);
+    w.U8(mixVolume);
     w.U8(speed);
     w.U8(tempo);
     w.U8(128);

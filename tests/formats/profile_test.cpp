@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -119,10 +120,11 @@ std::vector<uint8_t> XmWith(const std::vector<XmBuilder::CellDef>& cells)
 }
 
 std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int flags, int samplePan, int speed,
-                            uint32_t c5 = 8363)
+                            uint32_t c5 = 8363, int mixVolume = 48)
 {
     ItBuilder it;
     it.flags = flags;
+    it.mixVolume = mixVolume;
     it.speed = speed;
     if (flags & 4)
         it.instruments.resize(1);
@@ -144,6 +146,7 @@ int Volume(Module* m) { return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(
 int Pan(Module* m) { return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).pan) : -1; }
 int Sounding(Module* m) { return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(ChannelVoice(m, 0)); }
 int Order(Module* m) { return m->orderPos; }
+int LevelCentibels(Module* m) { return static_cast<int>(std::lround(ModuleLevelDb(m) * 100)); }
 
 constexpr int MOD_C2 = 428, MOD_B3 = 113;   // Amiga periods
 constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5;
@@ -219,8 +222,10 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
          14317056 / 1712, 14317056 / (1712 + 5 * 16)},
         // After pattern 0's 64 rows of speed 6: order 1 (pattern 1), or back to order 0 at the end.
         {"S3M song ends at the first 255", S3mWithEndMarker, 64 * 6 + 1, Order, 1, 0},
-        // XM volume 1 of 64 (column 0x11) at the voice's 127.5 for 64: 1.99 cut to 1 or rounded to 2.
-        {"XM low volumes rounded", [] { return XmWith({{0, 0, XM_C4, 1, 0x11, 0, 0}}); }, 1, Volume, 1, 2},
+        // XM volume 1 of 64 (column 0x11): 127.5 / 64 = 1.99 cut to 1, or 255 / 64 = 3.98 rounded to 4.
+        {"XM low volumes rounded", [] { return XmWith({{0, 0, XM_C4, 1, 0x11, 0, 0}}); }, 1, Volume, 1, 4},
+        {"XM full volume at the voice's full scale", [] { return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}); }, 1, Volume,
+         127, 255},
         {"IT sample pan in sample mode",
          [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 0x80 | 8, 6); }, 1, Pan, 32 * 4, 8 * 4},
         // Amiga slides, C-5 of a sample at 10000 Hz: period 1712 x 8363 / 10000 = 1431.7 cut to
@@ -228,6 +233,11 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         {"IT Amiga periods at Impulse Tracker's precision",
          [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 10000); }, 1, Frequency, 14317056 / 1431,
          16 * 14317056 / 22908},
+        // Mix volume 96 plays twice as loud as the default 48: +6.02 dB.
+        {"IT mix volume scales the output",
+         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, 96); }, 1, LevelCentibels, 0, 602},
+        {"IT mix volume 0 plays at 1 of 128",
+         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, 0); }, 1, LevelCentibels, 0, -3362},
         // Full scale 255 at volume 64; 44 / 64 of it.
         {"IT pattern delay repeats its own row's slide",
          [] {

@@ -276,10 +276,10 @@ void ApplySettings(const Options& options, int bufferMs, int latencyMs)
 }
 
 // The interpolating mixers play with headroom: pre-amplified for the module's channel count,
-// then the user's gain.
+// then the module's own level and the user's gain.
 void ApplyLevels(const Options& options, const Module* module)
 {
-    SetMixLevels(Interpolating(options.mixer) ? module->channelCount : 0, options.gainDb);
+    SetMixLevels(Interpolating(options.mixer) ? module->channelCount : 0, ModuleLevelDb(module) + options.gainDb);
 }
 
 void DrawProgress(double done)
