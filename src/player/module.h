@@ -100,6 +100,7 @@ struct Module {
                                    // voicesLast = voices.prevVoice)
     uint8_t format;                // FORMAT_MOD, FORMAT_S3M, FORMAT_XM or FORMAT_IT
     uint16_t compatibleVersion;    // IT header's compatible-with version; 0 otherwise
+    uint16_t trackerVersion;       // IT header's created-with version; 0 otherwise
     char title[256];               // MOD and XM fill 20 characters, S3M 28, IT 26
     Pattern* patterns;             // patternCount entries
     SampleRecord** samples;        // sampleCount pointers (MOD, S3M, IT)

@@ -32,14 +32,16 @@ constexpr PlaybackRules TrackerS3m = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_U
                                       .st3RetrigModes = true,
                                       .sharedEffectMemory = true};
 constexpr PlaybackRules TrackerXm = {.delayRepeatsRow = true, .roundedVoiceVolumes = true, .fullScaleXmVolumes = true};
-// Impulse Tracker's mix volume for a new song, 0..128: the level the other formats play at.
-constexpr int IT_DEFAULT_MIX_VOLUME = 48;
+// The mix volume (0..128) at which Impulse Tracker plays a song at the level the other formats
+// play at: its default for a new song, 48, is half as loud again.
+constexpr int IT_UNITY_MIX_VOLUME = 32;
 // Impulse Tracker's Amiga slides keep the same precision (its linear slides have units of their own).
 constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UNIT,
                                      .periodUnit = S3M_PERIOD_UNIT,
                                      .delayRepeatsRow = true,
                                      .samplePanInSampleMode = true,
-                                     .mixVolumeUnity = IT_DEFAULT_MIX_VOLUME};
+                                     .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
+                                     .modplugLevels = true};
 
 }  // namespace
 
@@ -61,12 +63,52 @@ const PlaybackRules& Rules(const Module* module)
     return module->rules ? *module->rules : Original;
 }
 
+namespace {
+
+// ModPlug Tracker's created-with and compatible-with versions in an IT header.
+constexpr uint16_t MODPLUG_IT_VERSION = 0x217;
+constexpr uint16_t MODPLUG_IT_COMPATIBLE = 0x200;
+// ModPlug Tracker's mix volume at unity, and its output level in 128ths by pairs of channels
+// used (0-1, 2-3, ...; 32 and more as 30-31), measured against its four-channel level.
+constexpr int MODPLUG_UNITY_MIX_VOLUME = 48;
+constexpr uint8_t MODPLUG_LEVELS[16] = {128, 128, 128, 109, 96, 90, 85, 80, 76, 74, 73, 71, 69, 68, 66, 65};
+
+bool WrittenByModplug(const Module* module)
+{
+    return module->format == FORMAT_IT && module->trackerVersion == MODPLUG_IT_VERSION &&
+           module->compatibleVersion == MODPLUG_IT_COMPATIBLE;
+}
+
+// Channels up to the last one with anything in any pattern.
+int ChannelsUsed(const Module* module)
+{
+    int used = 0;
+    for (int p = 0; p < module->patternCount; ++p) {
+        const Pattern& pattern = module->patterns[p];
+        if (!pattern.cells)
+            continue;
+        for (int i = 0; i < pattern.rows * module->channelCount; ++i) {
+            const Cell& c = pattern.cells[i];
+            if ((c.note || c.instrument || c.volume || c.effect || c.param) && i % module->channelCount >= used)
+                used = i % module->channelCount + 1;
+        }
+    }
+    return used;
+}
+
+}  // namespace
+
 double ModuleLevelDb(const Module* module)
 {
-    const int unity = Rules(module).mixVolumeUnity;
-    if (!unity)
+    const PlaybackRules& rules = Rules(module);
+    if (!rules.mixVolumeUnity)
         return 0;
     // A silent mix volume of 0 is taken as 1 of 128 rather than minus infinity.
-    const int mixVolume = module->mixVolume < 1 ? 1 : module->mixVolume;
-    return 20.0 * std::log10(static_cast<double>(mixVolume) / unity);
+    const double mixVolume = module->mixVolume < 1 ? 1 : module->mixVolume;
+    if (rules.modplugLevels && WrittenByModplug(module)) {
+        const int pairs = ChannelsUsed(module) / 2;
+        const double level = MODPLUG_LEVELS[pairs < 16 ? pairs : 15] / 128.0;
+        return 20.0 * std::log10(mixVolume / MODPLUG_UNITY_MIX_VOLUME * level);
+    }
+    return 20.0 * std::log10(mixVolume / rules.mixVolumeUnity);
 }

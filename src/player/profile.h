@@ -34,6 +34,8 @@ struct PlaybackRules {
     bool fullScaleXmVolumes = false;     // XM: full volume reaches the voice's 255, as MOD and IT do, not 127
     int mixVolumeUnity = 0;         // IT: the header's mix volume scales the output, unity at this value
                                     // (0: the mix volume is ignored)
+    bool modplugLevels = false;     // IT: a file ModPlug Tracker wrote plays at its levels: mix volume
+                                    // unity at 48, quieter the more channels the song uses
 };
 
 // The rules of each profile for a module format (FORMAT_*).

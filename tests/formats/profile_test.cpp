@@ -139,6 +139,25 @@ std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int fl
     return it.Bytes();
 }
 
+// A song as ModPlug Tracker writes it, with a note on each of its first `channels` channels.
+std::vector<uint8_t> ItByModplug(int channels, int mixVolume)
+{
+    std::vector<ItBuilder::CellDef> cells;
+    for (int c = 0; c < channels; ++c)
+        cells.push_back({0, c, 60, 1, -1, -1, 0});
+    ItBuilder it;
+    it.trackerVersion = 0x217;
+    it.compatibleVersion = 0x200;
+    it.flags = 1;
+    it.mixVolume = mixVolume;
+    ItSampleDef sample;
+    sample.length = 100;
+    sample.data.assign(100, 1);
+    it.samples.push_back(sample);
+    it.patterns = {{64, ItBuilder::Pack(64, cells)}};
+    return it.Bytes();
+}
+
 // ---- What a case looks at after its ticks ----
 
 int Frequency(Module* m) { return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).frequency) : -1; }
@@ -233,11 +252,15 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         {"IT Amiga periods at Impulse Tracker's precision",
          [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 10000); }, 1, Frequency, 14317056 / 1431,
          16 * 14317056 / 22908},
-        // Mix volume 96 plays twice as loud as the default 48: +6.02 dB.
+        // The output level in hundredths of a dB: Impulse Tracker plays mix volume 64 twice as
+        // loud as 32; ModPlug Tracker plays 96 twice as loud as 48, and 8 channels at 96 / 128.
         {"IT mix volume scales the output",
-         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, 96); }, 1, LevelCentibels, 0, 602},
+         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, 64); }, 1, LevelCentibels, 0, 602},
         {"IT mix volume 0 plays at 1 of 128",
-         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, 0); }, 1, LevelCentibels, 0, -3362},
+         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, 0); }, 1, LevelCentibels, 0, -3010},
+        {"IT by ModPlug: mix volume unity at 48", [] { return ItByModplug(4, 96); }, 1, LevelCentibels, 0, 602},
+        {"IT by ModPlug: quieter with 8 channels", [] { return ItByModplug(8, 48); }, 1, LevelCentibels, 0, -250},
+        {"IT by ModPlug: 33 channels as 32", [] { return ItByModplug(33, 48); }, 1, LevelCentibels, 0, -589},
         // Full scale 255 at volume 64; 44 / 64 of it.
         {"IT pattern delay repeats its own row's slide",
          [] {
