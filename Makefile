@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test golden-update asan tsan bench fuzz clean bootstrap web web-test web-serve
+.PHONY: all build run test golden-update asan tsan bench fuzz clean bootstrap web web-test web-serve docs
 
 all: build
 
@@ -18,6 +18,7 @@ run: build
 	cd $(BUILD) && ./zephyrine
 
 test: build
+	@[ -d ../shared/modules ] || echo "make test: no module corpus at ../shared/modules: the tests that read it are skipped"
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Rewrites tests/golden/expected/ from this build, only on purpose (review its diff before the
@@ -38,6 +39,14 @@ tsan: bootstrap
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# The reference of the public headers (include/brix) with its two guide pages, into
+# $(BUILD)/docs/html (Debian's doxygen; it fails on any warning, such as an undocumented call).
+docs:
+	@scripts/bootstrap doxygen
+	@mkdir -p $(BUILD)/docs
+	BRIX_DOCS_OUTPUT=$(abspath $(BUILD))/docs doxygen docs/brix/Doxyfile
+	@echo "docs: $(BUILD)/docs/html/index.html"
 
 # Every fuzz target for FUZZ_SECONDS each (libFuzzer, clang), seeded from ../shared/modules.
 FUZZ_SECONDS ?= 60

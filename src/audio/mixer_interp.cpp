@@ -562,7 +562,7 @@ struct Tail {
 constexpr int MAX_TAILS = 64;  // more cuts at once are cut hard
 Tail Tails[MAX_TAILS];
 int TailCount = 0;
-const InitialValues TailsStart(Tails, TailCount);
+const InitialValues TailsStart(Tails, TailCount, VoicesMixed, PassEpoch);
 
 // MixVoices: every voice of the list. A voice whose note began since the last pass rises from
 // silence over the ramp.

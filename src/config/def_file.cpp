@@ -22,8 +22,9 @@ long FileLength(const char* path)
     const auto length = std::filesystem::file_size(path, error);
     if (error)
         return 0;
-    if (length > static_cast<uintmax_t>(INT_MAX / 2))
-        FatalError("OpenDefFile: Unable to allocate FILE memory");
+    if (length > static_cast<uintmax_t>(DEF_FILE_MAX_BYTES))
+        FatalError("OpenDefFile: %s is too large for a settings file (%ju bytes, at most %d)", path,
+                   static_cast<uintmax_t>(length), DEF_FILE_MAX_BYTES);
     return static_cast<long>(length);
 }
 

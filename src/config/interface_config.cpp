@@ -122,6 +122,14 @@ std::vector<Setting> Settings()
     return s;
 }
 
+// Components are 8-bit: a value outside 0..255 in the file (as 2147483647) is taken as the nearest
+// end, so that the ramps' products never overflow.
+void ClampComponents(RgbSetting* c)
+{
+    for (int* v : {&c->r, &c->g, &c->b})
+        *v = *v < 0 ? 0 : (*v > 255 ? 255 : *v);
+}
+
 void BuildRamp(const RgbSetting& c, uint16_t* ramp)
 {
     for (int k = 0; k < RAMP_SHADES; ++k)
@@ -156,8 +164,11 @@ void ReadInterfaceConfig()
         else
             DefReadInt(def, s.key.c_str(), s.value, s.defaultValue);
     }
-    for (int c = 0; c < BUTTON_COLOURS; ++c)
+    for (int c = 0; c < BUTTON_COLOURS; ++c) {
+        ClampComponents(&ButtonColours[c]);
         BuildRamp(ButtonColours[c], ButtonRamps[c]);
+    }
+    ClampComponents(&BackGroundColour);
     BackgroundPixel = GetRgb(BackGroundColour.r, BackGroundColour.g, BackGroundColour.b);
     for (int d = 0; d < 16; ++d) {
         PaddLeftKeys[d] = static_cast<int>(static_cast<uint32_t>(PaddLeftKeys[d]) & 0x3FFF0000u);

@@ -159,9 +159,11 @@ void EndFrame()
     }
     Upward.ResetCursorState();
     Upward.DrawInfoBubbles();
-    SaveUnderCursor();
-    if (!CursorHiddenThisFrame)
+    // What lies under the cursor is put back only after a frame that drew it.
+    if (!CursorHiddenThisFrame) {
+        SaveUnderCursor();
         Upward.DrawCursor(shape, CursorBox.x, CursorBox.y);
+    }
     UnlockLog();
     if (FlipBoxCount > 0)
         NoBoxPresent = 0;

@@ -1,22 +1,12 @@
-// flipbox.h -- the frame bracket, flip boxes and presentation to the screen.
+// flipbox.h -- the frame bracket, flip boxes and presentation to the screen; here the software
+// cursor's state, which the frame bracket keeps.
 #pragma once
 
+#include "brix/flipbox.h"
 #include "display/surface.h"
 #include "input/keyboard_mouse.h"
 
 #include <cstdint>
-
-constexpr int MAX_FLIP_BOXES = 100;
-struct FlipBox {
-    int16_t x, y, width, height;  // back-buffer (client) pixels
-};
-extern FlipBox FlipBoxes[MAX_FLIP_BOXES];
-extern int FlipBoxCount;            // boxes pending, 0..100
-extern int BoxesPresented;          // boxes copied by the last EndFrame (0 for a whole-screen copy)
-extern int FullPresentThisFrame;    // 0/1: this frame follows a full-refresh request
-extern int NoBoxPresent;            // 0/1: present the whole screen unless boxes are added
-extern int CursorHiddenThisFrame;   // 0/1: set by the application for the current frame
-extern int CursorHiddenLastFrame;   // 0/1: its value at the end of the last frame
 
 // The software cursor: where it is drawn this frame and was drawn last frame, and what it covers.
 struct CursorRect {
@@ -29,19 +19,3 @@ extern int CursorSaveX, CursorSaveY, CursorSaveWidth, CursorSaveHeight;
 // Puts the frame state above back to its program-start values (no frame open, no box).
 void ResetFlipBoxes();
 
-// Starts a frame: locks the back buffer, clears it on a full refresh.
-void BeginFrame();
-// Ends it: software cursor, unlock, then the flip boxes or the whole screen to the display.
-void EndFrame();
-// Marks a rectangle (pixels) for presentation at the end of the frame; clipped to the screen,
-// merged by containment. Fatal "AddFlipBox: Too many FlipBox defined" when 100 are pending.
-void AddFlipBox(int x, int y, int width, int height);
-// Copies a rectangle from the back surface to the screen (x, y, width, height in pixels).
-void PresentBox(int x, int y, int width, int height);
-// The same for edges (right and bottom exclusive), without clamping to the screen.
-void PresentRect(int left, int top, int right, int bottom);
-void PresentScreen();
-// Clips a box to the screen; width and height become 0 when it lies wholly outside.
-void ClipBoxToScreen(int* x, int* y, int* width, int* height);
-// Halves the brightness of the whole locked back buffer and asks for a whole-screen presentation.
-void DimScreen();

@@ -47,8 +47,15 @@ bool ClipOrdered(int* x0, int* y0, int* x1, int* y1)
     return *x0 <= *x1 && *y0 <= *y1;
 }
 
-// Two pixels per 32-bit store, the last one alone when the count is odd.
-void FillRun(uint16_t* p, int count, uint16_t pixel)
+// Two pixels per 32-bit store, the last one alone when the count is odd; the loop is widened to
+// the processor's vectors (on x86 a 32-byte variant where AVX2 exists, chosen once when loaded;
+// WebAssembly has one variant).
+#if defined(__x86_64__) || defined(__i386__)
+#define FILL_RUN_VARIANTS __attribute__((target_clones("avx2", "default")))
+#else
+#define FILL_RUN_VARIANTS
+#endif
+FILL_RUN_VARIANTS void FillRun(uint16_t* p, int count, uint16_t pixel)
 {
     const uint32_t pair = static_cast<uint32_t>(pixel) * 0x00010001u;
     int i = 0;

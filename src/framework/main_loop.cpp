@@ -15,6 +15,7 @@
 #include "toolkit/alert.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -59,6 +60,7 @@ void FrameworkInit(int width, int height, int flags, const char* className, cons
     if (flags & INIT_SINGLE_INSTANCE) {
         InstanceMutex = CreateMutexA(nullptr, FALSE, ClassName);
         if (GetLastError() == ERROR_ALREADY_EXISTS) {
+            std::fprintf(stderr, "%s is already running\n", ClassName);
             if (HWND other = FindWindowA(ClassName, nullptr)) {
                 ShowWindow(other, SW_RESTORE);
                 SetForegroundWindow(other);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -175,6 +176,22 @@ char* FolderOf(char* out, const char* path)
     return out;
 }
 
+const char* ProgramFile(const char* name)
+{
+    static char result[1024];
+    std::error_code error;
+    std::snprintf(result, sizeof result, "%s", name);
+    if (std::filesystem::exists(name, error))
+        return result;
+    char program[1024];
+    if (!GetModuleFileNameA(nullptr, program, sizeof program))
+        return result;
+    const std::filesystem::path beside = std::filesystem::path(program).parent_path() / name;
+    if (std::filesystem::exists(beside, error))
+        std::snprintf(result, sizeof result, "%s", beside.c_str());
+    return result;
+}
+
 const char* LibraryFile(const char* name)
 {
     static char result[MAX_PATH];
@@ -182,7 +199,7 @@ const char* LibraryFile(const char* name)
     _splitpath(name, unused, unused, fname, ext);
     _splitpath(LibraryFolder, drive, dir, unused, unused);
     _makepath(result, drive, dir, fname, ext);
-    return result;
+    return LibraryFolder[0] ? result : ProgramFile(result);
 }
 
 int FileInFolderExists(const char* folder, const char* name)

@@ -34,7 +34,11 @@ int CloseLibraryKey(HKEY key);
 // out := the drive and directory of path; returns out (260 characters).
 char* FolderOf(char* out, const char* path);
 // LibraryFolder's drive and directory followed by name's file name and extension, in a buffer of
-// 260 characters that the next call overwrites.
+// 260 characters that the next call overwrites. With no library folder (the show): ProgramFile.
 const char* LibraryFile(const char* name);
+// A file the program reads by its plain name: name itself when it exists in the current directory,
+// else the file of that name beside the program's executable when that exists, else name. In a
+// buffer of 1024 characters that the next call overwrites.
+const char* ProgramFile(const char* name);
 // 1 when name exists in folder's directory with a length above 0.
 int FileInFolderExists(const char* folder, const char* name);

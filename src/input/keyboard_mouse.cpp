@@ -17,6 +17,7 @@ uint32_t KeyEventTime = 0;
 int LastKey = 0;
 int LastScan = 0;
 int PreviousLastKey = 0;
+int PendingKeyRelease = 0;
 int NewKey = 0;
 int NewScan = 0;
 int KeyRepeat = 0;
@@ -64,12 +65,12 @@ CursorShape CursorShapes[CURSOR_SHAPES];
 
 namespace {
 const InitialValues KeyboardMouseStart(KeyState, ScanState, KeyTime, KeyEventTime, LastKey, LastScan,
-                                     PreviousLastKey, NewKey, NewScan, KeyRepeat, InsertMode, ControlKeyDown,
-                                     ControlKeyEdge, PreviousControlKeyDown, CharQueue, CharAttributes,
-                                     CharCount, CharOldest, CharPoppedAttribute, CharOffered, CharOverflow,
-                                     KeyRepeatMachine, LeftClickMachine, RightClickMachine, MouseX, MouseY,
-                                     PreviousMouseX, PreviousMouseY, VirtualMouseX, VirtualMouseY, MouseCentreX,
-                                     MouseCentreY, MouseBoundLeft, MouseBoundTop, MouseBoundRight,
+                                     PreviousLastKey, PendingKeyRelease, NewKey, NewScan, KeyRepeat, InsertMode,
+                                     ControlKeyDown, ControlKeyEdge, PreviousControlKeyDown, CharQueue,
+                                     CharAttributes, CharCount, CharOldest, CharPoppedAttribute, CharOffered,
+                                     CharOverflow, KeyRepeatMachine, LeftClickMachine, RightClickMachine, MouseX,
+                                     MouseY, PreviousMouseX, PreviousMouseY, VirtualMouseX, VirtualMouseY,
+                                     MouseCentreX, MouseCentreY, MouseBoundLeft, MouseBoundTop, MouseBoundRight,
                                      MouseBoundBottom, MouseAccumulatorX, MouseAccumulatorY, MouseDeltaX,
                                      MouseDeltaY, MousePressedBits, MouseReleasedBits, MouseButtons,
                                      PreviousMouseButtons, ClickEdge, ClickRepeat, WheelPosition,
@@ -184,6 +185,8 @@ void OnKeyDown(int vk, LPARAM lParam)
     if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU)
         return;
     const int before = LastKey;
+    if (PendingKeyRelease == vk)
+        PendingKeyRelease = 0;   // down again before the pump: still held
     if (LastKey == 0) {
         LastKey = vk;
         LastScan = scan;
@@ -223,10 +226,15 @@ void OnKeyUp(int vk, LPARAM lParam)
             PadBits2 &= static_cast<uint16_t>(~PadSlotBits[i]);
     }
     PopKey(vk, scan);
-    if (LastKey == vk) {
-        LastKey = 0;
-        LastScan = 0;
+    if (LastKey != vk)
+        return;
+    // A tap (down and up between two pumps) is kept as LastKey for one pump.
+    if (LastKey != PreviousLastKey) {
+        PendingKeyRelease = vk;
+        return;
     }
+    LastKey = 0;
+    LastScan = 0;
 }
 
 void OnChar(int character, LPARAM lParam)
@@ -351,6 +359,13 @@ void StartInputFrame()
 {
     PreviousKeyModifiers = KeyModifiers;
     PreviousLastKey = LastKey;
+    if (PendingKeyRelease) {
+        if (LastKey == PendingKeyRelease) {
+            LastKey = 0;
+            LastScan = 0;
+        }
+        PendingKeyRelease = 0;
+    }
     PreviousMouseX = MouseX;
     PreviousMouseY = MouseY;
     PreviousMouseButtons = MouseButtons;

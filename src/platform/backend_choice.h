@@ -5,6 +5,9 @@
 // The clocks, sleeps and waits follow the headless virtual clock (from 0 ms) rather than real
 // time; free running is switched off (kernel.cpp).
 void UseVirtualClock(bool on);
+// Named mutexes are held in this process only (a headless run is a desktop of its own) rather
+// than as lock files that other processes see (kernel.cpp).
+void UseProcessLocalNames(bool on);
 
 // The joysticks behind DirectInput, with no headless joysticks declared (dinput.cpp).
 struct JoystickBackend;

@@ -246,9 +246,11 @@ HRESULT IDirectDrawSurface::Blt(RECT* destRect, IDirectDrawSurface* source, RECT
     LONG bottom = std::min({src.bottom, s->height, limit.bottom - oy});
     if (left >= right || top >= bottom)
         return DD_OK;
-    for (LONG y = top; y < bottom; ++y)
-        std::memcpy(&primary[static_cast<size_t>(y + oy) * pw + (left + ox)],
-                    &s->memory[static_cast<size_t>(y) * s->width + left], static_cast<size_t>(right - left) * 2);
+    WORD* to = primary.data() + static_cast<size_t>(top + oy) * pw + (left + ox);
+    const WORD* from = s->memory.data() + static_cast<size_t>(top) * s->width + left;
+    const size_t rowBytes = static_cast<size_t>(right - left) * sizeof(WORD);
+    for (LONG y = top; y < bottom; ++y, to += pw, from += s->width)
+        std::memcpy(to, from, rowBytes);
     const RECT changed{left + ox, top + oy, right + ox, bottom + oy};
     PrimaryChanged();
     if (HWND w = TheWindow()) {

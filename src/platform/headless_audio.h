@@ -7,6 +7,7 @@
 // of the play cursor.
 #pragma once
 
+#include "brix/headless_audio.h"
 #include "platform/dsound.h"
 #include "platform/waveout.h"
 
@@ -19,11 +20,7 @@ constexpr DWORD HEADLESS_WRITE_LEAD_MS = 10;
 // "Headless Sound Device"), one wave-output device ("Headless Wave Out"), no faults, no recording.
 void HeadlessAudioReset();
 
-// While on, every byte a headless device plays is appended to the recording (16-bit stereo as
-// the device was opened). Off by default.
-void HeadlessRecordAudio(bool on);
-// The bytes played since the last take, in play order; the recording is emptied.
-std::vector<uint8_t> HeadlessTakePlayedAudio();
+// HeadlessRecordAudio and HeadlessTakePlayedAudio: brix/headless_audio.h.
 
 // Device lists: count DirectSound devices (the first always the guid-less default), count
 // wave-output devices.

@@ -221,9 +221,15 @@ void HeadlessResetWindowing()
     WindowingStart.Restore();
 }
 
-// Called by the DirectDraw layer for every copy to the primary surface, in client pixels.
+// Called by the DirectDraw layer for every copy to the primary surface, in client pixels. Only
+// the headless backend keeps them, and only the latest: a program that runs all day would
+// otherwise grow the record by two rectangles a frame.
 void RecordBlit(const RECT& clientRect)
 {
+    if (&CurrentWindowBackend() != &HeadlessWindowBackend)
+        return;
+    if (Blits.size() >= 2 * HEADLESS_BLITS_KEPT)
+        Blits.erase(Blits.begin(), Blits.end() - (HEADLESS_BLITS_KEPT - 1));
     Blits.push_back(clientRect);
 }
 

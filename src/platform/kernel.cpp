@@ -12,11 +12,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -44,12 +46,17 @@ struct KernelObject {
     KernelObject* waitObject = nullptr;
     DWORD wakeResult = WAIT_OBJECT_0;
 
-    // Named mutexes: the open lock file, or -1 once given up.
+    // Named mutexes: the open lock file, or -1 once given up; on the headless backend the name
+    // held in this process instead.
     int lockFile = -1;
+    std::string heldName = {};
 };
 
-std::mutex Lock;                    // guards every kernel object and the lockstep state
-std::condition_variable Changed;    // signalled on every state change under Lock
+// Both never destroyed: a thread may still wait on them when the process exits (a program that
+// returns from main with its sound output open), and destroying a condition variable that has
+// waiters blocks the exit for ever.
+std::mutex& Lock = *new std::mutex;                      // guards every kernel object and the lockstep state
+std::condition_variable& Changed = *new std::condition_variable;  // signalled on every state change under Lock
 std::atomic<bool> VirtualClock{false};  // the headless backend's clock rules, not real time
 std::atomic<DWORD> VirtualNow{0};   // the headless clock, milliseconds
 std::atomic<bool> FreeRunning{false};
@@ -77,6 +84,11 @@ bool Lockstep()
     return VirtualClock.load(std::memory_order_relaxed) && !FreeRunning.load(std::memory_order_relaxed);
 }
 
+// Names of the headless backend's mutexes held in this process (under Lock): a headless run is a
+// desktop of its own, so it neither takes nor sees the real program's lock.
+std::set<std::string> HeadlessMutexNames;
+std::atomic<bool> ProcessLocalNames{false};
+
 bool Due(DWORD deadline, DWORD now)
 {
     return static_cast<int32_t>(now - deadline) >= 0;
@@ -88,6 +100,8 @@ void Release(KernelObject* object)
         return;
     if (object->kind == KernelObject::MUTEX && object->lockFile >= 0)
         close(object->lockFile);
+    if (object->kind == KernelObject::MUTEX && !object->heldName.empty())
+        HeadlessMutexNames.erase(object->heldName);
     delete object;
 }
 
@@ -181,6 +195,11 @@ void FreeClockLoop()
 }
 
 }  // namespace
+
+void UseProcessLocalNames(bool on)
+{
+    ProcessLocalNames.store(on);
+}
 
 void UseVirtualClock(bool on)
 {
@@ -499,20 +518,47 @@ void SetLastError(DWORD error)
     LastError = error;
 }
 
+// The folder of this user's lock files: $XDG_RUNTIME_DIR, else "zephyrine-<uid>" in the temporary
+// directory, made private to the user. Empty when no such folder can be had (another user's).
+static std::string LockFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime)
+        return runtime;
+    const char* temp = std::getenv("TMPDIR");
+    const std::string folder = std::string(temp && *temp ? temp : "/tmp") + "/zephyrine-" + std::to_string(getuid());
+    mkdir(folder.c_str(), 0700);
+    struct stat info;
+    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid())
+        return "";
+    return folder;
+}
+
 HANDLE CreateMutexA(void*, BOOL, const char* name)
 {
     auto* m = new KernelObject{KernelObject::MUTEX};
     SetLastError(ERROR_SUCCESS);
     if (!name || !*name)
         return m;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const char* temp = std::getenv("TMPDIR");
-    std::string path = runtime && *runtime ? runtime : (temp && *temp ? temp : "/tmp");
+    if (ProcessLocalNames.load()) {
+        std::lock_guard<std::mutex> held(Lock);
+        if (HeadlessMutexNames.insert(name).second)
+            m->heldName = name;
+        else
+            SetLastError(ERROR_ALREADY_EXISTS);
+        return m;
+    }
+    const std::string folder = LockFolder();
+    if (folder.empty()) {
+        delete m;
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
     std::string file(name);
     for (char& c : file)
         if (c == '/')
             c = '_';
-    path += "/" + file + ".lock";
+    const std::string path = folder + "/" + file + ".lock";
     m->lockFile = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m->lockFile < 0) {
         delete m;
@@ -531,9 +577,16 @@ HANDLE CreateMutexA(void*, BOOL, const char* name)
 BOOL ReleaseMutex(HANDLE mutex)
 {
     auto* m = static_cast<KernelObject*>(mutex);
-    if (!m || m->kind != KernelObject::MUTEX || m->lockFile < 0)
+    if (!m || m->kind != KernelObject::MUTEX)
         return FALSE;
     std::lock_guard<std::mutex> held(Lock);
+    if (!m->heldName.empty()) {
+        HeadlessMutexNames.erase(m->heldName);
+        m->heldName.clear();
+        return TRUE;
+    }
+    if (m->lockFile < 0)
+        return FALSE;
     flock(m->lockFile, LOCK_UN);
     close(m->lockFile);
     m->lockFile = -1;

@@ -1,6 +1,7 @@
 // kernel_misc.h -- the process-level kernel calls: named mutex, last error, module and directories.
 #pragma once
 
+#include "brix/platform.h"
 #include "platform/win_types.h"
 
 constexpr DWORD ERROR_SUCCESS = 0;
@@ -12,20 +13,19 @@ constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
-// A named mutex that other processes see: a lock file named after name under $XDG_RUNTIME_DIR
-// (else the temporary directory). When another holder exists, returns a handle and sets
-// ERROR_ALREADY_EXISTS; otherwise sets ERROR_SUCCESS. owner is accepted for shape.
+// A named mutex that this user's other processes see: a lock file named after name under
+// $XDG_RUNTIME_DIR (else under "zephyrine-<uid>", a folder private to the user in the temporary
+// directory). On the headless backend the name is held in this process only, so headless runs
+// never meet the real program's lock nor each other's. When another holder exists, returns a
+// handle and sets ERROR_ALREADY_EXISTS; otherwise sets ERROR_SUCCESS. No usable folder: null and
+// ERROR_ACCESS_DENIED. owner is accepted for shape.
 HANDLE CreateMutexA(void* security, BOOL owner, const char* name);
 // Gives the mutex up (the lock on the file is released); the handle stays to be closed.
 BOOL ReleaseMutex(HANDLE mutex);
 
-// The program instance and the program's full path (at most size − 1 characters; returns the length).
-HINSTANCE GetModuleHandleA(const char* name);
+// The program's full path (at most size − 1 characters; returns the length). GetModuleHandleA,
+// GetCommandLineA and PlatformSetArguments are in brix/platform.h.
 DWORD GetModuleFileNameA(HINSTANCE module, char* buffer, DWORD size);
-// The command line after the program name, joined from main's arguments with the quoting rules
-// that SetArgv undoes. Set once by PlatformSetArguments.
-char* GetCommandLineA();
-void PlatformSetArguments(int argc, char** argv);
 
 // The current directory into buffer (returns its length, 0 on failure, or the size needed when
 // the buffer is too small); changes it (TRUE on success).

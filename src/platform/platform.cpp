@@ -15,6 +15,7 @@ const AudioBackend* Audio = &SdlAudioBackend;
 // What one backend is made of: its clock and one record of calls per device.
 struct BackendParts {
     bool virtualClock;  // the headless clock rules instead of real time
+    bool processLocalNames;  // named mutexes held in the process, not as lock files others see
     const WindowBackend& window;
     const AudioBackend& audio;
     const JoystickBackend& joysticks;
@@ -24,11 +25,13 @@ struct BackendParts {
 
 const BackendParts& PartsOf(PlatformBackend backend)
 {
-    static const BackendParts sdl{false, SdlWindowBackend, SdlAudioBackend, SdlJoysticks, SdlMonoScreen, SdlBoxes};
-    static const BackendParts headless{true, HeadlessWindowBackend, HeadlessAudioBackend, HeadlessJoysticks,
+    static const BackendParts sdl{false, false, SdlWindowBackend, SdlAudioBackend, SdlJoysticks, SdlMonoScreen,
+                                  SdlBoxes};
+    static const BackendParts headless{true, true, HeadlessWindowBackend, HeadlessAudioBackend, HeadlessJoysticks,
                                        HeadlessMonoScreen, HeadlessBoxes};
 #ifdef __EMSCRIPTEN__
-    static const BackendParts web{false, WebWindowBackend, WebAudioBackend, WebJoysticks, WebMonoScreen, WebBoxes};
+    static const BackendParts web{false, true, WebWindowBackend, WebAudioBackend, WebJoysticks, WebMonoScreen,
+                                  WebBoxes};
     if (backend == PLATFORM_WEB)
         return web;
 #endif
@@ -51,6 +54,7 @@ void PlatformSelect(PlatformBackend backend)
 {
     const BackendParts& parts = PartsOf(backend);
     UseVirtualClock(parts.virtualClock);
+    UseProcessLocalNames(parts.processLocalNames);
     SelectWindowBackend(parts.window);
     Audio = &parts.audio;
     SelectJoysticks(parts.joysticks);

@@ -1,15 +1,5 @@
 // platform.h -- chooses the backend behind the platform layer: the SDL2 desktop, the headless peer or
-// the web page (web builds only).
+// The declarations are public, in brix/platform.h.
 #pragma once
 
-enum PlatformBackend {
-    PLATFORM_SDL = 0,       // real window, display, input and sound through SDL2
-    PLATFORM_HEADLESS = 1,  // in-memory peers and a virtual clock, for tests and offline rendering
-    PLATFORM_WEB = 2,       // a page's canvas, events and Web Audio (built with emscripten only)
-};
-
-// Selects the backend, once, in the program's main before any other platform call (a test may
-// select again between tests), and puts the platform layer back to program start: the window
-// layer, the display objects, the joysticks, the recorded message boxes and the headless sound
-// devices; the headless backend's virtual clock starts again at 0.
-void PlatformSelect(PlatformBackend backend);
+#include "brix/platform.h"

@@ -289,6 +289,9 @@ void Translate(const SDL_Event& e)
             // its key code (Backspace 8, Tab 9, Return 13, Escape 27).
             if (vk == VK_RETURN || vk == VK_BACK || vk == VK_ESCAPE || vk == VK_TAB)
                 QueueMessage(WM_CHAR, static_cast<WPARAM>(vk), LastKeyLParam, now);
+            const Uint16 mod = e.key.keysym.mod;
+            if (int c = ControlCharacterOf(vk, mod & KMOD_CTRL, mod & KMOD_ALT))
+                QueueMessage(WM_CHAR, static_cast<WPARAM>(c), LastKeyLParam, now);
         }
         break;
     }

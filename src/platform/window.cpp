@@ -65,6 +65,12 @@ void FlushPresentation()
     static std::vector<WORD> client;
     const int x0 = std::max(0, -cx), x1 = std::min(cw, PrimaryWidth - cx);
     const bool inside = x0 == 0 && x1 == cw && cy >= 0 && cy + ch <= PrimaryHeight;
+    // A client area as wide as the surface (full-screen, as the show runs) is a run of whole
+    // surface rows: shown in place, without a copy.
+    if (inside && cx == 0 && cw == PrimaryWidth) {
+        CurrentWindowBackend().Present(Window, &Primary[static_cast<size_t>(cy) * PrimaryWidth], cw, ch);
+        return;
+    }
     if (inside)
         client.resize(static_cast<size_t>(cw) * ch);
     else
@@ -582,6 +588,13 @@ BOOL WaitMessage()
 BOOL TranslateMessage(const MSG*)
 {
     return FALSE;
+}
+
+int ControlCharacterOf(int virtualKey, bool ctrl, bool alt)
+{
+    if (!ctrl || alt || virtualKey < 'A' || virtualKey > 'Z')
+        return 0;
+    return virtualKey - 'A' + 1;
 }
 
 LRESULT DispatchMessageA(const MSG* message)

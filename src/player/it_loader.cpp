@@ -233,7 +233,7 @@ bool ReadIt(Module* module, ModuleFile* file)
     int instrumentCount = ModuleFileU16LE(file);
     int sampleCount = ModuleFileU16LE(file);
     int patternCount = ModuleFileU16LE(file);
-    module->trackerVersion = ModuleFileU16LE(file);
+    module->createdWith = ModuleFileU16LE(file);
     module->compatibleVersion = ModuleFileU16LE(file);
     if (module->compatibleVersion < 0x200)
         return Fail(LOAD_OLD_IT);

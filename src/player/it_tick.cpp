@@ -86,8 +86,9 @@ int NoteSpan(const Module* module, int note, int n, const SampleRecord* sample)
     if (unit == 1)
         return TablePeriod(note + n) - TablePeriod(note);
     uint32_t rate = sample ? sample->middleCRate : 8363;
-    return FinePeriod(ClampInt(note + n, 0, 143) - 12, rate, unit) -
-           FinePeriod(ClampInt(note, 0, 143) - 12, rate, unit);
+    const bool exact = Rules(module).equalTemperedNotes;
+    return FinePeriod(ClampInt(note + n, 0, 143) - 12, rate, unit, exact) -
+           FinePeriod(ClampInt(note, 0, 143) - 12, rate, unit, exact);
 }
 
 // Releases a link as note-off does: key off, and the fadeout when its envelope cannot end the
@@ -313,6 +314,18 @@ void VolumeColumn(Module* module, ChannelState* channel, VoiceLink* link, int v,
 
 // ---- Effects ----
 
+// SBy. A loop going back stays in this pattern, as Impulse Tracker does, whatever break or jump an
+// earlier channel named (a jump on a later channel still leaves); only the loop row is set otherwise.
+void ItPatternLoop(Module* module, ChannelState* channel, int y)
+{
+    int row = PatternLoopRow(module, channel, y);
+    if (row < 0)
+        return;
+    module->nextRow = row;
+    if (Rules(module).loopBeatsBreak)
+        module->nextOrder = -1;
+}
+
 void SpecialRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink* first, int s)
 {
     int x = s >> 4, y = s & 15;
@@ -346,7 +359,7 @@ void SpecialRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLin
         break;
     case S_SURROUND: link->updateFlags |= LINK_SURROUND_ON; break;
     case S_HIGH_OFFSET: channel->highOffset = static_cast<uint8_t>(y); break;
-    case S_PATTERN_LOOP: PatternLoop(module, channel, y); break;
+    case S_PATTERN_LOOP: ItPatternLoop(module, channel, y); break;
     case S_PATTERN_DELAY: module->patternDelay = y; break;
     default: break;
     }
@@ -366,6 +379,9 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         PositionJump(module, param);
         break;
     case FX_C: {
+        // Impulse Tracker: a loop going back on this row keeps the break from leaving the pattern.
+        if (Rules(module).loopBeatsBreak && module->nextRow >= 0 && module->nextOrder < 0)
+            break;
         Pattern* pattern = CurrentPattern(module);
         PatternBreak(module, pattern && param >= pattern->rows ? 0 : param);
         break;
@@ -737,8 +753,10 @@ void PassOne(Module* module, int c, const Cell& cell)
 
 // ---- Pass 2: envelopes, fadeout, auto-vibrato and the voice update ----
 
-// One step of an IT envelope; returns its current node value.
-int EnvelopeStep(const Envelope& env, bool released, int& tick, int& point, int& value, int& slope, uint8_t& done)
+// One step of an IT envelope; returns its current node value. With loopEndTick a loop plays its
+// end node's tick before going back, as Impulse Tracker does (the loop lasts one tick longer).
+int EnvelopeStep(const Envelope& env, bool released, bool loopEndTick, int& tick, int& point, int& value, int& slope,
+                 uint8_t& done)
 {
     int count = env.pointCount;
     if (point < count && tick == ItEnvelopeTick(env, point)) {
@@ -755,6 +773,14 @@ int EnvelopeStep(const Envelope& env, bool released, int& tick, int& point, int&
             }
             if (start == end) {
                 value = ItEnvelopeValue(env, point) * 65536;
+                return value >> 16;
+            }
+            if (loopEndTick) {
+                // This tick shows the end node; the next one enters the start node.
+                value = ItEnvelopeValue(env, point) * 65536;
+                slope = 0;
+                point = start;
+                tick = ItEnvelopeTick(env, start);
                 return value >> 16;
             }
             point = start;
@@ -804,26 +830,27 @@ void StepLink(Module* module, VoiceLink* link)
     if (!instrument)
         return;
     bool released = link->keyOff;
+    const bool loopEndTick = Rules(module).envelopeLoopEndTick;
     if (link->envelopeFlags & ENVELOPE_ON) {
         if (link->volEnvDone) {
             link->fading = 1;
             if (link->envVolume == 0)
                 link->updateFlags |= LINK_STOP;
         } else {
-            int v = EnvelopeStep(instrument->volumeEnvelope, released, link->volEnvTick, link->volEnvPoint,
+            int v = EnvelopeStep(instrument->volumeEnvelope, released, loopEndTick, link->volEnvTick, link->volEnvPoint,
                                  link->volEnvValue, link->volEnvSlope, link->volEnvDone);
             link->envVolume = ClampInt(v, 0, 64);
             link->updateFlags |= LINK_VOLUME;
         }
     }
     if ((instrument->panningEnvelope.flags & ENVELOPE_ON) && !link->panEnvDone) {
-        link->envPan = ClampInt(EnvelopeStep(instrument->panningEnvelope, released, link->panEnvTick, link->panEnvPoint,
+        link->envPan = ClampInt(EnvelopeStep(instrument->panningEnvelope, released, loopEndTick, link->panEnvTick, link->panEnvPoint,
                                              link->panEnvValue, link->panEnvSlope, link->panEnvDone),
                                 -32, 32);
         link->updateFlags |= LINK_PAN;
     }
     if ((instrument->pitchEnvelope.flags & ENVELOPE_ON) && !link->pitchEnvDone) {
-        int node = ClampInt(EnvelopeStep(instrument->pitchEnvelope, released, link->pitchEnvTick, link->pitchEnvPoint,
+        int node = ClampInt(EnvelopeStep(instrument->pitchEnvelope, released, loopEndTick, link->pitchEnvTick, link->pitchEnvPoint,
                                          link->pitchEnvValue, link->pitchEnvSlope, link->pitchEnvDone),
                             -32, 32);
         if (module->flags & IT_LINEAR_SLIDES) {
@@ -864,7 +891,8 @@ void SendLink(Module* module, ChannelState* channel, VoiceLink* link)
     if (flags & LINK_PAN)
         VoiceSetPan(v, (link->envPan + link->panDelta + link->pan) * 4);
     if (flags & LINK_FREQ) {
-        int hz = ItFrequency(module, link->period + link->periodDelta - link->envPitch);
+        int hz = ItFrequency(module, link->period + link->periodDelta - link->envPitch,
+                             link->sample ? link->sample->middleCRate : 8363);
         if (hz > 0)
             VoiceSetFrequency(v, hz);
     }
@@ -954,14 +982,20 @@ int ItNotePeriod(const Module* module, int note, uint32_t c5)
     if (module->flags & IT_LINEAR_SLIDES)
         return 7680 - 64 * note - static_cast<int>(768.0 * std::log2(rate / 8363.0));
     if (AmigaUnit(module) != 1)
-        return FinePeriod(ClampInt(note, 0, 143) - 12, rate, AmigaUnit(module));
+        return FinePeriod(ClampInt(note, 0, 143) - 12, rate, AmigaUnit(module), Rules(module).equalTemperedNotes);
     return static_cast<int>(static_cast<int64_t>(TablePeriod(note)) * 8363 / rate);
 }
 
-int ItFrequency(const Module* module, int f)
+int ItFrequency(const Module* module, int f, uint32_t c5)
 {
     if (module->flags & IT_LINEAR_SLIDES) {
-        double hz = std::floor(8363.0 * std::exp2((3840 - f) / 768.0));
+        double octaves = (3840 - f) / 768.0;
+        if (Rules(module).exactLinearRates && c5) {
+            // ItNotePeriod cut the rate's pitch to whole 1/768 octaves; add back what it cut.
+            double rateOctaves = std::log2(c5 / 8363.0);
+            octaves += rateOctaves - std::trunc(768.0 * rateOctaves) / 768.0;
+        }
+        double hz = std::floor(8363.0 * std::exp2(octaves));
         return hz > 1e9 ? 1000000000 : static_cast<int>(hz);
     }
     return f > 0 ? Rules(module).periodClock / f : 0;

@@ -13,5 +13,7 @@ void ItTick(Module* module);
 
 // Period of IT note u (0..119) for a sample's C-5 rate in the module's slide mode.
 int ItNotePeriod(const Module* module, int note, uint32_t c5);
-// Frequency in Hz of a period f (period + delta - pitch envelope) in the module's slide mode.
-int ItFrequency(const Module* module, int f);
+// Frequency in Hz of a period f (period + delta - pitch envelope) in the module's slide mode;
+// c5 is the playing sample's C-5 rate, whose part finer than a linear period unit the
+// profile may keep.
+int ItFrequency(const Module* module, int f, uint32_t c5 = 8363);

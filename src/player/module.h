@@ -7,6 +7,7 @@
 #pragma once
 
 #include "audio/sample_record.h"
+#include "brix/player.h"
 #include "audio/sound_driver.h"
 
 #include <atomic>
@@ -100,7 +101,8 @@ struct Module {
                                    // voicesLast = voices.prevVoice)
     uint8_t format;                // FORMAT_MOD, FORMAT_S3M, FORMAT_XM or FORMAT_IT
     uint16_t compatibleVersion;    // IT header's compatible-with version; 0 otherwise
-    uint16_t trackerVersion;       // IT header's created-with version; 0 otherwise
+    uint16_t createdWith;          // S3M header's tracker word (0x3xxx: Impulse Tracker); IT header's
+                                   // created-with version; 0 otherwise
     char title[256];               // MOD and XM fill 20 characters, S3M 28, IT 26
     Pattern* patterns;             // patternCount entries
     SampleRecord** samples;        // sampleCount pointers (MOD, S3M, IT)
@@ -157,9 +159,7 @@ extern SampleRecord InvalidSample;
 
 // A zero-filled module with empty lists and no hook; null with LoadStatus 2 when out of memory.
 Module* NewModule();
-// Stops and frees a module with everything it owns; null does nothing. Waits for a mixing pass
-// in progress first. The module must not be used afterwards.
-void FreeModule(Module* module);
+// FreeModule (brix/player.h) stops and frees a module with everything it owns.
 // A zero-filled sample with the defaults, in the given registry slot (-1 = the lowest empty one;
 // a sample already there is freed first). Null with PlayerError 9 when out of memory.
 SampleRecord* NewSample(int slot);

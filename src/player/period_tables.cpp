@@ -13,14 +13,18 @@ uint32_t FinetuneToRate(int value)
     return v < 16 ? Rates[v] : 8363;
 }
 
-int FinePeriod(int note, uint32_t rate, int unit)
+int FinePeriod(int note, uint32_t rate, int unit, bool equalTempered)
 {
     // Scream Tracker's semitone periods of octave 0; its B is 907 where PeriodTable has 906.
     static const int OctaveZero[12] = {27392, 25856, 24384, 23040, 21696, 20480,
                                        19328, 18240, 17216, 16256, 15360, 14512};
     int shifted = note + 12 < 0 ? 0 : note + 12;
-    int64_t scaled = int64_t(OctaveZero[shifted % 12]) * 2 * unit * 8363;
     int64_t divisor = int64_t(rate ? rate : 8363) << (shifted / 12);
+    if (equalTempered) {
+        double scaled = OctaveZero[0] * std::exp2(-(shifted % 12) / 12.0) * 2 * unit * 8363;
+        return static_cast<int>(std::lround(scaled / double(divisor)));
+    }
+    int64_t scaled = int64_t(OctaveZero[shifted % 12]) * 2 * unit * 8363;
     return static_cast<int>((scaled + divisor / 2) / divisor);
 }
 

@@ -24,6 +24,27 @@ inline constexpr int PeriodTable[132] = {
     26,    25,    23,    22,    21,    20,    18,    17,    16,    15,    15,    14,
 };
 
+// ProTracker's periods of octave 1 (C-1 = 856 at finetune 0) in whole Amiga periods, by finetune
+// -8..7 (row finetune + 8) and semitone: the table FastTracker 2 tunes its Amiga mode by.
+inline constexpr int ProTrackerOctaveOne[16][12] = {
+    {907, 856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480},   // -8
+    {900, 850, 802, 757, 715, 675, 636, 601, 567, 535, 505, 477},   // -7
+    {894, 844, 796, 752, 709, 670, 632, 597, 563, 532, 502, 474},   // -6
+    {887, 838, 791, 746, 704, 665, 628, 592, 559, 528, 498, 470},   // -5
+    {881, 832, 785, 741, 699, 660, 623, 588, 555, 524, 494, 467},   // -4
+    {875, 826, 779, 736, 694, 655, 619, 584, 551, 520, 491, 463},   // -3
+    {868, 820, 774, 730, 689, 651, 614, 580, 547, 516, 487, 460},   // -2
+    {862, 814, 768, 725, 684, 646, 610, 575, 543, 513, 484, 457},   // -1
+    {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453},   // +0
+    {850, 802, 757, 715, 675, 636, 601, 567, 535, 505, 477, 450},   // +1
+    {844, 796, 752, 709, 670, 632, 597, 563, 532, 502, 474, 447},   // +2
+    {838, 791, 746, 704, 665, 628, 592, 559, 528, 498, 470, 443},   // +3
+    {832, 785, 741, 699, 660, 623, 588, 555, 524, 494, 467, 440},   // +4
+    {826, 779, 736, 694, 655, 619, 584, 551, 520, 491, 463, 437},   // +5
+    {820, 774, 730, 689, 651, 614, 580, 547, 516, 487, 460, 434},   // +6
+    {814, 768, 725, 684, 646, 610, 575, 543, 513, 484, 457, 431},   // +7
+};
+
 // The middle-C rate in Hz of a MOD finetune (low 8 bits: 0..7 up, 8..15 = -8..-1); 8363 for any
 // other value.
 uint32_t FinetuneToRate(int value);
@@ -35,7 +56,9 @@ extern const int8_t FineSineTable[256];
 // Period of a note (0-based as PeriodTable, -12 reaching one octave below it) for a C-4 rate
 // (8363 Hz = PeriodTable's tuning), in quarter-Amiga units times unit, from Scream Tracker's
 // octave table halved per octave and rounded once: the precision the S3M and IT trackers keep.
-int FinePeriod(int note, uint32_t rate, int unit);
+// With equalTempered the semitones are exact twelfths of an octave, as Impulse Tracker tunes
+// its notes, instead of Scream Tracker's rounded table.
+int FinePeriod(int note, uint32_t rate, int unit, bool equalTempered = false);
 
 // The finetune (-8..7) whose middle-C rate FinetuneToRate gives, or NO_FINETUNE for a rate of
 // none of them.

@@ -124,7 +124,7 @@ void SetPlaybackProfile(Module* module, int profile)
     if (!module)
         return;
     module->profile = profile == PROFILE_TRACKER ? PROFILE_TRACKER : PROFILE_ORIGINAL;
-    module->rules = ProfileRules(module->profile, module->format);
+    module->rules = ProfileRules(module->profile, module->format, module->createdWith);
     if (module->format == FORMAT_S3M && module->loadedSongLength) {
         bool toMarker = module->rules->songEndsAtEndMarker && module->ordersBeforeEnd;
         module->songLength = toMarker ? module->ordersBeforeEnd : module->loadedSongLength;

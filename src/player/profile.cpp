@@ -31,7 +31,22 @@ constexpr PlaybackRules TrackerS3m = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_U
                                       .songEndsAtEndMarker = true,
                                       .st3RetrigModes = true,
                                       .sharedEffectMemory = true};
-constexpr PlaybackRules TrackerXm = {.delayRepeatsRow = true, .roundedVoiceVolumes = true, .fullScaleXmVolumes = true};
+// An S3M that Impulse Tracker saved plays as Impulse Tracker plays it: exact semitones.
+constexpr PlaybackRules TrackerS3mByIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UNIT,
+                                          .periodUnit = S3M_PERIOD_UNIT,
+                                          .pansPersist = true,
+                                          .delayRepeatsRow = true,
+                                          .songEndsAtEndMarker = true,
+                                          .st3RetrigModes = true,
+                                          .sharedEffectMemory = true,
+                                          .equalTemperedNotes = true};
+// The tracker word's top nibble: 1 Scream Tracker, 3 Impulse Tracker.
+constexpr int IMPULSE_TRACKER_ID = 3;
+constexpr PlaybackRules TrackerXm = {.delayRepeatsRow = true,
+                                     .ft2EnvelopeOrder = true,
+                                     .ft2AmigaPeriods = true,
+                                     .roundedVoiceVolumes = true,
+                                     .fullScaleXmVolumes = true};
 // The mix volume (0..128) at which Impulse Tracker plays a song at the level the other formats
 // play at: its default for a new song, 48, is half as loud again.
 constexpr int IT_UNITY_MIX_VOLUME = 32;
@@ -40,18 +55,22 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .periodUnit = S3M_PERIOD_UNIT,
                                      .delayRepeatsRow = true,
                                      .samplePanInSampleMode = true,
+                                     .equalTemperedNotes = true,
+                                     .exactLinearRates = true,
+                                     .envelopeLoopEndTick = true,
+                                     .loopBeatsBreak = true,
                                      .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
                                      .modplugLevels = true};
 
 }  // namespace
 
-const PlaybackRules* ProfileRules(uint8_t profile, uint8_t format)
+const PlaybackRules* ProfileRules(uint8_t profile, uint8_t format, uint16_t createdWith)
 {
     if (profile != PROFILE_TRACKER)
         return &Original;
     switch (format) {
     case FORMAT_MOD: return &TrackerMod;
-    case FORMAT_S3M: return &TrackerS3m;
+    case FORMAT_S3M: return (createdWith >> 12) == IMPULSE_TRACKER_ID ? &TrackerS3mByIt : &TrackerS3m;
     case FORMAT_XM: return &TrackerXm;
     case FORMAT_IT: return &TrackerIt;
     default: return &Original;
@@ -75,7 +94,7 @@ constexpr uint8_t MODPLUG_LEVELS[16] = {128, 128, 128, 109, 96, 90, 85, 80, 76, 
 
 bool WrittenByModplug(const Module* module)
 {
-    return module->format == FORMAT_IT && module->trackerVersion == MODPLUG_IT_VERSION &&
+    return module->format == FORMAT_IT && module->createdWith == MODPLUG_IT_VERSION &&
            module->compatibleVersion == MODPLUG_IT_COMPATIBLE;
 }
 

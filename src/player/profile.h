@@ -8,13 +8,13 @@
 
 #include "player/period_tables.h"
 
+#include "brix/player.h"
+
 #include <cstdint>
 
 struct Module;
 
-// Module::profile values.
-constexpr uint8_t PROFILE_ORIGINAL = 0;
-constexpr uint8_t PROFILE_TRACKER = 1;
+// Module::profile values: PROFILE_ORIGINAL and PROFILE_TRACKER (brix/player.h).
 
 // Every field's default is the original behaviour.
 struct PlaybackRules {
@@ -29,8 +29,14 @@ struct PlaybackRules {
     bool samplePanInSampleMode = false;  // IT: a sample's default pan applies without instruments too
     bool songEndsAtEndMarker = false;    // S3M: the order list ends at its first 255, not its last entry
     bool st3RetrigModes = false;    // S3M Q modes 6 and 14 scale the volume by 2/3 and 3/2
+    bool ft2EnvelopeOrder = false;       // XM: an envelope loops before it holds, as FastTracker 2
+    bool ft2AmigaPeriods = false;        // XM Amiga mode: FastTracker 2's periods, finetune in 1/16 semitones
     bool roundedVoiceVolumes = false;    // XM: voice volumes rounded, not cut, to the voice's 0..255 steps
     bool sharedEffectMemory = false;     // S3M: one parameter memory for D, E, F, I, J, K, L, Q, R and S
+    bool equalTemperedNotes = false;     // S3M saved by Impulse Tracker, IT Amiga slides: exact semitones
+    bool exactLinearRates = false;       // IT linear slides: a sample's C-5 rate in full, not to 1/768 octave
+    bool envelopeLoopEndTick = false;    // IT: an envelope loop plays its end node's tick before going back
+    bool loopBeatsBreak = false;         // IT: an SBx going back wins over a break or earlier jump on its row
     bool fullScaleXmVolumes = false;     // XM: full volume reaches the voice's 255, as MOD and IT do, not 127
     int mixVolumeUnity = 0;         // IT: the header's mix volume scales the output, unity at this value
                                     // (0: the mix volume is ignored)
@@ -38,8 +44,9 @@ struct PlaybackRules {
                                     // unity at 48, quieter the more channels the song uses
 };
 
-// The rules of each profile for a module format (FORMAT_*).
-const PlaybackRules* ProfileRules(uint8_t profile, uint8_t format);
+// The rules of each profile for a module format (FORMAT_*); an S3M file's tracker word
+// (Module::createdWith) tells Impulse Tracker's from Scream Tracker's.
+const PlaybackRules* ProfileRules(uint8_t profile, uint8_t format, uint16_t createdWith = 0);
 // A module's rules (the original ones for a module that chose none).
 const PlaybackRules& Rules(const Module* module);
 // The module's own output level, dB, on top of the mixer's pre-amplification: what its tracker's

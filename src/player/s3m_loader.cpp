@@ -89,6 +89,7 @@ bool ReadS3m(Module* module, ModuleFile* file)
     int patternCount = ModuleFileU16LE(file);
     uint16_t headerFlags = ModuleFileU16LE(file);
     uint16_t version = ModuleFileU16LE(file);
+    module->createdWith = version;
     module->flags = (headerFlags & 0x40) || (version & 0x0FFF) == 0x300 ? 1 : 0;
     ModuleFileSeek(file, 48);
     module->initialGlobalVolume = ModuleFileU8(file);

@@ -17,7 +17,7 @@ int S3mNotePeriod(const Module* module, int note, const SampleRecord* sample)
     const int unit = Rules(module).periodUnit;
     if (unit == 1)
         return NotePeriod(note, sample);
-    return FinePeriod(ClampInt(note, 0, 131), sample->middleCRate, unit);
+    return FinePeriod(ClampInt(note, 0, 131), sample->middleCRate, unit, Rules(module).equalTemperedNotes);
 }
 
 // A pan command: the link's pan, and where pans persist the channel's, which later notes take.

@@ -107,18 +107,19 @@ void AutoVibrato(const Instrument* instrument, VoiceLink* link)
     link->updateFlags |= LINK_FREQ;
 }
 
-void Envelopes(const Instrument* instrument, VoiceLink* link, bool row)
+void Envelopes(const Module* module, const Instrument* instrument, VoiceLink* link, bool row)
 {
+    const bool ft2Order = Rules(module).ft2EnvelopeOrder;
     const Envelope& vol = instrument->volumeEnvelope;
     if (vol.flags & ENVELOPE_ON) {
         if (!link->volEnvDone)
-            XmEnvelopeStep(vol, link, false);
+            XmEnvelopeStep(vol, link, false, ft2Order);
     } else if (row && link->keyOff) {
         link->envVolume = 0;
     }
     const Envelope& pan = instrument->panningEnvelope;
     if ((pan.flags & ENVELOPE_ON) && !link->panEnvDone)
-        XmEnvelopeStep(pan, link, true);
+        XmEnvelopeStep(pan, link, true, ft2Order);
 }
 
 void Fadeout(const Instrument* instrument, VoiceLink* link)
@@ -508,7 +509,7 @@ void XmRowChannel(Module* module, int, ChannelState* channel, const Cell& cell)
     if (cell.note == NOTE_OFF || cell.effect == MODFX_K)
         link->keyOff = 1;
     if (instrument) {
-        Envelopes(instrument, link, true);
+        Envelopes(module, instrument, link, true);
         Fadeout(instrument, link);
     }
     RowEffect(module, channel, link, cell, sample, instrument, saved);
@@ -529,7 +530,7 @@ void XmTickChannel(Module* module, int, ChannelState* channel, const Cell& cell)
     SampleRecord* sample = ChannelSample(module, channel);
     BeginTickLink(link);
     if (instrument) {
-        Envelopes(instrument, link, false);
+        Envelopes(module, instrument, link, false);
         Fadeout(instrument, link);
     }
     if (cell.volume)
@@ -547,11 +548,35 @@ void XmTickEffects(Module* module)
 
 }  // namespace
 
+namespace {
+
+// 32 x ProTracker's octave-1 period of a semitone at finetune -8..8; 8 is the next semitone's 0,
+// except after B, where FastTracker 2's table repeats B's finetune 7.
+int Ft2OctaveZeroPeriod(int semitone, int finetune)
+{
+    if (finetune == 8)
+        return 32 * (semitone == 11 ? ProTrackerOctaveOne[15][11] : ProTrackerOctaveOne[8][semitone + 1]);
+    return 32 * ProTrackerOctaveOne[finetune + 8][semitone];
+}
+
+}  // namespace
+
 int XmNotePeriod(const Module* module, int realNote, int finetune)
 {
     if (LinearMode(module))
         return 7680 - realNote * 64 - finetune / 2;
     int r = ClampInt(realNote, 0, 131);
+    if (Rules(module).ft2AmigaPeriods) {
+        // FastTracker 2 tunes in sixteenths of a semitone (finetune / 8): ProTracker's octave-1
+        // periods on the even steps, the mean of two of them on the odd ones, kept 32 times finer
+        // (octave 0, C-0 = 27392) and halved per octave.
+        const int step = finetune >> 3;   // -16..15
+        const int semitone = r % 12;
+        const int fine = step % 2 == 0 ? Ft2OctaveZeroPeriod(semitone, step / 2)
+                                       : (Ft2OctaveZeroPeriod(semitone, (step - 1) / 2) +
+                                          Ft2OctaveZeroPeriod(semitone, (step + 1) / 2)) / 2;
+        return fine >> (r / 12);
+    }
     int base = PeriodTable[r];
     if (finetune < 0 && r != 0)
         return base + (-finetune * (PeriodTable[r - 1] - base)) / 128;
@@ -589,7 +614,7 @@ int XmVoicePan(const VoiceLink* link)
     return p + ((128 - distance) / 32) * (link->envPan - 32);
 }
 
-void XmEnvelopeStep(const Envelope& envelope, VoiceLink* link, bool panning)
+void XmEnvelopeStep(const Envelope& envelope, VoiceLink* link, bool panning, bool ft2Order)
 {
     int& tick = panning ? link->panEnvTick : link->volEnvTick;
     int& point = panning ? link->panEnvPoint : link->volEnvPoint;
@@ -601,16 +626,31 @@ void XmEnvelopeStep(const Envelope& envelope, VoiceLink* link, bool panning)
     int count = envelope.pointCount;
 
     if (point < count && tick == XmEnvelopeTick(envelope, point)) {
-        // A held sustain point comes first, so that a sustain at the loop end holds until the
-        // note is released and only then loops.
-        if ((envelope.flags & ENVELOPE_SUSTAIN) && point == envelope.sustainPoint && !link->keyOff) {
-            current = ClampInt(XmEnvelopeValue(envelope, point), 0, 64);
-            link->updateFlags |= flag;
-            return;
-        }
-        if ((envelope.flags & ENVELOPE_LOOP) && point == envelope.loopEnd) {
-            point = envelope.loopStart;
-            tick = XmEnvelopeTick(envelope, point);
+        const bool held = (envelope.flags & ENVELOPE_SUSTAIN) && point == envelope.sustainPoint;
+        if (ft2Order) {
+            // FastTracker 2 loops first and holds at the point the loop leads to, so a sustain
+            // at the loop end loops while the key is down; released there, it plays on to the end.
+            if ((envelope.flags & ENVELOPE_LOOP) && point == envelope.loopEnd && !(held && link->keyOff)) {
+                point = envelope.loopStart;
+                tick = XmEnvelopeTick(envelope, point);
+            }
+            if ((envelope.flags & ENVELOPE_SUSTAIN) && point == envelope.sustainPoint && !link->keyOff) {
+                current = ClampInt(XmEnvelopeValue(envelope, point), 0, 64);
+                link->updateFlags |= flag;
+                return;
+            }
+        } else {
+            // A held sustain point comes first, so that a sustain at the loop end holds until the
+            // note is released and only then loops.
+            if (held && !link->keyOff) {
+                current = ClampInt(XmEnvelopeValue(envelope, point), 0, 64);
+                link->updateFlags |= flag;
+                return;
+            }
+            if ((envelope.flags & ENVELOPE_LOOP) && point == envelope.loopEnd) {
+                point = envelope.loopStart;
+                tick = XmEnvelopeTick(envelope, point);
+            }
         }
         int p = point;
         if (p >= count - 1) {

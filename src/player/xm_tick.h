@@ -18,5 +18,6 @@ int XmFrequency(const Module* module, int period, int periodDelta);
 int XmVoiceVolume(const Module* module, const VoiceLink* link);
 // Voice pan from the link's pan and envelope pan.
 int XmVoicePan(const VoiceLink* link);
-// One step of a volume (panning = false) or panning envelope of an XM instrument.
-void XmEnvelopeStep(const Envelope& envelope, VoiceLink* link, bool panning);
+// One step of a volume (panning = false) or panning envelope of an XM instrument; ft2Order takes
+// loop and sustain in FastTracker 2's order.
+void XmEnvelopeStep(const Envelope& envelope, VoiceLink* link, bool panning, bool ft2Order = false);

@@ -5,19 +5,26 @@
 #include "display/primitives.h"
 #include "show/data/show_data.h"
 
+#include <algorithm>
+
 int DrawBand()
 {
     const uint8_t* picture = reinterpret_cast<const uint8_t*>(BandPicture);
-    uint16_t black = GetRgb(0, 0, 0);
+    // choices[index + 16 × mask bit]: black where the line's mask hides the pixel, else its colour.
+    uint16_t choices[32];
+    std::fill_n(choices, 16, GetRgb(0, 0, 0));
+    static_assert(BandWidth % 16 == 0, "the mask repeats every 16 pixels");
     for (int i = 0; i < BandHeight; i++) {
         unsigned mask = LittleWord(DissolveMasks[FadeLevel], i & 15);
-        const uint16_t* palette = BandPalettes + 16 * i;
+        std::copy_n(BandPalettes + 16 * i, 16, choices + 16);
         const uint8_t* source = picture + i * (BandWidth / 2);
         uint16_t* out = ShowOrigin + (BandTopLine + i) * LogPitch;
-        for (int x = 0; x < BandWidth; x++) {
-            int index = x & 1 ? source[x >> 1] & 15 : source[x >> 1] >> 4;
-            out[x] = (mask >> (x & 15)) & 1 ? palette[index] : black;
-        }
+        for (int x0 = 0; x0 < BandWidth; x0 += 16, source += 8, out += 16)
+            for (int x = 0; x < 16; x += 2) {
+                const unsigned pair = source[x >> 1];
+                out[x] = choices[(pair >> 4) | ((mask >> x) & 1) << 4];
+                out[x + 1] = choices[(pair & 15) | ((mask >> (x + 1)) & 1) << 4];
+            }
     }
     return CountDownPart();
 }

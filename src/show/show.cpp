@@ -36,6 +36,7 @@ int ShowStep;
 uint32_t ShowStartMs;
 int MusicOn;
 Module* ShowModule;
+int SpacePending;
 
 int ShifterMode = 2;
 uint16_t* ShowOrigin;
@@ -44,7 +45,7 @@ int16_t FadeLevel;
 
 namespace {
 const InitialValues ShowDriverStart(ShowState, SequencePos, CurrentPart, ShowOver, ShowStep, ShowStartMs, MusicOn,
-                                    ShowModule, ShifterMode, ShowOrigin, PartCountdown, FadeLevel);
+                                    ShowModule, SpacePending, ShifterMode, ShowOrigin, PartCountdown, FadeLevel);
 }  // namespace
 
 void ShowReset(PlatformBackend backend)
@@ -129,6 +130,9 @@ static void StepShow()
         return;
     }
     const PartHandlers& part = ShowParts[CurrentPart];
+    // A Space press is used by the next step: it ends a main phase and is dropped by any other step.
+    const int space = SpacePending;
+    SpacePending = 0;
     switch (ShowState) {
     case SHOW_SET_UP:
         ResetLinePalettes();
@@ -142,7 +146,7 @@ static void StepShow()
         break;
     case SHOW_MAIN:
         ShowStep++;
-        if (!part.partRun() || NewKey == VK_SPACE)
+        if (!part.partRun() || space)
             ShowState = SHOW_FADE_OUT;
         break;
     case SHOW_FADE_OUT:
@@ -195,6 +199,9 @@ void ShowStartUp()
 
 int ShowFrame()
 {
+    // Kept until the next step: a press may land in a pass in which no step is due.
+    if (NewKey == VK_SPACE)
+        SpacePending = 1;
     if (static_cast<int32_t>(FrameClockMs - ShowStartMs) / 20 > ShowStep) {
         SetUpArea();
         StepShow();

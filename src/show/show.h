@@ -52,6 +52,7 @@ extern int ShowStep;            // 20 ms steps taken (fade-in, main and fade-out
 extern uint32_t ShowStartMs;    // FrameClockMs at the end of start-up
 extern int MusicOn;             // 1 when the module was loaded and started
 extern Module* ShowModule;      // the playing module, when MusicOn
+extern int SpacePending;        // 1: Space was pressed since the last step; the next main step ends its phase
 
 // ---- Show-wide state the parts share ----
 

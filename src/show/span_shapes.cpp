@@ -7,6 +7,8 @@
 #include "show/data/show_data.h"
 #include "show/text_pages.h"
 
+#include <array>
+
 int ShapeIndex = -1;
 int ShapeZoom;
 int ZoomFalling;
@@ -23,12 +25,19 @@ void ResetSpanShapes()
 constexpr int AreaWidth = 320;    // low-resolution area, pixels
 constexpr int AreaHeight = 200;
 
+// Each byte with its bits in the opposite order.
+static const std::array<uint8_t, 256> ReversedBits = [] {
+    std::array<uint8_t, 256> reversed{};
+    for (int b = 0; b < 256; b++)
+        for (int i = 0; i < 8; i++)
+            reversed[static_cast<size_t>(b)] |= static_cast<uint8_t>(((b >> i) & 1) << (7 - i));
+    return reversed;
+}();
+
 Span DecodeSpan(const uint8_t* bytes)
 {
-    unsigned v = bytes[0] | bytes[1] << 8 | bytes[2] << 16;
-    unsigned r = 0;
-    for (int i = 0; i < 24; i++)
-        r |= ((v >> i) & 1) << (23 - i);
+    // The record's 24 bits, least significant byte first, read from bit 23 down.
+    const unsigned r = ReversedBits[bytes[0]] << 16 | ReversedBits[bytes[1]] << 8 | ReversedBits[bytes[2]];
     return Span{static_cast<int>((r >> 15) & 511), static_cast<int>((r >> 6) & 511), static_cast<int>(r & 63)};
 }
 

@@ -8,6 +8,7 @@
 #include "show/data/show_data.h"
 #include "show/ste_convert.h"
 
+#include <array>
 #include <cstring>
 
 int PageIndex;
@@ -37,16 +38,25 @@ void FadeWorkPalette(const uint16_t* palette)
     FadePalette(WorkPalette, FadeLevel * 255 / 16);
 }
 
+// The 8 bits of a glyph row's plane byte, one a byte in pixel order (bit 7 first, in the lowest byte).
+static const std::array<uint64_t, 256> SpreadBits = [] {
+    std::array<uint64_t, 256> spread{};
+    for (int b = 0; b < 256; b++)
+        for (int x = 0; x < 8; x++)
+            spread[static_cast<size_t>(b)] |= static_cast<uint64_t>((b >> (7 - x)) & 1) << (8 * x);
+    return spread;
+}();
+
 void DrawTextLine(uint16_t* line, int pitch, const char* text, const uint16_t* palette)
 {
     for (int i = 0; text[i]; i++) {
         const uint8_t* glyph = TextFont + GlyphMap[static_cast<uint8_t>(text[i])] * TextGlyphBytes;
         uint16_t* cell = line + 8 * i;
         for (int r = 0; r < 14; r++, cell += pitch) {
-            int p0 = glyph[2 * r];
-            int p1 = glyph[2 * r + 1];
+            // Colour index of each pixel: plane 0 in bit 0, plane 1 in bit 1.
+            const uint64_t indices = SpreadBits[glyph[2 * r]] | SpreadBits[glyph[2 * r + 1]] << 1;
             for (int x = 0; x < 8; x++)
-                cell[x] = palette[((p0 >> (7 - x)) & 1) | ((p1 >> (7 - x)) & 1) << 1];
+                cell[x] = palette[(indices >> (8 * x)) & 3];
         }
     }
 }

@@ -166,7 +166,13 @@ int Alerte(int icon, const char* text, int defaultButton, const char* labels)
         buttonsChanged = MouseButtons != seenButtons;
         seenKey = LastKey;
         seenButtons = MouseButtons;
+        // A full redraw during the box shows the whole screen again, but over the dimmed
+        // picture: the back buffer is not cleared under the box.
+        const int wholeScreen = FullRefreshRequested;
+        FullRefreshRequested = 0;
         BeginFrame();
+        if (wholeScreen)
+            FullPresentThisFrame = 1;
         MenuLayout(h);
         MenuDraw(h, 1);
         const MenuObject* under = MenuObjectAt(h, MouseX, MouseY);

@@ -2,6 +2,7 @@
 #include "audio/dsound_output.h"
 #include "audio/software_driver.h"
 #include "audio/sound_driver.h"
+#include "framework/reset.h"
 #include "platform/headless_audio.h"
 #include "platform/headless_clock.h"
 #include "platform/platform.h"
@@ -30,15 +31,10 @@ struct Pace {
 // played, the output closed at the end; offline chooses the calling thread over the mixing thread.
 std::vector<uint8_t> Played(const Pace& pace, bool offline, bool* threadRan)
 {
-    PlatformSelect(PLATFORM_HEADLESS);
-    HeadlessAudioReset();
     // DirectSound output carries its write offset from one open to the next: each run, and the
     // tests after this one, start from a new process's state.
-    Resync = true;
-    WriteOffset = 0;
+    FrameworkReset(PLATFORM_HEADLESS);
     OfflineMixing = offline;
-    SetOutputType(2);
-    SelectOutputDevice(0);
     SetMixerChoice(pace.mixer);
     SetBufferMs(pace.bufferMs);
     SetLatencyMs(pace.latencyMs);
@@ -58,14 +54,7 @@ std::vector<uint8_t> Played(const Pace& pace, bool offline, bool* threadRan)
         std::vector<uint8_t> tail = HeadlessTakePlayedAudio();
         played.insert(played.end(), tail.begin(), tail.end());
     }
-    HeadlessRecordAudio(false);
-    OfflineMixing = false;
-    Resync = true;
-    WriteOffset = 0;
-    SetBufferMs(40);
-    SetLatencyMs(10);
-    SetMixerChoice(0);
-    PlatformSelect(PLATFORM_SDL);
+    FrameworkReset(PLATFORM_SDL);
     return played;
 }
 

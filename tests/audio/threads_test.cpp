@@ -2,6 +2,7 @@
 // modules while the output thread mixes, with real concurrency (free-running headless clock).
 // Built for ThreadSanitizer: `make tsan` runs it with every other test.
 #include "audio/software_driver.h"
+#include "../support/corpus.h"
 #include "framework/reset.h"
 #include "platform/headless_audio.h"
 #include "platform/headless_clock.h"
@@ -62,6 +63,7 @@ protected:
 
 TEST_P(OutputThread, ModulesComeAndGoWhileTheOutputMixes)
 {
+    SKIP_WITHOUT_CORPUS();
     const std::vector<std::string> files = CorpusMods(3);
     ASSERT_FALSE(files.empty()) << "no MOD files in " << ZEPHYRINE_MODULES_DIR;
     SetOutputType(GetParam().outputType);

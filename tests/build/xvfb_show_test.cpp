@@ -126,3 +126,122 @@ TEST(Xvfb, ShowPresentsFramesAndEndsWithCodeZeroOnEscape)
     if (!HasFailure())
         fs::remove_all(dir);
 }
+
+namespace {
+
+// A scratch folder for one test under the build, emptied first.
+fs::path ScratchFolder(const char* name)
+{
+    const fs::path dir = fs::path(ZEPHYRINE_BINARY_DIR) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string ReadText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Shell lines that start the show in the background as $pid and wait until its window shows.
+std::string StartShow(const fs::path& program, const std::string& log)
+{
+    std::string lines = "'";
+    lines += program.string();
+    lines += "' >" + log + " 2>&1 &\n";
+    lines += "pid=$!\n"
+             "timeout 20 xdotool search --sync --onlyvisible --name Zephyrine >/dev/null\n"
+             "sleep 1\n"
+             "xdotool search --onlyvisible --name Zephyrine windowfocus >/dev/null 2>&1\n";
+    return lines;
+}
+
+bool XvfbReady()
+{
+    return ToolAvailable("xvfb-run") && ToolAvailable("xdotool");
+}
+
+}  // namespace
+
+// A person taps Escape: a press and release quicker than a frame ends the show, every time.
+TEST(Xvfb, EscapeTappedEndsTheShowEveryTime)
+{
+    if (!XvfbReady())
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine";
+    const fs::path dir = ScratchFolder("xvfb_escape_tap_test");
+    constexpr int Tries = 10;
+    const std::string script = XvfbScriptStart(dir) + "for try in $(seq " + std::to_string(Tries) + "); do\n" +
+                               StartShow(program, "program.log") +
+                               "xdotool key Escape\n"
+                               "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+                               "kill -9 $pid 2>/dev/null\n"
+                               "wait $pid\n"
+                               "echo $? >>codes\n"
+                               "done\n"
+                               "pid=$$\n" +
+                               "echo 0 >exit_code\n";
+    ASSERT_EQ(RunUnderXvfb(dir, script, 170, "1024x768x24", 240), 0) << "see " << dir;
+    EXPECT_EQ(ReadText(dir / "codes"), [] {
+        std::string zeros;
+        for (int i = 0; i < Tries; i++)
+            zeros += "0\n";
+        return zeros;
+    }()) << "exit codes of the tries, see " << dir;
+    if (!HasFailure())
+        fs::remove_all(dir);
+}
+
+// While the show runs: an offline render runs beside it, and a second show says it is already
+// running and exits with code 1; the first one still ends on Escape.
+TEST(Xvfb, OneShowAtATimeButRendersBesideIt)
+{
+    if (!XvfbReady())
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine";
+    const fs::path render = fs::path(ZEPHYRINE_BINARY_DIR) / "showrender";
+    const fs::path dir = ScratchFolder("xvfb_one_instance_test");
+    const std::string script = XvfbScriptStart(dir) + StartShow(program, "first.log") +
+                               "'" + render.string() + "' --until 100 >render.log 2>&1\n"
+                               "echo $? >render_code\n"
+                               "timeout 20 '" + program.string() + "' >second.log 2>&1\n"
+                               "echo $? >second_code\n"
+                               "xdotool search --onlyvisible --name Zephyrine windowfocus >/dev/null 2>&1\n"
+                               "xdotool key Escape\n" +
+                               XvfbScriptEnd(100);
+    EXPECT_EQ(RunUnderXvfb(dir, script, 180, "1024x768x24", 120), 0) << "first show, see " << dir;
+    EXPECT_EQ(ReadText(dir / "render_code"), "0\n") << "see " << dir;
+    EXPECT_EQ(ReadText(dir / "second_code"), "1\n") << "see " << dir;
+    EXPECT_EQ(ReadText(dir / "second.log"), "Zephyrine is already running\n");
+    if (!HasFailure())
+        fs::remove_all(dir);
+}
+
+// A fatal message box at start-up (here a settings file far too large) waits for its button, but
+// an unattended process still ends on SIGTERM.
+TEST(Xvfb, AMessageBoxEndsOnSigterm)
+{
+    if (!XvfbReady())
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    ASSERT_TRUE(ToolAvailable("xwininfo")) << "scripts/bootstrap installs x11-utils (xwininfo)";
+    const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine";
+    const fs::path dir = ScratchFolder("xvfb_message_box_test");
+    std::ofstream(dir / "interface.def") << "BackGround_R: 0\r\n";
+    fs::resize_file(dir / "interface.def", 64u << 20);
+    const std::string script = XvfbScriptStart(dir) + "'" + program.string() + "' >program.log 2>&1 &\n"
+                               "pid=$!\n"
+                               "found=1\n"
+                               "for i in $(seq 200); do\n"
+                               "  xwininfo -root -tree | grep -q '\"Fatal Error\"' && { found=0; break; }\n"
+                               "  sleep 0.1\n"
+                               "done\n"
+                               "echo $found >box_found\n"
+                               "kill -TERM $pid\n" +
+                               XvfbScriptEnd(50);
+    EXPECT_EQ(RunUnderXvfb(dir, script, 190, "1024x768x24", 60), 128 + 15) << "see " << dir;
+    EXPECT_EQ(ReadText(dir / "box_found"), "0\n") << "see " << dir;
+    EXPECT_NE(ReadText(dir / "program.log").find("is too large for a settings file"), std::string::npos);
+    if (!HasFailure())
+        fs::remove_all(dir);
+}

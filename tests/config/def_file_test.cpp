@@ -226,6 +226,23 @@ TEST_F(DefFiles, WriteThatCannotCreateTheFileIsFatal)
         ::testing::ExitedWithCode(1), ::testing::HasSubstr("Fatal Error: CloseDefFile: SizeWrite!=FileSize"));
 }
 
+TEST_F(DefFiles, AFileTooLargeForSettingsIsRefusedSayingSo)
+{
+    const fs::path file = dir / "large.def";
+    std::ofstream(file, std::ios::binary) << "A: 1\r\n";
+    fs::resize_file(file, DEF_FILE_MAX_BYTES);   // the largest that reads
+    DEF_FILE* def = OpenDefFile(file.c_str());
+    int v = 0;
+    DefReadInt(def, "A", &v, 0);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(def->size, DEF_FILE_MAX_BYTES);
+    CloseDefFile(def);
+    fs::resize_file(file, static_cast<uintmax_t>(DEF_FILE_MAX_BYTES) + 1);
+    EXPECT_EXIT(OpenDefFile(file.c_str()), ::testing::ExitedWithCode(1),
+                ::testing::AllOf(::testing::HasSubstr("OpenDefFile: " + file.string() + " is too large for a settings file"),
+                                 ::testing::Not(::testing::HasSubstr("allocate"))));
+}
+
 TEST_F(DefFiles, RandomBytesNeverBreakReadsOrWrites)
 {
     std::mt19937 random(7);

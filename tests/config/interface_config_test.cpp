@@ -126,6 +126,58 @@ TEST_F(InterfaceConfig, MalformedAndBinaryFilesGiveDefaultsAndNeverCrash)
     }
 }
 
+// Colour components are 8-bit: values beyond the range, up to the ends of a 32-bit number and
+// past them, are taken as 0 or 255 and the ramps are built from those.
+TEST_F(InterfaceConfig, ColoursOutOfRangeAreClamped)
+{
+    struct Case {
+        const char* value;
+        int component;
+    };
+    const Case cases[] = {
+        {"2147483647", 255}, {"99999999999", 255}, {"256", 255}, {"255", 255}, {"17", 17},
+        {"0", 0}, {"-1", 0}, {"-2147483648", 0}, {"-99999999999", 0},
+    };
+    for (const Case& c : cases) {
+        WriteDef(std::string("ButtonGrey_R: ") + c.value + "\r\nBackGround_B: " + c.value + "\r\n");
+        StartHeadlessSession();
+        EXPECT_EQ(ButtonColours[BUTTON_GREY].r, c.component) << c.value;
+        EXPECT_EQ(BackGroundColour.b, c.component) << c.value;
+        EXPECT_EQ(ButtonRamps[BUTTON_GREY][0], GetRgb(c.component, 255, 255)) << c.value;
+        EXPECT_EQ(ButtonRamps[BUTTON_GREY][3], GetRgb(c.component * 3 / 6, 127, 127)) << c.value;
+        EXPECT_EQ(BackgroundPixel, GetRgb(0, 0, c.component)) << c.value;
+        EndHeadlessSession();
+    }
+}
+
+// Settings files of random keys and numbers of any size: every colour lands in 0..255. Run under
+// the sanitizers, this also shows that no value makes undefined behaviour.
+TEST_F(InterfaceConfig, RandomSettingsKeepColoursInRange)
+{
+    const char* const keys[] = {"ButtonGrey_R", "ButtonRed_G",  "ButtonGreen_B", "ButtonBlue_R",
+                                "ButtonYellow_G", "ButtonCyan_B", "ButtonMagenta_R", "BackGround_R",
+                                "BackGround_G", "BackGround_B", "BrixConfigHerculesDebug", "PaddLeftKeys3"};
+    const char* const numbers[] = {"2147483647", "-2147483648", "4294967296", "-1", "99999999999999999999", "0x7F"};
+    std::mt19937 random(23);
+    for (int round = 0; round < 40; ++round) {
+        std::string text;
+        for (int line = 0; line < 12; ++line) {
+            text += keys[random() % std::size(keys)];
+            text += ": ";
+            text += random() % 2 ? numbers[random() % std::size(numbers)] : std::to_string(static_cast<int32_t>(random()));
+            text += "\r\n";
+        }
+        WriteDef(text);
+        StartHeadlessSession();
+        for (const RgbSetting& c : ButtonColours)
+            for (int v : {c.r, c.g, c.b})
+                ASSERT_TRUE(v >= 0 && v <= 255) << text;
+        for (int v : {BackGroundColour.r, BackGroundColour.g, BackGroundColour.b})
+            ASSERT_TRUE(v >= 0 && v <= 255) << text;
+        EndHeadlessSession();
+    }
+}
+
 TEST_F(InterfaceConfig, WriteThenReadGivesTheSameSettings)
 {
     StartHeadlessSession();

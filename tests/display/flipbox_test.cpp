@@ -122,6 +122,25 @@ protected:
     }
 };
 
+// A program that runs all day keeps a bounded record of its copies to the screen: the latest ones.
+TEST_F(Frames, TheRecordOfCopiesKeepsTheLatestAndStaysBounded)
+{
+    HeadlessClearBlits();
+    BeginFrame();
+    EndFrame();
+    const int copies = 5 * static_cast<int>(HEADLESS_BLITS_KEPT);
+    for (int i = 0; i < copies; ++i)
+        PresentBox(i % 600, 0, 1 + i % 7, 1);
+    const std::vector<RECT>& kept = HeadlessBlits();
+    EXPECT_GE(kept.size(), HEADLESS_BLITS_KEPT);
+    EXPECT_LE(kept.size(), 2 * HEADLESS_BLITS_KEPT);
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const int i = copies - static_cast<int>(kept.size()) + static_cast<int>(k);
+        ASSERT_EQ(kept[k].left, i % 600) << k;
+        ASSERT_EQ(kept[k].right - kept[k].left, 1 + i % 7) << k;
+    }
+}
+
 TEST_F(Frames, FirstFrameClearsToTheBackgroundAndPresentsTheWholeScreen)
 {
     HeadlessClearBlits();

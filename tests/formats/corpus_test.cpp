@@ -1,5 +1,6 @@
 // corpus_test.cpp -- every S3M, XM and IT module of the corpus loads, and renders 30 seconds with sound through modplay.
 #include "player/player.h"
+#include "../support/corpus.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,8 @@ TEST_P(Corpus, Renders30SecondsWithSound)
     EXPECT_GT(loud * 10, total) << loud << " of " << total;
 }
 
+// Without the corpus there is nothing to instantiate.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Corpus);
 INSTANTIATE_TEST_SUITE_P(Modules, Corpus, ::testing::ValuesIn(CorpusModules()),
                          [](const ::testing::TestParamInfo<CorpusEntry>& info) {
                              std::string n = info.param.name;

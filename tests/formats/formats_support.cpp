@@ -349,7 +349,7 @@ std::vector<uint8_t> ItBuilder::Bytes() const
     w.U16(static_cast<int>(instruments.size()));
     w.U16(static_cast<int>(samples.size()));
     w.U16(static_cast<int>(patterns.size()));
-    w.U16(trackerVersion);
+    w.U16(createdWith);
     w.U16(compatibleVersion);
     w.U16(flags);
     w.U16(0);

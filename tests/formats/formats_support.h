@@ -138,7 +138,7 @@ struct ItInstrumentDef {
 };
 
 struct ItBuilder {
-    int trackerVersion = 0x214, compatibleVersion = 0x214, flags = 4 | 1, globalVolume = 128, mixVolume = 48, speed = 6, tempo = 125;
+    int createdWith = 0x214, compatibleVersion = 0x214, flags = 4 | 1, globalVolume = 128, mixVolume = 48, speed = 6, tempo = 125;
     std::vector<uint8_t> orders{0, 255};
     uint8_t channelPan[64];
     uint8_t channelVolume[64];

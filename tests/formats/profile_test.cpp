@@ -53,9 +53,10 @@ std::vector<uint8_t> ModWith(const std::vector<ModCell>& cells, int finetune = 0
 // ---- S3M and IT with one sample ----
 
 std::vector<uint8_t> S3mWith(const std::vector<std::array<int, 5>>& cells,   // row, channel, note, effect, param
-                             int sampleVolume = 64, uint32_t c4Rate = 8363)
+                             int sampleVolume = 64, uint32_t c4Rate = 8363, int version = 0x1320)
 {
     S3mBuilder s3m;
+    s3m.version = version;
     S3mSampleDef sample;
     sample.volume = sampleVolume;
     sample.c2spd = c4Rate;
@@ -104,12 +105,31 @@ std::vector<uint8_t> S3mWithEndMarker()
     return s3m.Bytes();
 }
 
-// One XM instrument, one looped sample, the given cells on two channels.
-std::vector<uint8_t> XmWith(const std::vector<XmBuilder::CellDef>& cells)
+// One XM instrument, one looped sample, the given cells on two channels; flags 1 = linear slides.
+std::vector<uint8_t> XmWith(const std::vector<XmBuilder::CellDef>& cells, int flags = 1, int finetune = 0)
 {
     XmBuilder xm;
+    xm.flags = flags;
     xm.patterns.push_back(XmBuilder::Pattern(8, 2, cells));
     XmInstrumentDef ins;
+    XmSampleDef s;
+    s.length = s.loopLength = 4000;
+    s.type = 1;
+    s.finetune = finetune;
+    s.data.assign(4000, 1);
+    ins.samples = {s};
+    xm.instruments = {ins};
+    return xm.Bytes();
+}
+
+// A held XM note whose volume envelope (64 at tick 0, 48 at 2, 32 at 6, 0 at 14) sustains at
+// point 2, the end of its loop over points 1..2.
+std::vector<uint8_t> XmWithSustainAtLoopEnd()
+{
+    XmBuilder xm;
+    xm.patterns.push_back(XmBuilder::Pattern(8, 2, {{0, 0, 49, 1, 0, 0, 0}}));   // C-4
+    XmInstrumentDef ins;
+    ins.volume = {{{0, 64}, {2, 48}, {6, 32}, {14, 0}}, 2, 1, 2, 1 | 2 | 4};
     XmSampleDef s;
     s.length = s.loopLength = 4000;
     s.type = 1;
@@ -120,9 +140,10 @@ std::vector<uint8_t> XmWith(const std::vector<XmBuilder::CellDef>& cells)
 }
 
 std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int flags, int samplePan, int speed,
-                            uint32_t c5 = 8363, int mixVolume = 48)
+                            uint32_t c5 = 8363, std::vector<uint8_t> orders = {0, 255}, int mixVolume = 48)
 {
     ItBuilder it;
+    it.orders = orders;
     it.flags = flags;
     it.mixVolume = mixVolume;
     it.speed = speed;
@@ -146,7 +167,7 @@ std::vector<uint8_t> ItByModplug(int channels, int mixVolume)
     for (int c = 0; c < channels; ++c)
         cells.push_back({0, c, 60, 1, -1, -1, 0});
     ItBuilder it;
-    it.trackerVersion = 0x217;
+    it.createdWith = 0x217;
     it.compatibleVersion = 0x200;
     it.flags = 1;
     it.mixVolume = mixVolume;
@@ -155,6 +176,22 @@ std::vector<uint8_t> ItByModplug(int channels, int mixVolume)
     sample.data.assign(100, 1);
     it.samples.push_back(sample);
     it.patterns = {{64, ItBuilder::Pack(64, cells)}};
+    return it.Bytes();
+}
+
+// Instrument mode, one held note whose volume envelope sustains in a loop over nodes 1..2:
+// 64 at tick 0, 48 at tick 2, 32 at tick 6, 0 at tick 14.
+std::vector<uint8_t> ItWithSustainLoop()
+{
+    ItBuilder it;
+    it.instruments.resize(1);
+    it.instruments[0].volume = {{{64, 0}, {48, 2}, {32, 6}, {0, 14}}, 1 | 4, 0, 0, 1, 2};
+    ItSampleDef sample;
+    sample.flags = 1 | 16;
+    sample.length = sample.loopEnd = 2000;
+    sample.data.assign(2000, 1);
+    it.samples.push_back(sample);
+    it.patterns = {{64, ItBuilder::Pack(64, {{0, 0, 60, 1, -1, -1, 0}})}};
     return it.Bytes();
 }
 
@@ -167,10 +204,12 @@ int Sounding(Module* m) { return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(Chann
 int Order(Module* m) { return m->orderPos; }
 int LevelCentibels(Module* m) { return static_cast<int>(std::lround(ModuleLevelDb(m) * 100)); }
 
+int Position(Module* m) { return m->orderPos * 100 + m->row; }   // order x 100 + row
+
 constexpr int MOD_C2 = 428, MOD_B3 = 113;   // Amiga periods
 constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5;
 constexpr int XM_C4 = 49;
-constexpr int IT_C5 = 60, IT_D = 4, IT_H = 8, IT_S = 19, NONE = -1;
+constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_H = 8, IT_S = 19, NONE = -1;
 
 struct ProfileCase {
     const char* what;
@@ -235,6 +274,14 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         {"S3M periods at Scream Tracker's precision",
          [] { return S3mWith({{0, 0, S3M_C4 + 0x10, NONE, 0}}, 64, 10000); }, 1, Frequency, 14317056 / 715,
          16 * 14317056 / 11454},
+        // A-4 at 8363 Hz: Scream Tracker's period 1016 (14091 Hz, 3 cents sharp), or the exact
+        // semitone an S3M saved by Impulse Tracker (0x3212) plays, 27392 x 2^(-9/12) = 16287.
+        {"S3M saved by Impulse Tracker plays exact semitones",
+         [] { return S3mWith({{0, 0, S3M_C4 + 9, NONE, 0}}, 64, 8363, 0x3212); }, 1, Frequency, 14317056 / 1016,
+         16 * 14317056 / 16287},
+        {"S3M saved by Scream Tracker keeps its table",
+         [] { return S3mWith({{0, 0, S3M_C4 + 9, NONE, 0}}); }, 1, Frequency, 14317056 / 1016,
+         16 * 14317056 / 16256},
         // Row 1's E00 repeats row 0's D04 as a portamento: C-4's period 1712 goes down by 5 x 16.
         {"S3M effects share one parameter memory",
          [] { return S3mWith({{0, 0, S3M_C4, S3M_D, 0x04}, {1, 0, NONE, S3M_E, 0x00}}); }, 12, Frequency,
@@ -245,6 +292,14 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         {"XM low volumes rounded", [] { return XmWith({{0, 0, XM_C4, 1, 0x11, 0, 0}}); }, 1, Volume, 1, 4},
         {"XM full volume at the voice's full scale", [] { return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}); }, 1, Volume,
          127, 255},
+        // Tick 7: held at the sustain point, 32 (original); looping while the key is down, back to
+        // 48 at tick 6 and 44 at tick 7. Volumes of the voice's 127.5 cut (original) or of its
+        // 255 rounded (tracker).
+        {"XM envelope loops before it holds", XmWithSustainAtLoopEnd, 8, Volume, 127 * 32 / 64, 175},
+        // Amiga mode, C-4 at finetune 60 (7/16 semitone): 1712 - 96 x 60 / 128 = 1667 (original),
+        // or FastTracker 2's mean of ProTracker's 838 and 832, twice: 1670.
+        {"XM Amiga finetune as FastTracker 2", [] { return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}, 0, 60); }, 1,
+         Frequency, 14317056 / 1667, 14317056 / 1670},
         {"IT sample pan in sample mode",
          [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 0x80 | 8, 6); }, 1, Pan, 32 * 4, 8 * 4},
         // Amiga slides, C-5 of a sample at 10000 Hz: period 1712 x 8363 / 10000 = 1431.7 cut to
@@ -255,12 +310,42 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         // The output level in hundredths of a dB: Impulse Tracker plays mix volume 64 twice as
         // loud as 32; ModPlug Tracker plays 96 twice as loud as 48, and 8 channels at 96 / 128.
         {"IT mix volume scales the output",
-         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, 64); }, 1, LevelCentibels, 0, 602},
+         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, {0, 255}, 64); }, 1,
+         LevelCentibels, 0, 602},
         {"IT mix volume 0 plays at 1 of 128",
-         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, 0); }, 1, LevelCentibels, 0, -3010},
+         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, {0, 255}, 0); }, 1,
+         LevelCentibels, 0, -3010},
         {"IT by ModPlug: mix volume unity at 48", [] { return ItByModplug(4, 96); }, 1, LevelCentibels, 0, 602},
         {"IT by ModPlug: quieter with 8 channels", [] { return ItByModplug(8, 48); }, 1, LevelCentibels, 0, -250},
         {"IT by ModPlug: 33 channels as 32", [] { return ItByModplug(33, 48); }, 1, LevelCentibels, 0, -589},
+        // Amiga slides, A-5 at 8363 Hz: the table's 1016, or the exact semitone as above.
+        {"IT Amiga slides play exact semitones",
+         [] { return ItWith({{0, 0, IT_C5 + 9, 1, NONE, NONE, 0}}, 1, 32, 6); }, 1, Frequency, 14317056 / 1016,
+         16 * 14317056 / 16287},
+        // Linear slides, C-5 of a sample at 10000 Hz: the period keeps 768 x log2(10000 / 8363) =
+        // 198.07 as 198 (9999 Hz); Impulse Tracker plays the sample's rate itself.
+        {"IT linear slides keep the sample's rate in full",
+         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1 | 8, 32, 6, 10000); }, 1, Frequency, 9999, 10000},
+        // Two orders of one pattern; SB0 on row 1, SB1 and a break or jump on row 2, speed 6: after
+        // row 2 the song goes on in order 1 (original), or the loop goes back to order 0's row 1.
+        {"IT loop against a later break",
+         [] {
+             return ItWith({{1, 0, NONE, NONE, NONE, IT_S, 0xB0}, {2, 0, NONE, NONE, NONE, IT_S, 0xB1},
+                            {2, 1, NONE, NONE, NONE, IT_C, 0x05}},
+                           1, 32, 6, 8363, {0, 0, 255});
+         },
+         3 * 6 + 1, Position, 105, 1},
+        {"IT loop against an earlier jump",
+         [] {
+             return ItWith({{1, 1, NONE, NONE, NONE, IT_S, 0xB0}, {2, 0, NONE, NONE, NONE, IT_B, 0x01},
+                            {2, 1, NONE, NONE, NONE, IT_S, 0xB1}},
+                           1, 32, 6, 8363, {0, 0, 255});
+         },
+         3 * 6 + 1, Position, 101, 1},
+        // Tick 8 of the envelope: the loop from tick 6 back to tick 2 makes it 40 (original); played
+        // with its end node's tick, 32 at tick 6 and back to 48 at tick 7, it is 44.
+        {"IT envelope loop plays its end node's tick", ItWithSustainLoop, 9, Volume, 255 * 40 / 64,
+         255 * 44 / 64},
         // Full scale 255 at volume 64; 44 / 64 of it.
         {"IT pattern delay repeats its own row's slide",
          [] {

@@ -105,7 +105,7 @@ TEST_F(Entry, SecondInstanceExitsOneBeforeCreatingAnything)
     HANDLE first = CreateMutexA(nullptr, FALSE, App.className);
     ASSERT_EQ(GetLastError(), ERROR_SUCCESS);
     EXPECT_EXIT(RunProgram(), ::testing::ExitedWithCode(1),
-                ::testing::AllOf(::testing::HasSubstr("AppInit\n"),
+                ::testing::AllOf(::testing::HasSubstr("AppInit\nZephyrineSecondInstanceTest is already running\n"),
                                  ::testing::Not(::testing::HasSubstr("FrameworkInit done"))));
     ReleaseMutex(first);
     CloseHandle(first);

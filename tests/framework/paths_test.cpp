@@ -211,3 +211,45 @@ TEST(WorkingDirectory, SavedAndRestored)
 }
 
 }  // namespace
+
+namespace {
+
+// A file the program reads is looked for in the current directory, then beside the program.
+TEST(ProgramFiles, CurrentFolderFirstThenBesideTheProgram)
+{
+    namespace fs = std::filesystem;
+    char program[1024];
+    ASSERT_GT(GetModuleFileNameA(nullptr, program, sizeof program), 0u);
+    const fs::path besideFolder = fs::path(program).parent_path();
+    const fs::path start = fs::current_path();
+    const fs::path work = fs::temp_directory_path() / "zephyrine_program_files_test";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    fs::current_path(work);
+    struct Case {
+        const char* name;
+        bool here, beside;
+        bool expectBeside;   // else the plain name
+    };
+    const Case cases[] = {
+        {"zephyrine_pf_here.tmp", true, false, false},
+        {"zephyrine_pf_both.tmp", true, true, false},
+        {"zephyrine_pf_beside.tmp", false, true, true},
+        {"zephyrine_pf_nowhere.tmp", false, false, false},
+    };
+    for (const Case& c : cases) {
+        if (c.here)
+            std::ofstream(work / c.name) << "here";
+        if (c.beside)
+            std::ofstream(besideFolder / c.name) << "beside";
+        const std::string expected = c.expectBeside ? (besideFolder / c.name).string() : c.name;
+        EXPECT_EQ(ProgramFile(c.name), expected) << c.name;
+        LibraryFolder[0] = 0;
+        EXPECT_EQ(LibraryFile(c.name), expected) << c.name;
+        fs::remove(besideFolder / c.name);
+    }
+    fs::current_path(start);
+    fs::remove_all(work);
+}
+
+}  // namespace

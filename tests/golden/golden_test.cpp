@@ -105,7 +105,7 @@ const int SHOW_STEPS[] = {
     8800, 9200,    // tilt distorter
     10600, 11000,  // typewriter page
     16500, 16850,  // pattern distorter
-    19775,         // the last step of the show
+    19771,         // the last step of the show
 };
 // Steps of a part's main phase before the show's headless pacing presses Space.
 const int SHOW_SPACE_AFTER = 500;

@@ -75,7 +75,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {140, {{'A', false}}, 0, 0},
                  {160, {}, 0, 0}}},
         KeyCase{"ShiftAloneIsNoKey", {{100, {{VK_SHIFT, true}}, 0, 0}, {120, {{'S', true}}, 'S', 'S'}}},
-        KeyCase{"PressAndReleaseInOnePump", {{100, {{'Q', true}, {'Q', false}}, 0, 0}}},
+        // A tap between two pumps is seen by the next pump, then released.
+        KeyCase{"TapInOnePump", {{100, {{'Q', true}, {'Q', false}}, 'Q', 'Q'}, {120, {}, 0, 0}}},
+        KeyCase{"TapThenAnotherTap",
+                {{100, {{'Q', true}, {'Q', false}}, 'Q', 'Q'},
+                 {120, {{'W', true}, {'W', false}}, 'W', 'W'},
+                 {140, {}, 0, 0}}},
+        KeyCase{"DownUpDownInOnePumpStaysHeld",
+                {{100, {{'Q', true}, {'Q', false}, {'Q', true}}, 'Q', 'Q'}, {120, {}, 'Q', 0}}},
+        KeyCase{"HeldKeyReleasedAtOnce", {{100, {{'Q', true}}, 'Q', 'Q'}, {120, {{'Q', false}}, 0, 0}}},
         KeyCase{"ControlPanelKeyNeverRecorded", {{100, {{VK_OEM_3, true}}, 0, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

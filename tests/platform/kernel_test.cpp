@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -134,6 +135,28 @@ TEST(RealKernel, EventsSignalAndTimeOut)
     EXPECT_EQ(log.wakes.size(), 3u);
     EXPECT_TRUE(SetThreadPriority(t, THREAD_PRIORITY_TIME_CRITICAL));
     CloseHandle(t);
+}
+
+DWORD WaitsForEver(void* event)
+{
+    WaitForSingleObject(static_cast<HANDLE>(event), INFINITE);
+    return 0;
+}
+
+// A program that ends while one of its threads still waits on the virtual clock (an output
+// thread whose sound was never closed) ends with its own exit code instead of hanging.
+TEST_F(HeadlessKernel, ExitWithAThreadStillWaitingEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            PlatformSelect(PLATFORM_HEADLESS);
+            HANDLE never = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+            CreateThread(nullptr, 0, WaitsForEver, never, 0, nullptr);
+            HeadlessAdvance(5);
+            std::exit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -269,6 +271,65 @@ TEST(NamedMutex, SecondHolderSeesItExistsUntilReleased)
         ReleaseMutex(h);
         CloseHandle(h);
     }
+}
+
+// The headless backend holds a name in the process only: no lock file, so a headless run neither
+// takes the real program's lock nor finds it taken.
+TEST(NamedMutex, HeadlessNamesStayInTheProcess)
+{
+    const fs::path dir = fs::temp_directory_path() / "zephyrine_headless_mutex_test";
+    fs::create_directories(dir);
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    PlatformSelect(PLATFORM_HEADLESS);
+    HANDLE first = CreateMutexA(nullptr, FALSE, "ZephyrineHeadlessMutexTest");
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    HANDLE second = CreateMutexA(nullptr, FALSE, "ZephyrineHeadlessMutexTest");
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(fs::exists(dir / "ZephyrineHeadlessMutexTest.lock"));
+    EXPECT_TRUE(ReleaseMutex(first));
+    HANDLE third = CreateMutexA(nullptr, FALSE, "ZephyrineHeadlessMutexTest");
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    for (HANDLE h : {first, second, third}) {
+        ReleaseMutex(h);
+        CloseHandle(h);
+    }
+    PlatformSelect(PLATFORM_SDL);
+}
+
+// Without $XDG_RUNTIME_DIR the lock lives in a folder of the user's own, not in the shared folder.
+TEST(NamedMutex, WithoutARuntimeFolderTheLockIsInAPrivateFolder)
+{
+    const fs::path temp = fs::temp_directory_path() / "zephyrine_private_lock_test";
+    fs::remove_all(temp);
+    fs::create_directories(temp);
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", temp.c_str(), 1);
+    HANDLE m = CreateMutexA(nullptr, FALSE, "ZephyrinePrivateLockTest");
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    const fs::path folder = temp / ("zephyrine-" + std::to_string(getuid()));
+    EXPECT_TRUE(fs::exists(folder / "ZephyrinePrivateLockTest.lock"));
+    EXPECT_FALSE(fs::exists(temp / "ZephyrinePrivateLockTest.lock"));
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    ReleaseMutex(m);
+    CloseHandle(m);
+    unsetenv("TMPDIR");
+    fs::remove_all(temp);
+}
+
+TEST(Keys, ControlLettersBecomeControlCharacters)
+{
+    struct Case {
+        int key;
+        bool ctrl, alt;
+        int character;
+    };
+    const Case cases[] = {
+        {'A', true, false, 1}, {'C', true, false, 3}, {'V', true, false, 22}, {'X', true, false, 24},
+        {'Z', true, false, 26}, {'C', false, false, 0}, {'C', true, true, 0}, {'1', true, false, 0},
+        {VK_ESCAPE, true, false, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ControlCharacterOf(c.key, c.ctrl, c.alt), c.character) << c.key << " ctrl " << c.ctrl << " alt " << c.alt;
 }
 
 TEST(Paths, SplitAndMake)

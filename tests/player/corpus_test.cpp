@@ -1,5 +1,6 @@
 // corpus_test.cpp -- every MOD of the corpus loads and renders with sound through modplay; renders repeat exactly.
 #include "player/player.h"
+#include "../support/corpus.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,8 @@ TEST_P(CorpusMod, Renders30SecondsWithSound)
     EXPECT_TRUE(std::any_of(bytes.begin() + 44, bytes.end(), [](uint8_t b) { return b != 0; }));
 }
 
+// Without the corpus there is nothing to instantiate.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusMod);
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMod, ::testing::ValuesIn(CorpusMods()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param.substr(0, info.param.size() - 4);
@@ -96,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMod, ::testing::ValuesIn(CorpusMods()),
 
 TEST(CorpusRender, IsTheSameByteForByteEachTime)
 {
+    SKIP_WITHOUT_CORPUS();
     std::vector<std::string> mods = CorpusMods();
     ASSERT_FALSE(mods.empty());
     for (const char* mixer : {"standard", "mmx-p5"}) {

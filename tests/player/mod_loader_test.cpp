@@ -1,5 +1,6 @@
 // mod_loader_test.cpp -- the MOD loader: tags, channel pans, finetunes, loops, period snapping, short files.
 #include "player_test_support.h"
+#include "../support/corpus.h"
 
 #include "player/mod_loader.h"
 #include "player/mod_tick.h"
@@ -259,6 +260,7 @@ TEST_F(ModLoader, FileShorterThanTheTagIsNotAMod)
 
 TEST_F(ModLoader, XmFileInTheCorpusIsRefusedWithStatus3)
 {
+    SKIP_WITHOUT_CORPUS();
     Module* m = NewModule();
     std::string path = std::string(ZEPHYRINE_MODULES_DIR) + "/area1-game2.mod";
     EXPECT_FALSE(LoadMod(m, path.c_str()));

@@ -1,5 +1,6 @@
 // modplay_info_test.cpp -- modplay --info describes XM and IT instruments (settings, envelopes, keyboard) as loaded.
 #include "player/it_loader.h"
+#include "../support/corpus.h"
 #include "player/player.h"
 #include "player/xm_loader.h"
 
@@ -371,6 +372,7 @@ std::string CorpusPath(const std::string& name)
 
 TEST(ModplayInfo, EveryCorpusInstrumentIsShownAsLoaded)
 {
+    SKIP_WITHOUT_CORPUS();
     std::vector<std::string> files = CorpusFiles({".xm", ".it"});
     ASSERT_FALSE(files.empty());
     int instruments = 0;
@@ -392,6 +394,7 @@ TEST(ModplayInfo, EveryCorpusInstrumentIsShownAsLoaded)
 // instrument really has what it is chosen for.
 TEST(ModplayInfo, CorpusInstrumentsCoverEachKind)
 {
+    SKIP_WITHOUT_CORPUS();
     struct Case {
         const char* file;
         int instrument;  // 1-based
@@ -450,6 +453,7 @@ TEST(ModplayInfo, CorpusInstrumentsCoverEachKind)
 
 TEST(ModplayInfo, ModAndS3mHaveNoInstrumentSection)
 {
+    SKIP_WITHOUT_CORPUS();
     for (uint8_t format : {FORMAT_MOD, FORMAT_S3M}) {
         std::string file;
         for (const std::string& name : CorpusFiles({".mod", ".s3m"})) {

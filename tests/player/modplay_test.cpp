@@ -1,5 +1,6 @@
 // modplay_test.cpp -- the modplay command line: options, messages, exit codes and the files it writes.
 #include <gtest/gtest.h>
+#include "../support/corpus.h"
 
 #include <chrono>
 #include <cstdio>
@@ -63,6 +64,7 @@ TEST(Modplay, UsageErrorsExitWith2)
 
 TEST(Modplay, LoadFailuresExitWith1AndSayWhy)
 {
+    SKIP_WITHOUT_CORPUS();
     struct Case {
         std::string args;
         const char* words;
@@ -81,6 +83,7 @@ TEST(Modplay, LoadFailuresExitWith1AndSayWhy)
 
 TEST(Modplay, InfoDescribesTheModule)
 {
+    SKIP_WITHOUT_CORPUS();
     ModplayRun run = Modplay("--info " + Corpus("dreamfish-sanxion.mod"));
     ASSERT_EQ(run.code, 0) << run.out;
     for (const char* text : {"Format:       MOD", "Title:        sanxion", "Channels:     4",
@@ -90,6 +93,7 @@ TEST(Modplay, InfoDescribesTheModule)
 
 TEST(Modplay, RenderHonoursRateAndSeconds)
 {
+    SKIP_WITHOUT_CORPUS();
     std::string wav = (fs::path(ZEPHYRINE_BINARY_DIR) / "modplay_cli_rate.wav").string();
     ModplayRun run = Modplay("--render '" + wav + "' --seconds 2 --rate 44100 --voices 2 --mixer standard " +
                       Corpus("dreamfish-sanxion.mod"));

@@ -1,5 +1,6 @@
 // playback_thread_test.cpp -- the control thread loads, plays, stops and frees modules while the output thread mixes.
 #include "../support/mixing_rounds.h"
+#include "../support/corpus.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ namespace {
 
 TEST(PlaybackThreads, PlayStopFreeAndReloadWhileMixing)
 {
+    SKIP_WITHOUT_CORPUS();
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(ZEPHYRINE_MODULES_DIR)) {
         if (entry.path().extension() == ".mod" && entry.path().filename() != "area1-game2.mod")

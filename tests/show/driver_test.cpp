@@ -139,6 +139,45 @@ TEST_F(ShowDriver, SpaceEndsOnlyTheMainPhase)
     }
 }
 
+// A Space press in a pass in which no step is due is kept for the next step: it ends a main
+// phase there, and a step of any other phase drops it.
+TEST_F(ShowDriver, SpaceBetweenStepsIsKeptForTheNextStep)
+{
+    struct Case {
+        int part;        // 9 title (empty fade-in), 3 text page (16 fade-in steps)
+        int pressState;  // the state the press lands in
+        int stateAfter;  // after the next step
+        int mainSteps;   // main steps the part then takes before its fade-out
+    };
+    const Case cases[] = {
+        {9, SHOW_MAIN, SHOW_FADE_OUT, 1},
+        {3, SHOW_FADE_IN, SHOW_FADE_IN, static_cast<int>(TextPages[0].duration & 255) + 1},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        if (c.part == 3)
+            SequencePos = 1;   // the first text page
+        uint32_t mark = 20;
+        while (!(CurrentPart == c.part && ShowState == c.pressState && ShowStep > 2)) {
+            ASSERT_EQ(Pass(mark), 1);
+            if (!StepDue())
+                mark += 20;
+        }
+        FrameClockMs = mark - 10;
+        ASSERT_FALSE(StepDue());
+        ASSERT_EQ(Pass(mark - 10, 32, 32), 1);
+        ASSERT_EQ(Pass(mark), 1);
+        EXPECT_EQ(ShowState, c.stateAfter) << "part " << c.part;
+        int mainSteps = c.pressState == SHOW_MAIN ? 1 : 0;
+        for (mark += 20; ShowState != SHOW_FADE_OUT; mark += 20) {
+            int before = ShowState;
+            ASSERT_EQ(Pass(mark), 1);
+            mainSteps += before == SHOW_MAIN;
+        }
+        EXPECT_EQ(mainSteps, c.mainSteps) << "part " << c.part;
+    }
+}
+
 // Escape ends the program in every state, and in a pass in which no step is due.
 TEST_F(ShowDriver, EscapeEndsFromAnyState)
 {

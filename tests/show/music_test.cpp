@@ -2,12 +2,15 @@
 #include "framework/framework.h"
 #include "input/keyboard_mouse.h"
 #include "platform/platform.h"
+#include "platform/dsound.h"
+#include "platform/headless_audio.h"
 #include "player/player.h"
 #include "show/show.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -34,7 +37,10 @@ protected:
         fs::current_path(saved);
         fs::remove_all(folder);
     }
-    void PutModule(const char* name) { fs::copy_file(fs::path(ZEPHYRINE_MODULES_DIR) / name, folder / "zephyrine.mod"); }
+    // The show's own module, as the build writes it.
+    void PutModule() { fs::copy_file(fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine.mod", folder / "zephyrine.mod"); }
+    // A file of that name that is no module.
+    void PutText() { std::ofstream(folder / "zephyrine.mod") << "# not a module, only text\n"; }
     // A pass with no step due and Escape held.
     int EscapePass()
     {
@@ -57,14 +63,43 @@ TEST_F(ShowMusic, NoModuleMeansSilenceWithTheOutputClosed)
 
 TEST_F(ShowMusic, AFileThatIsNoModuleMeansSilence)
 {
-    fs::copy_file(fs::path(ZEPHYRINE_MODULES_DIR) / "README.md", folder / "zephyrine.mod");
+    PutText();
     EXPECT_EQ(StartMusic(), 0);
     EXPECT_FALSE(OutputIsOpen());
 }
 
+// When the music cannot start, the show goes on silently and says why in one line.
+TEST_F(ShowMusic, SaysWhyThereIsNoMusic)
+{
+    struct Case {
+        const char* name;
+        int file;           // 0 none, 1 a text, 2 the show's module, as "zephyrine.mod"
+        bool noDevice;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no file", 0, false, "No music: \"zephyrine.mod\" not found in the current folder nor beside the program\n"},
+        {"not a module", 1, false, "No music: \"zephyrine.mod\" is not a module (MOD, S3M, XM or IT)\n"},
+        {"no device", 2, true, "No music: no sound device could be opened\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(folder / "zephyrine.mod");
+        if (c.file == 1)
+            PutText();
+        if (c.file == 2)
+            PutModule();
+        HeadlessFailDirectSound(DS_STEP_CREATE, c.noDevice ? DSERR_GENERIC : DS_OK);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(StartMusic(), 0) << c.name;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message) << c.name;
+        EXPECT_FALSE(OutputIsOpen()) << c.name;
+    }
+    HeadlessFailDirectSound(DS_STEP_CREATE, DS_OK);
+}
+
 TEST_F(ShowMusic, EscapeStopsTheMusicThatPlays)
 {
-    PutModule("AnarchyMenu1.mod");
+    PutModule();
     MusicOn = StartMusic();
     ASSERT_EQ(MusicOn, 1);
     EXPECT_TRUE(OutputIsOpen());

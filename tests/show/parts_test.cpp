@@ -458,11 +458,31 @@ TEST_F(Typewriter, FirstCharacterComesAfterTheLeadingLineEnds)
         FrameClockMs += 20;
         EXPECT_EQ(TypewriterRun(), 1);
     }
+    EXPECT_EQ(leading, 1);
     EXPECT_EQ(TypeLine, 14 * leading);
+    std::vector<uint8_t> canvas(Canvas(), Canvas() + 274 * 208);
     FrameClockMs += 20;
     TypewriterRun();
     EXPECT_EQ(TypeColumn, 1);
     EXPECT_EQ(TypePos, TypewriterTexts[0] + leading + 1);
+    // The first glyph's strokes lie in its cell at canvas lines 14 to 27, columns 0 to 7.
+    int changedTop = -1, changedBottom = -1, changedOutside = 0;
+    for (int y = 0; y < 274; y++)
+        for (int x = 0; x < 416; x++) {
+            int b = canvas[static_cast<size_t>(y * 208 + x / 2)];
+            if ((x & 1 ? b & 15 : b >> 4) == CanvasPixel(x, y))
+                continue;
+            if (x >= 8) {
+                changedOutside++;
+                continue;
+            }
+            changedTop = changedTop < 0 ? y : changedTop;
+            changedBottom = y;
+        }
+    EXPECT_EQ(changedOutside, 0);
+    EXPECT_GE(changedTop, 14);
+    EXPECT_LE(changedBottom, 27);
+    EXPECT_LE(changedTop, 16) << "the glyph's top rows are on line 14";
 }
 
 TEST_F(Typewriter, TypingWaitsMoreThanTenMilliseconds)

@@ -212,37 +212,38 @@ TEST(ShowDataTypewriter, LinesCharactersAndPause)
 {
     const int lines[4] = {32, 31, 33, 31};
     const int characters[4] = {558, 536, 746, 640};
-    const int typingSteps[4] = {590, 567, 779, 671};
+    const int runSteps[4] = {590, 567, 779, 671};   // a step per character and per line
     for (int t = 0; t < 4; t++) {
         const uint8_t* text = TypewriterTexts[t];
-        int lineCount = 0, charCount = 0, column = 0, lastFilledLine = -1;
+        int lineEnds = 0, charCount = 0, column = 0, lastFilledLine = -1;
         size_t n = 0;
         for (; text[n] != 0xFF && n < 4000; n++) {
             if (text[n] == 0) {
-                lineCount++;
+                lineEnds++;
                 column = 0;
                 continue;
             }
             charCount++;
             column++;
-            lastFilledLine = lineCount;
-            EXPECT_LE(column, 51) << "text " << t << " line " << lineCount;
+            lastFilledLine = lineEnds;
+            EXPECT_LE(column, 51) << "text " << t << " line " << lineEnds;
             EXPECT_TRUE(PageCharacter(text[n]) || text[n] == ';' || text[n] == '"') << "text " << t;
         }
         ASSERT_EQ(text[n], 0xFF) << "text " << t;
-        EXPECT_EQ(lineCount, lines[t]) << "text " << t;
+        // The end mark ends the last line.
+        EXPECT_EQ(lineEnds + 1, lines[t]) << "text " << t;
         EXPECT_EQ(charCount, characters[t]) << "text " << t;
-        EXPECT_EQ(charCount + lineCount, typingSteps[t]) << "text " << t;
+        EXPECT_EQ(charCount + lineEnds + 1, runSteps[t]) << "text " << t;
         EXPECT_LE(lastFilledLine, 18) << "text " << t;
-        // One or two empty lines first, then text.
+        // One empty line first on the first page, one or two on the others, then text.
         EXPECT_EQ(text[0], 0) << "text " << t;
-        EXPECT_TRUE(text[1] != 0 || text[2] != 0) << "text " << t;
-        // Fourteen empty lines, then the end mark, after the last character.
+        EXPECT_TRUE(t == 0 ? text[1] != 0 : text[1] != 0 || text[2] != 0) << "text " << t;
+        // After the last character: its line's end, then fourteen empty lines, the last of them
+        // ended by the end mark.
         ASSERT_GT(n, 15u);
         for (size_t k = n - 14; k < n; k++)
             EXPECT_EQ(text[k], 0) << "text " << t << " byte " << k;
-        EXPECT_EQ(text[n - 15], 0) << "text " << t << ": the last text line's own end";
-        EXPECT_NE(text[n - 16], 0) << "text " << t << ": exactly 14 empty lines";
+        EXPECT_NE(text[n - 15], 0) << "text " << t << ": exactly 14 empty lines";
     }
 }
 

@@ -1,6 +1,7 @@
 // mixing_rounds.h -- for tests: modules loaded, played, moved, stopped and freed while the output thread mixes.
 #pragma once
 
+#include "framework/reset.h"
 #include "platform/clock.h"
 #include "platform/headless_audio.h"
 #include "platform/headless_clock.h"
@@ -18,11 +19,8 @@
 // may be left playing.
 inline void PlayStopFreeWhileMixing(const std::vector<std::string>& files, int voices, int jumpEvery, int jumpOrder)
 {
-    PlatformSelect(PLATFORM_HEADLESS);
-    HeadlessAudioReset();
+    FrameworkReset(PLATFORM_HEADLESS);
     HeadlessSetFreeRunning(true);
-    SetOutputType(2);
-    SelectOutputDevice(0);
     SetBufferMs(5);
     SetLatencyMs(5);
     ASSERT_TRUE(OpenOutput(22050, voices));
@@ -44,6 +42,6 @@ inline void PlayStopFreeWhileMixing(const std::vector<std::string>& files, int v
     }
     FreeModule(previous);
     CloseOutput();
-    HeadlessSetFreeRunning(false);
     EXPECT_EQ(PlayingModules.next, &PlayingModules);
+    FrameworkReset(PLATFORM_SDL);
 }

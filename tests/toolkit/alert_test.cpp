@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -153,6 +155,34 @@ TEST_F(Alerts, KeysAndClicksChooseAButton)
         EXPECT_EQ(MenuCount, 0);
         EXPECT_EQ(ClipDepth, 0);
         EXPECT_EQ(CharSetDepth, 0);
+        while (HeadlessPendingScript() > 0)
+            HeadlessAdvance(FRAME_MS), PumpMessages();
+    }
+}
+
+// The box stays over the dimmed picture, also after a key that redraws the whole screen.
+TEST_F(Alerts, TheBoxStaysOverTheDimmedPicture)
+{
+    const int keyLists[][2] = {{VK_RETURN, 0}, {VK_RIGHT, VK_RETURN}, {VK_TAB, VK_RETURN}};
+    for (const auto& keys : keyLists) {
+        SCOPED_TRACE(keys[0]);
+        const uint16_t grey = GetRgb(200, 180, 160);
+        std::fill(LogScreen, LogScreen + ScreenWidth * ScreenHeight, grey);
+        DimScreen();
+        const uint16_t dimmed = LogScreen[0];
+        ASSERT_NE(dimmed, grey);
+        ASSERT_NE(dimmed, 0);
+        std::fill(LogScreen, LogScreen + ScreenWidth * ScreenHeight, grey);
+        DWORD at = 25;
+        for (int key : keys)
+            if (key) {
+                KeyAt(at, key);
+                at += 4 * FRAME_MS;
+            }
+        Alerte(0, "Question", 1, "A|B|C");
+        // What the screen showed as the box closed: corners far from the box.
+        for (auto [x, y] : {std::pair{5, 5}, std::pair{634, 474}})
+            EXPECT_EQ(HeadlessPresentedPixel(x, y), dimmed) << x << ", " << y;
         while (HeadlessPendingScript() > 0)
             HeadlessAdvance(FRAME_MS), PumpMessages();
     }

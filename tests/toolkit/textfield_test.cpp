@@ -5,6 +5,7 @@
 #include "headless_fixture.h"
 
 #include "input/keyboard_mouse.h"
+#include "platform/window.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,25 @@ TEST_F(Field, OpensOnTheValueSelectedWhole)
     value = 2.5;
     TextFieldInit(&f, &value);
     EXPECT_STREQ(f.Text, "2.5");
+}
+
+// Ctrl+C then Ctrl+V from the keyboard, as the window backend turns them into characters: the
+// freshly opened 123 is copied and pasted after itself.
+TEST_F(Field, ControlKeysFromTheKeyboardCopyAndPaste)
+{
+    double value = 123;
+    TextField f;
+    TextFieldInit(&f, &value);
+    KeyModifiers = 2;
+    for (int key : {'C', 'V'}) {
+        const int c = ControlCharacterOf(key, true, false);
+        ASSERT_NE(c, 0) << key;
+        OnChar(c, 0);
+    }
+    KeyModifiers = 0;
+    while (CharQueueNotEmpty())
+        ASSERT_EQ(TextFieldHandleChar(&f, PopChar()), 0);
+    EXPECT_STREQ(f.Text, "123123");
 }
 
 TEST_F(Field, EditingTable)

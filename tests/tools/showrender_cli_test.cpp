@@ -112,9 +112,14 @@ TEST(ShowrenderFiles, ForceReplacesAnExistingWav)
     std::ofstream(folder / "music.wav") << "old";
     const ToolRun run = Showrender(folder, {"--wav", "music.wav", "--force", "--until", "50"});
     EXPECT_EQ(run.code, 0) << run.err;
-    // Silent (no module), as long as the picture: 50 steps of 20 ms and the half-step pass after
-    // the last, 1010 ms of 16-bit stereo at 22050 Hz.
-    EXPECT_EQ(fs::file_size(folder / "music.wav"), 44u + 1010u * 22050 / 1000 * 4);
+    // The old file is gone: a sound track at least as long as the picture (50 steps of 20 ms and
+    // the half-step pass after the last, 1010 ms of 16-bit stereo at 22050 Hz), with the show's own
+    // module found beside the program.
+    EXPECT_GE(fs::file_size(folder / "music.wav"), 44u + 1010u * 22050 / 1000 * 4);
+    std::ifstream wav(folder / "music.wav", std::ios::binary);
+    char riff[4] = {};
+    wav.read(riff, 4);
+    EXPECT_EQ(std::string(riff, 4), "RIFF");
     EXPECT_EQ(Listing(folder), std::vector<std::string>{"music.wav"});
     fs::remove_all(folder);
 }

@@ -263,7 +263,8 @@ std::vector<uint8_t> ReadTypewriterText(const std::string& path, int index)
     }
     if (lines.size() > 19)
         Fail(path + ": more than 19 text lines");
-    bytes.insert(bytes.end(), TypewriterEndEmptyLines, 0);
+    // The last empty line of the pause is ended by the end mark itself.
+    bytes.insert(bytes.end(), TypewriterEndEmptyLines - 1, 0);
     bytes.push_back(0xFF);
     int lineCount = static_cast<int>(lines.size()) + TypewriterEndEmptyLines;
     if (lineCount != TypewriterTextLines[index] || characters != TypewriterTextChars[index])

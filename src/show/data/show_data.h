@@ -66,9 +66,9 @@ constexpr int RockTextChars = 227;               // 13 spaces, the message, 16 s
 constexpr int RockTextLeadingSpaces = 13;
 constexpr int RockTextTrailingSpaces = 16;
 constexpr int TypewriterTextCount = 4;
-constexpr int TypewriterTextLines[TypewriterTextCount] = {32, 31, 33, 31};    // line ends per text
+constexpr int TypewriterTextLines[TypewriterTextCount] = {32, 31, 33, 31};    // lines per text, the last ended by the end mark
 constexpr int TypewriterTextChars[TypewriterTextCount] = {558, 536, 746, 640}; // characters typed
-constexpr int TypewriterEndEmptyLines = 14;      // empty lines before each end mark
+constexpr int TypewriterEndEmptyLines = 14;      // empty lines that end each text: a pause of 14 steps
 
 // Margins of pixel index 0 before and after the distorter sources, in words of bitplane data
 // (four words are 16 pixels, converted or not). The line distorter reads its source as one
@@ -187,5 +187,6 @@ extern char RockText[RockTextChars + 1];
 // ( 30, ) 31, space 32, anything else 0.
 extern const int8_t RockMap[256];
 
-// Four typewriter pages: bytes 0 end a line, 0xFF ends the text, others are character codes.
+// Four typewriter pages: bytes 0 end a line, 0xFF ends the text and its last line, others are
+// character codes.
 extern const uint8_t* const TypewriterTexts[TypewriterTextCount];

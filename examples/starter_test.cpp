@@ -1,0 +1,100 @@
+// starter_test.cpp -- the starter program run headlessly: no window and no sound card, a virtual
+// clock, and checks of what it showed and played. The same callbacks (starter.cpp) as the real
+// program; only the entry differs. Exit code 0 when every check holds, 1 otherwise.
+#include "starter.h"
+
+#include <brix/framework.h>
+#include <brix/headless_audio.h>
+#include <brix/headless_clock.h>
+#include <brix/headless_window.h>
+#include <brix/platform.h>
+#include <brix/surface.h>
+#include <brix/windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+constexpr DWORD FRAME_MS = 20;        // virtual milliseconds between two frames
+constexpr DWORD RUN_MS = 3000;        // how long the demo runs before Escape
+constexpr int MIN_PEAK = 1000;        // a sample at least this loud means the music is heard
+
+static int Failures;
+
+static void Check(bool ok, const char* what)
+{
+    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what);
+    if (!ok)
+        ++Failures;
+}
+
+// Runs frames until the virtual clock reaches ms.
+static void RunUntil(DWORD ms)
+{
+    while (HeadlessNow() < ms) {
+        HeadlessAdvance(FRAME_MS);
+        MainLoopPass();
+    }
+}
+
+// The picture as presented, for comparing two moments.
+static std::vector<WORD> Screen()
+{
+    std::vector<WORD> pixels;
+    for (int y = 0; y < ScreenHeight; ++y)
+        for (int x = 0; x < ScreenWidth; ++x)
+            pixels.push_back(HeadlessPresentedPixel(x, y));
+    return pixels;
+}
+
+int main()
+{
+    PlatformSelect(PLATFORM_HEADLESS);
+    HeadlessRecordAudio(true);
+    static char noArguments[] = "";
+    FrameworkStartUp(GetModuleHandleA(nullptr), noArguments, SW_SHOWNORMAL);
+
+    RunUntil(1000);
+    const std::vector<WORD> early = Screen();
+    RunUntil(2000);
+    const std::vector<WORD> later = Screen();
+    Check(early != later, "the picture moves");
+
+    // The picture's middle line is drawn where the program says its picture is.
+    int left, top;
+    PicturePosition(StarterStep, &left, &top);
+    int background = 0;
+    for (int x = left; x < left + PICTURE_WIDTH; ++x)
+        if (HeadlessPresentedPixel(x, top + PICTURE_HEIGHT / 2) == HeadlessPresentedPixel(0, top + PICTURE_HEIGHT / 2))
+            ++background;
+    Check(background < PICTURE_WIDTH / 4, "the moving picture is on screen");
+
+    int inked = 0;
+    for (int y = SCROLLER_TOP; y <= SCROLLER_BOTTOM; ++y)
+        for (int x = 0; x < ScreenWidth; ++x)
+            inked += HeadlessPresentedPixel(x, y) == ScrollerInk(y);
+    Check(inked > 1000, "the scroller's letters are on screen");
+
+    RunUntil(RUN_MS);
+    // 16-bit stereo: 4 bytes a frame at 44100 Hz; allow for the output's start-up delay.
+    const std::vector<uint8_t> sound = HeadlessTakePlayedAudio();
+    Check(sound.size() >= 44100u * 4 * (RUN_MS - 500) / 1000, "the sound output ran for the whole time");
+    int peak = 0;
+    for (size_t i = 0; i + 1 < sound.size(); i += 2) {
+        int sample = static_cast<int16_t>(sound[i] | sound[i + 1] << 8);
+        peak = sample < 0 ? (-sample > peak ? -sample : peak) : (sample > peak ? sample : peak);
+    }
+    Check(peak >= MIN_PEAK, "the music is heard");
+
+    if (Failures)
+        return 1;
+    // Escape ends the program the orderly way: AppFrame returns 0 and the framework exits with 0.
+    HeadlessKeyAt(HeadlessNow() + 1, VK_ESCAPE, true);
+    for (int pass = 0; pass < 100; ++pass) {
+        HeadlessAdvance(FRAME_MS);
+        MainLoopPass();
+    }
+    std::printf("FAILED: Escape did not end the program\n");
+    return 1;
+}

@@ -1,0 +1,15 @@
+/// \file headless_audio.h
+/// What the headless sound devices played, for a program's own tests.
+///
+/// Headless devices consume their buffers at the virtual clock's pace (brix/headless_clock.h): at
+/// every virtual millisecond each playing device takes the frames due by then.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+/// While on, every byte a headless device plays is appended to the recording (16-bit stereo as
+/// the device was opened). Off by default.
+void HeadlessRecordAudio(bool on);
+/// The bytes played since the last take, in play order; the recording is emptied.
+std::vector<uint8_t> HeadlessTakePlayedAudio();

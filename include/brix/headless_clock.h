@@ -1,0 +1,39 @@
+/// \file headless_clock.h
+/// The headless backend's virtual clock and the lockstep it keeps with threads.
+///
+/// Time moves only when the driving thread (the main thread, or a test) says so. Threads started
+/// with CreateThread are participants: while the clock is still, each of them runs until it
+/// sleeps or waits, and the clock then moves one millisecond at a time, waking whoever is due
+/// and waiting until all participants wait again. Device listeners run at every millisecond,
+/// before the sleepers are woken, so a sound device consumes its buffer at the clock's pace.
+/// The same driving script therefore gives the same interleaving on any machine.
+#pragma once
+
+#include "brix/win_types.h"
+
+/// The virtual time in milliseconds.
+DWORD HeadlessNow();
+/// Sets the virtual time without running listeners (for a test's starting point).
+void HeadlessSetTime(DWORD ms);
+/// Moves the virtual time forward by ms, one millisecond at a time, in lockstep with the participants.
+void HeadlessAdvance(DWORD ms);
+/// Returns once every participant thread waits (sleeps, waits for an object, or has ended).
+void HeadlessSettle();
+
+/// Called at every virtual millisecond with the new time, on the driving thread, with no platform
+/// lock held. A listener may call SetEvent; it must not hold a lock of its own while doing so
+/// that the woken thread needs.
+using HeadlessClockListener = void (*)(void* context, DWORD now);
+/// Returns an id for HeadlessRemoveClockListener.
+///@{
+int HeadlessAddClockListener(HeadlessClockListener listener, void* context);
+void HeadlessRemoveClockListener(int id);
+///@}
+
+/// Free-running mode: the virtual clock follows real time, sleeps and waits are real, threads run
+/// freely and a clock thread calls the listeners every millisecond. Used where real concurrency
+/// is the point (thread-sanitizer tests). Off by default.
+///@{
+void HeadlessSetFreeRunning(bool on);
+bool HeadlessFreeRunning();
+///@}

@@ -1,0 +1,36 @@
+/// \file platform.h
+/// Chooses the backend behind the platform layer: the SDL2 desktop, the headless peer or
+/// the web page (web builds only).
+#pragma once
+
+#include "brix/win_types.h"
+
+/// The backends PlatformSelect chooses between.
+enum PlatformBackend {
+    /// real window, display, input and sound through SDL2
+    ///@{
+    PLATFORM_SDL = 0,
+    ///@}
+    /// in-memory peers and a virtual clock, for tests and offline rendering
+    ///@{
+    PLATFORM_HEADLESS = 1,
+    ///@}
+    /// a page's canvas, events and Web Audio (built with emscripten only)
+    ///@{
+    PLATFORM_WEB = 2,
+    ///@}
+};
+
+/// Selects the backend, once, in the program's main before any other platform call (a test may
+/// select again between tests), and puts the platform layer back to program start: the window
+/// layer, the display objects, the joysticks, the recorded message boxes and the headless sound
+/// devices; the headless backend's virtual clock starts again at 0.
+void PlatformSelect(PlatformBackend backend);
+
+/// The program instance (WinMain's first argument).
+HINSTANCE GetModuleHandleA(const char* name);
+/// The command line after the program name, joined from main's arguments with the quoting rules
+/// that SetArgv undoes (WinMain's third argument). Set once by PlatformSetArguments.
+char* GetCommandLineA();
+/// Gives the platform main's arguments, before WinMain.
+void PlatformSetArguments(int argc, char** argv);
