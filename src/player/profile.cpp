@@ -3,6 +3,8 @@
 
 #include "player/module.h"
 
+#include "audio/sound_driver.h"
+
 #include <cmath>
 
 namespace {
@@ -46,7 +48,8 @@ constexpr PlaybackRules TrackerXm = {.delayRepeatsRow = true,
                                      .ft2EnvelopeOrder = true,
                                      .ft2AmigaPeriods = true,
                                      .roundedVoiceVolumes = true,
-                                     .fullScaleXmVolumes = true};
+                                     .fullScaleXmVolumes = true,
+                                     .modplugLevels = true};
 // The mix volume (0..128) at which Impulse Tracker plays a song at the level the other formats
 // play at: its default for a new song, 48, is half as loud again.
 constexpr int IT_UNITY_MIX_VOLUME = 32;
@@ -84,23 +87,19 @@ const PlaybackRules& Rules(const Module* module)
 
 namespace {
 
-// ModPlug Tracker's created-with and compatible-with versions in an IT header.
-constexpr uint16_t MODPLUG_IT_VERSION = 0x217;
-constexpr uint16_t MODPLUG_IT_COMPATIBLE = 0x200;
-// ModPlug Tracker's mix volume at unity, and its output level in 128ths by pairs of channels
-// used (0-1, 2-3, ...; 32 and more as 30-31), measured against its four-channel level.
+// ModPlug Tracker's level for up to five channels, as a gain (the mixers' pre-amplification for
+// 64 channels), its IT mix volume at unity, and its level in 128ths of that by pairs of
+// channels (0-1, 2-3, ...; 32 and more as 30-31). Measured on single notes, as it plays them.
+constexpr double MODPLUG_GAIN = 0.25;
 constexpr int MODPLUG_UNITY_MIX_VOLUME = 48;
 constexpr uint8_t MODPLUG_LEVELS[16] = {128, 128, 128, 109, 96, 90, 85, 80, 76, 74, 73, 71, 69, 68, 66, 65};
 
-bool WrittenByModplug(const Module* module)
-{
-    return module->format == FORMAT_IT && module->createdWith == MODPLUG_IT_VERSION &&
-           module->compatibleVersion == MODPLUG_IT_COMPATIBLE;
-}
-
-// Channels up to the last one with anything in any pattern.
+// IT: channels up to the last one with anything in any pattern (the file has 64); XM: the
+// header's count.
 int ChannelsUsed(const Module* module)
 {
+    if (module->format != FORMAT_IT)
+        return module->channelCount;
     int used = 0;
     for (int p = 0; p < module->patternCount; ++p) {
         const Pattern& pattern = module->patterns[p];
@@ -115,19 +114,22 @@ int ChannelsUsed(const Module* module)
     return used;
 }
 
+double Db(double gain) { return 20.0 * std::log10(gain); }
+
 }  // namespace
 
 double ModuleLevelDb(const Module* module)
 {
     const PlaybackRules& rules = Rules(module);
-    if (!rules.mixVolumeUnity)
-        return 0;
     // A silent mix volume of 0 is taken as 1 of 128 rather than minus infinity.
     const double mixVolume = module->mixVolume < 1 ? 1 : module->mixVolume;
-    if (rules.modplugLevels && WrittenByModplug(module)) {
+    if (rules.modplugLevels && module->writtenByModplug) {
         const int pairs = ChannelsUsed(module) / 2;
-        const double level = MODPLUG_LEVELS[pairs < 16 ? pairs : 15] / 128.0;
-        return 20.0 * std::log10(mixVolume / MODPLUG_UNITY_MIX_VOLUME * level);
+        double gain = MODPLUG_GAIN * MODPLUG_LEVELS[pairs < 16 ? pairs : 15] / 128.0;
+        if (module->format == FORMAT_IT)
+            gain *= mixVolume / MODPLUG_UNITY_MIX_VOLUME;
+        // In place of the pre-amplification the mixers give the module's channel count.
+        return Db(gain) - Db(MixGainFor(module->channelCount, 0) / 65536.0);
     }
-    return 20.0 * std::log10(mixVolume / rules.mixVolumeUnity);
+    return rules.mixVolumeUnity ? Db(mixVolume / rules.mixVolumeUnity) : 0;
 }

@@ -40,8 +40,8 @@ struct PlaybackRules {
     bool fullScaleXmVolumes = false;     // XM: full volume reaches the voice's 255, as MOD and IT do, not 127
     int mixVolumeUnity = 0;         // IT: the header's mix volume scales the output, unity at this value
                                     // (0: the mix volume is ignored)
-    bool modplugLevels = false;     // IT: a file ModPlug Tracker wrote plays at its levels: mix volume
-                                    // unity at 48, quieter the more channels the song uses
+    bool modplugLevels = false;     // XM, IT: a file ModPlug Tracker wrote plays at its levels: IT mix
+                                    // volume unity at 48, quieter the more channels the song has
 };
 
 // The rules of each profile for a module format (FORMAT_*); an S3M file's tracker word
@@ -49,6 +49,6 @@ struct PlaybackRules {
 const PlaybackRules* ProfileRules(uint8_t profile, uint8_t format, uint16_t createdWith = 0);
 // A module's rules (the original ones for a module that chose none).
 const PlaybackRules& Rules(const Module* module);
-// The module's own output level, dB, on top of the mixer's pre-amplification: what its tracker's
-// mix volume makes of it (0 where the rules ignore it).
+// The module's own output level, dB, on top of the mixers' pre-amplification for its channel
+// count: what its tracker's levels make of it (0 where the rules leave it alone).
 double ModuleLevelDb(const Module* module);

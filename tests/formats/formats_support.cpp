@@ -222,9 +222,9 @@ std::vector<uint8_t> XmBuilder::Bytes() const
 {
     ByteWriter w;
     w.Text("Extended Module: ", 17);
-    w.Text("xm test", 20);
+    w.Text(title.c_str(), 20);
     w.U8(byte37);
-    w.Text("tracker", 20);
+    w.Text(tracker.c_str(), 20);
     w.U16(0x104);
     w.U32(276);
     w.U16(songLength);

@@ -104,6 +104,7 @@ struct XmPatternDef {
 struct XmBuilder {
     int songLength = 1, restart = 0, channels = 2, flags = 1, speed = 6, tempo = 125;
     int byte37 = 26;
+    std::string title = "xm test", tracker = "tracker";   // zero-padded to 20 bytes
     std::vector<uint8_t> orders{0};
     std::vector<XmPatternDef> patterns;
     std::vector<XmInstrumentDef> instruments;

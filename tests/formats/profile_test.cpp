@@ -1,6 +1,7 @@
 // profile_test.cpp -- the tracker profile's rules, each against the original profile on a small module.
 #include "formats_support.h"
 
+#include "audio/sound_driver.h"
 #include "player/player.h"
 #include "player/profile.h"
 
@@ -160,6 +161,25 @@ std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int fl
     return it.Bytes();
 }
 
+// An XM of `channels` channels under FastTracker 2's tracker name, its title padded with zeros
+// as ModPlug Tracker writes it or with spaces as FastTracker 2 does.
+std::vector<uint8_t> XmUnderFt2Name(int channels, const char* title)
+{
+    XmBuilder xm;
+    xm.channels = channels;
+    xm.title = title;
+    xm.tracker = "FastTracker v2.00   ";
+    xm.patterns.push_back(XmBuilder::Pattern(8, channels, {{0, 0, 49, 1, 0, 0, 0}}));   // C-4
+    XmInstrumentDef ins;
+    XmSampleDef s;
+    s.length = s.loopLength = 100;
+    s.type = 1;
+    s.data.assign(100, 1);
+    ins.samples = {s};
+    xm.instruments = {ins};
+    return xm.Bytes();
+}
+
 // A song as ModPlug Tracker writes it, with a note on each of its first `channels` channels.
 std::vector<uint8_t> ItByModplug(int channels, int mixVolume)
 {
@@ -203,6 +223,12 @@ int Pan(Module* m) { return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 
 int Sounding(Module* m) { return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(ChannelVoice(m, 0)); }
 int Order(Module* m) { return m->orderPos; }
 int LevelCentibels(Module* m) { return static_cast<int>(std::lround(ModuleLevelDb(m) * 100)); }
+// The whole output gain: the module's level and the mixers' pre-amplification for its channels.
+int GainCentibels(Module* m)
+{
+    const double preAmp = 20 * std::log10(MixGainFor(m->channelCount, 0) / 65536.0);
+    return static_cast<int>(std::lround((ModuleLevelDb(m) + preAmp) * 100));
+}
 
 int Position(Module* m) { return m->orderPos * 100 + m->row; }   // order x 100 + row
 
@@ -290,6 +316,11 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         {"S3M song ends at the first 255", S3mWithEndMarker, 64 * 6 + 1, Order, 1, 0},
         // XM volume 1 of 64 (column 0x11): 127.5 / 64 = 1.99 cut to 1, or 255 / 64 = 3.98 rounded to 4.
         {"XM low volumes rounded", [] { return XmWith({{0, 0, XM_C4, 1, 0x11, 0, 0}}); }, 1, Volume, 1, 4},
+        // The whole gain in hundredths of a dB: the mixers' 0.5 x 2^-0.25 for 8 channels, or
+        // ModPlug Tracker's 1/4 x 96/128.
+        {"XM by ModPlug at its level", [] { return XmUnderFt2Name(8, "xm test"); }, 1, GainCentibels, -753, -1454},
+        {"XM by FastTracker 2 at the mixers' level", [] { return XmUnderFt2Name(8, "xm test             "); }, 1,
+         GainCentibels, -753, -753},
         {"XM full volume at the voice's full scale", [] { return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}); }, 1, Volume,
          127, 255},
         // Tick 7: held at the sustain point, 32 (original); looping while the key is down, back to
