@@ -123,7 +123,7 @@ struct Module {
     uint8_t channelPan[64];        // default pan per channel: 0 left, 128 centre, 255 right
     uint8_t channelVolume[64];     // default volume per channel (IT 0..64; others 0)
     uint8_t initialGlobalVolume;   // S3M, XM 0..64; IT 0..128; MOD 0
-    uint8_t mixVolume;             // IT header's mix volume, 0..128; 0 otherwise
+    uint8_t mixVolume;             // IT header's mix volume (0..128), S3M's master volume (0..127); 0 otherwise
     int volumeScale;               // multiplier on every voice volume, 256 = unity (x 4 >> 6)
     RelaxedAtomic<int> globalVolume; // running global volume
     uint8_t globalVolumeSlideMemory;  // XM: last non-zero global volume slide parameter

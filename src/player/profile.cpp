@@ -6,6 +6,7 @@
 #include "audio/sound_driver.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -26,13 +27,16 @@ constexpr PlaybackRules TrackerMod = {.periodClock = PAL_PERIOD_CLOCK,
                                       .delayRepeatsRow = true};
 // Scream Tracker keeps its periods 16 times finer than the quarter-Amiga units.
 constexpr int S3M_PERIOD_UNIT = 16;
+// Scream Tracker's master volume for a new song, 0..127: the level the other formats play at.
+constexpr int S3M_DEFAULT_MASTER_VOLUME = 48;
 constexpr PlaybackRules TrackerS3m = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UNIT,
                                       .periodUnit = S3M_PERIOD_UNIT,
                                       .pansPersist = true,
                                       .delayRepeatsRow = true,
                                       .songEndsAtEndMarker = true,
                                       .st3RetrigModes = true,
-                                      .sharedEffectMemory = true};
+                                      .sharedEffectMemory = true,
+                                      .mixVolumeUnity = S3M_DEFAULT_MASTER_VOLUME};
 // An S3M that Impulse Tracker saved plays as Impulse Tracker plays it: exact semitones.
 constexpr PlaybackRules TrackerS3mByIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UNIT,
                                           .periodUnit = S3M_PERIOD_UNIT,
@@ -41,7 +45,8 @@ constexpr PlaybackRules TrackerS3mByIt = {.periodClock = PERIOD_CLOCK * S3M_PERI
                                           .songEndsAtEndMarker = true,
                                           .st3RetrigModes = true,
                                           .sharedEffectMemory = true,
-                                          .equalTemperedNotes = true};
+                                          .equalTemperedNotes = true,
+                                          .mixVolumeUnity = S3M_DEFAULT_MASTER_VOLUME};
 // The tracker word's top nibble: 1 Scream Tracker, 3 Impulse Tracker.
 constexpr int IMPULSE_TRACKER_ID = 3;
 constexpr PlaybackRules TrackerXm = {.delayRepeatsRow = true,
@@ -114,15 +119,25 @@ int ChannelsUsed(const Module* module)
     return used;
 }
 
-double Db(double gain) { return 20.0 * std::log10(gain); }
+double Db(double gain) { return gain > 0 ? 20.0 * std::log10(gain) : -std::numeric_limits<double>::infinity(); }
+
+// The header's volume as the tracker takes it: Scream Tracker plays a master volume of 0 at its
+// default and lifts one below 16 to 16; Impulse Tracker plays a mix volume of 0 silent and one
+// above 128 at 128.
+double MixVolume(const Module* module)
+{
+    const int v = module->mixVolume;
+    if (module->format == FORMAT_S3M)
+        return v == 0 ? S3M_DEFAULT_MASTER_VOLUME : v < 16 ? 16 : v;
+    return v > 128 ? 128 : v;
+}
 
 }  // namespace
 
 double ModuleLevelDb(const Module* module)
 {
     const PlaybackRules& rules = Rules(module);
-    // A silent mix volume of 0 is taken as 1 of 128 rather than minus infinity.
-    const double mixVolume = module->mixVolume < 1 ? 1 : module->mixVolume;
+    const double mixVolume = MixVolume(module);
     if (rules.modplugLevels && module->writtenByModplug) {
         const int pairs = ChannelsUsed(module) / 2;
         double gain = MODPLUG_GAIN * MODPLUG_LEVELS[pairs < 16 ? pairs : 15] / 128.0;

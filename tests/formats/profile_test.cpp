@@ -54,10 +54,12 @@ std::vector<uint8_t> ModWith(const std::vector<ModCell>& cells, int finetune = 0
 // ---- S3M and IT with one sample ----
 
 std::vector<uint8_t> S3mWith(const std::vector<std::array<int, 5>>& cells,   // row, channel, note, effect, param
-                             int sampleVolume = 64, uint32_t c4Rate = 8363, int version = 0x1320)
+                             int sampleVolume = 64, uint32_t c4Rate = 8363, int version = 0x1320,
+                             int masterVolume = 0xB0)
 {
     S3mBuilder s3m;
     s3m.version = version;
+    s3m.masterVolume = masterVolume;
     S3mSampleDef sample;
     sample.volume = sampleVolume;
     sample.c2spd = c4Rate;
@@ -222,7 +224,12 @@ int Volume(Module* m) { return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(
 int Pan(Module* m) { return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).pan) : -1; }
 int Sounding(Module* m) { return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(ChannelVoice(m, 0)); }
 int Order(Module* m) { return m->orderPos; }
-int LevelCentibels(Module* m) { return static_cast<int>(std::lround(ModuleLevelDb(m) * 100)); }
+constexpr int SILENT = -1000000;
+int LevelCentibels(Module* m)
+{
+    const double db = ModuleLevelDb(m);
+    return std::isinf(db) ? SILENT : static_cast<int>(std::lround(db * 100));
+}
 // The whole output gain: the module's level and the mixers' pre-amplification for its channels.
 int GainCentibels(Module* m)
 {
@@ -314,6 +321,14 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
          14317056 / 1712, 14317056 / (1712 + 5 * 16)},
         // After pattern 0's 64 rows of speed 6: order 1 (pattern 1), or back to order 0 at the end.
         {"S3M song ends at the first 255", S3mWithEndMarker, 64 * 6 + 1, Order, 1, 0},
+        // The output level in hundredths of a dB, stereo master volumes against the default 48:
+        // 96 twice as loud; 8 lifted to 16, a third; 0 at the default.
+        {"S3M master volume scales the output",
+         [] { return S3mWith({{0, 0, S3M_C4, NONE, 0}}, 64, 8363, 0x1320, 0x80 | 96); }, 1, LevelCentibels, 0, 602},
+        {"S3M master volume below 16 as 16",
+         [] { return S3mWith({{0, 0, S3M_C4, NONE, 0}}, 64, 8363, 0x1320, 0x80 | 8); }, 1, LevelCentibels, 0, -954},
+        {"S3M master volume 0 as the default",
+         [] { return S3mWith({{0, 0, S3M_C4, NONE, 0}}, 64, 8363, 0x1320, 0x80); }, 1, LevelCentibels, 0, 0},
         // XM volume 1 of 64 (column 0x11): 127.5 / 64 = 1.99 cut to 1, or 255 / 64 = 3.98 rounded to 4.
         {"XM low volumes rounded", [] { return XmWith({{0, 0, XM_C4, 1, 0x11, 0, 0}}); }, 1, Volume, 1, 4},
         // The whole gain in hundredths of a dB: the mixers' 0.5 x 2^-0.25 for 8 channels, or
@@ -343,9 +358,12 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         {"IT mix volume scales the output",
          [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, {0, 255}, 64); }, 1,
          LevelCentibels, 0, 602},
-        {"IT mix volume 0 plays at 1 of 128",
+        {"IT mix volume 0 plays silent",
          [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, {0, 255}, 0); }, 1,
-         LevelCentibels, 0, -3010},
+         LevelCentibels, 0, SILENT},
+        {"IT mix volume above 128 as 128",
+         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, {0, 255}, 200); }, 1,
+         LevelCentibels, 0, 1204},
         {"IT by ModPlug: mix volume unity at 48", [] { return ItByModplug(4, 96); }, 1, LevelCentibels, 0, 602},
         {"IT by ModPlug: quieter with 8 channels", [] { return ItByModplug(8, 48); }, 1, LevelCentibels, 0, -250},
         {"IT by ModPlug: 33 channels as 32", [] { return ItByModplug(33, 48); }, 1, LevelCentibels, 0, -589},
