@@ -1,9 +1,9 @@
 // mixer_walk.h -- the walk every mixer variant shares: a voice's play position through segments
 // that end on a loop boundary, the forward and ping-pong loops and the end of a sample.
 //
-// A variant supplies the per-frame loops (Kernel::Segment) and how it prepares a voice's volumes
-// (Kernel::PrepareGains, or Kernel::PrepareVoice for one that also needs the voice and sample);
-// positions, steps and boundaries are computed here once for all of them, so the
+// A variant supplies the per-frame loops (Kernel::Pick<Kind, Surround>) and how it prepares a
+// voice's volumes (Kernel::PrepareGains, or Kernel::PrepareVoice for one that also needs the voice
+// and sample); positions, steps and boundaries are computed here once for all of them, so the
 // variants end every voice in the same state.
 #pragma once
 
@@ -27,6 +27,27 @@ inline void EndVoice(Voice* v)
     v->priority = 0;
     v->position = 0;
     v->fraction = 0;
+}
+
+// The variant's loop for a sample layout, direction and surround, one of its compile-time
+// specialisations, so that the per-frame loop tests none of them.
+template <class Kernel>
+typename Kernel::SegmentFn SegmentLoop(int kind, bool backward, bool surround)
+{
+    switch (kind) {
+    case KIND_MONO8:
+        return surround ? Kernel::template Pick<KIND_MONO8, true>(backward)
+                        : Kernel::template Pick<KIND_MONO8, false>(backward);
+    case KIND_STEREO8:
+        return surround ? Kernel::template Pick<KIND_STEREO8, true>(backward)
+                        : Kernel::template Pick<KIND_STEREO8, false>(backward);
+    case KIND_MONO16:
+        return surround ? Kernel::template Pick<KIND_MONO16, true>(backward)
+                        : Kernel::template Pick<KIND_MONO16, false>(backward);
+    default:
+        return surround ? Kernel::template Pick<KIND_STEREO16, true>(backward)
+                        : Kernel::template Pick<KIND_STEREO16, false>(backward);
+    }
 }
 
 // Mixes frames output frames of voice v at dst and advances it. The voice has a sample and is
@@ -113,7 +134,7 @@ void WalkVoice(Voice* v, SampleRecord* s, uint8_t* dst, uint32_t frames)
             if (silent)
                 pos = backward ? pos - n * step : pos + n * step;
             else
-                Kernel::Segment(kind, backward, surround)(dst, data, pos, step, n, gains);
+                SegmentLoop<Kernel>(kind, backward, surround)(dst, data, pos, step, n, gains);
             dst += n * Kernel::ACCUM_FRAME_BYTES;
             frames -= n;
         }
