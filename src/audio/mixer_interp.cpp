@@ -612,13 +612,7 @@ void InterpClearMix(uint8_t* dst, uint32_t bytes)
 {
     VoicesMixed = 0;
     PassEpoch = MixEpoch.load();
-    if (!EchoActive) {
-        std::memset(dst, 0, bytes);
-        return;
-    }
-    auto* acc = reinterpret_cast<int32_t*>(dst);
-    for (uint32_t i = 0; i < bytes / 4; ++i)
-        acc[i] >>= 1;
+    ClearWideAccumulators(dst, bytes);
 }
 
 void InterpConvertMix(const uint8_t* src, uint8_t* dst, uint32_t bytes)

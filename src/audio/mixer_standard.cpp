@@ -91,14 +91,7 @@ struct StandardKernel {
 void StandardClearMix(uint8_t* dst, uint32_t bytes)
 {
     VoicesMixed = 0;
-    auto* acc = reinterpret_cast<int32_t*>(dst);
-    const uint32_t count = bytes / 4;
-    if (!EchoActive) {
-        std::memset(dst, 0, bytes);
-        return;
-    }
-    for (uint32_t i = 0; i < count; ++i)
-        acc[i] >>= 1;
+    ClearWideAccumulators(dst, bytes);
 }
 
 void StandardMixVoices(uint8_t* dst, VoiceRing* list, uint32_t bytes)
