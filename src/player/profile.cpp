@@ -41,7 +41,7 @@ constexpr PlaybackRules TrackerS3mByIt = {.periodClock = PERIOD_CLOCK * S3M_PERI
 // The tracker word's top nibble: 1 Scream Tracker, 3 Impulse Tracker.
 constexpr int IMPULSE_TRACKER_ID = 3;
 constexpr PlaybackRules TrackerXm = {
-    .delayRepeatsRow = true, .ft2EnvelopeOrder = true, .ft2AmigaPeriods = true, .roundedVoiceVolumes = true};
+    .delayRepeatsRow = true, .ft2EnvelopeOrder = true, .ft2Finetune = true, .roundedVoiceVolumes = true};
 // Impulse Tracker's Amiga slides keep the same precision (its linear slides have units of their own).
 constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UNIT,
                                      .periodUnit = S3M_PERIOD_UNIT,
