@@ -8,7 +8,6 @@
 // variants end every voice in the same state.
 #pragma once
 
-#include "audio/mixer.h"
 #include "audio/sample_record.h"
 #include "audio/sound_driver.h"
 
