@@ -1,6 +1,8 @@
 // format_fuzz.cpp -- libFuzzer target, built once per format: that format's loader, then a few
 // hundred ticks of its tick engine, on arbitrary bytes. FUZZ_LOADER names the loader (ReadMod,
 // ReadS3m, ReadXm or ReadIt).
+#include "sample_leaks.h"
+
 #include "player/it_loader.h"
 #include "player/mod_loader.h"
 #include "player/module_file.h"
@@ -11,16 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-// Samples still registered: a load and FreeModule together must leave this unchanged, or the
-// registry keeps records nobody frees.
-static int RegisteredSamples()
-{
-    int count = 0;
-    for (int i = 0; i < SampleRegistry.capacity; ++i)
-        count += SampleRegistry.slots[i] != nullptr;
-    return count;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

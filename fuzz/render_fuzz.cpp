@@ -3,6 +3,8 @@
 // The software driver's DirectSound output runs on the headless backend, in lockstep with the
 // virtual clock, so each input plays a quarter of a second through the mixing thread: sample
 // positions, loops and offsets the engines produce from arbitrary bytes reach the mixer.
+#include "sample_leaks.h"
+
 #include "platform/headless_audio.h"
 #include "platform/headless_clock.h"
 #include "platform/platform.h"
@@ -25,16 +27,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The mixing thread ends before the process's own teardown begins.
     std::atexit(CloseOutput);
     return 0;
-}
-
-// Samples still registered: a load and FreeModule together must leave this unchanged, or the
-// registry keeps records nobody frees.
-static int RegisteredSamples()
-{
-    int count = 0;
-    for (int i = 0; i < SampleRegistry.capacity; ++i)
-        count += SampleRegistry.slots[i] != nullptr;
-    return count;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

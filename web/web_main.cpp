@@ -72,16 +72,6 @@ int RunUntil(int until)
     return 0;
 }
 
-int VoicesFor(const Module* module)
-{
-    int voices = module->channelCount;
-    if (module->format == FORMAT_XM)
-        voices *= 2;
-    else if (module->format == FORMAT_IT)
-        voices *= 4;
-    return voices < 1 ? 1 : (voices > 256 ? 256 : voices);
-}
-
 void Unload(Module** module)
 {
     if (!*module)

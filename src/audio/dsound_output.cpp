@@ -8,7 +8,7 @@
 #include "platform/headless_clock.h"
 #include "platform/initial_values.h"
 #include "platform/message_box.h"
-#include "player/player.h"
+#include "player/player_state.h"
 
 #include <cstring>
 

@@ -52,6 +52,3 @@ extern int32_t (*VolumeTableLow)[256];
 // Releases earlier tables and builds both; false (nothing held) when memory runs out.
 bool BuildVolumeTables();
 void FreeVolumeTables();
-
-// When set, ClearMix halves the accumulators instead of clearing them (echo).
-extern RelaxedAtomic<uint8_t> EchoActive;

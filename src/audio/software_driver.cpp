@@ -4,7 +4,7 @@
 
 #include "platform/initial_values.h"
 #include "player/module.h"
-#include "player/player.h"
+#include "player/player_state.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,7 +19,6 @@ int RingPos = 0;
 const MixerRoutines* Mixer = &StandardMixer;
 const OutputRoutines* Output = &DirectSoundOutput;
 GUID DeviceGuids[MAX_OUTPUT_DEVICES];
-RelaxedAtomic<uint8_t> EchoActive;
 CpuFeatures (*DriverCpu)() = DetectCpu;
 
 namespace {
@@ -66,8 +65,8 @@ const InterpVariant* InterpVariantFor(int choice)
 const OutputRoutines* OpenedOutput = nullptr;
 bool StandardInUse = false;
 const InitialValues SoftwareDriverStart(FramesPerBlock, BytesPerBlock, AccumShift, MixRing, RingBytes, RingPos,
-                                        Mixer, Output, DeviceGuids, EchoActive.value, DriverCpu, OpenedOutput,
-                                        StandardInUse);
+                                        Mixer, Output, DeviceGuids, DriverCpu, OpenedOutput,
+                                        StandardInUse, CurrentDriver);
 
 // The output routines for OutputType, and the text they add to the description.
 const OutputRoutines* OutputFor(int type, const char** suffix)
@@ -354,6 +353,9 @@ SoundDriver SoftwareDriver = {
     SoftSetVoiceFrequency,   SoftSetVoiceVolume, SoftSetVoicePan,     SoftGetVoicePosition, SoftIsVoicePlaying,
     SoftSpare,               SoftEchoOn,        SoftEchoOff,
 };
+
+// Defined beside the record it starts as, so that the settings and voice lists below need no driver.
+SoundDriver* CurrentDriver = &SoftwareDriver;
 
 MixerVariant ChooseMixer(const CpuFeatures& cpu, int& mixerChoice, const char** suffix)
 {

@@ -21,6 +21,7 @@ std::atomic<uint8_t> MixBusy{0};
 std::atomic<uint32_t> MixEpoch{0};
 RelaxedAtomic<int> VolumeRampMs{2};
 RelaxedAtomic<int32_t> MixGain{65536};
+RelaxedAtomic<uint8_t> EchoActive;
 
 const MixerChoiceName MIXER_CHOICE_NAMES[] = {
     {"auto", MIXER_CHOICE_AUTO},       {"standard", MIXER_CHOICE_STANDARD}, {"mmx-p5", MIXER_CHOICE_MMX_P5},
@@ -33,12 +34,10 @@ char DeviceNames[MAX_OUTPUT_DEVICES][256];
 char DriverDescription[256];
 int MixRate = 0;
 
-SoundDriver* CurrentDriver = &SoftwareDriver;
-
 namespace {
 const InitialValues SoundDriverStart(OutputType, OutputDevice, MixerChoice, BufferMs, LatencyMs, MixBusy, MixEpoch,
-                                     VolumeRampMs.value, MixGain.value, DeviceCount, DeviceNames,
-                                     DriverDescription, MixRate, CurrentDriver);
+                                     VolumeRampMs.value, MixGain.value, EchoActive.value, DeviceCount, DeviceNames,
+                                     DriverDescription, MixRate);
 }  // namespace
 
 void ResetSoundDriver()

@@ -180,6 +180,9 @@ extern RelaxedAtomic<int> VolumeRampMs;  // ramp length of volume and pan change
                                          // and stops, ms (0 = none; default 2)
 // Output gain, 65536 = unity (0 dB), applied once to the 32-bit sums before they saturate.
 extern RelaxedAtomic<int32_t> MixGain;
+// When set, ClearMix halves the accumulators instead of clearing them (echo; the software
+// driver's EchoOn and EchoOff set it).
+extern RelaxedAtomic<uint8_t> EchoActive;
 
 // Puts the settings, device list and voice state back to their program-start values (after
 // CloseDriver).

@@ -5,7 +5,7 @@
 #include "audio/software_driver.h"
 #include "platform/initial_values.h"
 #include "platform/message_box.h"
-#include "player/player.h"
+#include "player/player_state.h"
 
 #include <cstring>
 #include <mutex>

@@ -2,7 +2,7 @@
 #include "player/format_load.h"
 
 #include "player/module_file.h"
-#include "player/player.h"
+#include "player/voice.h"
 
 #include <new>
 

@@ -5,7 +5,8 @@
 #include "player/it_decompress.h"
 #include "player/it_tick.h"
 #include "player/module_file.h"
-#include "player/player.h"
+#include "player/player_state.h"
+#include "player/voice.h"
 #include "audio/sound_driver.h"
 
 #include <cstring>

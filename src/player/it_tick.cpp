@@ -4,9 +4,10 @@
 #include "player/format_tick.h"
 #include "player/it_loader.h"
 #include "player/period_tables.h"
-#include "player/player.h"
+#include "player/player_state.h"
 #include "player/profile.h"
 #include "player/tick.h"
+#include "player/voice.h"
 #include "audio/sound_driver.h"
 
 #include <cmath>

@@ -4,7 +4,8 @@
 #include "player/mod_tick.h"
 #include "player/module_file.h"
 #include "player/period_tables.h"
-#include "player/player.h"
+#include "player/player_state.h"
+#include "player/voice.h"
 
 #include <cstring>
 #include <new>

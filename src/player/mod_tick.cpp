@@ -3,7 +3,6 @@
 
 #include "player/format_tick.h"
 #include "player/period_tables.h"
-#include "player/player.h"
 #include "player/profile.h"
 #include "player/tick.h"
 

@@ -1,8 +1,10 @@
 // module.cpp -- creating and freeing modules and samples, and the global sample registry.
 #include "player/module.h"
 
-#include "player/player.h"
+#include "brix/player.h"
+#include "player/player_state.h"
 #include "player/tick.h"
+#include "player/voice.h"
 
 #include <cstring>
 #include <new>

@@ -1,7 +1,7 @@
 // module_file.cpp -- reads a module file into memory and serves bounds-checked reads from it.
 #include "player/module_file.h"
 
-#include "player/player.h"
+#include "player/player_state.h"
 
 #include <cstdio>
 #include <cstring>

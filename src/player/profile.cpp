@@ -51,7 +51,7 @@ constexpr PlaybackRules TrackerS3mByIt = {.periodClock = PERIOD_CLOCK * S3M_PERI
 constexpr int IMPULSE_TRACKER_ID = 3;
 constexpr PlaybackRules TrackerXm = {.delayRepeatsRow = true,
                                      .ft2EnvelopeOrder = true,
-                                     .ft2AmigaPeriods = true,
+                                     .ft2Finetune = true,
                                      .roundedVoiceVolumes = true,
                                      .fullScaleXmVolumes = true,
                                      .modplugLevels = true};

@@ -30,7 +30,7 @@ struct PlaybackRules {
     bool songEndsAtEndMarker = false;    // S3M: the order list ends at its first 255, not its last entry
     bool st3RetrigModes = false;    // S3M Q modes 6 and 14 scale the volume by 2/3 and 3/2
     bool ft2EnvelopeOrder = false;       // XM: an envelope loops before it holds, as FastTracker 2
-    bool ft2AmigaPeriods = false;        // XM Amiga mode: FastTracker 2's periods, finetune in 1/16 semitones
+    bool ft2Finetune = false;            // XM: finetune in FastTracker 2's 1/16 semitones, and its Amiga periods
     bool roundedVoiceVolumes = false;    // XM: voice volumes rounded, not cut, to the voice's 0..255 steps
     bool sharedEffectMemory = false;     // S3M: one parameter memory for D, E, F, I, J, K, L, Q, R and S
     bool equalTemperedNotes = false;     // S3M saved by Impulse Tracker, IT Amiga slides: exact semitones

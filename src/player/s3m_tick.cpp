@@ -3,7 +3,7 @@
 
 #include "player/format_tick.h"
 #include "player/period_tables.h"
-#include "player/player.h"
+#include "player/player_state.h"
 #include "player/profile.h"
 #include "player/tick.h"
 #include "audio/sound_driver.h"

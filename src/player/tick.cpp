@@ -2,8 +2,8 @@
 #include "player/tick.h"
 
 #include "platform/initial_values.h"
-#include "player/player.h"
 #include "player/profile.h"
+#include "player/voice.h"
 
 VoiceLink VoiceLinks[256];
 VoiceLink ScratchLink;

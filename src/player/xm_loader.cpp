@@ -3,7 +3,7 @@
 
 #include "player/format_load.h"
 #include "player/module_file.h"
-#include "player/player.h"
+#include "player/player_state.h"
 #include "player/xm_tick.h"
 #include "audio/sound_driver.h"
 

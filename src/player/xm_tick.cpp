@@ -3,8 +3,8 @@
 
 #include "player/format_tick.h"
 #include "player/period_tables.h"
-#include "player/player.h"
 #include "player/profile.h"
+#include "player/voice.h"
 #include "player/xm_loader.h"
 #include "audio/sound_driver.h"
 
@@ -563,10 +563,11 @@ int Ft2OctaveZeroPeriod(int semitone, int finetune)
 
 int XmNotePeriod(const Module* module, int realNote, int finetune)
 {
-    if (LinearMode(module))
-        return 7680 - realNote * 64 - finetune / 2;
+    const bool ft2 = Rules(module).ft2Finetune;
+    if (LinearMode(module))   // FastTracker 2 keeps finetune / 8 steps of 4 units
+        return 7680 - realNote * 64 - (ft2 ? (finetune >> 3) * 4 : finetune / 2);
     int r = ClampInt(realNote, 0, 131);
-    if (Rules(module).ft2AmigaPeriods) {
+    if (ft2) {
         // FastTracker 2 tunes in sixteenths of a semitone (finetune / 8): ProTracker's octave-1
         // periods on the even steps, the mean of two of them on the odd ones, kept 32 times finer
         // (octave 0, C-0 = 27392) and halved per octave.

@@ -342,6 +342,10 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         // 48 at tick 6 and 44 at tick 7. Volumes of the voice's 127.5 cut (original) or of its
         // 255 rounded (tracker).
         {"XM envelope loops before it holds", XmWithSustainAtLoopEnd, 8, Volume, 127 * 32 / 64, 175},
+        // Linear mode, C-4 at finetune 13: period 4608 - 13 / 2 = 4602, or FastTracker 2's
+        // 4608 - (13 >> 3) x 4 = 4604; 8363 x 2^(6 / 768) or 2^(4 / 768) Hz.
+        {"XM linear finetune in sixteenths of a semitone", [] { return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}, 1, 13); },
+         1, Frequency, 8408, 8393},
         // Amiga mode, C-4 at finetune 60 (7/16 semitone): 1712 - 96 x 60 / 128 = 1667 (original),
         // or FastTracker 2's mean of ProTracker's 838 and 832, twice: 1670.
         {"XM Amiga finetune as FastTracker 2", [] { return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}, 0, 60); }, 1,

@@ -19,11 +19,7 @@ namespace {
 
 ToolRun Modplay(const fs::path& folder, const std::vector<std::string>& args, std::vector<std::string> env = {})
 {
-    ToolCall call;
-    call.args = args;
-    call.folder = folder;
-    call.env = env;
-    return RunTool("modplay", call);
+    return RunToolIn("modplay", folder, args, env);
 }
 
 uint64_t WavDataBytes(const fs::path& file)

@@ -12,11 +12,7 @@ namespace {
 
 ToolRun Showrender(const fs::path& folder, const std::vector<std::string>& args, std::vector<std::string> env = {})
 {
-    ToolCall call;
-    call.args = args;
-    call.folder = folder;
-    call.env = env;
-    return RunTool("showrender", call);
+    return RunToolIn("showrender", folder, args, env);
 }
 
 bool HaveFfmpeg()

@@ -144,6 +144,17 @@ inline ToolRun RunTool(const std::string& tool, const ToolCall& call)
     return run;
 }
 
+// Runs tool in folder (empty: the test's) with args and env, its output captured.
+inline ToolRun RunToolIn(const std::string& tool, const fs::path& folder, const std::vector<std::string>& args,
+                         const std::vector<std::string>& env = {})
+{
+    ToolCall call;
+    call.args = args;
+    call.folder = folder;
+    call.env = env;
+    return RunTool(tool, call);
+}
+
 // The corpus module at name, or empty (and the test is skipped) without the corpus.
 inline std::string CorpusModule(const std::string& name)
 {

@@ -15,11 +15,7 @@ namespace {
 
 ToolRun Toolkitdemo(const fs::path& folder, const std::vector<std::string>& args, std::vector<std::string> env = {})
 {
-    ToolCall call;
-    call.args = args;
-    call.folder = folder;
-    call.env = env;
-    return RunTool("toolkitdemo", call);
+    return RunToolIn("toolkitdemo", folder, args, env);
 }
 
 TEST(ToolkitdemoCommandLine, HelpAndVersion)

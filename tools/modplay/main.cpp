@@ -193,20 +193,6 @@ int ParseOptions(int argc, char** argv, Options* options)
     return 0;
 }
 
-// Voices a module needs when the user names none: one per channel, more for the formats whose
-// notes can keep sounding in the background after the next note (XM fade-outs, IT note actions).
-int VoicesFor(const Module* module)
-{
-    int voices = module->channelCount;
-    if (module->format == FORMAT_XM)
-        voices *= 2;
-    else if (module->format == FORMAT_IT)
-        voices *= 4;
-    if (voices < 1)
-        voices = 1;
-    return voices > 256 ? 256 : voices;
-}
-
 // Checks the file, then loads it to play with profile; null with the reason printed.
 Module* Load(const std::string& file, int profile)
 {

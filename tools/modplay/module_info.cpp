@@ -1,4 +1,5 @@
-// module_info.cpp -- modplay --info: prints a module's header, instruments and samples for a terminal.
+// module_info.cpp -- modplay --info: prints a module's header, instruments and samples for a terminal;
+// the voices a module needs.
 #include "module_info.h"
 
 #include "player/it_loader.h"
@@ -327,4 +328,16 @@ void PrintModuleInfo(const char* file, const Module* module)
         if (module->samples[i])
             PrintSample(i + 1, module->samples[i]);
     }
+}
+
+int VoicesFor(const Module* module)
+{
+    int voices = module->channelCount;
+    if (module->format == FORMAT_XM)
+        voices *= 2;
+    else if (module->format == FORMAT_IT)
+        voices *= 4;
+    if (voices < 1)
+        voices = 1;
+    return voices > 256 ? 256 : voices;
 }

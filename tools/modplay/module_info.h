@@ -1,4 +1,5 @@
-// module_info.h -- modplay --info: a loaded module described as text for a terminal.
+// module_info.h -- modplay --info: a loaded module described as text for a terminal; the voices
+// it needs.
 #pragma once
 
 #include "player/module.h"
@@ -14,3 +15,8 @@ std::string Printable(const char* text, size_t size);
 // for XM and IT its instruments (settings, envelopes, keyboard map, XM's own samples), then the
 // module's sample table.
 void PrintModuleInfo(const char* file, const Module* module);
+
+// Voices a module needs when the user names none: one per channel, more for the formats whose
+// notes can keep sounding in the background after the next note (XM fade-outs, IT note actions);
+// 1 to 256.
+int VoicesFor(const Module* module);

@@ -1,0 +1,21 @@
+// player_state.h -- the player's shared state at the bottom of the player: the playing-module list,
+// the load and error bytes (declared with the interface), the output rate and the tempo that follows it. Every part of the player
+// and the software driver's mixing pass read it; it calls nothing.
+#pragma once
+
+#include "brix/player.h"  // LoadStatus, PlayerError and their codes
+#include "player/module.h"
+
+#include <cstdint>
+
+// Head of the circular list of started modules, linked through next/prev; the mixing pass walks
+// it. PlayModule links a module completely and sets playing last (release); StopModule clears
+// playing first and unlinks only after no pass is running.
+extern Module PlayingModules;
+// Output rate in Hz given to the last OpenOutput (0 before the first); tick lengths follow it.
+extern int OutputRate;
+
+// Changes a module's tempo: tempo := bpm, tickLength := floor(OutputRate x 5 / (2 x bpm)) x 4.
+void SetTempo(Module* module, int bpm);
+// Frames per tick for the given rate and tempo (a tempo below 1 counts as 1).
+int TickFrames(int rate, int bpm);

@@ -1,0 +1,39 @@
+// voice.h -- the player's voice layer: the calls the loaders and tick engines make on the voices of
+// the driver that OpenOutput opened (voice = index; out of range or no voice array: false / -1).
+//
+// The tick handlers call it on the output thread inside the mixing pass, the control interface on
+// the control thread.
+#pragma once
+
+#include "audio/sound_driver.h"
+#include "player/module.h"
+
+// The driver OpenOutput opened (null while closed): closing and the voices always go to it, even
+// if a setting call changed CurrentDriver in the meantime. OpenOutput and CloseOutput set it
+// (ResetPlayer puts it back to null).
+extern SoundDriver* OpenedDriver;
+// Rotating start position of FindVoice, 0..VoiceCount-1.
+extern int NextVoice;
+
+// The voice record of a valid voice number, or null.
+Voice* CheckedVoice(int voice);
+
+// Converts and copies (UPLOAD_* flags of audio/sound_driver.h) a sample's frames into its data through the current driver.
+bool UploadSampleData(SampleRecord* sample, void* bytes, int flags);
+// Starts sample on voice (-1: FindVoice with the sample's priority); the voice or -1.
+int VoicePlay(int voice, SampleRecord* sample);
+bool VoiceStop(int voice);
+void StopAllVoices();
+bool VoiceSetFrequency(int voice, int hz);
+// v clamped to 0..255.
+bool VoiceSetVolume(int voice, int v);
+// p: -1 (no panning) kept, else clamped to 0..255.
+bool VoiceSetPan(int voice, int p);
+bool VoiceSetSurround(int voice, int flag);
+bool VoiceSetMuted(int voice, int flag);
+// Reserved voices are never chosen by FindVoice.
+bool VoiceSetReserved(int voice, int flag);
+bool VoiceIsPlaying(int voice);
+// An idle voice in rotating order, else the playing voice of lowest priority not above limit
+// (0..255); -1 when none.
+int FindVoice(int limit);
