@@ -228,8 +228,8 @@ void PrintMixing(const Options& options, const Module* module)
     std::printf("profile: %s; mixer: %s at %d Hz", options.profile == PROFILE_TRACKER ? "tracker" : "original",
                 MixerName(options.mixer), options.rate);
     if (Interpolating(options.mixer))
-        std::printf(", headroom for %d channels, gain %+.1f dB, ramp %d ms", module->channelCount, options.gainDb,
-                    options.rampMs);
+        std::printf(", headroom for %d channels, module level %+.1f dB, gain %+.1f dB, ramp %d ms",
+                    module->channelCount, ModuleLevelDb(module), options.gainDb, options.rampMs);
     std::printf("\n");
 }
 
