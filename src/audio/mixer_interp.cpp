@@ -510,24 +510,11 @@ struct InterpKernel {
         c.rampFrames = ramp;
     }
 
-    template <int Kind, bool Invert>
+    // A surround voice inverts its right channel.
+    template <int Kind, bool Surround>
     static constexpr SegmentFn Pick(bool backward)
     {
-        return backward ? &Loop<Kind, true, Invert> : &Loop<Kind, false, Invert>;
-    }
-
-    static SegmentFn Segment(int kind, bool backward, bool surround)
-    {
-        switch (kind) {
-        case KIND_MONO8:
-            return surround ? Pick<KIND_MONO8, true>(backward) : Pick<KIND_MONO8, false>(backward);
-        case KIND_STEREO8:
-            return surround ? Pick<KIND_STEREO8, true>(backward) : Pick<KIND_STEREO8, false>(backward);
-        case KIND_MONO16:
-            return surround ? Pick<KIND_MONO16, true>(backward) : Pick<KIND_MONO16, false>(backward);
-        default:
-            return surround ? Pick<KIND_STEREO16, true>(backward) : Pick<KIND_STEREO16, false>(backward);
-        }
+        return backward ? &Loop<Kind, true, Surround> : &Loop<Kind, false, Surround>;
     }
 };
 
@@ -625,13 +612,7 @@ void InterpClearMix(uint8_t* dst, uint32_t bytes)
 {
     VoicesMixed = 0;
     PassEpoch = MixEpoch.load();
-    if (!EchoActive) {
-        std::memset(dst, 0, bytes);
-        return;
-    }
-    auto* acc = reinterpret_cast<int32_t*>(dst);
-    for (uint32_t i = 0; i < bytes / 4; ++i)
-        acc[i] >>= 1;
+    ClearWideAccumulators(dst, bytes);
 }
 
 void InterpConvertMix(const uint8_t* src, uint8_t* dst, uint32_t bytes)

@@ -321,27 +321,16 @@ struct MmxKernel {
         pos = p + n * s1;
     }
 
-    template <int Kind, bool Signed>
+    // A surround voice's negative right volume needs the signed multiply on 16-bit samples; the
+    // 8-bit tables take it as it is.
+    template <int Kind, bool Surround>
     static SegmentFn Pick(bool backward)
     {
+        constexpr bool Signed = Surround && (Kind == KIND_MONO16 || Kind == KIND_STEREO16);
         // P6 runs the AVX2 loops where the processor has them: the same results, fewer steps.
         if (P6 && CpuHasAvx2())
             return backward ? &LoopWide<Kind, true, Signed> : &LoopWide<Kind, false, Signed>;
         return backward ? &Loop<Kind, true, Signed> : &Loop<Kind, false, Signed>;
-    }
-
-    static SegmentFn Segment(int kind, bool backward, bool surround)
-    {
-        switch (kind) {
-        case KIND_MONO8:
-            return Pick<KIND_MONO8, false>(backward);
-        case KIND_STEREO8:
-            return Pick<KIND_STEREO8, false>(backward);
-        case KIND_MONO16:
-            return surround ? Pick<KIND_MONO16, true>(backward) : Pick<KIND_MONO16, false>(backward);
-        default:
-            return surround ? Pick<KIND_STEREO16, true>(backward) : Pick<KIND_STEREO16, false>(backward);
-        }
     }
 };
 

@@ -79,38 +79,19 @@ struct StandardKernel {
         pos = p;
     }
 
-    template <int Kind, int Inv>
+    // A surround voice inverts its right channel; on 8-bit stereo samples, its left one.
+    template <int Kind, bool Surround>
     static constexpr SegmentFn Pick(bool backward)
     {
-        return backward ? &Loop<Kind, true, Inv> : &Loop<Kind, false, Inv>;
-    }
-
-    static SegmentFn Segment(int kind, bool backward, bool surround)
-    {
-        switch (kind) {
-        case KIND_MONO8:
-            return surround ? Pick<KIND_MONO8, INVERT_RIGHT>(backward) : Pick<KIND_MONO8, INVERT_NONE>(backward);
-        case KIND_STEREO8:
-            return surround ? Pick<KIND_STEREO8, INVERT_LEFT>(backward) : Pick<KIND_STEREO8, INVERT_NONE>(backward);
-        case KIND_MONO16:
-            return surround ? Pick<KIND_MONO16, INVERT_RIGHT>(backward) : Pick<KIND_MONO16, INVERT_NONE>(backward);
-        default:
-            return surround ? Pick<KIND_STEREO16, INVERT_RIGHT>(backward) : Pick<KIND_STEREO16, INVERT_NONE>(backward);
-        }
+        constexpr int inv = !Surround ? INVERT_NONE : Kind == KIND_STEREO8 ? INVERT_LEFT : INVERT_RIGHT;
+        return backward ? &Loop<Kind, true, inv> : &Loop<Kind, false, inv>;
     }
 };
 
 void StandardClearMix(uint8_t* dst, uint32_t bytes)
 {
     VoicesMixed = 0;
-    auto* acc = reinterpret_cast<int32_t*>(dst);
-    const uint32_t count = bytes / 4;
-    if (!EchoActive) {
-        std::memset(dst, 0, bytes);
-        return;
-    }
-    for (uint32_t i = 0; i < count; ++i)
-        acc[i] >>= 1;
+    ClearWideAccumulators(dst, bytes);
 }
 
 void StandardMixVoices(uint8_t* dst, VoiceRing* list, uint32_t bytes)

@@ -1,16 +1,18 @@
 // mixer_walk.h -- the walk every mixer variant shares: a voice's play position through segments
-// that end on a loop boundary, the forward and ping-pong loops and the end of a sample.
+// that end on a loop boundary, the forward and ping-pong loops and the end of a sample; the
+// clearing of 32-bit accumulators.
 //
-// A variant supplies the per-frame loops (Kernel::Segment) and how it prepares a voice's volumes
-// (Kernel::PrepareGains, or Kernel::PrepareVoice for one that also needs the voice and sample);
-// positions, steps and boundaries are computed here once for all of them, so the
+// A variant supplies the per-frame loops (Kernel::Pick<Kind, Surround>) and how it prepares a
+// voice's volumes (Kernel::PrepareGains, or Kernel::PrepareVoice for one that also needs the voice
+// and sample); positions, steps and boundaries are computed here once for all of them, so the
 // variants end every voice in the same state.
 #pragma once
 
-#include "audio/sound_driver.h"
 #include "audio/sample_record.h"
+#include "audio/sound_driver.h"
 
 #include <cstdint>
+#include <cstring>
 
 // Sample layouts, the index of a variant's loop tables.
 enum SampleKind { KIND_MONO8 = 0, KIND_STEREO8 = 1, KIND_MONO16 = 2, KIND_STEREO16 = 3 };
@@ -27,6 +29,40 @@ inline void EndVoice(Voice* v)
     v->priority = 0;
     v->position = 0;
     v->fraction = 0;
+}
+
+// The variant's loop for a sample layout, direction and surround, one of its compile-time
+// specialisations, so that the per-frame loop tests none of them.
+template <class Kernel>
+typename Kernel::SegmentFn SegmentLoop(int kind, bool backward, bool surround)
+{
+    switch (kind) {
+    case KIND_MONO8:
+        return surround ? Kernel::template Pick<KIND_MONO8, true>(backward)
+                        : Kernel::template Pick<KIND_MONO8, false>(backward);
+    case KIND_STEREO8:
+        return surround ? Kernel::template Pick<KIND_STEREO8, true>(backward)
+                        : Kernel::template Pick<KIND_STEREO8, false>(backward);
+    case KIND_MONO16:
+        return surround ? Kernel::template Pick<KIND_MONO16, true>(backward)
+                        : Kernel::template Pick<KIND_MONO16, false>(backward);
+    default:
+        return surround ? Kernel::template Pick<KIND_STEREO16, true>(backward)
+                        : Kernel::template Pick<KIND_STEREO16, false>(backward);
+    }
+}
+
+// ClearMix's accumulators for the variants that sum in 32 bits: zeroed, or halved while
+// EchoActive.
+inline void ClearWideAccumulators(uint8_t* dst, uint32_t bytes)
+{
+    if (!EchoActive) {
+        std::memset(dst, 0, bytes);
+        return;
+    }
+    auto* acc = reinterpret_cast<int32_t*>(dst);
+    for (uint32_t i = 0; i < bytes / 4; ++i)
+        acc[i] >>= 1;
 }
 
 // Mixes frames output frames of voice v at dst and advances it. The voice has a sample and is
@@ -113,7 +149,7 @@ void WalkVoice(Voice* v, SampleRecord* s, uint8_t* dst, uint32_t frames)
             if (silent)
                 pos = backward ? pos - n * step : pos + n * step;
             else
-                Kernel::Segment(kind, backward, surround)(dst, data, pos, step, n, gains);
+                SegmentLoop<Kernel>(kind, backward, surround)(dst, data, pos, step, n, gains);
             dst += n * Kernel::ACCUM_FRAME_BYTES;
             frames -= n;
         }

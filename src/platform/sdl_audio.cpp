@@ -1,6 +1,7 @@
 // sdl_audio.cpp -- the SDL backend's sound: SDL audio devices pull the devices' bytes on SDL's
 // audio thread.
 #include "platform/audio_backend.h"
+#include "platform/pulled_audio.h"
 
 #include "platform/sdl_api.h"
 
@@ -88,21 +89,6 @@ int WaveOutSinkDevice(UINT deviceId)
     return deviceId != WAVE_MAPPER && ListedDevices() > 0 ? static_cast<int>(deviceId) + 1 : 0;
 }
 
-HRESULT NoDirectSoundFault(HeadlessDsStep)
-{
-    return DS_OK;
-}
-
-bool NoLockFault()
-{
-    return false;
-}
-
-MMRESULT NoWaveOutOpenFault()
-{
-    return MMSYSERR_NOERROR;
-}
-
 int OpenSink(const WAVEFORMATEX& format, int device, AudioPull pull, void* context)
 {
     if (!StartSdlAudio())
@@ -153,33 +139,11 @@ uint32_t Lead(const WAVEFORMATEX& format)
     return SDL_CHUNK_FRAMES * format.nBlockAlign;
 }
 
-// A buffer's sink is opened at its first Play and kept until the buffer goes; SDL's thread then
-// moves the cursor as it pulls, so the clock never does.
-bool StartCursor(BufferCursor& cursor, const WAVEFORMATEX& format, int device, AudioPull pull, void* context)
-{
-    if (!cursor.sink)
-        cursor.sink = OpenSink(format, device, pull, context);
-    return cursor.sink != 0;
-}
-
-void RestartCursor(BufferCursor&)
-{
-}
-
-uint64_t CursorDue(BufferCursor&, const WAVEFORMATEX&)
-{
-    return 0;
-}
-
-void Played(const uint8_t*, size_t)
-{
-}
-
 }  // namespace
 
 const AudioBackend SdlAudioBackend = {
     DirectSoundDevices, DirectSoundDescription, WaveOutDevices, WaveOutName, WaveOutSinkDevice,
     NoDirectSoundFault, NoLockFault, NoWaveOutOpenFault,
     OpenSink, CloseSink, Lead,
-    StartCursor, RestartCursor, CursorDue, Played,
+    StartPulledCursor<OpenSink>, RestartPulledCursor, PulledCursorDue, PulledPlayed,
 };

@@ -1,6 +1,7 @@
 // web_audio.cpp -- the web backend's sound: a pump thread pulls the open devices' PCM into a ring in
 // shared memory, and the page's AudioWorklet (web/shell/sound_worklet.js) plays from that ring.
 #include "platform/audio_backend.h"
+#include "platform/pulled_audio.h"
 #include "platform/web_page.h"
 
 #include <algorithm>
@@ -184,43 +185,6 @@ int WaveOutSinkDevice(UINT)
     return 0;
 }
 
-HRESULT NoDirectSoundFault(HeadlessDsStep)
-{
-    return DS_OK;
-}
-
-bool NoLockFault()
-{
-    return false;
-}
-
-MMRESULT NoWaveOutOpenFault()
-{
-    return MMSYSERR_NOERROR;
-}
-
-// A buffer's sink is opened at its first Play and kept until the buffer goes; the pump moves
-// the cursor as it pulls, so the clock never does.
-bool StartCursor(BufferCursor& cursor, const WAVEFORMATEX& format, int device, AudioPull pull, void* context)
-{
-    if (!cursor.sink)
-        cursor.sink = OpenSink(format, device, pull, context);
-    return cursor.sink != 0;
-}
-
-void RestartCursor(BufferCursor&)
-{
-}
-
-uint64_t CursorDue(BufferCursor&, const WAVEFORMATEX&)
-{
-    return 0;
-}
-
-void Played(const uint8_t*, size_t)
-{
-}
-
 }  // namespace
 
 WebSoundRing* WebSoundRingOf()
@@ -232,5 +196,5 @@ const AudioBackend WebAudioBackend = {
     DirectSoundDevices, DeviceName, WaveOutDevices, WaveOutName, WaveOutSinkDevice,
     NoDirectSoundFault, NoLockFault, NoWaveOutOpenFault,
     OpenSink, CloseSink, Lead,
-    StartCursor, RestartCursor, CursorDue, Played,
+    StartPulledCursor<OpenSink>, RestartPulledCursor, PulledCursorDue, PulledPlayed,
 };

@@ -16,6 +16,9 @@
 namespace {
 
 constexpr int IT_CHANNELS = 64;
+// ModPlug Tracker's created-with and compatible-with versions.
+constexpr uint16_t MODPLUG_IT_VERSION = 0x217;
+constexpr uint16_t MODPLUG_IT_COMPATIBLE = 0x200;
 constexpr int IT_MAX_ENTRIES = 256;   // instruments, samples and patterns kept of each kind
 constexpr int IT_MAX_NODES = 25;
 constexpr uint8_t ORDER_SKIP = 254;
@@ -234,14 +237,16 @@ bool ReadIt(Module* module, ModuleFile* file)
     int instrumentCount = ModuleFileU16LE(file);
     int sampleCount = ModuleFileU16LE(file);
     int patternCount = ModuleFileU16LE(file);
-    ModuleFileSkip(file, 2);
+    module->createdWith = ModuleFileU16LE(file);
     module->compatibleVersion = ModuleFileU16LE(file);
     if (module->compatibleVersion < 0x200)
         return Fail(LOAD_OLD_IT);
+    module->writtenByModplug =
+        module->createdWith == MODPLUG_IT_VERSION && module->compatibleVersion == MODPLUG_IT_COMPATIBLE;
     module->flags = ModuleFileU16LE(file);
     ModuleFileSkip(file, 2);
     module->initialGlobalVolume = ModuleFileU8(file);
-    ModuleFileSkip(file, 1);
+    module->mixVolume = ModuleFileU8(file);
     module->initialSpeed = ModuleFileU8(file);
     module->initialTempo = ModuleFileU8(file);
     ModuleFileSeek(file, 64);

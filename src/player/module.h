@@ -101,7 +101,9 @@ struct Module {
                                    // voicesLast = voices.prevVoice)
     uint8_t format;                // FORMAT_MOD, FORMAT_S3M, FORMAT_XM or FORMAT_IT
     uint16_t compatibleVersion;    // IT header's compatible-with version; 0 otherwise
-    uint16_t createdWith;          // S3M header's tracker word (0x3xxx: Impulse Tracker); 0 otherwise
+    uint16_t createdWith;          // S3M header's tracker word (0x3xxx: Impulse Tracker); IT header's
+                                   // created-with version; 0 otherwise
+    bool writtenByModplug;         // IT, XM: the header shows the file came from ModPlug Tracker
     char title[256];               // MOD and XM fill 20 characters, S3M 28, IT 26
     Pattern* patterns;             // patternCount entries
     SampleRecord** samples;        // sampleCount pointers (MOD, S3M, IT)
@@ -121,6 +123,7 @@ struct Module {
     uint8_t channelPan[64];        // default pan per channel: 0 left, 128 centre, 255 right
     uint8_t channelVolume[64];     // default volume per channel (IT 0..64; others 0)
     uint8_t initialGlobalVolume;   // S3M, XM 0..64; IT 0..128; MOD 0
+    uint8_t mixVolume;             // IT header's mix volume (0..128), S3M's master volume (0..127); 0 otherwise
     int volumeScale;               // multiplier on every voice volume, 256 = unity (x 4 >> 6)
     RelaxedAtomic<int> globalVolume; // running global volume
     uint8_t globalVolumeSlideMemory;  // XM: last non-zero global volume slide parameter

@@ -3,6 +3,11 @@
 
 #include "player/module.h"
 
+#include "audio/sound_driver.h"
+
+#include <cmath>
+#include <limits>
+
 namespace {
 
 // 4 x the PAL Amiga's colour clock (3546895 Hz): ProTracker's note frequencies.
@@ -22,13 +27,16 @@ constexpr PlaybackRules TrackerMod = {.periodClock = PAL_PERIOD_CLOCK,
                                       .delayRepeatsRow = true};
 // Scream Tracker keeps its periods 16 times finer than the quarter-Amiga units.
 constexpr int S3M_PERIOD_UNIT = 16;
+// Scream Tracker's master volume for a new song, 0..127: the level the other formats play at.
+constexpr int S3M_DEFAULT_MASTER_VOLUME = 48;
 constexpr PlaybackRules TrackerS3m = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UNIT,
                                       .periodUnit = S3M_PERIOD_UNIT,
                                       .pansPersist = true,
                                       .delayRepeatsRow = true,
                                       .songEndsAtEndMarker = true,
                                       .st3RetrigModes = true,
-                                      .sharedEffectMemory = true};
+                                      .sharedEffectMemory = true,
+                                      .mixVolumeUnity = S3M_DEFAULT_MASTER_VOLUME};
 // An S3M that Impulse Tracker saved plays as Impulse Tracker plays it: exact semitones.
 constexpr PlaybackRules TrackerS3mByIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UNIT,
                                           .periodUnit = S3M_PERIOD_UNIT,
@@ -37,11 +45,19 @@ constexpr PlaybackRules TrackerS3mByIt = {.periodClock = PERIOD_CLOCK * S3M_PERI
                                           .songEndsAtEndMarker = true,
                                           .st3RetrigModes = true,
                                           .sharedEffectMemory = true,
-                                          .equalTemperedNotes = true};
+                                          .equalTemperedNotes = true,
+                                          .mixVolumeUnity = S3M_DEFAULT_MASTER_VOLUME};
 // The tracker word's top nibble: 1 Scream Tracker, 3 Impulse Tracker.
 constexpr int IMPULSE_TRACKER_ID = 3;
-constexpr PlaybackRules TrackerXm = {
-    .delayRepeatsRow = true, .ft2EnvelopeOrder = true, .ft2Finetune = true, .roundedVoiceVolumes = true};
+constexpr PlaybackRules TrackerXm = {.delayRepeatsRow = true,
+                                     .ft2EnvelopeOrder = true,
+                                     .ft2Finetune = true,
+                                     .roundedVoiceVolumes = true,
+                                     .fullScaleXmVolumes = true,
+                                     .modplugLevels = true};
+// The mix volume (0..128) at which Impulse Tracker plays a song at the level the other formats
+// play at: its default for a new song, 48, is half as loud again.
+constexpr int IT_UNITY_MIX_VOLUME = 32;
 // Impulse Tracker's Amiga slides keep the same precision (its linear slides have units of their own).
 constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UNIT,
                                      .periodUnit = S3M_PERIOD_UNIT,
@@ -50,7 +66,9 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .equalTemperedNotes = true,
                                      .exactLinearRates = true,
                                      .envelopeLoopEndTick = true,
-                                     .loopBeatsBreak = true};
+                                     .loopBeatsBreak = true,
+                                     .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
+                                     .modplugLevels = true};
 
 }  // namespace
 
@@ -70,4 +88,63 @@ const PlaybackRules* ProfileRules(uint8_t profile, uint8_t format, uint16_t crea
 const PlaybackRules& Rules(const Module* module)
 {
     return module->rules ? *module->rules : Original;
+}
+
+namespace {
+
+// ModPlug Tracker's level for up to five channels, as a gain (the mixers' pre-amplification for
+// 64 channels), its IT mix volume at unity, and its level in 128ths of that by pairs of
+// channels (0-1, 2-3, ...; 32 and more as 30-31). Measured on single notes, as it plays them.
+constexpr double MODPLUG_GAIN = 0.25;
+constexpr int MODPLUG_UNITY_MIX_VOLUME = 48;
+constexpr uint8_t MODPLUG_LEVELS[16] = {128, 128, 128, 109, 96, 90, 85, 80, 76, 74, 73, 71, 69, 68, 66, 65};
+
+// IT: channels up to the last one with anything in any pattern (the file has 64); XM: the
+// header's count.
+int ChannelsUsed(const Module* module)
+{
+    if (module->format != FORMAT_IT)
+        return module->channelCount;
+    int used = 0;
+    for (int p = 0; p < module->patternCount; ++p) {
+        const Pattern& pattern = module->patterns[p];
+        if (!pattern.cells)
+            continue;
+        for (int i = 0; i < pattern.rows * module->channelCount; ++i) {
+            const Cell& c = pattern.cells[i];
+            if ((c.note || c.instrument || c.volume || c.effect || c.param) && i % module->channelCount >= used)
+                used = i % module->channelCount + 1;
+        }
+    }
+    return used;
+}
+
+double Db(double gain) { return gain > 0 ? 20.0 * std::log10(gain) : -std::numeric_limits<double>::infinity(); }
+
+// The header's volume as the tracker takes it: Scream Tracker plays a master volume of 0 at its
+// default and lifts one below 16 to 16; Impulse Tracker plays a mix volume of 0 silent and one
+// above 128 at 128.
+double MixVolume(const Module* module)
+{
+    const int v = module->mixVolume;
+    if (module->format == FORMAT_S3M)
+        return v == 0 ? S3M_DEFAULT_MASTER_VOLUME : v < 16 ? 16 : v;
+    return v > 128 ? 128 : v;
+}
+
+}  // namespace
+
+double ModuleLevelDb(const Module* module)
+{
+    const PlaybackRules& rules = Rules(module);
+    const double mixVolume = MixVolume(module);
+    if (rules.modplugLevels && module->writtenByModplug) {
+        const int pairs = ChannelsUsed(module) / 2;
+        double gain = MODPLUG_GAIN * MODPLUG_LEVELS[pairs < 16 ? pairs : 15] / 128.0;
+        if (module->format == FORMAT_IT)
+            gain *= mixVolume / MODPLUG_UNITY_MIX_VOLUME;
+        // In place of the pre-amplification the mixers give the module's channel count.
+        return Db(gain) - Db(MixGainFor(module->channelCount, 0) / 65536.0);
+    }
+    return rules.mixVolumeUnity ? Db(mixVolume / rules.mixVolumeUnity) : 0;
 }

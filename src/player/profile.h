@@ -37,6 +37,11 @@ struct PlaybackRules {
     bool exactLinearRates = false;       // IT linear slides: a sample's C-5 rate in full, not to 1/768 octave
     bool envelopeLoopEndTick = false;    // IT: an envelope loop plays its end node's tick before going back
     bool loopBeatsBreak = false;         // IT: an SBx going back wins over a break or earlier jump on its row
+    bool fullScaleXmVolumes = false;     // XM: full volume reaches the voice's 255, as MOD and IT do, not 127
+    int mixVolumeUnity = 0;         // S3M, IT: the header's master or mix volume scales the output,
+                                    // unity at this value (0: it is ignored)
+    bool modplugLevels = false;     // XM, IT: a file ModPlug Tracker wrote plays at its levels: IT mix
+                                    // volume unity at 48, quieter the more channels the song has
 };
 
 // The rules of each profile for a module format (FORMAT_*); an S3M file's tracker word
@@ -44,3 +49,7 @@ struct PlaybackRules {
 const PlaybackRules* ProfileRules(uint8_t profile, uint8_t format, uint16_t createdWith = 0);
 // A module's rules (the original ones for a module that chose none).
 const PlaybackRules& Rules(const Module* module);
+// The module's own output level, dB, on top of the mixers' pre-amplification for its channel
+// count: what its tracker's levels make of it (0 where the rules leave it alone; minus infinity
+// for a song its tracker plays silent).
+double ModuleLevelDb(const Module* module);

@@ -96,6 +96,7 @@ bool ReadS3m(Module* module, ModuleFile* file)
     module->initialSpeed = ModuleFileU8(file);
     module->initialTempo = ModuleFileU8(file);
     uint8_t masterVolume = ModuleFileU8(file);
+    module->mixVolume = masterVolume & 0x7F;   // bit 7: stereo
     ModuleFileSkip(file, 1);
     uint8_t defaultPanFlag = ModuleFileU8(file);
 

@@ -19,6 +19,9 @@ constexpr int XM_MAX_POINTS = 12;
 constexpr int XM_KEY_OFF = 97;
 constexpr size_t XM_SAMPLE_HEADER = 40;
 constexpr size_t XM_EMPTY_INSTRUMENT = 29;  // size, name, type, sample count
+constexpr size_t XM_FULL_INSTRUMENT = 263;  // the header of an instrument with samples
+// The tracker name FastTracker 2 writes, and ModPlug Tracker with it.
+constexpr char FT2_TRACKER_NAME[] = "FastTracker v2.00   ";
 
 bool Fail(uint8_t status)
 {
@@ -225,6 +228,12 @@ bool ReadXm(Module* module, ModuleFile* file)
     ModuleFileRead(file, module->title, 20);
     if (ModuleFileU8(file) != 26)
         return Fail(LOAD_NOT_THIS_FORMAT);
+    char trackerName[20];
+    ModuleFileRead(file, trackerName, 20);
+    // Under FastTracker 2's name, ModPlug Tracker pads the title with zeros (FastTracker 2 with
+    // spaces) and writes an empty instrument at a full header's size (FastTracker 2: 33 bytes).
+    const bool ft2Name = std::memcmp(trackerName, FT2_TRACKER_NAME, 20) == 0;
+    bool modplugSigns = std::memchr(module->title, 0, 20) != nullptr;
 
     ModuleFileSeek(file, 60);
     size_t headerSize = ModuleFileU32LE(file);
@@ -282,9 +291,16 @@ bool ReadXm(Module* module, ModuleFile* file)
     ScratchBuffer scratch;
     size_t budget = SampleFrameBudget(file);
     for (int i = 0; i < keptInstruments; ++i) {
+        const size_t start = file->pos;
+        const size_t size = ModuleFileU32LE(file);
+        ModuleFileSeek(file, start + 27);
+        if (ModuleFileU16LE(file) == 0 && size == XM_FULL_INSTRUMENT)
+            modplugSigns = true;
+        ModuleFileSeek(file, start);
         if (!ReadInstrument(file, &module->instruments[i], scratch, budget))
             return false;
     }
+    module->writtenByModplug = ft2Name && modplugSigns;
     return true;
 }
 

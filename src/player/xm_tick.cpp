@@ -601,9 +601,11 @@ int XmVoiceVolume(const Module* module, const VoiceLink* link)
         return 0;
     int64_t product = volume * link->envVolume * link->fadeoutVolume * int64_t(module->globalVolume) *
                       module->volumeScale * 255;
+    // Full volume is 255 x 2^42, or 127 where the voices get half of it.
+    const int shift = Rules(module).fullScaleXmVolumes ? 42 : 43;
     if (Rules(module).roundedVoiceVolumes)
-        product += int64_t(1) << 42;
-    return product <= 0 ? 0 : static_cast<int>(product >> 43);
+        product += int64_t(1) << (shift - 1);
+    return product <= 0 ? 0 : static_cast<int>(product >> shift);
 }
 
 int XmVoicePan(const VoiceLink* link)

@@ -1,7 +1,7 @@
 // dissolve.h -- part 4: a 416 x 30 picture band revealed and hidden through random 16 x 16 masks.
 #pragma once
 
-#include "show/show.h"
+#include "show/part_common.h"
 
 extern const PartHandlers DissolvePart;
 

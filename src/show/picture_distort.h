@@ -1,7 +1,7 @@
 // picture_distort.h -- parts 1 and 2: the recorded picture bends and the swinging diagonal pattern.
 #pragma once
 
-#include "show/show.h"
+#include "show/part_common.h"
 
 extern const PartHandlers PictureDistortPart;
 extern const PartHandlers PatternDistortPart;

@@ -1,7 +1,7 @@
 // rock_scroller.h -- part 0: a big-font text strip repeated down the overscan area, waving, scrolling and bouncing.
 #pragma once
 
-#include "show/show.h"
+#include "show/part_common.h"
 
 #include <cstdint>
 

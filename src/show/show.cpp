@@ -38,20 +38,16 @@ int MusicOn;
 Module* ShowModule;
 int SpacePending;
 
-int ShifterMode = 2;
-uint16_t* ShowOrigin;
-int PartCountdown;
-int16_t FadeLevel;
-
 namespace {
 const InitialValues ShowDriverStart(ShowState, SequencePos, CurrentPart, ShowOver, ShowStep, ShowStartMs, MusicOn,
-                                    ShowModule, SpacePending, ShifterMode, ShowOrigin, PartCountdown, FadeLevel);
+                                    ShowModule, SpacePending);
 }  // namespace
 
 void ShowReset(PlatformBackend backend)
 {
     StopMusic();
     ShowDriverStart.Restore();
+    ResetPartCommon();
     ResetRockScroller();
     ResetPictureDistort();
     ResetTextPages();
@@ -62,11 +58,6 @@ void ShowReset(PlatformBackend backend)
     ResetLinePaletteState();
     ResetHeadlessShow();
     FrameworkReset(backend);
-}
-
-int EmptyHandler()
-{
-    return 0;
 }
 
 const PartHandlers ShowParts[ShowPartCount] = {

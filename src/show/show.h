@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "show/part_common.h"
 
 #include <array>
 #include <cstdint>
@@ -9,15 +10,6 @@
 struct Module;
 
 // ---- Parts ----
-
-// The four handlers of a part; each returns non-zero to be called again at the next step, 0 when
-// its phase is over (partInit: 0 when set-up is done).
-struct PartHandlers {
-    int (*partInit)();
-    int (*partFadeIn)();
-    int (*partRun)();
-    int (*partFadeOut)();
-};
 
 constexpr int ShowPartCount = 10;        // part numbers 0-9
 constexpr int ShowSequenceEnd = 10;      // ends ShowSequence
@@ -30,9 +22,6 @@ extern const PartHandlers ShowParts[ShowPartCount];
 extern const std::array<int, ShowSequenceLength> ShowSequence;
 // The plain name of each part, for logs.
 extern const char* const ShowPartNames[ShowPartCount];
-
-// A handler with nothing to do: returns 0 at once (its step is still taken).
-int EmptyHandler();
 
 // ---- Driver state ----
 
@@ -53,21 +42,6 @@ extern uint32_t ShowStartMs;    // FrameClockMs at the end of start-up
 extern int MusicOn;             // 1 when the module was loaded and started
 extern Module* ShowModule;      // the playing module, when MusicOn
 extern int SpacePending;        // 1: Space was pressed since the last step; the next main step ends its phase
-
-// ---- Show-wide state the parts share ----
-
-extern int ShifterMode;         // screen mode of the current part: 1 overscan 416 x 274, 2 low resolution 320 x 200
-extern uint16_t* ShowOrigin;    // back-buffer pixel (0, 0) of the current mode's area, set before every step
-extern int PartCountdown;       // step countdown, used by each part in its own way
-extern int16_t FadeLevel;       // fade or reveal level of the part being played
-
-// The common countdown: decrements PartCountdown and returns 1 unless it was 0.
-inline int CountDownPart()
-{
-    int old = PartCountdown;
-    PartCountdown = old - 1;
-    return old != 0;
-}
 
 // ---- Program ----
 

@@ -1,7 +1,7 @@
 // span_shapes.h -- part 5: a one-colour span shape zooming in and out over twenty scrolling stars.
 #pragma once
 
-#include "show/show.h"
+#include "show/part_common.h"
 
 #include <cstdint>
 

@@ -13,13 +13,12 @@
 
 int PageIndex;
 uint8_t BallShape[16][16];
-uint16_t WorkPalette[16];
 int BallPhases[4];
 
 static const char* PageText;   // text of the page being played
 
 namespace {
-const InitialValues TextPagesStart(PageIndex, WorkPalette, BallPhases, PageText);
+const InitialValues TextPagesStart(PageIndex, BallPhases, PageText);
 }  // namespace
 
 void ResetTextPages()
@@ -30,12 +29,6 @@ void ResetTextPages()
 static int Sine(int a)
 {
     return SinTable[a & 4095];
-}
-
-void FadeWorkPalette(const uint16_t* palette)
-{
-    std::memcpy(WorkPalette, palette, sizeof WorkPalette);
-    FadePalette(WorkPalette, FadeLevel * 255 / 16);
 }
 
 // The 8 bits of a glyph row's plane byte, one a byte in pixel order (bit 7 first, in the lowest byte).

@@ -1,7 +1,7 @@
 // text_pages.h -- part 3: one line of text fading in and out under a swinging trail of shaded balls.
 #pragma once
 
-#include "show/show.h"
+#include "show/part_common.h"
 
 #include <cstdint>
 
@@ -9,11 +9,8 @@ extern const PartHandlers TextPagePart;
 
 extern int PageIndex;                 // next entry of TextPages, never reset
 extern uint8_t BallShape[16][16];     // ball pixel values 0-3 (0 transparent), [row][column]
-extern uint16_t WorkPalette[16];      // the part's palette faded for this step (also used by the span shapes)
 extern int BallPhases[4];             // sine phases x1, x2, y1, y2 of the trail, running on across pages
 
-// WorkPalette := palette faded to FadeLevel (0-16 give levels 0, 15, 31, ... 255).
-void FadeWorkPalette(const uint16_t* palette);
 // Draws text in TextFont on the 8 x 14 cells of one line, cell i at pixel 8i of line, opaque.
 void DrawTextLine(uint16_t* line, int pitch, const char* text, const uint16_t* palette);
 // One step of the page: clear, text on line 100, the ball trail; then the countdown.

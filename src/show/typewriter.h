@@ -1,7 +1,7 @@
 // typewriter.h -- part 8: a page of text typed one character per step over a small picture.
 #pragma once
 
-#include "show/show.h"
+#include "show/part_common.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // wave_tilt.h -- parts 6 and 7: one line pattern bent by two waves, or shown straight, swinging or tilted.
 #pragma once
 
-#include "show/show.h"
+#include "show/part_common.h"
 
 #include <cstdint>
 

@@ -222,9 +222,9 @@ std::vector<uint8_t> XmBuilder::Bytes() const
 {
     ByteWriter w;
     w.Text("Extended Module: ", 17);
-    w.Text("xm test", 20);
+    w.Text(title.c_str(), 20);
     w.U8(byte37);
-    w.Text("tracker", 20);
+    w.Text(tracker.c_str(), 20);
     w.U16(0x104);
     w.U32(276);
     w.U16(songLength);
@@ -349,12 +349,12 @@ std::vector<uint8_t> ItBuilder::Bytes() const
     w.U16(static_cast<int>(instruments.size()));
     w.U16(static_cast<int>(samples.size()));
     w.U16(static_cast<int>(patterns.size()));
-    w.U16(0x214);
+    w.U16(createdWith);
     w.U16(compatibleVersion);
     w.U16(flags);
     w.U16(0);
     w.U8(globalVolume);
-    w.U8(48);
+    w.U8(mixVolume);
     w.U8(speed);
     w.U8(tempo);
     w.U8(128);

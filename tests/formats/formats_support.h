@@ -104,6 +104,7 @@ struct XmPatternDef {
 struct XmBuilder {
     int songLength = 1, restart = 0, channels = 2, flags = 1, speed = 6, tempo = 125;
     int byte37 = 26;
+    std::string title = "xm test", tracker = "tracker";   // zero-padded to 20 bytes
     std::vector<uint8_t> orders{0};
     std::vector<XmPatternDef> patterns;
     std::vector<XmInstrumentDef> instruments;
@@ -138,7 +139,7 @@ struct ItInstrumentDef {
 };
 
 struct ItBuilder {
-    int compatibleVersion = 0x214, flags = 4 | 1, globalVolume = 128, speed = 6, tempo = 125;
+    int createdWith = 0x214, compatibleVersion = 0x214, flags = 4 | 1, globalVolume = 128, mixVolume = 48, speed = 6, tempo = 125;
     std::vector<uint8_t> orders{0, 255};
     uint8_t channelPan[64];
     uint8_t channelVolume[64];

@@ -1,12 +1,14 @@
 // profile_test.cpp -- the tracker profile's rules, each against the original profile on a small module.
 #include "formats_support.h"
 
+#include "audio/sound_driver.h"
 #include "player/player.h"
 #include "player/profile.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -52,10 +54,12 @@ std::vector<uint8_t> ModWith(const std::vector<ModCell>& cells, int finetune = 0
 // ---- S3M and IT with one sample ----
 
 std::vector<uint8_t> S3mWith(const std::vector<std::array<int, 5>>& cells,   // row, channel, note, effect, param
-                             int sampleVolume = 64, uint32_t c4Rate = 8363, int version = 0x1320)
+                             int sampleVolume = 64, uint32_t c4Rate = 8363, int version = 0x1320,
+                             int masterVolume = 0xB0)
 {
     S3mBuilder s3m;
     s3m.version = version;
+    s3m.masterVolume = masterVolume;
     S3mSampleDef sample;
     sample.volume = sampleVolume;
     sample.c2spd = c4Rate;
@@ -139,11 +143,12 @@ std::vector<uint8_t> XmWithSustainAtLoopEnd()
 }
 
 std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int flags, int samplePan, int speed,
-                            uint32_t c5 = 8363, std::vector<uint8_t> orders = {0, 255})
+                            uint32_t c5 = 8363, std::vector<uint8_t> orders = {0, 255}, int mixVolume = 48)
 {
     ItBuilder it;
     it.orders = orders;
     it.flags = flags;
+    it.mixVolume = mixVolume;
     it.speed = speed;
     if (flags & 4)
         it.instruments.resize(1);
@@ -153,6 +158,44 @@ std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int fl
     sample.panning = samplePan;
     sample.c5 = c5;
     sample.data.assign(2000, 1);
+    it.samples.push_back(sample);
+    it.patterns = {{64, ItBuilder::Pack(64, cells)}};
+    return it.Bytes();
+}
+
+// An XM of `channels` channels under FastTracker 2's tracker name, its title padded with zeros
+// as ModPlug Tracker writes it or with spaces as FastTracker 2 does.
+std::vector<uint8_t> XmUnderFt2Name(int channels, const char* title)
+{
+    XmBuilder xm;
+    xm.channels = channels;
+    xm.title = title;
+    xm.tracker = "FastTracker v2.00   ";
+    xm.patterns.push_back(XmBuilder::Pattern(8, channels, {{0, 0, 49, 1, 0, 0, 0}}));   // C-4
+    XmInstrumentDef ins;
+    XmSampleDef s;
+    s.length = s.loopLength = 100;
+    s.type = 1;
+    s.data.assign(100, 1);
+    ins.samples = {s};
+    xm.instruments = {ins};
+    return xm.Bytes();
+}
+
+// A song as ModPlug Tracker writes it, with a note on each of its first `channels` channels.
+std::vector<uint8_t> ItByModplug(int channels, int mixVolume)
+{
+    std::vector<ItBuilder::CellDef> cells;
+    for (int c = 0; c < channels; ++c)
+        cells.push_back({0, c, 60, 1, -1, -1, 0});
+    ItBuilder it;
+    it.createdWith = 0x217;
+    it.compatibleVersion = 0x200;
+    it.flags = 1;
+    it.mixVolume = mixVolume;
+    ItSampleDef sample;
+    sample.length = 100;
+    sample.data.assign(100, 1);
     it.samples.push_back(sample);
     it.patterns = {{64, ItBuilder::Pack(64, cells)}};
     return it.Bytes();
@@ -181,6 +224,19 @@ int Volume(Module* m) { return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(
 int Pan(Module* m) { return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).pan) : -1; }
 int Sounding(Module* m) { return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(ChannelVoice(m, 0)); }
 int Order(Module* m) { return m->orderPos; }
+constexpr int SILENT = -1000000;
+int LevelCentibels(Module* m)
+{
+    const double db = ModuleLevelDb(m);
+    return std::isinf(db) ? SILENT : static_cast<int>(std::lround(db * 100));
+}
+// The whole output gain: the module's level and the mixers' pre-amplification for its channels.
+int GainCentibels(Module* m)
+{
+    const double preAmp = 20 * std::log10(MixGainFor(m->channelCount, 0) / 65536.0);
+    return static_cast<int>(std::lround((ModuleLevelDb(m) + preAmp) * 100));
+}
+
 int Position(Module* m) { return m->orderPos * 100 + m->row; }   // order x 100 + row
 
 constexpr int MOD_E1 = 678, MOD_C2 = 428, MOD_B2 = 226, MOD_B3 = 113;   // Amiga periods
@@ -272,11 +328,27 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
          14317056 / 1712, 14317056 / (1712 + 5 * 16)},
         // After pattern 0's 64 rows of speed 6: order 1 (pattern 1), or back to order 0 at the end.
         {"S3M song ends at the first 255", S3mWithEndMarker, 64 * 6 + 1, Order, 1, 0},
-        // XM volume 1 of 64 (column 0x11) at the voice's 127.5 for 64: 1.99 cut to 1 or rounded to 2.
-        {"XM low volumes rounded", [] { return XmWith({{0, 0, XM_C4, 1, 0x11, 0, 0}}); }, 1, Volume, 1, 2},
+        // The output level in hundredths of a dB, stereo master volumes against the default 48:
+        // 96 twice as loud; 8 lifted to 16, a third; 0 at the default.
+        {"S3M master volume scales the output",
+         [] { return S3mWith({{0, 0, S3M_C4, NONE, 0}}, 64, 8363, 0x1320, 0x80 | 96); }, 1, LevelCentibels, 0, 602},
+        {"S3M master volume below 16 as 16",
+         [] { return S3mWith({{0, 0, S3M_C4, NONE, 0}}, 64, 8363, 0x1320, 0x80 | 8); }, 1, LevelCentibels, 0, -954},
+        {"S3M master volume 0 as the default",
+         [] { return S3mWith({{0, 0, S3M_C4, NONE, 0}}, 64, 8363, 0x1320, 0x80); }, 1, LevelCentibels, 0, 0},
+        // XM volume 1 of 64 (column 0x11): 127.5 / 64 = 1.99 cut to 1, or 255 / 64 = 3.98 rounded to 4.
+        {"XM low volumes rounded", [] { return XmWith({{0, 0, XM_C4, 1, 0x11, 0, 0}}); }, 1, Volume, 1, 4},
+        // The whole gain in hundredths of a dB: the mixers' 0.5 x 2^-0.25 for 8 channels, or
+        // ModPlug Tracker's 1/4 x 96/128.
+        {"XM by ModPlug at its level", [] { return XmUnderFt2Name(8, "xm test"); }, 1, GainCentibels, -753, -1454},
+        {"XM by FastTracker 2 at the mixers' level", [] { return XmUnderFt2Name(8, "xm test             "); }, 1,
+         GainCentibels, -753, -753},
+        {"XM full volume at the voice's full scale", [] { return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}); }, 1, Volume,
+         127, 255},
         // Tick 7: held at the sustain point, 32 (original); looping while the key is down, back to
-        // 48 at tick 6 and 44 at tick 7. Volumes of the voice's 127.5, cut or rounded.
-        {"XM envelope loops before it holds", XmWithSustainAtLoopEnd, 8, Volume, 127 * 32 / 64, 88},
+        // 48 at tick 6 and 44 at tick 7. Volumes of the voice's 127.5 cut (original) or of its
+        // 255 rounded (tracker).
+        {"XM envelope loops before it holds", XmWithSustainAtLoopEnd, 8, Volume, 127 * 32 / 64, 175},
         // Linear mode, C-4 at finetune 13: period 4608 - 13 / 2 = 4602, or FastTracker 2's
         // 4608 - (13 >> 3) x 4 = 4604; 8363 x 2^(6 / 768) or 2^(4 / 768) Hz.
         {"XM linear finetune in sixteenths of a semitone", [] { return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}, 1, 13); },
@@ -292,6 +364,20 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         {"IT Amiga periods at Impulse Tracker's precision",
          [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 10000); }, 1, Frequency, 14317056 / 1431,
          16 * 14317056 / 22908},
+        // The output level in hundredths of a dB: Impulse Tracker plays mix volume 64 twice as
+        // loud as 32; ModPlug Tracker plays 96 twice as loud as 48, and 8 channels at 96 / 128.
+        {"IT mix volume scales the output",
+         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, {0, 255}, 64); }, 1,
+         LevelCentibels, 0, 602},
+        {"IT mix volume 0 plays silent",
+         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, {0, 255}, 0); }, 1,
+         LevelCentibels, 0, SILENT},
+        {"IT mix volume above 128 as 128",
+         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, {0, 255}, 200); }, 1,
+         LevelCentibels, 0, 1204},
+        {"IT by ModPlug: mix volume unity at 48", [] { return ItByModplug(4, 96); }, 1, LevelCentibels, 0, 602},
+        {"IT by ModPlug: quieter with 8 channels", [] { return ItByModplug(8, 48); }, 1, LevelCentibels, 0, -250},
+        {"IT by ModPlug: 33 channels as 32", [] { return ItByModplug(33, 48); }, 1, LevelCentibels, 0, -589},
         // Amiga slides, A-5 at 8363 Hz: the table's 1016, or the exact semitone as above.
         {"IT Amiga slides play exact semitones",
          [] { return ItWith({{0, 0, IT_C5 + 9, 1, NONE, NONE, 0}}, 1, 32, 6); }, 1, Frequency, 14317056 / 1016,

@@ -228,8 +228,8 @@ void PrintMixing(const Options& options, const Module* module)
     std::printf("profile: %s; mixer: %s at %d Hz", options.profile == PROFILE_TRACKER ? "tracker" : "original",
                 MixerName(options.mixer), options.rate);
     if (Interpolating(options.mixer))
-        std::printf(", headroom for %d channels, gain %+.1f dB, ramp %d ms", module->channelCount, options.gainDb,
-                    options.rampMs);
+        std::printf(", headroom for %d channels, module level %+.1f dB, gain %+.1f dB, ramp %d ms",
+                    module->channelCount, ModuleLevelDb(module), options.gainDb, options.rampMs);
     std::printf("\n");
 }
 
@@ -262,10 +262,10 @@ void ApplySettings(const Options& options, int bufferMs, int latencyMs)
 }
 
 // The interpolating mixers play with headroom: pre-amplified for the module's channel count,
-// then the user's gain.
+// then the module's own level and the user's gain.
 void ApplyLevels(const Options& options, const Module* module)
 {
-    SetMixLevels(Interpolating(options.mixer) ? module->channelCount : 0, options.gainDb);
+    SetMixLevels(Interpolating(options.mixer) ? module->channelCount : 0, ModuleLevelDb(module) + options.gainDb);
 }
 
 void DrawProgress(double done)
