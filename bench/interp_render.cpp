@@ -92,9 +92,11 @@ double OpenmptRender(const std::string& path)
 {
     const std::string rate = std::to_string(RATE), seconds = std::to_string(SECONDS);
     const std::string out = "/tmp/interp_render_openmpt_" + std::to_string(getpid()) + ".wav";
-    std::vector<std::string> args = {"openmpt123", "--batch", "--quiet", "--no-float", "--samplerate", rate,
-                                     "--channels", "2", "--filter", "8", "--dither", "0", "--subsong", "0",
-                                     "--repeat", "0", "--end-time", seconds, "--force", "-o", out, "--", path};
+    std::vector<std::string> args = {"openmpt123", "--batch",    "--quiet",   "--no-float", "--samplerate",
+                                     rate,         "--channels", "2",         "--filter",   "8",
+                                     "--dither",   "0",          "--subsong", "0",          "--repeat",
+                                     "0",          "--end-time", seconds,     "--force",    "-o",
+                                     out,          "--",         path};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -165,8 +167,8 @@ const bool Registered = [] {
                   {"cubic", MIXER_CHOICE_CUBIC},     {"sinc", MIXER_CHOICE_SINC}};
     for (const char* file : MODULES) {
         for (const auto& m : mixers)
-            benchmark::RegisterBenchmark((std::string("WholeRender/") + file + "/" + m.name).c_str(), WholeRender,
-                                         file, m.choice)
+            benchmark::RegisterBenchmark((std::string("WholeRender/") + file + "/" + m.name).c_str(), WholeRender, file,
+                                         m.choice)
                 ->UseManualTime()
                 ->Iterations(3)
                 ->Unit(benchmark::kMillisecond);

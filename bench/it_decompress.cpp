@@ -146,8 +146,9 @@ void BM_Decompress(benchmark::State& state)
     for (auto _ : state) {
         Source s{&stream, 0};
         ItBlockSource source{&s, Source::Read};
-        bool ok = Bits == 8 ? ItDecompress8(source, reinterpret_cast<int8_t*>(out.data()), uint32_t(out.size()), false)
-                            : ItDecompress16(source, reinterpret_cast<int16_t*>(out.data()), uint32_t(out.size()), false);
+        bool ok = Bits == 8
+                      ? ItDecompress8(source, reinterpret_cast<int8_t*>(out.data()), uint32_t(out.size()), false)
+                      : ItDecompress16(source, reinterpret_cast<int16_t*>(out.data()), uint32_t(out.size()), false);
         benchmark::DoNotOptimize(out.data());
         if (!ok)
             state.SkipWithError("corrupt stream");

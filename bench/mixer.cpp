@@ -62,8 +62,8 @@ void MixVoicesCost(benchmark::State& state, const MixerRoutines* m, int bits, bo
     }
     // Seconds per voice-frame (shown in ns).
     state.counters["per_frame"] =
-        benchmark::Counter(static_cast<double>(STRETCH_FRAMES), benchmark::Counter::kIsIterationInvariantRate |
-                                                                    benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(STRETCH_FRAMES),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     FreeVolumeTables();
 }
 
@@ -74,8 +74,8 @@ void Register(const char* variant, const MixerRoutines* m)
         int bits;
         bool stereo;
     };
-    const Kind kinds[] = {{"8bit_mono", 8, false}, {"8bit_stereo", 8, true}, {"16bit_mono", 16, false},
-                          {"16bit_stereo", 16, true}};
+    const Kind kinds[] = {
+        {"8bit_mono", 8, false}, {"8bit_stereo", 8, true}, {"16bit_mono", 16, false}, {"16bit_stereo", 16, true}};
     const struct {
         const char* name;
         Shape shape;

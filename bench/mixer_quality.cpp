@@ -19,8 +19,8 @@
 namespace {
 
 constexpr int RATE = 48000;
-constexpr int LOOP_PERIODS = 4;    // the loop holds this many periods
-constexpr uint32_t FRAMES = 48000; // output frames measured, after the first SETTLE
+constexpr int LOOP_PERIODS = 4;     // the loop holds this many periods
+constexpr uint32_t FRAMES = 48000;  // output frames measured, after the first SETTLE
 constexpr uint32_t SETTLE = 2048;
 const double PI = std::acos(-1.0);
 
@@ -113,8 +113,11 @@ const bool Registered = [] {
     const struct {
         const char* name;
         const MixerRoutines* m;
-    } mixers[] = {{"standard", &StandardMixer}, {"nearest", &NearestMixer}, {"linear", &LinearMixer},
-                  {"cubic", &CubicMixer},       {"sinc", &SincMixer}};
+    } mixers[] = {{"standard", &StandardMixer},
+                  {"nearest", &NearestMixer},
+                  {"linear", &LinearMixer},
+                  {"cubic", &CubicMixer},
+                  {"sinc", &SincMixer}};
     // Sample frames per output frame: from far below the sample's rate to well above it.
     const double steps[] = {0.1813, 0.3717, 0.7071, 1.0, 1.4142, 2.2361};
     for (int period : {100, 32})

@@ -58,7 +58,8 @@ void RenderDistortionArea(benchmark::State& state)
         RenderDistortion();
         benchmark::ClobberMemory();
     }
-    state.SetLabel(drawers[state.range(0)] == chosen ? std::string(names[state.range(0)]) + " (in use)" : names[state.range(0)]);
+    state.SetLabel(drawers[state.range(0)] == chosen ? std::string(names[state.range(0)]) + " (in use)"
+                                                     : names[state.range(0)]);
     DrawDistortLine = chosen;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 416 * 274 * 2);
 }

@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 // The show's module when the build made one, else a module of the corpus under its name.
 fs::path ShowModuleSource()
 {
-    for (fs::path candidate : {fs::current_path() / "zephyrine.mod", fs::path(ZEPHYRINE_MODULES_DIR) / "AnarchyMenu1.mod"})
+    for (fs::path candidate :
+         {fs::current_path() / "zephyrine.mod", fs::path(ZEPHYRINE_MODULES_DIR) / "AnarchyMenu1.mod"})
         if (fs::exists(candidate))
             return candidate;
     return {};

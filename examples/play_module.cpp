@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-constexpr int RATE = 48000;   // Hz
-constexpr int VOICES = 64;    // enough for the busiest IT songs' new-note actions
+constexpr int RATE = 48000;  // Hz
+constexpr int VOICES = 64;   // enough for the busiest IT songs' new-note actions
 
 int main(int argc, char** argv)
 {

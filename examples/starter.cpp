@@ -20,9 +20,9 @@
 
 int StarterStep;
 
-static uint32_t StartMs;                // FrameClockMs of the first frame
-static Module* Music;                   // null when STARTER_MODULE_FILE is missing
-static uint16_t PicturePalette[256];    // native pixels of the picture's 256 shades
+static uint32_t StartMs;              // FrameClockMs of the first frame
+static Module* Music;                 // null when STARTER_MODULE_FILE is missing
+static uint16_t PicturePalette[256];  // native pixels of the picture's 256 shades
 
 // ---- the scroller's letters: 3 x 5 cells each, 'X' set, read row by row ----
 struct Letter {
@@ -30,18 +30,15 @@ struct Letter {
     const char* cells;  // 15 characters: five rows of three
 };
 static const Letter LETTERS[] = {
-    {'A', ".X.X.XXXXX.XX.X"}, {'B', "XX.X.XXX.X.XXX."}, {'C', ".XXX..X..X...XX"},
-    {'D', "XX.X.XX.XX.XXX."}, {'E', "XXXX..XX.X..XXX"}, {'F', "XXXX..XX.X..X.."},
-    {'G', ".XXX..X.XX.X.XX"}, {'H', "X.XX.XXXXX.XX.X"}, {'I', "XXX.X..X..X.XXX"},
-    {'J', "..X..X..XX.X.X."}, {'K', "X.XX.XXX.X.XX.X"}, {'L', "X..X..X..X..XXX"},
-    {'M', "X.XXXXXXXX.XX.X"}, {'N', "XX.X.XX.XX.XX.X"}, {'O', ".X.X.XX.XX.X.X."},
-    {'P', "XX.X.XXX.X..X.."}, {'Q', ".X.X.XX.XXX..XX"}, {'R', "XX.X.XXX.X.XX.X"},
-    {'S', ".XXX...X...XXX."}, {'T', "XXX.X..X..X..X."}, {'U', "X.XX.XX.XX.XXXX"},
-    {'V', "X.XX.XX.XX.X.X."}, {'W', "X.XX.XXXXXXXX.X"}, {'X', "X.XX.X.X.X.XX.X"},
-    {'Y', "X.XX.X.X..X..X."}, {'Z', "XXX..X.X.X..XXX"}, {'0', "XXXX.XX.XX.XXXX"},
-    {'1', ".X.XX..X..X.XXX"}, {'2', "XX...X.X.X..XXX"}, {'3', "XX...X.X...XXX."},
-    {'4', "X.XX.XXXX..X..X"}, {'5', "XXXX..XX...XXX."}, {'!', ".X..X..X.....X."},
-    {'.', ".............X."}, {',', "..........X.X.."}, {'-', "......XXX......"},
+    {'A', ".X.X.XXXXX.XX.X"}, {'B', "XX.X.XXX.X.XXX."},  {'C', ".XXX..X..X...XX"}, {'D', "XX.X.XX.XX.XXX."},
+    {'E', "XXXX..XX.X..XXX"}, {'F', "XXXX..XX.X..X.."},  {'G', ".XXX..X.XX.X.XX"}, {'H', "X.XX.XXXXX.XX.X"},
+    {'I', "XXX.X..X..X.XXX"}, {'J', "..X..X..XX.X.X."},  {'K', "X.XX.XXX.X.XX.X"}, {'L', "X..X..X..X..XXX"},
+    {'M', "X.XXXXXXXX.XX.X"}, {'N', "XX.X.XX.XX.XX.X"},  {'O', ".X.X.XX.XX.X.X."}, {'P', "XX.X.XXX.X..X.."},
+    {'Q', ".X.X.XX.XXX..XX"}, {'R', "XX.X.XXX.X.XX.X"},  {'S', ".XXX...X...XXX."}, {'T', "XXX.X..X..X..X."},
+    {'U', "X.XX.XX.XX.XXXX"}, {'V', "X.XX.XX.XX.X.X."},  {'W', "X.XX.XXXXXXXX.X"}, {'X', "X.XX.X.X.X.XX.X"},
+    {'Y', "X.XX.X.X..X..X."}, {'Z', "XXX..X.X.X..XXX"},  {'0', "XXXX.XX.XX.XXXX"}, {'1', ".X.XX..X..X.XXX"},
+    {'2', "XX...X.X.X..XXX"}, {'3', "XX...X.X...XXX."},  {'4', "X.XX.XXXX..X..X"}, {'5', "XXXX..XX...XXX."},
+    {'!', ".X..X..X.....X."}, {'.', ".............X."},  {',', "..........X.X.."}, {'-', "......XXX......"},
     {':', "....X.....X...."}, {'\'', ".X..X.........."},
 };
 static const char SCROLL_TEXT[] =
@@ -112,9 +109,7 @@ void AppFirstFrame()
     }
 }
 
-void AppFrameStart()
-{
-}
+void AppFrameStart() {}
 
 // A plasma: every pixel a shade from two waves running across it, both moving with the step.
 static void DrawPicture(int step)
@@ -174,6 +169,4 @@ int AppFrame()
     return 1;
 }
 
-void AppExit()
-{
-}
+void AppExit() {}

@@ -34,8 +34,16 @@ std::vector<uint8_t> RenderedSound;  // --until: the show's sound from its start
 // The player's state for the page, read by it at every display frame.
 enum PlayerState { PLAYER_EMPTY = 0, PLAYER_PLAYING = 1, PLAYER_PAUSED = 2, PLAYER_FAILED = 3 };
 enum PlayerField {
-    FIELD_STATE, FIELD_ORDER, FIELD_SONG_LENGTH, FIELD_PATTERN, FIELD_ROW, FIELD_SPEED, FIELD_TEMPO,
-    FIELD_SECONDS, FIELD_LOADS, FIELD_COUNT
+    FIELD_STATE,
+    FIELD_ORDER,
+    FIELD_SONG_LENGTH,
+    FIELD_PATTERN,
+    FIELD_ROW,
+    FIELD_SPEED,
+    FIELD_TEMPO,
+    FIELD_SECONDS,
+    FIELD_LOADS,
+    FIELD_COUNT
 };
 int32_t PlayerStatus[FIELD_COUNT];
 
@@ -107,8 +115,8 @@ Module* Load()
     } else {
         SetPlaybackProfile(module, PROFILE_ORIGINAL);
         SetMixLevels(module->channelCount, 0);
-        std::printf("mixer: sinc at %d Hz, headroom for %d channels, ramp %d ms\n", PLAYER_RATE,
-                    module->channelCount, PLAYER_RAMP_MS);
+        std::printf("mixer: sinc at %d Hz, headroom for %d channels, ramp %d ms\n", PLAYER_RATE, module->channelCount,
+                    PLAYER_RAMP_MS);
         PrintModuleInfo(name.c_str(), module);
     }
     std::printf("--info-end\n");

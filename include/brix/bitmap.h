@@ -26,25 +26,25 @@ struct Bitmap {
     ///@{
     int32_t FrameWidth, FrameHeight;
     ///@}
-    int32_t Format;                    ///< BITMAP_1 .. BITMAP_16
+    int32_t Format;  ///< BITMAP_1 .. BITMAP_16
     /// frames in a row and in a column
     ///@{
     int32_t FramesAcross, FramesDown;
     ///@}
-    int32_t Flags;                     ///< format | BITMAP_TRANSPARENT | BITMAP_SKINNED
-    void* Pixels;                      ///< rows of Width pixels; null when not loaded
-    uint16_t* Palette;                 ///< 256 native pixels, for 8-bit images
+    int32_t Flags;      ///< format | BITMAP_TRANSPARENT | BITMAP_SKINNED
+    void* Pixels;       ///< rows of Width pixels; null when not loaded
+    uint16_t* Palette;  ///< 256 native pixels, for 8-bit images
 };
 
 /// The interface resources (empty bitmaps until LoadInterfaceResources).
 ///@{
-extern Bitmap Font6x6Bitmap;    ///< "6x6_fnt.pcx"
-extern Bitmap Font8x8Bitmap;    ///< "8x8_fnt.pcx": the glyphs of DrawGlyph8
-extern Bitmap CursorBitmap;     ///< "curseurs.pcx": the mouse cursor page
-extern Bitmap IconBitmap;       ///< "icones.pcx": frames 0-2 are the alert icons
-extern Bitmap GadgetBitmap;     ///< "gadgets.pcx": check boxes and radio buttons of option switches
-extern Bitmap SkinBitmap;       ///< "skins.pcx" (optional)
-extern Bitmap FlagBitmap;       ///< "flags.pcx" (optional)
+extern Bitmap Font6x6Bitmap;  ///< "6x6_fnt.pcx"
+extern Bitmap Font8x8Bitmap;  ///< "8x8_fnt.pcx": the glyphs of DrawGlyph8
+extern Bitmap CursorBitmap;   ///< "curseurs.pcx": the mouse cursor page
+extern Bitmap IconBitmap;     ///< "icones.pcx": frames 0-2 are the alert icons
+extern Bitmap GadgetBitmap;   ///< "gadgets.pcx": check boxes and radio buttons of option switches
+extern Bitmap SkinBitmap;     ///< "skins.pcx" (optional)
+extern Bitmap FlagBitmap;     ///< "flags.pcx" (optional)
 ///@}
 /// DrawGlyph8's patterns built from the 8x8 font: 256 glyphs of 8 rows, bit 7 leftmost.
 extern uint8_t InterfaceFont8[256][8];
@@ -59,8 +59,7 @@ extern int TileOriginX, TileOriginY;
 /// pixels (0 or less: the image's size), cut into frames of frameWidth x frameHeight (0 or less:
 /// one frame). Returns false when the file cannot be read as such a PCX image; sizes that do not fit
 /// or do not divide are fatal.
-bool LoadTexture(const char* file, Bitmap* bitmap, int width, int height, int frameWidth, int frameHeight,
-                 int flags);
+bool LoadTexture(const char* file, Bitmap* bitmap, int width, int height, int frameWidth, int frameHeight, int flags);
 /// Releases a bitmap's pixels and palette.
 void FreeTexture(Bitmap* bitmap);
 /// Draws the width x height rectangle at (sx, sy) of a pixel array (rows of stride pixels) at (x, y)

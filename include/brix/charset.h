@@ -34,7 +34,7 @@ struct CharSet {
 /// Entry 0 is the base set; CharSetDepth copies are pushed above it; the top one is current.
 ///@{
 extern CharSet CharSetStack[CHARSET_STACK_DEPTH + 1];
-extern int CharSetDepth;  ///< 0 .. 250
+extern int CharSetDepth;         ///< 0 .. 250
 extern CharSet* CurrentCharSet;  ///< the top of the stack: the set text is drawn with
 ///@}
 

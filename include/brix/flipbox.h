@@ -13,12 +13,12 @@ struct FlipBox {
     ///@}
 };
 extern FlipBox FlipBoxes[MAX_FLIP_BOXES];  ///< the boxes pending, FlipBoxCount of them
-extern int FlipBoxCount;            ///< boxes pending, 0..100
-extern int BoxesPresented;          ///< boxes copied by the last EndFrame (0 for a whole-screen copy)
-extern int FullPresentThisFrame;    ///< 0/1: this frame follows a full-refresh request
-extern int NoBoxPresent;            ///< 0/1: present the whole screen unless boxes are added
-extern int CursorHiddenThisFrame;   ///< 0/1: set by the application for the current frame
-extern int CursorHiddenLastFrame;   ///< 0/1: its value at the end of the last frame
+extern int FlipBoxCount;                   ///< boxes pending, 0..100
+extern int BoxesPresented;                 ///< boxes copied by the last EndFrame (0 for a whole-screen copy)
+extern int FullPresentThisFrame;           ///< 0/1: this frame follows a full-refresh request
+extern int NoBoxPresent;                   ///< 0/1: present the whole screen unless boxes are added
+extern int CursorHiddenThisFrame;          ///< 0/1: set by the application for the current frame
+extern int CursorHiddenLastFrame;          ///< 0/1: its value at the end of the last frame
 
 /// Starts a frame: locks the back buffer, clears it on a full refresh.
 void BeginFrame();

@@ -7,10 +7,10 @@
 #include <cstdint>
 
 // ---- flags of FrameworkInit ----
-constexpr int INIT_FULLSCREEN = 1;        ///< full-screen; forces the mouse relative and a border
-constexpr int INIT_SINGLE_INSTANCE = 4;   ///< named mutex; a second instance activates the first and exits 1
-constexpr int INIT_MOUSE_ABSOLUTE = 8;    ///< absolute mouse (ignored in full-screen)
-constexpr int INIT_BORDERLESS = 0x10;     ///< windowed without caption (ignored in full-screen)
+constexpr int INIT_FULLSCREEN = 1;       ///< full-screen; forces the mouse relative and a border
+constexpr int INIT_SINGLE_INSTANCE = 4;  ///< named mutex; a second instance activates the first and exits 1
+constexpr int INIT_MOUSE_ABSOLUTE = 8;   ///< absolute mouse (ignored in full-screen)
+constexpr int INIT_BORDERLESS = 0x10;    ///< windowed without caption (ignored in full-screen)
 
 // ---- application callbacks: defined by the application, called by the framework ----
 /// Once, from WinMain, before the sound start-up; must call FrameworkInit exactly once.
@@ -25,23 +25,23 @@ int AppFrame();
 void AppExit();
 
 // ---- framework state (main thread only) ----
-extern int InitFlags;                  ///< the flags given to FrameworkInit
-extern HINSTANCE AppInstance;          ///< WinMain's instance handle
-extern int AppShowCommand;             ///< WinMain's show command (SW_ value)
-extern HWND MainWindow;                ///< the application window, or null
-extern char ClassName[256];            ///< window class; also names the single-instance mutex
-extern char WindowTitle[256];          ///< the window's title
-extern HANDLE InstanceMutex;           ///< held while INIT_SINGLE_INSTANCE is in force, else null
-extern int FullScreen;                 ///< 0/1: full-screen exclusive mode
-extern int Borderless;                 ///< 0/1: windowed without caption
-extern int MouseAbsolute;              ///< 0/1: absolute mouse mode (INIT_MOUSE_ABSOLUTE)
-extern int AppActive;                  ///< last wParam of WM_ACTIVATEAPP; frames run only while 1
-extern int ControlPanelEnabled;        ///< 0/1 (initially 1): control panel, its key, library-folder lookup
-extern int GuiResourcesEnabled;        ///< 0/1 (initially 1): interface resources and the software cursor
-extern int FirstFramePending;          ///< 0/1 (initially 1): AppFirstFrame not yet called
-extern int FullRefreshRequested;       ///< 0/1 (initially 1): next frame clears and presents the whole screen
-extern int FrameworkStarted;           ///< 0/1: set after the application's start-up
-extern int FatalInProgress;            ///< 0/1: a fatal error is being shown in the alert box
+extern int InitFlags;             ///< the flags given to FrameworkInit
+extern HINSTANCE AppInstance;     ///< WinMain's instance handle
+extern int AppShowCommand;        ///< WinMain's show command (SW_ value)
+extern HWND MainWindow;           ///< the application window, or null
+extern char ClassName[256];       ///< window class; also names the single-instance mutex
+extern char WindowTitle[256];     ///< the window's title
+extern HANDLE InstanceMutex;      ///< held while INIT_SINGLE_INSTANCE is in force, else null
+extern int FullScreen;            ///< 0/1: full-screen exclusive mode
+extern int Borderless;            ///< 0/1: windowed without caption
+extern int MouseAbsolute;         ///< 0/1: absolute mouse mode (INIT_MOUSE_ABSOLUTE)
+extern int AppActive;             ///< last wParam of WM_ACTIVATEAPP; frames run only while 1
+extern int ControlPanelEnabled;   ///< 0/1 (initially 1): control panel, its key, library-folder lookup
+extern int GuiResourcesEnabled;   ///< 0/1 (initially 1): interface resources and the software cursor
+extern int FirstFramePending;     ///< 0/1 (initially 1): AppFirstFrame not yet called
+extern int FullRefreshRequested;  ///< 0/1 (initially 1): next frame clears and presents the whole screen
+extern int FrameworkStarted;      ///< 0/1: set after the application's start-up
+extern int FatalInProgress;       ///< 0/1: a fatal error is being shown in the alert box
 
 extern uint32_t FrameClockMs;          ///< ms: GetTickCount at the latest pump
 extern uint32_t PreviousFrameClockMs;  ///< ms: FrameClockMs before the latest pump
@@ -51,24 +51,24 @@ extern uint32_t PreviousFrameClockMs;  ///< ms: FrameClockMs before the latest p
 constexpr int FRAME_STATS_WINDOW = 30;
 /// Frame-time statistics of the latest windows of frames.
 struct FrameStatistics {
-    int counter;             ///< frames counted in the current window (initially 30)
-    uint32_t sum;            ///< ms: sum of the window's frame deltas
-    int32_t minimum;         ///< ms: running minimum (reset to 999999)
-    int32_t maximum;         ///< ms: running maximum (reset to -999999)
-    uint32_t windowStart;    ///< ms: GetTickCount at the start of the window
+    int counter;               ///< frames counted in the current window (initially 30)
+    uint32_t sum;              ///< ms: sum of the window's frame deltas
+    int32_t minimum;           ///< ms: running minimum (reset to 999999)
+    int32_t maximum;           ///< ms: running maximum (reset to -999999)
+    uint32_t windowStart;      ///< ms: GetTickCount at the start of the window
     uint32_t framesPerSecond;  ///< published: frames per second of the last window
-    uint32_t average;        ///< published: ms per frame of the last window
+    uint32_t average;          ///< published: ms per frame of the last window
     int32_t publishedMinimum;  ///< published: ms
     int32_t publishedMaximum;  ///< published: ms
 };
 extern FrameStatistics FrameStats;
 ///@}
 
-extern int BlinkPeriodMs;              ///< ms: blink period (500)
-extern uint32_t BlinkLastToggle;       ///< ms: FrameClockMs of the latest blink toggle
-extern int BlinkPhase;                 ///< 0 or -1, inverted every BlinkPeriodMs
-extern int BlinkEdge;                  ///< 0/1: 1 during the pump in which the phase toggled
-extern int KeyModifiers;               ///< Shift 1, Ctrl 2, Alt 4, sampled every pump
+extern int BlinkPeriodMs;         ///< ms: blink period (500)
+extern uint32_t BlinkLastToggle;  ///< ms: FrameClockMs of the latest blink toggle
+extern int BlinkPhase;            ///< 0 or -1, inverted every BlinkPeriodMs
+extern int BlinkEdge;             ///< 0/1: 1 during the pump in which the phase toggled
+extern int KeyModifiers;          ///< Shift 1, Ctrl 2, Alt 4, sampled every pump
 
 /// 4096 signed values of amplitude 4096 (peaks ±4095), indexed with (a & 4095).
 ///@{

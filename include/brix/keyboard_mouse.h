@@ -19,15 +19,15 @@ extern int PreviousLastKey;      ///< LastKey at the start of the current pump
 /// A LastKey that went down and up between two pumps: its release waits for the start of the
 /// next pump, so that the pump that saw the tap still reports it (0 none).
 extern int PendingKeyRelease;
-extern int NewKey;               ///< LastKey during the one pump in which it changed, else 0
-extern int NewScan;              ///< its scan code likewise
-extern int KeyRepeat;            ///< the held LastKey on the pumps where it fires, else 0
-extern int InsertMode;           ///< text-entry insert mode: -1 on (initially), 0 off
+extern int NewKey;      ///< LastKey during the one pump in which it changed, else 0
+extern int NewScan;     ///< its scan code likewise
+extern int KeyRepeat;   ///< the held LastKey on the pumps where it fires, else 0
+extern int InsertMode;  ///< text-entry insert mode: -1 on (initially), 0 off
 /// The control-panel key (scan code 41): it never reaches the tables above.
 ///@{
 constexpr int CONTROL_KEY_SCAN = 41;
-extern int ControlKeyDown;       ///< 0/1
-extern int ControlKeyEdge;       ///< its new state in the pump where it changed, else 0
+extern int ControlKeyDown;  ///< 0/1
+extern int ControlKeyEdge;  ///< its new state in the pump where it changed, else 0
 extern int PreviousControlKeyDown;
 ///@}
 
@@ -37,22 +37,22 @@ extern int PreviousControlKeyDown;
 constexpr int CHAR_QUEUE_SIZE = 50;
 constexpr int EXT_KEY_PREFIX = 0x80;
 enum ExtKeyCode { EXT_LEFT = 0, EXT_RIGHT = 1, EXT_UP = 2, EXT_DOWN = 3, EXT_HOME = 4, EXT_END = 5, EXT_DELETE = 7 };
-extern char CharQueue[CHAR_QUEUE_SIZE + 1];        ///< zero-terminated
+extern char CharQueue[CHAR_QUEUE_SIZE + 1];  ///< zero-terminated
 extern uint8_t CharAttributes[CHAR_QUEUE_SIZE];
 extern int CharCount;
-extern int CharOldest;         ///< copy of the oldest character (0 when empty)
+extern int CharOldest;           ///< copy of the oldest character (0 when empty)
 extern int CharPoppedAttribute;  ///< attribute of the character popped last
-extern int CharOffered;        ///< the character offered last
-extern int CharOverflow;       ///< 0/1: the last offer found the queue full
+extern int CharOffered;          ///< the character offered last
+extern int CharOverflow;         ///< 0/1: the last offer found the queue full
 ///@}
 
 /// Repeat delays (ms) and their machines: state 0 idle, 1 waiting for the first delay, 2 repeating.
 struct RepeatMachine {
-    int firstDelay;   ///< ms
-    int nextDelay;    ///< ms
-    int state;        ///< 0 idle, 1 waiting for the first delay, 2 repeating
-    int value;        ///< the key or button being repeated
-    uint32_t time;    ///< ms: its latest firing
+    int firstDelay;  ///< ms
+    int nextDelay;   ///< ms
+    int state;       ///< 0 idle, 1 waiting for the first delay, 2 repeating
+    int value;       ///< the key or button being repeated
+    uint32_t time;   ///< ms: its latest firing
 };
 /// The machines of the held key, the left and the right mouse button.
 ///@{
@@ -96,16 +96,16 @@ constexpr int MOUSE_LEFT = 1;
 constexpr int MOUSE_RIGHT = 2;
 constexpr int MOUSE_MIDDLE = 4;
 ///@}
-extern int MousePressedBits;             ///< set by button-down messages
-extern int MouseReleasedBits;            ///< set by button-up messages
-extern int MouseButtons;                 ///< buttons held in this frame
-extern int PreviousMouseButtons;         ///< MouseButtons of the previous frame
-extern int ClickEdge;                    ///< bits of the buttons that went down in this frame (1 left, 2 right)
-extern int ClickRepeat;                  ///< bits of the held buttons that fire in this frame
-extern int WheelPosition;                ///< wheel units (WHEEL_DELTA per notch)
-extern int PreviousWheelPosition;        ///< WheelPosition of the previous frame
-extern int WheelAccumulator;             ///< wheel units of this pump's messages
-extern int PreviousKeyModifiers;         ///< KeyModifiers of the previous frame
+extern int MousePressedBits;       ///< set by button-down messages
+extern int MouseReleasedBits;      ///< set by button-up messages
+extern int MouseButtons;           ///< buttons held in this frame
+extern int PreviousMouseButtons;   ///< MouseButtons of the previous frame
+extern int ClickEdge;              ///< bits of the buttons that went down in this frame (1 left, 2 right)
+extern int ClickRepeat;            ///< bits of the held buttons that fire in this frame
+extern int WheelPosition;          ///< wheel units (WHEEL_DELTA per notch)
+extern int PreviousWheelPosition;  ///< WheelPosition of the previous frame
+extern int WheelAccumulator;       ///< wheel units of this pump's messages
+extern int PreviousKeyModifiers;   ///< KeyModifiers of the previous frame
 
 // ---- emulated game pads ----
 /// The two emulated pads' button bits in this frame and the previous one.

@@ -50,8 +50,8 @@ extern int LatencyMs;     ///< DirectSound write-ahead distance, ms (default 10,
 /// count attenuates as trackers do, so that a loud song of that many channels seldom reaches
 /// full scale.
 int32_t MixGainFor(int channels, double gainDb);
-/// The interpolating mixers' output gain := MixGainFor(channels, gainDb). The player's tracker profile passes the module's
-/// channel count when it starts a module; modplay adds the user's --gain.
+/// The interpolating mixers' output gain := MixGainFor(channels, gainDb). The player's tracker profile passes the
+/// module's channel count when it starts a module; modplay adds the user's --gain.
 void SetMixLevels(int channels, double gainDb);
 
 /// The last enumeration of output devices (EnumOutputs).
@@ -73,12 +73,11 @@ constexpr uint8_t PLAYER_DSOUND_COOPERATIVE = 2;  ///< DirectSound: the cooperat
 constexpr uint8_t PLAYER_DSOUND_BUFFER = 3;       ///< DirectSound: either buffer cannot be created
 constexpr uint8_t PLAYER_DEVICE_FORMAT = 4;       ///< the device refuses the format (DirectSound's
 ///@}
-                                                  /// primary buffer; any WaveOut open failure)
+/// primary buffer; any WaveOut open failure)
 ///@{
-constexpr uint8_t PLAYER_DSOUND_START = 5;        ///< DirectSound: either buffer cannot be started
-constexpr uint8_t PLAYER_NO_SAMPLE_MEMORY = 9;    ///< no memory for a sample record or its data
-constexpr uint8_t PLAYER_NO_VOLUME_TABLES = 10;   ///< the standard mixer's tables cannot be allocated
-constexpr uint8_t PLAYER_NO_MIX_RING = 11;        ///< the mixing ring cannot be allocated
-constexpr uint8_t PLAYER_NULL_SAMPLE = 13;        ///< UploadSample was given a null sample
+constexpr uint8_t PLAYER_DSOUND_START = 5;       ///< DirectSound: either buffer cannot be started
+constexpr uint8_t PLAYER_NO_SAMPLE_MEMORY = 9;   ///< no memory for a sample record or its data
+constexpr uint8_t PLAYER_NO_VOLUME_TABLES = 10;  ///< the standard mixer's tables cannot be allocated
+constexpr uint8_t PLAYER_NO_MIX_RING = 11;       ///< the mixing ring cannot be allocated
+constexpr uint8_t PLAYER_NULL_SAMPLE = 13;       ///< UploadSample was given a null sample
 ///@}
-

@@ -7,12 +7,12 @@
 #include <cstdint>
 
 // ---- screen geometry (library default 800 × 600 until SetScreenSize) ----
-extern int ScreenWidth;    ///< pixels (640 in the show)
-extern int ScreenHeight;   ///< pixels (480 in the show)
-extern int LogPitch;       ///< pixels per back-buffer line: always ScreenWidth
-extern int BytesPerLine;   ///< ScreenWidth × 2
-extern int ScreenRight;    ///< ScreenWidth - 1
-extern int ScreenBottom;   ///< ScreenHeight - 1
+extern int ScreenWidth;   ///< pixels (640 in the show)
+extern int ScreenHeight;  ///< pixels (480 in the show)
+extern int LogPitch;      ///< pixels per back-buffer line: always ScreenWidth
+extern int BytesPerLine;  ///< ScreenWidth × 2
+extern int ScreenRight;   ///< ScreenWidth - 1
+extern int ScreenBottom;  ///< ScreenHeight - 1
 
 // ---- pixel format of the display ----
 /// low 16 bits of the reported masks
@@ -64,7 +64,7 @@ struct DisplayMode {
     DWORD caps;        ///< the mode's capability bits
 };
 extern DisplayMode DisplayModes[MAX_DISPLAY_MODES];  ///< the modes found, DisplayModeCount of them
-extern int DisplayModeCount;                          ///< 0..MAX_DISPLAY_MODES
+extern int DisplayModeCount;                         ///< 0..MAX_DISPLAY_MODES
 
 /// Sets the geometry above and centres the mouse (position and centre) at (width / 2, height / 2).
 void SetScreenSize(int width, int height);

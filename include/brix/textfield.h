@@ -2,7 +2,7 @@
 /// Numeric entry: the one-line text field, its clipboard, and the modal EditReal.
 #pragma once
 
-constexpr int TEXT_FIELD_BYTES = 2048;  ///< edit buffer and clipboard, with the terminating zero
+constexpr int TEXT_FIELD_BYTES = 2048;                ///< edit buffer and clipboard, with the terminating zero
 constexpr int TEXT_FIELD_MAX = TEXT_FIELD_BYTES - 1;  ///< characters a field holds
 
 /// Field state bits.
@@ -12,23 +12,22 @@ constexpr int FIELD_FOCUS = 0x2;  ///< the field has the keyboard
 ///@}
 /// Field mode bits.
 ///@{
-constexpr int FIELD_NUMERIC = 0x1;        ///< letters but e and E refused; Enter reads the number
-constexpr int FIELD_ENTER_CLOSES = 0x4;   ///< Enter and Escape close the field
+constexpr int FIELD_NUMERIC = 0x1;       ///< letters but e and E refused; Enter reads the number
+constexpr int FIELD_ENTER_CLOSES = 0x4;  ///< Enter and Escape close the field
 constexpr int FIELD_NUMERIC_ENTRY = FIELD_NUMERIC | FIELD_ENTER_CLOSES;
 ///@}
 
 /// Characters with a meaning of their own in the character queue.
 ///@{
-constexpr int CHAR_SELECT_ALL = 1;     ///< Ctrl+A
-constexpr int CHAR_COPY = 3;           ///< Ctrl+C
+constexpr int CHAR_SELECT_ALL = 1;  ///< Ctrl+A
+constexpr int CHAR_COPY = 3;        ///< Ctrl+C
 constexpr int CHAR_BACKSPACE = 8;
 constexpr int CHAR_ENTER = 13;
-constexpr int CHAR_PASTE = 22;         ///< Ctrl+V
-constexpr int CHAR_CUT = 24;           ///< Ctrl+X
+constexpr int CHAR_PASTE = 22;  ///< Ctrl+V
+constexpr int CHAR_CUT = 24;    ///< Ctrl+X
 constexpr int CHAR_ESCAPE = 27;
-constexpr int CHAR_EDIT_KEY = 0x80;    ///< an editing key's code follows
-constexpr int EDIT_KEY_LEFT = 0, EDIT_KEY_RIGHT = 1, EDIT_KEY_HOME = 4, EDIT_KEY_END = 5,
-              EDIT_KEY_DELETE = 7;
+constexpr int CHAR_EDIT_KEY = 0x80;  ///< an editing key's code follows
+constexpr int EDIT_KEY_LEFT = 0, EDIT_KEY_RIGHT = 1, EDIT_KEY_HOME = 4, EDIT_KEY_END = 5, EDIT_KEY_DELETE = 7;
 constexpr int CHAR_ATTRIBUTE_SHIFT = 0x20;  ///< attribute bit of a character typed with Shift
 ///@}
 

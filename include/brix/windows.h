@@ -79,18 +79,18 @@ constexpr int VK_F10 = 0x79;
 constexpr int VK_F12 = 0x7B;
 constexpr int VK_NUMLOCK = 0x90;
 constexpr int VK_SCROLL = 0x91;
-constexpr int VK_OEM_1 = 0xBA;       ///< ;:
-constexpr int VK_OEM_PLUS = 0xBB;    ///< =+
+constexpr int VK_OEM_1 = 0xBA;     ///< ;:
+constexpr int VK_OEM_PLUS = 0xBB;  ///< =+
 constexpr int VK_OEM_COMMA = 0xBC;
 constexpr int VK_OEM_MINUS = 0xBD;
 constexpr int VK_OEM_PERIOD = 0xBE;
-constexpr int VK_OEM_2 = 0xBF;       ///< /?
-constexpr int VK_OEM_3 = 0xC0;       ///< `~
-constexpr int VK_OEM_4 = 0xDB;       ///< [{
-constexpr int VK_OEM_5 = 0xDC;       ///< backslash |
-constexpr int VK_OEM_6 = 0xDD;       ///< ]}
-constexpr int VK_OEM_7 = 0xDE;       ///< '"
-constexpr int VK_OEM_102 = 0xE2;     // the extra key beside left Shift
+constexpr int VK_OEM_2 = 0xBF;    ///< /?
+constexpr int VK_OEM_3 = 0xC0;    ///< `~
+constexpr int VK_OEM_4 = 0xDB;    ///< [{
+constexpr int VK_OEM_5 = 0xDC;    ///< backslash |
+constexpr int VK_OEM_6 = 0xDD;    ///< ]}
+constexpr int VK_OEM_7 = 0xDE;    ///< '"
+constexpr int VK_OEM_102 = 0xE2;  // the extra key beside left Shift
 ///@}
 ///@}
 
@@ -102,4 +102,3 @@ constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOW = 5;
 constexpr int SW_RESTORE = 9;
 ///@}
-

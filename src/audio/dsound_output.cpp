@@ -24,8 +24,8 @@ HANDLE MixThread = nullptr;
 bool OfflineMixing = false;
 
 namespace {
-const InitialValues DirectSoundOutputStart(DsObject, DsPrimary, DsBuffer, DsBufferBytes, LatencyBytes,
-                                           WriteOffset, Resync, StopRequest, MixThread, OfflineMixing);
+const InitialValues DirectSoundOutputStart(DsObject, DsPrimary, DsBuffer, DsBufferBytes, LatencyBytes, WriteOffset,
+                                           Resync, StopRequest, MixThread, OfflineMixing);
 }  // namespace
 
 void ResetDirectSoundOutput()
@@ -70,20 +70,13 @@ int DsScanDevices()
 const char* FormatErrorName(HRESULT code)
 {
     switch (code) {
-    case DSERR_INVALIDPARAM:
-        return "DSERR_INVALIDPARAM";
-    case DSERR_OUTOFMEMORY:
-        return "DSERR_OUTOFMEMORY";
-    case DSERR_UNSUPPORTED:
-        return "DSERR_UNSUPPORTED";
-    case DSERR_INVALIDCALL:
-        return "DSERR_INVALIDCALL";
-    case DSERR_PRIOLEVELNEEDED:
-        return "DSERR_PRIOLEVELNEEDED";
-    case DSERR_BADFORMAT:
-        return "DSERR_BADFORMAT";
-    default:
-        return nullptr;
+    case DSERR_INVALIDPARAM: return "DSERR_INVALIDPARAM";
+    case DSERR_OUTOFMEMORY: return "DSERR_OUTOFMEMORY";
+    case DSERR_UNSUPPORTED: return "DSERR_UNSUPPORTED";
+    case DSERR_INVALIDCALL: return "DSERR_INVALIDCALL";
+    case DSERR_PRIOLEVELNEEDED: return "DSERR_PRIOLEVELNEEDED";
+    case DSERR_BADFORMAT: return "DSERR_BADFORMAT";
+    default: return nullptr;
     }
 }
 

@@ -8,15 +8,15 @@
 #include <atomic>
 #include <cstdint>
 
-extern IDirectSound* DsObject;          // the device object, null while closed
-extern IDirectSoundBuffer* DsPrimary;   // its primary buffer, formatted and playing while open
-extern IDirectSoundBuffer* DsBuffer;    // the looping secondary buffer the thread writes
-extern uint32_t DsBufferBytes;          // DsBuffer's size as the device reports it
-extern uint32_t LatencyBytes;           // write-ahead distance, bytes, a multiple of 4
-extern uint32_t WriteOffset;            // offset in DsBuffer of the next stretch written
-extern bool Resync;                     // the next fill restarts at the write cursor + LatencyBytes
-extern std::atomic<bool> StopRequest;   // set by CloseDevice; the mixing thread ends on seeing it
-extern HANDLE MixThread;                // the mixing thread, null while closed
+extern IDirectSound* DsObject;         // the device object, null while closed
+extern IDirectSoundBuffer* DsPrimary;  // its primary buffer, formatted and playing while open
+extern IDirectSoundBuffer* DsBuffer;   // the looping secondary buffer the thread writes
+extern uint32_t DsBufferBytes;         // DsBuffer's size as the device reports it
+extern uint32_t LatencyBytes;          // write-ahead distance, bytes, a multiple of 4
+extern uint32_t WriteOffset;           // offset in DsBuffer of the next stretch written
+extern bool Resync;                    // the next fill restarts at the write cursor + LatencyBytes
+extern std::atomic<bool> StopRequest;  // set by CloseDevice; the mixing thread ends on seeing it
+extern HANDLE MixThread;               // the mixing thread, null while closed
 
 // Offline mixing, for renders on the headless backend's lockstep clock: set before the output
 // opens, DirectSound output starts no mixing thread; MixingAdvance runs each fill on the calling

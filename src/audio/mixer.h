@@ -33,8 +33,8 @@ void ResetMixerTails();
 
 extern const MixerRoutines StandardMixer;  // table look-ups, 32-bit sums, one clamp at conversion
 #if defined(__SSE2__)
-extern const MixerRoutines MmxP5Mixer;     // packed 16-bit arithmetic, bytes widened by unpacking
-extern const MixerRoutines MmxP6Mixer;     // the same results, bytes widened by sign-extending loads
+extern const MixerRoutines MmxP5Mixer;  // packed 16-bit arithmetic, bytes widened by unpacking
+extern const MixerRoutines MmxP6Mixer;  // the same results, bytes widened by sign-extending loads
 #endif
 // The interpolating variants: 32-bit sums of each voice resampled from its frame at the play
 // position (nearest), two frames (linear), four (cubic) or eight (windowed sinc), gains ramped

@@ -129,25 +129,28 @@ void AimRamp(MixCursor& c, int32_t left, int32_t right, uint32_t frames)
 template <int Mode>
 struct InterpKernel {
     static constexpr uint32_t ACCUM_FRAME_BYTES = 8;
-    static constexpr int TAPS = Mode == INTERP_SINC ? SINC_TAPS : Mode == INTERP_CUBIC ? CUBIC_TAPS : Mode == INTERP_LINEAR ? 2 : 1;
+    static constexpr int TAPS = Mode == INTERP_SINC     ? SINC_TAPS
+                                : Mode == INTERP_CUBIC  ? CUBIC_TAPS
+                                : Mode == INTERP_LINEAR ? 2
+                                                        : 1;
     static constexpr int BEFORE = Mode == INTERP_SINC ? 3 : Mode == INTERP_CUBIC ? 1 : 0;  // taps before the position
     static constexpr int ROW = TAPS == 8 ? 8 : 4;  // a table row's width: the frames one load reads
-    static constexpr int EDGE_FRAMES = 16;          // covers every row that reaches past the loop end
-    static constexpr int MAX_EXT_LOOP = 256;        // loops up to this many frames are kept whole
-    static constexpr int EXT_MARGIN = 8;            // frames kept before and after such a loop
+    static constexpr int EDGE_FRAMES = 16;         // covers every row that reaches past the loop end
+    static constexpr int MAX_EXT_LOOP = 256;       // loops up to this many frames are kept whole
+    static constexpr int EXT_MARGIN = 8;           // frames kept before and after such a loop
 
     struct Gains {
         MixCursor* cursor;     // gains and ramp, updated as frames are mixed
         const int16_t* table;  // the filter's rows, ROW taps each (zero past TAPS)
         uint32_t loopStart;
-        uint32_t loopEnd;      // frames at and past it are never read directly
+        uint32_t loopEnd;  // frames at and past it are never read directly
         uint32_t loopLength;
-        uint8_t loopMode;      // LOOP_FORWARD, LOOP_PINGPONG or none
+        uint8_t loopMode;  // LOOP_FORWARD, LOOP_PINGPONG or none
         // A mono sample's frames around the loop's end and start as the taps of a position in
         // the loop read them (past either end, the frames the loop plays there), at 16-bit
         // scale: the taps there read them in one piece.
-        int64_t edgeFirst;     // frame of edge[0]: loop end - EDGE_FRAMES / 2
-        int64_t startFirst;    // frame of start[0]: loop start - EDGE_FRAMES / 2
+        int64_t edgeFirst;   // frame of edge[0]: loop end - EDGE_FRAMES / 2
+        int64_t startFirst;  // frame of start[0]: loop start - EDGE_FRAMES / 2
         alignas(16) int16_t edge[EDGE_FRAMES];
         alignas(16) int16_t start[EDGE_FRAMES];
         // A short loop of a mono sample whole, with the frames its taps read around it: every
@@ -170,8 +173,8 @@ struct InterpKernel {
         g.loopStart = s->loopStart;
         g.loopLength = s->loopLength;
         g.loopEnd = s->loopStart + s->loopLength;
-        g.loopMode = g.loopLength == 0 ? LOOP_NONE
-                     : (s->loopMode & LOOP_FORWARD) ? LOOP_FORWARD
+        g.loopMode = g.loopLength == 0               ? LOOP_NONE
+                     : (s->loopMode & LOOP_FORWARD)  ? LOOP_FORWARD
                      : (s->loopMode & LOOP_PINGPONG) ? LOOP_PINGPONG
                                                      : LOOP_NONE;
         if constexpr (Mode != INTERP_NEAREST) {
@@ -309,20 +312,21 @@ struct InterpKernel {
             left = right = _mm_unpacklo_epi8(zero, b);
         } else if constexpr (Kind == KIND_MONO16) {
             left = right = ROW == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * first))
-                                     : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 2 * first));
+                                    : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 2 * first));
         } else {
             // Interleaved frames: two registers of left-right pairs, split into left and right.
             __m128i a, b;
             if constexpr (Kind == KIND_STEREO8) {
                 const __m128i bytes = ROW == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * first))
-                                                : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 2 * first));
+                                               : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 2 * first));
                 a = _mm_unpacklo_epi8(zero, bytes);
                 b = _mm_unpackhi_epi8(zero, bytes);
             } else {
                 a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * first));
                 b = ROW == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * first + 16)) : zero;
             }
-            left = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+            left =
+                _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
             right = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
         }
     }
@@ -337,7 +341,7 @@ struct InterpKernel {
         __m128i left, right;
         Load<Kind>(d, first, left, right);
         const __m128i coeffs = ROW == 8 ? _mm_load_si128(reinterpret_cast<const __m128i*>(c))
-                                         : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
+                                        : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
         sumL = Lanes(_mm_madd_epi16(left, coeffs));
         if constexpr (!MONO)
             sumR = Lanes(_mm_madd_epi16(right, coeffs));
@@ -395,8 +399,14 @@ struct InterpKernel {
     // A value's contribution at a gain, in accumulator units (2^-8 step): v x g / 256, worked as
     // (v / 2) x quarter / 32 with quarter = g / 4, so that both factors fit 16-bit lanes; the
     // packed loop computes the same. An inverted channel has the negated quarter.
-    static inline int32_t Quarter(int32_t gain, bool invert) { return invert ? -(gain >> 2) : gain >> 2; }
-    static inline int32_t Scaled(int v, int32_t quarter) { return ((v >> 1) * quarter) >> 5; }
+    static inline int32_t Quarter(int32_t gain, bool invert)
+    {
+        return invert ? -(gain >> 2) : gain >> 2;
+    }
+    static inline int32_t Scaled(int v, int32_t quarter)
+    {
+        return ((v >> 1) * quarter) >> 5;
+    }
 
     // Whether every tap of the frame at p reads the data as it lies.
     static inline bool Inside(uint64_t p, const Gains& g)
@@ -433,7 +443,7 @@ struct InterpKernel {
             __m128i left, right;
             Load<Kind>(d, int64_t(q >> 32) - BEFORE - firstFrame, left, right);
             const __m128i coeffs = ROW == 8 ? _mm_load_si128(reinterpret_cast<const __m128i*>(c))
-                                             : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
+                                            : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
             m[j] = _mm_madd_epi16(left, coeffs);
             if constexpr (!MONO)
                 mr[j] = _mm_madd_epi16(right, coeffs);
@@ -680,11 +690,11 @@ void CaptureTail(Voice& v, const void* owner)
     note.sample = nullptr;
 }
 
-const MixerRoutines NearestMixer = {InterpClearMix, InterpMixVoices<INTERP_NEAREST>, InterpConvertMix, 1, 8,
-                                    InterpMixTails<INTERP_NEAREST>};
-const MixerRoutines LinearMixer = {InterpClearMix, InterpMixVoices<INTERP_LINEAR>, InterpConvertMix, 1, 8,
-                                   InterpMixTails<INTERP_LINEAR>};
-const MixerRoutines CubicMixer = {InterpClearMix, InterpMixVoices<INTERP_CUBIC>, InterpConvertMix, 1, 8,
-                                  InterpMixTails<INTERP_CUBIC>};
-const MixerRoutines SincMixer = {InterpClearMix, InterpMixVoices<INTERP_SINC>, InterpConvertMix, 1, 8,
-                                 InterpMixTails<INTERP_SINC>};
+const MixerRoutines NearestMixer = {
+    InterpClearMix, InterpMixVoices<INTERP_NEAREST>, InterpConvertMix, 1, 8, InterpMixTails<INTERP_NEAREST>};
+const MixerRoutines LinearMixer = {
+    InterpClearMix, InterpMixVoices<INTERP_LINEAR>, InterpConvertMix, 1, 8, InterpMixTails<INTERP_LINEAR>};
+const MixerRoutines CubicMixer = {
+    InterpClearMix, InterpMixVoices<INTERP_CUBIC>, InterpConvertMix, 1, 8, InterpMixTails<INTERP_CUBIC>};
+const MixerRoutines SincMixer = {
+    InterpClearMix, InterpMixVoices<INTERP_SINC>, InterpConvertMix, 1, 8, InterpMixTails<INTERP_SINC>};

@@ -58,7 +58,8 @@ struct MmxKernel {
     // A left and a right 16-bit lane value as the 32 bits of one frame.
     static int LanePair(int left, int right)
     {
-        return static_cast<int>(static_cast<uint16_t>(left) | static_cast<uint32_t>(static_cast<uint16_t>(right)) << 16);
+        return static_cast<int>(static_cast<uint16_t>(left) | static_cast<uint32_t>(static_cast<uint16_t>(right))
+                                                                  << 16);
     }
 
     using SegmentFn = void (*)(uint8_t* dst, const uint8_t* data, uint64_t& pos, uint64_t step, uint32_t n,
@@ -120,8 +121,9 @@ struct MmxKernel {
     // Eight 16-bit values at the frames of q.
     static inline __m128i Gather16(const uint8_t* d, const uint64_t (&q)[8])
     {
-        return _mm_unpacklo_epi64(Lanes4<int>(Word(d, At(q[0])), Word(d, At(q[1])), Word(d, At(q[2])), Word(d, At(q[3]))),
-                                  Lanes4<int>(Word(d, At(q[4])), Word(d, At(q[5])), Word(d, At(q[6])), Word(d, At(q[7]))));
+        return _mm_unpacklo_epi64(
+            Lanes4<int>(Word(d, At(q[0])), Word(d, At(q[1])), Word(d, At(q[2])), Word(d, At(q[3]))),
+            Lanes4<int>(Word(d, At(q[4])), Word(d, At(q[5])), Word(d, At(q[6])), Word(d, At(q[7]))));
     }
 
     // Four stereo 16-bit frames (32 bits each) at the frames of q, from q[first].
@@ -155,8 +157,8 @@ struct MmxKernel {
             std::memcpy(&lr, d + 4 * size_t(f), 4);
             frame = _mm_cvtsi32_si128(lr);
         }
-        const __m128i contribution = Kind == KIND_MONO8 || Kind == KIND_STEREO8 ? _mm_mullo_epi16(frame, g.volume)
-                                                                                 : Scale16<Signed>(frame, g);
+        const __m128i contribution =
+            Kind == KIND_MONO8 || Kind == KIND_STEREO8 ? _mm_mullo_epi16(frame, g.volume) : Scale16<Signed>(frame, g);
         int32_t pair;
         std::memcpy(&pair, acc, 4);
         pair = _mm_cvtsi128_si32(_mm_adds_epi16(_mm_cvtsi32_si128(pair), contribution));
@@ -235,12 +237,12 @@ struct MmxKernel {
     {
         // Per frame lane: mono 8-bit puts its byte in the high half of both 16-bit lanes, stereo
         // 8-bit its left and right bytes; mono 16-bit repeats its word.
-        const __m256i mono8 = _mm256_setr_epi8(-1, 0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12,
-                                               -1, 0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12);
-        const __m256i stereo8 = _mm256_setr_epi8(-1, 0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13,
-                                                 -1, 0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13);
-        const __m256i mono16 = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13,
-                                                0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13);
+        const __m256i mono8 = _mm256_setr_epi8(-1, 0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1, 0, -1, 0,
+                                               -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12);
+        const __m256i stereo8 = _mm256_setr_epi8(-1, 0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1, 0, -1, 1,
+                                                 -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13);
+        const __m256i mono16 = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5, 4,
+                                                5, 8, 9, 8, 9, 12, 13, 12, 13);
         if constexpr (Kind == KIND_MONO8 || Kind == KIND_STEREO8) {
             // With s x 256 against v x 128 the rounded high product is s x v exactly.
             return _mm256_mulhrs_epi16(_mm256_shuffle_epi8(raw, Kind == KIND_MONO8 ? mono8 : stereo8), volume);
@@ -266,8 +268,8 @@ struct MmxKernel {
     // reads eight frames at a time; the zero to seven frames left take one more pass whose
     // gather and accumulator update leave the lanes past the end untouched.
     template <int Kind, bool Backward, bool Signed>
-    __attribute__((target("avx2"))) static void LoopWide(uint8_t* dst, const uint8_t* d, uint64_t& pos,
-                                                         uint64_t step, uint32_t n, const Gains& g)
+    __attribute__((target("avx2"))) static void LoopWide(uint8_t* dst, const uint8_t* d, uint64_t& pos, uint64_t step,
+                                                         uint32_t n, const Gains& g)
     {
         // Bytes between two frames, the gather's scale.
         constexpr int FRAME_BYTES = Kind == KIND_MONO8 ? 1 : Kind == KIND_STEREO16 ? 4 : 2;
@@ -300,22 +302,26 @@ struct MmxKernel {
             b = _mm256_add_epi64(b, stride);
             const __m256i raw0 = _mm256_i32gather_epi32(base, first, FRAME_BYTES);
             const __m256i raw1 = _mm256_i32gather_epi32(base, second, FRAME_BYTES);
-            _mm256_storeu_si256(acc, _mm256_adds_epi16(_mm256_loadu_si256(acc), Contribution<Kind, Signed>(raw0, volume, bias)));
-            _mm256_storeu_si256(acc + 1,
-                                _mm256_adds_epi16(_mm256_loadu_si256(acc + 1), Contribution<Kind, Signed>(raw1, volume, bias)));
+            _mm256_storeu_si256(
+                acc, _mm256_adds_epi16(_mm256_loadu_si256(acc), Contribution<Kind, Signed>(raw0, volume, bias)));
+            _mm256_storeu_si256(acc + 1, _mm256_adds_epi16(_mm256_loadu_si256(acc + 1),
+                                                           Contribution<Kind, Signed>(raw1, volume, bias)));
         }
         if (n & 8) {
             const __m256i raw = _mm256_i32gather_epi32(base, Indexes(a, b), FRAME_BYTES);
             a = _mm256_add_epi64(a, stride);
             b = _mm256_add_epi64(b, stride);
-            _mm256_storeu_si256(acc, _mm256_adds_epi16(_mm256_loadu_si256(acc), Contribution<Kind, Signed>(raw, volume, bias)));
+            _mm256_storeu_si256(
+                acc, _mm256_adds_epi16(_mm256_loadu_si256(acc), Contribution<Kind, Signed>(raw, volume, bias)));
             ++acc;
         }
         if (const int rest = static_cast<int>(n & 7)) {
             const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-            const __m256i raw = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, Indexes(a, b), mask, FRAME_BYTES);
+            const __m256i raw =
+                _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, Indexes(a, b), mask, FRAME_BYTES);
             auto* pairs = reinterpret_cast<int*>(acc);
-            const __m256i sum = _mm256_adds_epi16(_mm256_maskload_epi32(pairs, mask), Contribution<Kind, Signed>(raw, volume, bias));
+            const __m256i sum =
+                _mm256_adds_epi16(_mm256_maskload_epi32(pairs, mask), Contribution<Kind, Signed>(raw, volume, bias));
             _mm256_maskstore_epi32(pairs, mask, sum);
         }
         pos = p + n * s1;

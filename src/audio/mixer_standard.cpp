@@ -25,7 +25,7 @@ struct StandardKernel {
     static constexpr uint32_t ACCUM_FRAME_BYTES = 8;
 
     struct Gains {
-        const int32_t* left8;    // VolumeTable8 row of the left volume
+        const int32_t* left8;  // VolumeTable8 row of the left volume
         const int32_t* right8;
         const int32_t* leftLow;  // VolumeTableLow row of the left volume
         const int32_t* rightLow;

@@ -64,9 +64,8 @@ const InterpVariant* InterpVariantFor(int choice)
 // The device OpenDriver opened: the one filled and closed until CloseDriver.
 const OutputRoutines* OpenedOutput = nullptr;
 bool StandardInUse = false;
-const InitialValues SoftwareDriverStart(FramesPerBlock, BytesPerBlock, AccumShift, MixRing, RingBytes, RingPos,
-                                        Mixer, Output, DeviceGuids, DriverCpu, OpenedOutput,
-                                        StandardInUse, CurrentDriver);
+const InitialValues SoftwareDriverStart(FramesPerBlock, BytesPerBlock, AccumShift, MixRing, RingBytes, RingPos, Mixer,
+                                        Output, DeviceGuids, DriverCpu, OpenedOutput, StandardInUse, CurrentDriver);
 
 // The output routines for OutputType, and the text they add to the description.
 const OutputRoutines* OutputFor(int type, const char** suffix)
@@ -348,10 +347,24 @@ void ResetSoftwareDriver()
 }
 
 SoundDriver SoftwareDriver = {
-    "Win32 Software Driver", SoftEnumOutputs,  SoftOpenDriver,        SoftCloseDriver,    SoftAllocVoices,
-    SoftUploadSample,        SoftGetSampleData, SoftIsSampleValid,    SoftStartVoice,     SoftStopVoice,
-    SoftSetVoiceFrequency,   SoftSetVoiceVolume, SoftSetVoicePan,     SoftGetVoicePosition, SoftIsVoicePlaying,
-    SoftSpare,               SoftEchoOn,        SoftEchoOff,
+    "Win32 Software Driver",
+    SoftEnumOutputs,
+    SoftOpenDriver,
+    SoftCloseDriver,
+    SoftAllocVoices,
+    SoftUploadSample,
+    SoftGetSampleData,
+    SoftIsSampleValid,
+    SoftStartVoice,
+    SoftStopVoice,
+    SoftSetVoiceFrequency,
+    SoftSetVoiceVolume,
+    SoftSetVoicePan,
+    SoftGetVoicePosition,
+    SoftIsVoicePlaying,
+    SoftSpare,
+    SoftEchoOn,
+    SoftEchoOff,
 };
 
 // Defined beside the record it starts as, so that the settings and voice lists below need no driver.

@@ -24,9 +24,9 @@ RelaxedAtomic<int32_t> MixGain{65536};
 RelaxedAtomic<uint8_t> EchoActive;
 
 const MixerChoiceName MIXER_CHOICE_NAMES[] = {
-    {"auto", MIXER_CHOICE_AUTO},       {"standard", MIXER_CHOICE_STANDARD}, {"mmx-p5", MIXER_CHOICE_MMX_P5},
-    {"mmx-p6", MIXER_CHOICE_MMX_P6},   {"nearest", MIXER_CHOICE_NEAREST},   {"linear", MIXER_CHOICE_LINEAR},
-    {"cubic", MIXER_CHOICE_CUBIC},     {"sinc", MIXER_CHOICE_SINC},         {nullptr, -1},
+    {"auto", MIXER_CHOICE_AUTO},     {"standard", MIXER_CHOICE_STANDARD}, {"mmx-p5", MIXER_CHOICE_MMX_P5},
+    {"mmx-p6", MIXER_CHOICE_MMX_P6}, {"nearest", MIXER_CHOICE_NEAREST},   {"linear", MIXER_CHOICE_LINEAR},
+    {"cubic", MIXER_CHOICE_CUBIC},   {"sinc", MIXER_CHOICE_SINC},         {nullptr, -1},
 };
 
 int DeviceCount = 0;
@@ -139,24 +139,57 @@ bool SilentOpenDriver(int, int)
 }
 
 void SilentCloseDriver() {}
-int SilentAllocVoices(int count) { return count; }
-bool SilentUploadSample(SampleRecord*, void*, int) { return true; }
-void* SilentGetSampleData(SampleRecord*) { return nullptr; }
-bool SilentIsSampleValid(SampleRecord*) { return true; }
-bool SilentStartVoice(int, SampleRecord*) { return true; }
-bool SilentVoiceCall(int) { return true; }
-bool SilentVoiceSet(int, int) { return true; }
-int SilentGetVoicePosition(int) { return 0; }
-bool SilentIsVoicePlaying(int) { return false; }
-bool SilentSpare() { return true; }
-int SilentEchoOn() { return 0; }
+int SilentAllocVoices(int count)
+{
+    return count;
+}
+bool SilentUploadSample(SampleRecord*, void*, int)
+{
+    return true;
+}
+void* SilentGetSampleData(SampleRecord*)
+{
+    return nullptr;
+}
+bool SilentIsSampleValid(SampleRecord*)
+{
+    return true;
+}
+bool SilentStartVoice(int, SampleRecord*)
+{
+    return true;
+}
+bool SilentVoiceCall(int)
+{
+    return true;
+}
+bool SilentVoiceSet(int, int)
+{
+    return true;
+}
+int SilentGetVoicePosition(int)
+{
+    return 0;
+}
+bool SilentIsVoicePlaying(int)
+{
+    return false;
+}
+bool SilentSpare()
+{
+    return true;
+}
+int SilentEchoOn()
+{
+    return 0;
+}
 void SilentEchoOff() {}
 
 }  // namespace
 
 SoundDriver SilentDriver = {
-    "NoSound Driver",  SilentEnumOutputs,  SilentOpenDriver,    SilentCloseDriver,      SilentAllocVoices,
-    SilentUploadSample, SilentGetSampleData, SilentIsSampleValid, SilentStartVoice,     SilentVoiceCall,
-    SilentVoiceSet,    SilentVoiceSet,     SilentVoiceSet,      SilentGetVoicePosition, SilentIsVoicePlaying,
-    SilentSpare,       SilentEchoOn,       SilentEchoOff,
+    "NoSound Driver",   SilentEnumOutputs,   SilentOpenDriver,    SilentCloseDriver,      SilentAllocVoices,
+    SilentUploadSample, SilentGetSampleData, SilentIsSampleValid, SilentStartVoice,       SilentVoiceCall,
+    SilentVoiceSet,     SilentVoiceSet,      SilentVoiceSet,      SilentGetVoicePosition, SilentIsVoicePlaying,
+    SilentSpare,        SilentEchoOn,        SilentEchoOff,
 };

@@ -38,11 +38,7 @@ struct RelaxedAtomic {
         value.store(v, std::memory_order_relaxed);
         return *this;
     }
-    T operator->() const
-        requires std::is_pointer_v<T>
-    {
-        return value.load(std::memory_order_relaxed);
-    }
+    T operator->() const requires std::is_pointer_v<T> { return value.load(std::memory_order_relaxed); }
 };
 
 // The two links of a circular voice list. A list head is a bare VoiceRing (IdleVoices, a module's
@@ -66,12 +62,12 @@ struct MixCursor {
     bool surround = false;           // right channel phase-inverted
     int32_t gainLeft = 0;            // current gains, 65536 = volume 255
     int32_t gainRight = 0;
-    int32_t targetLeft = -1;         // gains the ramp heads for; -1 = none yet
+    int32_t targetLeft = -1;  // gains the ramp heads for; -1 = none yet
     int32_t targetRight = -1;
-    int32_t stepLeft = 0;            // gain change per output frame while ramping
+    int32_t stepLeft = 0;  // gain change per output frame while ramping
     int32_t stepRight = 0;
-    uint32_t rampFrames = 0;         // output frames left in the ramp
-    uint32_t epoch = 0;              // MixEpoch when sample was last seen playing
+    uint32_t rampFrames = 0;  // output frames left in the ramp
+    uint32_t epoch = 0;       // MixEpoch when sample was last seen playing
 };
 
 // The interpolating mixers' memory of a voice between passes: the note they last played, so that
@@ -100,14 +96,14 @@ struct Voice : VoiceRing {
     RelaxedAtomic<SampleRecord*> sample;  // sample being played; null = idle
     RelaxedAtomic<uint8_t> leftVolume;    // mixing volumes derived from mixVolume and mixPan, 0..255
     RelaxedAtomic<uint8_t> rightVolume;
-    RelaxedAtomic<uint8_t> centreVolume;  // mixVolume / 2, used by surround
-    RelaxedAtomic<uint32_t> position;     // integer part of the play position, frames
-    RelaxedAtomic<uint32_t> fraction;     // fractional part of the position, 2^-32 frame
-    RelaxedAtomic<uint32_t> stepFraction; // fractional part of the step per output frame, 2^-32 frame
-    RelaxedAtomic<uint32_t> stepInteger;  // integer part of the step per output frame, frames
-    RelaxedAtomic<int32_t> direction;     // VOICE_FORWARD, or VOICE_BACKWARD inside a ping-pong loop
-    RelaxedAtomic<uint32_t> startCount;   // StartVoice calls so far: tells the ramping mixers a note began
-    VoiceMix mix;                         // the interpolating mixers' own state, output thread only
+    RelaxedAtomic<uint8_t> centreVolume;   // mixVolume / 2, used by surround
+    RelaxedAtomic<uint32_t> position;      // integer part of the play position, frames
+    RelaxedAtomic<uint32_t> fraction;      // fractional part of the position, 2^-32 frame
+    RelaxedAtomic<uint32_t> stepFraction;  // fractional part of the step per output frame, 2^-32 frame
+    RelaxedAtomic<uint32_t> stepInteger;   // integer part of the step per output frame, frames
+    RelaxedAtomic<int32_t> direction;      // VOICE_FORWARD, or VOICE_BACKWARD inside a ping-pong loop
+    RelaxedAtomic<uint32_t> startCount;    // StartVoice calls so far: tells the ramping mixers a note began
+    VoiceMix mix;                          // the interpolating mixers' own state, output thread only
 };
 
 constexpr int32_t VOICE_FORWARD = 1;
@@ -115,9 +111,9 @@ constexpr int32_t VOICE_BACKWARD = 2;
 
 // Circular voice lists. Only the output thread relinks voices while a pass may run; the control
 // thread relinks only after WaitMixIdle, with the owning module withdrawn.
-void VoiceListInit(VoiceRing* head);               // makes the list empty
+void VoiceListInit(VoiceRing* head);                  // makes the list empty
 void VoiceListAppend(VoiceRing* head, Voice* voice);  // links voice (on no list) at the tail
-void VoiceListRemove(Voice* voice);                // unlinks voice; it then points to itself
+void VoiceListRemove(Voice* voice);                   // unlinks voice; it then points to itself
 
 // Upload flags of UploadSample.
 constexpr int UPLOAD_8BIT = 0x008;      // 8-bit data
@@ -131,23 +127,23 @@ constexpr int UPLOAD_DELTA = 0x200;     // delta-coded data, integrated before s
 // indexes into VoiceArray that the caller has already checked against VoiceCount.
 struct SoundDriver {
     char name[256];
-    void (*EnumOutputs)();                                           // 0: lists the devices of OutputType
-    bool (*OpenDriver)(int rate, int ringBlocks);                    // 1: rate in Hz; starts output
-    void (*CloseDriver)();                                           // 2: stops output, frees mixing memory
-    int (*AllocVoices)(int count);                                   // 3: count allocated, 0 = failure
+    void (*EnumOutputs)();                                              // 0: lists the devices of OutputType
+    bool (*OpenDriver)(int rate, int ringBlocks);                       // 1: rate in Hz; starts output
+    void (*CloseDriver)();                                              // 2: stops output, frees mixing memory
+    int (*AllocVoices)(int count);                                      // 3: count allocated, 0 = failure
     bool (*UploadSample)(SampleRecord* sample, void* data, int flags);  // 4: converts data in place, copies it
-    void* (*GetSampleData)(SampleRecord* sample);                    // 5: the sample's data, null for none
-    bool (*IsSampleValid)(SampleRecord* sample);                     // 6
-    bool (*StartVoice)(int voice, SampleRecord* sample);             // 7
-    bool (*StopVoice)(int voice);                                    // 8: false when no voice array exists
-    bool (*SetVoiceFrequency)(int voice, int hz);                    // 9
-    bool (*SetVoiceVolume)(int voice, int volume);                   // 10: 0..255
-    bool (*SetVoicePan)(int voice, int pan);                         // 11: 0..255 or -1
-    int (*GetVoicePosition)(int voice);                              // 12: frames
-    bool (*IsVoicePlaying)(int voice);                               // 13
-    bool (*DriverSpare)();                                           // 14: always true
-    int (*EchoOn)();                                                 // 15: non-zero when echo is on
-    void (*EchoOff)();                                               // 16
+    void* (*GetSampleData)(SampleRecord* sample);                       // 5: the sample's data, null for none
+    bool (*IsSampleValid)(SampleRecord* sample);                        // 6
+    bool (*StartVoice)(int voice, SampleRecord* sample);                // 7
+    bool (*StopVoice)(int voice);                                       // 8: false when no voice array exists
+    bool (*SetVoiceFrequency)(int voice, int hz);                       // 9
+    bool (*SetVoiceVolume)(int voice, int volume);                      // 10: 0..255
+    bool (*SetVoicePan)(int voice, int pan);                            // 11: 0..255 or -1
+    int (*GetVoicePosition)(int voice);                                 // 12: frames
+    bool (*IsVoicePlaying)(int voice);                                  // 13
+    bool (*DriverSpare)();                                              // 14: always true
+    int (*EchoOn)();                                                    // 15: non-zero when echo is on
+    void (*EchoOff)();                                                  // 16
 };
 
 // "Win32 Software Driver": mixes every voice into 16-bit stereo for WaveOut or DirectSound.
@@ -159,9 +155,9 @@ extern SoundDriver* CurrentDriver;
 
 // The voices. AllocVoices publishes VoiceCount only once every voice is built and linked; a pass
 // does nothing while it is 0.
-extern std::atomic<int> VoiceCount;        // number of voice records, 0 while none are usable
-extern std::atomic<Voice*> VoiceArray;     // VoiceCount records, null when none are allocated
-extern VoiceRing IdleVoices;               // voices that belong to no module
+extern std::atomic<int> VoiceCount;     // number of voice records, 0 while none are usable
+extern std::atomic<Voice*> VoiceArray;  // VoiceCount records, null when none are allocated
+extern VoiceRing IdleVoices;            // voices that belong to no module
 // Releases the voice array (the player does, after CloseDriver); VoiceCount becomes 0.
 void FreeVoiceArray();
 

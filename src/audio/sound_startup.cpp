@@ -30,8 +30,13 @@ int SoundStartup(int mode, int rate, int bits, int channels, HWND window)
         return -1;
     }
     const WORD align = static_cast<WORD>(bits / 8 * channels);
-    WAVEFORMATEX format{WAVE_FORMAT_PCM, static_cast<WORD>(channels), static_cast<DWORD>(rate),
-                        static_cast<DWORD>(bits / 8 * rate * channels), align, static_cast<WORD>(bits), 0};
+    WAVEFORMATEX format{WAVE_FORMAT_PCM,
+                        static_cast<WORD>(channels),
+                        static_cast<DWORD>(rate),
+                        static_cast<DWORD>(bits / 8 * rate * channels),
+                        align,
+                        static_cast<WORD>(bits),
+                        0};
     if (LibraryPrimary->SetFormat(&format) != DS_OK) {
         LibraryObject->Release();
         LibraryObject = nullptr;

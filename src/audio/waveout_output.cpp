@@ -28,10 +28,10 @@ void ResetWaveOutOutput()
 
 namespace {
 
-std::mutex RefillLock;                 // held by every refill and by the priming of the queue
-HANDLE RefillEvent = nullptr;          // signalled for each notification handed to the thread
-std::atomic<int> PendingRefills{0};    // notifications not yet refilled
-std::atomic<bool> RefillStop{false};   // ends the output thread
+std::mutex RefillLock;                // held by every refill and by the priming of the queue
+HANDLE RefillEvent = nullptr;         // signalled for each notification handed to the thread
+std::atomic<int> PendingRefills{0};   // notifications not yet refilled
+std::atomic<bool> RefillStop{false};  // ends the output thread
 
 WAVEFORMATEX OutputFormat(int rate)
 {
@@ -42,18 +42,12 @@ WAVEFORMATEX OutputFormat(int rate)
 const char* OpenErrorText(MMRESULT code)
 {
     switch (code) {
-    case MMSYSERR_BADDEVICEID:
-        return "Specified device ID is out of range.";
-    case MMSYSERR_ALLOCATED:
-        return "Specified resource is already allocated.";
-    case MMSYSERR_NOMEM:
-        return "Unable to allocate or lock memory.";
-    case WAVERR_BADFORMAT:
-        return "Attempted to open with an unsupported wave format.";
-    case WAVERR_SYNC:
-        return "Attempted to open a synchronous driver without specifying the WAVE_ALLOWSYNC flag.";
-    default:
-        return "Unknown Error trying to open wave device!.";
+    case MMSYSERR_BADDEVICEID: return "Specified device ID is out of range.";
+    case MMSYSERR_ALLOCATED: return "Specified resource is already allocated.";
+    case MMSYSERR_NOMEM: return "Unable to allocate or lock memory.";
+    case WAVERR_BADFORMAT: return "Attempted to open with an unsupported wave format.";
+    case WAVERR_SYNC: return "Attempted to open a synchronous driver without specifying the WAVE_ALLOWSYNC flag.";
+    default: return "Unknown Error trying to open wave device!.";
     }
 }
 

@@ -15,11 +15,11 @@ struct WaveBlock {
     uint8_t* data;   // BytesPerBlock bytes of 16-bit stereo, null while closed
 };
 
-extern HWAVEOUT WaveHandle;                // the open device, null while closed
+extern HWAVEOUT WaveHandle;  // the open device, null while closed
 extern WaveBlock WaveBlocks[WAVE_BLOCKS];
-extern int NextBlock;                      // 0..7, the block refilled next
-extern std::atomic<bool> WaveClosing;      // set while CloseDevice runs: late notifications refill nothing
-extern HANDLE RefillThread;                // the output thread, null while closed
+extern int NextBlock;                  // 0..7, the block refilled next
+extern std::atomic<bool> WaveClosing;  // set while CloseDevice runs: late notifications refill nothing
+extern HANDLE RefillThread;            // the output thread, null while closed
 
 // Puts the device state above back to its program-start values (after the device is closed).
 void ResetWaveOutOutput();

@@ -46,15 +46,15 @@ char BrixConfigCardPath[260];
 char MemoryCardFiles[2][4][260];
 
 namespace {
-const InitialValues InterfaceConfigStart(ButtonColours, ButtonRamps, BackGroundColour, BackgroundPixel,
-                                       PaddLeftKeys, PaddRightKeys, PaddLeftButtons, PaddRightButtons,
-                                       PaddLeftKeyNames, PaddRightKeyNames, BrixConfigSwitchPaddle1,
-                                       BrixConfigSwitchPaddle2, NumPaddLeft, NumPaddRight, BrixConfigAppearance,
-                                       BrixConfigHerculesDebug, BrixConfigHerculesUpdateSpeed, PolyBenchFlag,
-                                       BrixConfigPolys, BrixConfigSnapMode, BrixConfigSnapStart,
-                                       BrixConfigSnapPath, BrixConfigLanguage, BrixConfigLanguageChoice,
-                                       BrixConfigInfoBulleActivated, BrixConfigInfoBulleDelay,
-                                       BrixConfigMCardInfo, BrixConfigCardPath, MemoryCardFiles);
+const InitialValues InterfaceConfigStart(ButtonColours, ButtonRamps, BackGroundColour, BackgroundPixel, PaddLeftKeys,
+                                         PaddRightKeys, PaddLeftButtons, PaddRightButtons, PaddLeftKeyNames,
+                                         PaddRightKeyNames, BrixConfigSwitchPaddle1, BrixConfigSwitchPaddle2,
+                                         NumPaddLeft, NumPaddRight, BrixConfigAppearance, BrixConfigHerculesDebug,
+                                         BrixConfigHerculesUpdateSpeed, PolyBenchFlag, BrixConfigPolys,
+                                         BrixConfigSnapMode, BrixConfigSnapStart, BrixConfigSnapPath,
+                                         BrixConfigLanguage, BrixConfigLanguageChoice, BrixConfigInfoBulleActivated,
+                                         BrixConfigInfoBulleDelay, BrixConfigMCardInfo, BrixConfigCardPath,
+                                         MemoryCardFiles);
 }  // namespace
 
 void ResetInterfaceConfig()
@@ -80,10 +80,10 @@ std::string AppKey(const char* name)
 // Every setting in the order the file lists them.
 std::vector<Setting> Settings()
 {
-    static const char* const ColourNames[BUTTON_COLOURS] = {"ButtonGrey", "ButtonRed", "ButtonGreen", "ButtonBlue",
+    static const char* const ColourNames[BUTTON_COLOURS] = {"ButtonGrey",   "ButtonRed",  "ButtonGreen",  "ButtonBlue",
                                                             "ButtonYellow", "ButtonCyan", "ButtonMagenta"};
-    static const RgbSetting ColourDefaults[BUTTON_COLOURS] = {
-        {255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+    static const RgbSetting ColourDefaults[BUTTON_COLOURS] = {{255, 255, 255}, {255, 0, 0},   {0, 255, 0},  {0, 0, 255},
+                                                              {255, 255, 0},   {0, 255, 255}, {255, 0, 255}};
     std::vector<Setting> s;
     for (int c = 0; c < BUTTON_COLOURS; ++c) {
         const std::string n = ColourNames[c];

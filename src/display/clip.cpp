@@ -54,7 +54,8 @@ void ClipRestore()
 
 void SetClip(int left, int top, int right, int bottom)
 {
-    SetCurrent({std::max(left, 0), std::max(top, 0), std::min(right, ScreenWidth - 1), std::min(bottom, ScreenHeight - 1)});
+    SetCurrent(
+        {std::max(left, 0), std::max(top, 0), std::min(right, ScreenWidth - 1), std::min(bottom, ScreenHeight - 1)});
 }
 
 void ResetClip()

@@ -18,4 +18,3 @@ extern uint16_t CursorSave[CURSOR_SAVE_SIZE][CURSOR_SAVE_SIZE];
 extern int CursorSaveX, CursorSaveY, CursorSaveWidth, CursorSaveHeight;
 // Puts the frame state above back to its program-start values (no frame open, no box).
 void ResetFlipBoxes();
-

@@ -60,11 +60,11 @@ namespace {
 
 void* LockedPointer = nullptr;  // what Lock gave, for the Unlock
 const InitialValues SurfacesStart(DirectDrawObject, PrimarySurface, BackSurface, Clipper, LogScreen, ScreenWidth,
-                                  ScreenHeight, LogPitch, BytesPerLine, ScreenRight, ScreenBottom, RedMask,
-                                  GreenMask, BlueMask, RedShift, GreenShift, BlueShift, RedLowBit, GreenLowBit,
-                                  BlueLowBit, RedBitCount, GreenBitCount, BlueBitCount, PixelFormatCode, RedLut,
-                                  GreenLut, BlueLut, PixelToRgb, Rgb15ToPixel, ModulationTables, BlendTables,
-                                  DitherTables, DisplayModes, DisplayModeCount, LockedPointer);
+                                  ScreenHeight, LogPitch, BytesPerLine, ScreenRight, ScreenBottom, RedMask, GreenMask,
+                                  BlueMask, RedShift, GreenShift, BlueShift, RedLowBit, GreenLowBit, BlueLowBit,
+                                  RedBitCount, GreenBitCount, BlueBitCount, PixelFormatCode, RedLut, GreenLut, BlueLut,
+                                  PixelToRgb, Rgb15ToPixel, ModulationTables, BlendTables, DitherTables, DisplayModes,
+                                  DisplayModeCount, LockedPointer);
 
 HRESULT CollectMode(DDSURFACEDESC* mode, void*)
 {

@@ -46,11 +46,10 @@ int16_t SinTable[SIN_TABLE_SIZE];
 
 namespace {
 const InitialValues FrameworkStart(InitFlags, AppInstance, AppShowCommand, MainWindow, ClassName, WindowTitle,
-                                 InstanceMutex, FullScreen, Borderless, MouseAbsolute, AppActive,
-                                 ControlPanelEnabled, GuiResourcesEnabled, FirstFramePending,
-                                 FullRefreshRequested, FrameworkStarted, FatalInProgress, FrameClockMs,
-                                 PreviousFrameClockMs, FrameStats, BlinkPeriodMs, BlinkLastToggle, BlinkPhase,
-                                 BlinkEdge, KeyModifiers, SinTable);
+                                   InstanceMutex, FullScreen, Borderless, MouseAbsolute, AppActive, ControlPanelEnabled,
+                                   GuiResourcesEnabled, FirstFramePending, FullRefreshRequested, FrameworkStarted,
+                                   FatalInProgress, FrameClockMs, PreviousFrameClockMs, FrameStats, BlinkPeriodMs,
+                                   BlinkLastToggle, BlinkPhase, BlinkEdge, KeyModifiers, SinTable);
 }  // namespace
 
 void ResetFrameworkCore()

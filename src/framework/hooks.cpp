@@ -7,33 +7,21 @@ int PrimitiveRendererInit(int, int)
     return 1;
 }
 
-void PrimitiveRendererSetDither(int)
-{
-}
+void PrimitiveRendererSetDither(int) {}
 
-void PrimitiveRendererSetScreenType(int)
-{
-}
+void PrimitiveRendererSetScreenType(int) {}
 
-void PrimitiveRendererRebase(uint32_t)
-{
-}
+void PrimitiveRendererRebase(uint32_t) {}
 
-void PrimitiveRendererBoxGradient(int, int, int, int, uint16_t, uint16_t, uint16_t, uint16_t)
-{
-}
+void PrimitiveRendererBoxGradient(int, int, int, int, uint16_t, uint16_t, uint16_t, uint16_t) {}
 
 // ---- memory cards: stand in until the memory-card subsystem exists ----
-void MemoryCardOpen(int, int, const char*)
-{
-}
+void MemoryCardOpen(int, int, const char*) {}
 
 // ---- calls back up: what they do before FrameworkInit installs the real ones ----
 namespace {
 
-void NoPump()
-{
-}
+void NoPump() {}
 
 int NoAlert(const char*)
 {
@@ -45,9 +33,7 @@ int NoToolkit()
     return 0;
 }
 
-void NoToolkitStep()
-{
-}
+void NoToolkitStep() {}
 
 void NoCursorSize(int, int* width, int* height)
 {
@@ -55,13 +41,11 @@ void NoCursorSize(int, int* width, int* height)
     *height = 0;
 }
 
-void NoCursor(int, int, int)
-{
-}
+void NoCursor(int, int, int) {}
 
 }  // namespace
 
 UpwardCalls Upward = {
-    NoPump, NoAlert, NoAlert, NoToolkit, NoToolkitStep, NoToolkit, NoToolkitStep, NoCursorSize, NoCursor,
-    NoToolkitStep, NoToolkitStep,
+    NoPump,        NoAlert,      NoAlert,  NoToolkit,     NoToolkitStep, NoToolkit,
+    NoToolkitStep, NoCursorSize, NoCursor, NoToolkitStep, NoToolkitStep,
 };

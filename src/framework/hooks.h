@@ -86,10 +86,10 @@ void MemoryCardOpen(int port, int slot, const char* path);
 // snapshot writer call above them. Until FrameworkInit installs the real ones, each is a
 // stand-in for a program without a toolkit or a pump: it does nothing and answers 0.
 struct UpwardCalls {
-    void (*Pump)();                                 // PumpMessages (main_loop.cpp)
-    int (*FatalAlert)(const char* text);            // ShowFatalAlert, above
-    int (*AlertOk)(const char* text);               // AlerteOk (toolkit/alert.h)
-    int (*HoldsMouse)();                            // ToolkitHoldsMouse and the rest, above
+    void (*Pump)();                       // PumpMessages (main_loop.cpp)
+    int (*FatalAlert)(const char* text);  // ShowFatalAlert, above
+    int (*AlertOk)(const char* text);     // AlerteOk (toolkit/alert.h)
+    int (*HoldsMouse)();                  // ToolkitHoldsMouse and the rest, above
     void (*EndMouseFrame)();
     int (*CursorShapeOfFrame)();
     void (*ResetCursorState)();

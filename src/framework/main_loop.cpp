@@ -43,14 +43,13 @@ void ButtonMessage(int bit, bool down, LPARAM lParam)
 void InstallUpwardCalls()
 {
     Upward = UpwardCalls{
-        PumpMessages, ShowFatalAlert, AlerteOk, ToolkitHoldsMouse, ToolkitEndMouseFrame, ToolkitCursorShape,
-        ToolkitResetCursorState, ToolkitCursorSize, ToolkitDrawCursor, ToolkitRestoreInfoBubble,
+        PumpMessages,           ShowFatalAlert,          AlerteOk,          ToolkitHoldsMouse, ToolkitEndMouseFrame,
+        ToolkitCursorShape,     ToolkitResetCursorState, ToolkitCursorSize, ToolkitDrawCursor, ToolkitRestoreInfoBubble,
         ToolkitDrawInfoBubbles,
     };
 }
 
-void FrameworkInit(int width, int height, int flags, const char* className, const char* title,
-                   int primitiveBufferBytes)
+void FrameworkInit(int width, int height, int flags, const char* className, const char* title, int primitiveBufferBytes)
 {
     InstallUpwardCalls();
     InitFlags = flags;
@@ -111,9 +110,9 @@ int CreateMainWindow()
     RegisterClassA(&wc);
 
     if (FullScreen) {
-        MainWindow = CreateWindowExA(WS_EX_TOPMOST, ClassName, WindowTitle, WS_POPUP, 0, 0,
-                                     GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
-                                     AppInstance, nullptr);
+        MainWindow =
+            CreateWindowExA(WS_EX_TOPMOST, ClassName, WindowTitle, WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                            GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, AppInstance, nullptr);
     } else {
         const DWORD style = Borderless ? WS_POPUP | WS_SYSMENU : WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
         MainWindow = CreateWindowExA(0, ClassName, Borderless ? "" : WindowTitle, style, 0, 0, 400, 300, nullptr,
@@ -187,9 +186,7 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         PostQuitMessage(0);
         break;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        LastKey = 0;
-        break;
+    case WM_KILLFOCUS: LastKey = 0; break;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         BeginPaint(window, &paint);
@@ -234,31 +231,16 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
                     static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam))));
         break;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        ButtonMessage(MOUSE_LEFT, true, lParam);
-        break;
+    case WM_LBUTTONDBLCLK: ButtonMessage(MOUSE_LEFT, true, lParam); break;
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-        ButtonMessage(MOUSE_RIGHT, true, lParam);
-        break;
+    case WM_RBUTTONDBLCLK: ButtonMessage(MOUSE_RIGHT, true, lParam); break;
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONDBLCLK:
-        ButtonMessage(MOUSE_MIDDLE, true, lParam);
-        break;
-    case WM_LBUTTONUP:
-        ButtonMessage(MOUSE_LEFT, false, lParam);
-        break;
-    case WM_RBUTTONUP:
-        ButtonMessage(MOUSE_RIGHT, false, lParam);
-        break;
-    case WM_MBUTTONUP:
-        ButtonMessage(MOUSE_MIDDLE, false, lParam);
-        break;
-    case WM_MOUSEWHEEL:
-        WheelAccumulator += static_cast<int16_t>(HIWORD(wParam));
-        break;
-    default:
-        break;
+    case WM_MBUTTONDBLCLK: ButtonMessage(MOUSE_MIDDLE, true, lParam); break;
+    case WM_LBUTTONUP: ButtonMessage(MOUSE_LEFT, false, lParam); break;
+    case WM_RBUTTONUP: ButtonMessage(MOUSE_RIGHT, false, lParam); break;
+    case WM_MBUTTONUP: ButtonMessage(MOUSE_MIDDLE, false, lParam); break;
+    case WM_MOUSEWHEEL: WheelAccumulator += static_cast<int16_t>(HIWORD(wParam)); break;
+    default: break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

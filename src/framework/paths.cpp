@@ -128,8 +128,7 @@ void RestoreWorkingDirectory()
     SetCurrentDirectoryA(SavedWorkingDirectory);
 }
 
-HKEY OpenLibraryKey(int rootSelector, const char* vendor, const char* library, const char* version,
-                    const char* subkey)
+HKEY OpenLibraryKey(int rootSelector, const char* vendor, const char* library, const char* version, const char* subkey)
 {
     if (!vendor || !*vendor || !library || !*library || !version || !*version)
         return nullptr;

@@ -23,8 +23,7 @@ void RestoreWorkingDirectory();
 // "SOFTWARE\vendor\library\version[\subkey]" under HKEY_CURRENT_USER (rootSelector 1) or
 // HKEY_LOCAL_MACHINE (otherwise), created when missing; null when vendor, library or version is
 // missing or empty.
-HKEY OpenLibraryKey(int rootSelector, const char* vendor, const char* library, const char* version,
-                    const char* subkey);
+HKEY OpenLibraryKey(int rootSelector, const char* vendor, const char* library, const char* version, const char* subkey);
 // Bytes read (including the terminator) for a string value; 0 with an empty buffer otherwise.
 int ReadRegistryString(HKEY key, const char* valueName, char* buffer, int capacity);
 // 1 on success.

@@ -64,18 +64,17 @@ const uint16_t PadSlotBits[PAD_SLOTS] = {0x1000, 0x4000, 0x8000, 0x2000, 0x0010,
 CursorShape CursorShapes[CURSOR_SHAPES];
 
 namespace {
-const InitialValues KeyboardMouseStart(KeyState, ScanState, KeyTime, KeyEventTime, LastKey, LastScan,
-                                     PreviousLastKey, PendingKeyRelease, NewKey, NewScan, KeyRepeat, InsertMode,
-                                     ControlKeyDown, ControlKeyEdge, PreviousControlKeyDown, CharQueue,
-                                     CharAttributes, CharCount, CharOldest, CharPoppedAttribute, CharOffered,
-                                     CharOverflow, KeyRepeatMachine, LeftClickMachine, RightClickMachine, MouseX,
-                                     MouseY, PreviousMouseX, PreviousMouseY, VirtualMouseX, VirtualMouseY,
-                                     MouseCentreX, MouseCentreY, MouseBoundLeft, MouseBoundTop, MouseBoundRight,
-                                     MouseBoundBottom, MouseAccumulatorX, MouseAccumulatorY, MouseDeltaX,
-                                     MouseDeltaY, MousePressedBits, MouseReleasedBits, MouseButtons,
-                                     PreviousMouseButtons, ClickEdge, ClickRepeat, WheelPosition,
-                                     PreviousWheelPosition, WheelAccumulator, PreviousKeyModifiers, PadBits1,
-                                     PadBits2, PreviousPadBits1, PreviousPadBits2, CursorShapes);
+const InitialValues KeyboardMouseStart(KeyState, ScanState, KeyTime, KeyEventTime, LastKey, LastScan, PreviousLastKey,
+                                       PendingKeyRelease, NewKey, NewScan, KeyRepeat, InsertMode, ControlKeyDown,
+                                       ControlKeyEdge, PreviousControlKeyDown, CharQueue, CharAttributes, CharCount,
+                                       CharOldest, CharPoppedAttribute, CharOffered, CharOverflow, KeyRepeatMachine,
+                                       LeftClickMachine, RightClickMachine, MouseX, MouseY, PreviousMouseX,
+                                       PreviousMouseY, VirtualMouseX, VirtualMouseY, MouseCentreX, MouseCentreY,
+                                       MouseBoundLeft, MouseBoundTop, MouseBoundRight, MouseBoundBottom,
+                                       MouseAccumulatorX, MouseAccumulatorY, MouseDeltaX, MouseDeltaY, MousePressedBits,
+                                       MouseReleasedBits, MouseButtons, PreviousMouseButtons, ClickEdge, ClickRepeat,
+                                       WheelPosition, PreviousWheelPosition, WheelAccumulator, PreviousKeyModifiers,
+                                       PadBits1, PadBits2, PreviousPadBits1, PreviousPadBits2, CursorShapes);
 }  // namespace
 
 void ResetKeyboardMouse()
@@ -128,8 +127,7 @@ int StepRepeat(RepeatMachine& m, const char* message)
         m.state = 2;
         return m.value;
     }
-    default:
-        FatalError("%s", message);
+    default: FatalError("%s", message);
     }
 }
 
@@ -186,7 +184,7 @@ void OnKeyDown(int vk, LPARAM lParam)
         return;
     const int before = LastKey;
     if (PendingKeyRelease == vk)
-        PendingKeyRelease = 0;   // down again before the pump: still held
+        PendingKeyRelease = 0;  // down again before the pump: still held
     if (LastKey == 0) {
         LastKey = vk;
         LastScan = scan;
@@ -206,8 +204,7 @@ void OnKeyDown(int vk, LPARAM lParam)
             BlinkPhase = -1;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -450,8 +447,7 @@ void GereRepeatClick()
 {
     ClickEdge = 0;
     const int left = RepeatButton(LeftClickMachine, MOUSE_LEFT, "GereRepeatClick: RepeatClickLeftStatus non valid");
-    const int right =
-        RepeatButton(RightClickMachine, MOUSE_RIGHT, "GereRepeatClick: RepeatClickRightStatus non valid");
+    const int right = RepeatButton(RightClickMachine, MOUSE_RIGHT, "GereRepeatClick: RepeatClickRightStatus non valid");
     ClickRepeat = right | left;
 }
 

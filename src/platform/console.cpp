@@ -9,8 +9,8 @@
 
 namespace {
 
-bool Active = false;          // the terminal is in single-key mode
-struct termios SavedMode;     // the mode to restore
+bool Active = false;       // the terminal is in single-key mode
+struct termios SavedMode;  // the mode to restore
 bool ExitHookInstalled = false;
 volatile std::sig_atomic_t Interrupted = 0;  // interrupts caught since ConsoleBegin
 

@@ -1,4 +1,5 @@
-// ddraw.cpp -- DirectDraw objects over plain memory: a primary surface that is the window layer's screen, off-screen surfaces, clippers.
+// ddraw.cpp -- DirectDraw objects over plain memory: a primary surface that is the window layer's screen, off-screen
+// surfaces, clippers.
 #include "platform/ddraw.h"
 #include "platform/platform.h"
 #include "platform/window.h"
@@ -18,8 +19,8 @@ struct ClipperObject : IDirectDrawClipper {
 struct SurfaceObject : IDirectDrawSurface {
     int refs = 1;
     bool primary = false;
-    int width = 0, height = 0;     // off-screen surfaces
-    std::vector<WORD> memory;      // off-screen surfaces
+    int width = 0, height = 0;  // off-screen surfaces
+    std::vector<WORD> memory;   // off-screen surfaces
     bool locked = false;
     ClipperObject* clipper = nullptr;
 };
@@ -31,7 +32,7 @@ struct DirectDrawObject : IDirectDraw {
     bool modeSet = false;
 };
 
-bool PrimaryLost = false;   // only the primary surface lives in display memory and can be lost
+bool PrimaryLost = false;  // only the primary surface lives in display memory and can be lost
 
 SurfaceObject* AsSurface(IDirectDrawSurface* s)
 {
@@ -90,7 +91,7 @@ HRESULT IDirectDraw::EnumDisplayModes(DWORD, DDSURFACEDESC*, void* context, LPDD
     if (!callback)
         return DDERR_INVALIDPARAMS;
     static const Mode Modes[] = {
-        {320, 200, 8}, {320, 240, 16}, {640, 400, 16}, {640, 480, 8}, {640, 480, 16},
+        {320, 200, 8},  {320, 240, 16}, {640, 400, 16}, {640, 480, 8},   {640, 480, 16},
         {640, 480, 32}, {800, 600, 16}, {800, 600, 32}, {1024, 768, 16}, {1024, 768, 32},
     };
     for (const Mode& m : Modes) {

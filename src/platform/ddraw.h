@@ -1,4 +1,5 @@
-// ddraw.h -- the DirectDraw calls the display uses: the primary surface, a system-memory back buffer, a clipper and Blt.
+// ddraw.h -- the DirectDraw calls the display uses: the primary surface, a system-memory back buffer, a clipper and
+// Blt.
 //
 // The back buffer is plain memory on both backends. The primary surface is the visible picture:
 // on the SDL backend a streaming texture in the reported 16-bit format, on the headless backend

@@ -30,7 +30,7 @@ bool HeadlessAvailable = true;
 // A joystick opened through DirectInput.
 struct JoystickDevice : IDirectInputDevice2A {
     int refs = 1;
-    int index = 0;               // joystick number in enumeration order
+    int index = 0;  // joystick number in enumeration order
     SDL_Joystick* sdl = nullptr;
     bool formatSet = false;
     bool acquired = false;
@@ -123,25 +123,24 @@ HRESULT HeadlessReadStick(JoystickDevice* d)
     return DI_OK;
 }
 
-void HeadlessCloseStick(JoystickDevice*)
-{
-}
+void HeadlessCloseStick(JoystickDevice*) {}
 
 }  // namespace
 
 // What a backend does for the joysticks.
 struct JoystickBackend {
-    bool (*Start)();                  // whether DirectInput can be created
-    int (*Count)();                   // joysticks attached
-    const char* (*Name)(int index);   // null when unknown ("Joystick")
-    bool (*Open)(JoystickDevice* d);    // false when the device cannot be opened
-    HRESULT (*Read)(JoystickDevice* d); // raw axes and buttons; DIERR_INPUTLOST when unplugged
+    bool (*Start)();                     // whether DirectInput can be created
+    int (*Count)();                      // joysticks attached
+    const char* (*Name)(int index);      // null when unknown ("Joystick")
+    bool (*Open)(JoystickDevice* d);     // false when the device cannot be opened
+    HRESULT (*Read)(JoystickDevice* d);  // raw axes and buttons; DIERR_INPUTLOST when unplugged
     void (*Close)(JoystickDevice* d);
 };
 
-const JoystickBackend SdlJoysticks = {StartSdlJoysticks, SdlStickCount, SdlStickName, SdlOpenStick, SdlReadStick, SdlCloseStick};
-const JoystickBackend HeadlessJoysticks = {HeadlessStart, HeadlessStickCount, HeadlessStickName, HeadlessOpenStick,
-                                           HeadlessReadStick, HeadlessCloseStick};
+const JoystickBackend SdlJoysticks = {StartSdlJoysticks, SdlStickCount, SdlStickName,
+                                      SdlOpenStick,      SdlReadStick,  SdlCloseStick};
+const JoystickBackend HeadlessJoysticks = {HeadlessStart,     HeadlessStickCount, HeadlessStickName,
+                                           HeadlessOpenStick, HeadlessReadStick,  HeadlessCloseStick};
 #ifdef __EMSCRIPTEN__
 // A page reads no joysticks: DirectInput starts and finds none.
 const JoystickBackend WebJoysticks = {

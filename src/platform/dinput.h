@@ -49,7 +49,7 @@ struct DIDEVICEINSTANCEA {
 struct DIPROPHEADER {
     DWORD dwSize;
     DWORD dwHeaderSize;
-    DWORD dwObj;   // the object's offset in DIJOYSTATE (DIPH_BYOFFSET)
+    DWORD dwObj;  // the object's offset in DIJOYSTATE (DIPH_BYOFFSET)
     DWORD dwHow;
 };
 

@@ -42,8 +42,7 @@ public:
     SoundBuffer(SoundObject* owner, bool primary, DWORD flags, DWORD size, const WAVEFORMATEX& format)
         : owner(owner), primary(primary), flags(flags), size(size), ring(size, 0), format(format),
           audio(CurrentAudioBackend())
-    {
-    }
+    {}
 
     HRESULT GetCaps(DSBCAPS* caps) override
     {
@@ -293,12 +292,12 @@ private:
     std::mutex lock;            // guards everything below
     std::vector<uint8_t> ring;  // the buffer's bytes
     WAVEFORMATEX format;
-    DWORD play = 0;             // play cursor, bytes
+    DWORD play = 0;  // play cursor, bytes
     // The buffer's bytes before the program's first write are the device's own start-up
     // silence, not sound the program played: what counts as played begins where the play cursor
     // first meets written data.
-    bool everWritten = false;   // an Unlock has handed data back
-    DWORD firstWritten = 0;     // where that first data began, bytes
+    bool everWritten = false;     // an Unlock has handed data back
+    DWORD firstWritten = 0;       // where that first data began, bytes
     bool reachedWritten = false;  // the play cursor has met it
     bool playing = false;
     bool looping = false;
@@ -306,7 +305,7 @@ private:
     bool locked = false;
     DWORD lockOffset = 0;
     std::vector<uint8_t> staging;  // the locked range, handed out by Lock
-    const AudioBackend& audio;  // moves the play cursor
+    const AudioBackend& audio;     // moves the play cursor
     BufferCursor cursor;
 };
 

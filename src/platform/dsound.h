@@ -64,9 +64,9 @@ constexpr DWORD DSBLOCK_FROMWRITECURSOR = 0x00000001;
 constexpr DWORD DSBLOCK_ENTIREBUFFER = 0x00000002;
 
 struct DSBUFFERDESC {
-    DWORD dwSize;            // sizeof(DSBUFFERDESC)
-    DWORD dwFlags;           // DSBCAPS_*
-    DWORD dwBufferBytes;     // 0 for the primary buffer
+    DWORD dwSize;         // sizeof(DSBUFFERDESC)
+    DWORD dwFlags;        // DSBCAPS_*
+    DWORD dwBufferBytes;  // 0 for the primary buffer
     DWORD dwReserved;
     WAVEFORMATEX* lpwfxFormat;  // null for the primary buffer
 };
@@ -91,8 +91,8 @@ public:
     virtual HRESULT GetStatus(DWORD* status) = 0;
     // Gives bytes bytes from offset as up to two regions (the second when the range wraps past the
     // end). DSERR_BUFFERLOST on a lost buffer, DSERR_INVALIDPARAM for a bad range.
-    virtual HRESULT Lock(DWORD offset, DWORD bytes, void** region1, DWORD* bytes1, void** region2,
-                         DWORD* bytes2, DWORD flags) = 0;
+    virtual HRESULT Lock(DWORD offset, DWORD bytes, void** region1, DWORD* bytes1, void** region2, DWORD* bytes2,
+                         DWORD flags) = 0;
     virtual HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) = 0;
     virtual HRESULT SetCurrentPosition(DWORD playCursor) = 0;
     // Primary buffer only: the output format; DSERR_BADFORMAT, DSERR_PRIOLEVELNEEDED...

@@ -207,10 +207,21 @@ void Played(const uint8_t* bytes, size_t count)
 }  // namespace
 
 const AudioBackend HeadlessAudioBackend = {
-    DirectSoundDevices, DirectSoundDescription, WaveOutDevices, WaveOutName, WaveOutSinkDevice,
-    DirectSoundFault, TakeLockFault, WaveOutOpenFault,
-    OpenSink, CloseSink, Lead,
-    StartCursor, RestartCursor, CursorDue, Played,
+    DirectSoundDevices,
+    DirectSoundDescription,
+    WaveOutDevices,
+    WaveOutName,
+    WaveOutSinkDevice,
+    DirectSoundFault,
+    TakeLockFault,
+    WaveOutOpenFault,
+    OpenSink,
+    CloseSink,
+    Lead,
+    StartCursor,
+    RestartCursor,
+    CursorDue,
+    Played,
 };
 
 void HeadlessAudioReset()

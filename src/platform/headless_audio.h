@@ -29,13 +29,13 @@ void HeadlessSetWaveOutDevices(int count);
 
 // Steps of the DirectSound calls that can be made to fail.
 enum HeadlessDsStep {
-    DS_STEP_CREATE,              // DirectSoundCreate
-    DS_STEP_COOPERATIVE_LEVEL,   // SetCooperativeLevel
-    DS_STEP_CREATE_PRIMARY,      // CreateSoundBuffer of the primary buffer
-    DS_STEP_CREATE_SECONDARY,    // CreateSoundBuffer of a secondary buffer
-    DS_STEP_SET_FORMAT,          // SetFormat of the primary buffer
-    DS_STEP_PLAY_PRIMARY,        // Play of the primary buffer
-    DS_STEP_PLAY_SECONDARY,      // Play of a secondary buffer
+    DS_STEP_CREATE,             // DirectSoundCreate
+    DS_STEP_COOPERATIVE_LEVEL,  // SetCooperativeLevel
+    DS_STEP_CREATE_PRIMARY,     // CreateSoundBuffer of the primary buffer
+    DS_STEP_CREATE_SECONDARY,   // CreateSoundBuffer of a secondary buffer
+    DS_STEP_SET_FORMAT,         // SetFormat of the primary buffer
+    DS_STEP_PLAY_PRIMARY,       // Play of the primary buffer
+    DS_STEP_PLAY_SECONDARY,     // Play of a secondary buffer
     DS_STEP_COUNT
 };
 // Every later call of that step fails with code (DS_OK: succeeds again).
@@ -50,15 +50,15 @@ void HeadlessFailWaveOutOpen(MMRESULT code);
 
 // What the DirectSound calls were last asked, for tests.
 struct HeadlessDsRecord {
-    int liveObjects;              // device objects not yet released
-    int liveBuffers;              // buffers not yet released
-    bool lastCreateHadGuid;       // whether the last DirectSoundCreate named a device
-    GUID lastCreateGuid;          // the device it named
-    HWND lastWindow;              // the last SetCooperativeLevel's window
-    DWORD lastCooperativeLevel;   // and level
-    bool primaryFormatSet;        // a SetFormat succeeded since the reset
+    int liveObjects;                 // device objects not yet released
+    int liveBuffers;                 // buffers not yet released
+    bool lastCreateHadGuid;          // whether the last DirectSoundCreate named a device
+    GUID lastCreateGuid;             // the device it named
+    HWND lastWindow;                 // the last SetCooperativeLevel's window
+    DWORD lastCooperativeLevel;      // and level
+    bool primaryFormatSet;           // a SetFormat succeeded since the reset
     WAVEFORMATEX lastPrimaryFormat;  // the format it set
-    bool primaryPlaying;          // a primary buffer was started and is alive
+    bool primaryPlaying;             // a primary buffer was started and is alive
 };
 HeadlessDsRecord HeadlessDirectSoundRecord();
 

@@ -33,15 +33,13 @@ int Presents = 0;
 std::vector<RECT> Blits;
 HRESULT Faults[FAULT_COUNT];
 LPARAM LastKeyLParam = 0;
-const InitialValues WindowingStart(DesktopWidth, DesktopHeight, DesktopBits, Format555, PresentPeriod, Presents,
-                                   Faults, LastKeyLParam);
+const InitialValues WindowingStart(DesktopWidth, DesktopHeight, DesktopBits, Format555, PresentPeriod, Presents, Faults,
+                                   LastKeyLParam);
 
 void Deliver(const ScriptEntry& e, DWORD at)
 {
     switch (e.kind) {
-    case SCRIPT_MESSAGE:
-        QueueMessage(e.message, e.wParam, e.lParam, at);
-        break;
+    case SCRIPT_MESSAGE: QueueMessage(e.message, e.wParam, e.lParam, at); break;
     case SCRIPT_KEY: {
         bool extended;
         const int scan = ScanCodeOfKey(e.vk, &extended);
@@ -49,15 +47,9 @@ void Deliver(const ScriptEntry& e, DWORD at)
         QueueKey(e.vk, scan, extended, e.flag, at);
         break;
     }
-    case SCRIPT_CHAR:
-        QueueMessage(WM_CHAR, e.wParam, LastKeyLParam, at);
-        break;
-    case SCRIPT_MOUSE:
-        QueueMouse(e.message, e.x, e.y, at);
-        break;
-    case SCRIPT_ACTIVATE:
-        QueueActivation(e.flag, at);
-        break;
+    case SCRIPT_CHAR: QueueMessage(WM_CHAR, e.wParam, LastKeyLParam, at); break;
+    case SCRIPT_MOUSE: QueueMouse(e.message, e.x, e.y, at); break;
+    case SCRIPT_ACTIVATE: QueueActivation(e.flag, at); break;
     }
 }
 
@@ -90,13 +82,9 @@ bool HeadlessOpenWindow(WindowRecord*)
     return Faults[FAULT_CREATE_WINDOW] == DD_OK;
 }
 
-void HeadlessUpdateWindow(WindowRecord*)
-{
-}
+void HeadlessUpdateWindow(WindowRecord*) {}
 
-void HeadlessCloseWindow(WindowRecord*)
-{
-}
+void HeadlessCloseWindow(WindowRecord*) {}
 
 void HeadlessGatherEvents(bool wait)
 {
@@ -123,9 +111,7 @@ bool HeadlessWarpCursor(WindowRecord*, int, int)
     return false;
 }
 
-void HeadlessShowSystemCursor(bool)
-{
-}
+void HeadlessShowSystemCursor(bool) {}
 
 void Schedule(DWORD at, const ScriptEntry& e)
 {
@@ -135,8 +121,8 @@ void Schedule(DWORD at, const ScriptEntry& e)
 }  // namespace
 
 const WindowBackend HeadlessWindowBackend = {
-    HeadlessDesktop, HeadlessOpenWindow, HeadlessUpdateWindow, HeadlessCloseWindow,
-    HeadlessGatherEvents, HeadlessPresent, HeadlessWarpCursor, HeadlessShowSystemCursor,
+    HeadlessDesktop,      HeadlessOpenWindow, HeadlessUpdateWindow, HeadlessCloseWindow,
+    HeadlessGatherEvents, HeadlessPresent,    HeadlessWarpCursor,   HeadlessShowSystemCursor,
 };
 
 // Every backend choice clears the faults, so only a headless test's own switch makes one.

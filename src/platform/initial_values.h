@@ -37,7 +37,7 @@ private:
     struct Kept {
         void* where;
         std::size_t size;
-        std::vector<unsigned char> bytes;   // empty when the variable starts all zero (the big tables)
+        std::vector<unsigned char> bytes;  // empty when the variable starts all zero (the big tables)
     };
 
     template <typename T>

@@ -42,7 +42,7 @@ struct KernelObject {
     bool participant = false;
     bool waiting = false;
     bool hasDeadline = false;
-    DWORD deadline = 0;              // virtual ms at which a sleep or timed wait ends
+    DWORD deadline = 0;  // virtual ms at which a sleep or timed wait ends
     KernelObject* waitObject = nullptr;
     DWORD wakeResult = WAIT_OBJECT_0;
 
@@ -55,13 +55,13 @@ struct KernelObject {
 // Both never destroyed: a thread may still wait on them when the process exits (a program that
 // returns from main with its sound output open), and destroying a condition variable that has
 // waiters blocks the exit for ever.
-std::mutex& Lock = *new std::mutex;                      // guards every kernel object and the lockstep state
+std::mutex& Lock = *new std::mutex;                               // guards every kernel object and the lockstep state
 std::condition_variable& Changed = *new std::condition_variable;  // signalled on every state change under Lock
-std::atomic<bool> VirtualClock{false};  // the headless backend's clock rules, not real time
-std::atomic<DWORD> VirtualNow{0};   // the headless clock, milliseconds
+std::atomic<bool> VirtualClock{false};                            // the headless backend's clock rules, not real time
+std::atomic<DWORD> VirtualNow{0};                                 // the headless clock, milliseconds
 std::atomic<bool> FreeRunning{false};
 std::vector<KernelObject*> Participants;  // in creation order, so wake-ups are deterministic
-int RunningParticipants = 0;        // participants neither waiting nor ended
+int RunningParticipants = 0;              // participants neither waiting nor ended
 DWORD NextThreadId = 1;
 thread_local KernelObject* Self = nullptr;
 
@@ -246,8 +246,9 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
         count->QuadPart = static_cast<int64_t>(VirtualNow.load()) * 1000;
         return TRUE;
     }
-    count->QuadPart = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                          std::chrono::steady_clock::now().time_since_epoch()).count();
+    count->QuadPart =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     return TRUE;
 }
 

@@ -1,4 +1,5 @@
-// message_box.cpp -- message boxes: stderr always, an SDL box on a display, the page on the web, a record when headless.
+// message_box.cpp -- message boxes: stderr always, an SDL box on a display, the page on the web, a record when
+// headless.
 #include "platform/message_box.h"
 #include "platform/backend_choice.h"
 

@@ -80,8 +80,7 @@ bool OpenWindow()
     SdlLib.SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
     if (SDL_Window* focused = SdlLib.SDL_GetKeyboardFocus())
         ProgramWindowId = SdlLib.SDL_GetWindowID(focused);
-    Window = SdlLib.SDL_CreateWindow("Brix debug", 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT,
-                              SDL_WINDOW_SKIP_TASKBAR);
+    Window = SdlLib.SDL_CreateWindow("Brix debug", 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, SDL_WINDOW_SKIP_TASKBAR);
     if (Window) {
         WindowId = SdlLib.SDL_GetWindowID(Window);
         SdlLib.SDL_GetEventFilter(&PreviousFilter, &PreviousFilterData);
@@ -90,8 +89,8 @@ bool OpenWindow()
     if (Window)
         Renderer = SdlLib.SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
     if (Renderer)
-        Texture = SdlLib.SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, WINDOW_WIDTH,
-                                    WINDOW_HEIGHT);
+        Texture = SdlLib.SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                           WINDOW_WIDTH, WINDOW_HEIGHT);
     if (!Texture) {
         MonoDisplayClose();
         return false;
@@ -150,9 +149,7 @@ int SdlShown()
 }
 
 // Headless, the screen's memory is the picture: a present only counts.
-void HeadlessPresent()
-{
-}
+void HeadlessPresent() {}
 
 int HeadlessShown()
 {

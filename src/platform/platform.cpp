@@ -14,7 +14,7 @@ const AudioBackend* Audio = &SdlAudioBackend;
 
 // What one backend is made of: its clock and one record of calls per device.
 struct BackendParts {
-    bool virtualClock;  // the headless clock rules instead of real time
+    bool virtualClock;       // the headless clock rules instead of real time
     bool processLocalNames;  // named mutexes held in the process, not as lock files others see
     const WindowBackend& window;
     const AudioBackend& audio;
@@ -25,13 +25,13 @@ struct BackendParts {
 
 const BackendParts& PartsOf(PlatformBackend backend)
 {
-    static const BackendParts sdl{false, false, SdlWindowBackend, SdlAudioBackend, SdlJoysticks, SdlMonoScreen,
-                                  SdlBoxes};
-    static const BackendParts headless{true, true, HeadlessWindowBackend, HeadlessAudioBackend, HeadlessJoysticks,
-                                       HeadlessMonoScreen, HeadlessBoxes};
+    static const BackendParts sdl{false,        false,         SdlWindowBackend, SdlAudioBackend,
+                                  SdlJoysticks, SdlMonoScreen, SdlBoxes};
+    static const BackendParts headless{
+        true, true, HeadlessWindowBackend, HeadlessAudioBackend, HeadlessJoysticks, HeadlessMonoScreen, HeadlessBoxes};
 #ifdef __EMSCRIPTEN__
-    static const BackendParts web{false, true, WebWindowBackend, WebAudioBackend, WebJoysticks, WebMonoScreen,
-                                  WebBoxes};
+    static const BackendParts web{false,        true,          WebWindowBackend, WebAudioBackend,
+                                  WebJoysticks, WebMonoScreen, WebBoxes};
     if (backend == PLATFORM_WEB)
         return web;
 #endif

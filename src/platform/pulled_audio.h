@@ -30,9 +30,7 @@ bool StartPulledCursor(BufferCursor& cursor, const WAVEFORMATEX& format, int dev
     return cursor.sink != 0;
 }
 
-inline void RestartPulledCursor(BufferCursor&)
-{
-}
+inline void RestartPulledCursor(BufferCursor&) {}
 
 inline uint64_t PulledCursorDue(BufferCursor&, const WAVEFORMATEX&)
 {
@@ -40,6 +38,4 @@ inline uint64_t PulledCursorDue(BufferCursor&, const WAVEFORMATEX&)
 }
 
 // Nothing is recorded: the bytes went to the device.
-inline void PulledPlayed(const uint8_t*, size_t)
-{
-}
+inline void PulledPlayed(const uint8_t*, size_t) {}

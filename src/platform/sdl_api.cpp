@@ -25,11 +25,11 @@ void LoadLibrary()
     }
     SdlApi api{};
     bool complete = true;
-#define SDL_API_LOAD(name)                                                     \
-    api.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));     \
-    if (!api.name) {                                                           \
-        LoadError = "libSDL2-2.0.so.0 has no " #name;                          \
-        complete = false;                                                      \
+#define SDL_API_LOAD(name)                                                                                             \
+    api.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                                             \
+    if (!api.name) {                                                                                                   \
+        LoadError = "libSDL2-2.0.so.0 has no " #name;                                                                  \
+        complete = false;                                                                                              \
     }
     SDL_ENTRY_POINTS(SDL_API_LOAD)
 #undef SDL_API_LOAD

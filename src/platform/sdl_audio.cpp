@@ -142,8 +142,19 @@ uint32_t Lead(const WAVEFORMATEX& format)
 }  // namespace
 
 const AudioBackend SdlAudioBackend = {
-    DirectSoundDevices, DirectSoundDescription, WaveOutDevices, WaveOutName, WaveOutSinkDevice,
-    NoDirectSoundFault, NoLockFault, NoWaveOutOpenFault,
-    OpenSink, CloseSink, Lead,
-    StartPulledCursor<OpenSink>, RestartPulledCursor, PulledCursorDue, PulledPlayed,
+    DirectSoundDevices,
+    DirectSoundDescription,
+    WaveOutDevices,
+    WaveOutName,
+    WaveOutSinkDevice,
+    NoDirectSoundFault,
+    NoLockFault,
+    NoWaveOutOpenFault,
+    OpenSink,
+    CloseSink,
+    Lead,
+    StartPulledCursor<OpenSink>,
+    RestartPulledCursor,
+    PulledCursorDue,
+    PulledPlayed,
 };

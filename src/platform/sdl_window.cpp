@@ -16,11 +16,11 @@ SDL_Renderer* Renderer = nullptr;
 SDL_Texture* Texture = nullptr;
 int TextureWidth = 0, TextureHeight = 0;
 bool VideoStarted = false;
-bool VideoFailed = false;         // the video start was tried and failed: not tried again
-bool RedrawNeeded = true;         // the window lost its picture (exposed, resized)
-std::vector<WORD> LastPicture;    // the picture last drawn
-uint64_t LastPresentTicks = 0;    // SDL performance counter at the latest present
-LPARAM LastKeyLParam = 0;         // scan code of the latest key-down, carried by WM_CHAR
+bool VideoFailed = false;       // the video start was tried and failed: not tried again
+bool RedrawNeeded = true;       // the window lost its picture (exposed, resized)
+std::vector<WORD> LastPicture;  // the picture last drawn
+uint64_t LastPresentTicks = 0;  // SDL performance counter at the latest present
+LPARAM LastKeyLParam = 0;       // scan code of the latest key-down, carried by WM_CHAR
 
 // The display refresh when the renderer offers no vsync: 60 Hz.
 constexpr double REFRESH_SECONDS = 1.0 / 60.0;
@@ -157,9 +157,12 @@ int VirtualKeyOf(const SDL_Keysym& key)
     case SDLK_BACKSPACE: return VK_BACK;
     case SDLK_TAB: return VK_TAB;
     case SDLK_SPACE: return VK_SPACE;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return VK_MENU;
     case SDLK_LGUI: return VK_LWIN;
     case SDLK_RGUI: return VK_RWIN;
     case SDLK_APPLICATION: return VK_APPS;
@@ -232,10 +235,19 @@ void QueueText(const char* text, DWORD time)
     while (*p) {
         unsigned code;
         int extra;
-        if (*p < 0x80) { code = *p; extra = 0; }
-        else if ((*p & 0xE0) == 0xC0) { code = *p & 0x1F; extra = 1; }
-        else if ((*p & 0xF0) == 0xE0) { code = *p & 0x0F; extra = 2; }
-        else { code = *p & 0x07; extra = 3; }
+        if (*p < 0x80) {
+            code = *p;
+            extra = 0;
+        } else if ((*p & 0xE0) == 0xC0) {
+            code = *p & 0x1F;
+            extra = 1;
+        } else if ((*p & 0xF0) == 0xE0) {
+            code = *p & 0x0F;
+            extra = 2;
+        } else {
+            code = *p & 0x07;
+            extra = 3;
+        }
         ++p;
         for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p)
             code = (code << 6) | (*p & 0x3F);
@@ -258,9 +270,7 @@ void Translate(const SDL_Event& e)
 {
     const DWORD now = GetTickCount();
     switch (e.type) {
-    case SDL_QUIT:
-        QueueMessage(WM_CLOSE, 0, 0, now);
-        break;
+    case SDL_QUIT: QueueMessage(WM_CLOSE, 0, 0, now); break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: QueueActivation(true, now); break;
@@ -295,12 +305,8 @@ void Translate(const SDL_Event& e)
         }
         break;
     }
-    case SDL_TEXTINPUT:
-        QueueText(e.text.text, now);
-        break;
-    case SDL_MOUSEMOTION:
-        QueueMouse(WM_MOUSEMOVE, e.motion.x, e.motion.y, now);
-        break;
+    case SDL_TEXTINPUT: QueueText(e.text.text, now); break;
+    case SDL_MOUSEMOTION: QueueMouse(WM_MOUSEMOVE, e.motion.x, e.motion.y, now); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (UINT m = ButtonMessage(e.button.button, e.type == SDL_MOUSEBUTTONDOWN, e.button.clicks == 2))
@@ -312,8 +318,7 @@ void Translate(const SDL_Event& e)
         QueueMessage(WM_MOUSEWHEEL, w, 0, now);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -375,6 +380,6 @@ void SdlShowSystemCursor(bool show)
 }  // namespace
 
 const WindowBackend SdlWindowBackend = {
-    SdlDesktop, SdlOpenWindow, SdlUpdateWindow, SdlCloseWindow,
-    SdlGatherEvents, SdlPresent, SdlWarpCursor, SdlShowSystemCursor,
+    SdlDesktop,      SdlOpenWindow, SdlUpdateWindow, SdlCloseWindow,
+    SdlGatherEvents, SdlPresent,    SdlWarpCursor,   SdlShowSystemCursor,
 };

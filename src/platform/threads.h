@@ -16,8 +16,8 @@ constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 
 // Starts start(param) on a new thread; returns its handle, or nullptr. security, stackSize and
 // flags are accepted for shape and ignored; threadId, when given, receives a small unique number.
-HANDLE CreateThread(void* security, size_t stackSize, LPTHREAD_START_ROUTINE start, void* param,
-                    DWORD flags, DWORD* threadId);
+HANDLE CreateThread(void* security, size_t stackSize, LPTHREAD_START_ROUTINE start, void* param, DWORD flags,
+                    DWORD* threadId);
 // Priorities are advisory here: accepted and remembered, returns TRUE for a thread handle.
 BOOL SetThreadPriority(HANDLE thread, int priority);
 // Events: manual-reset or auto-reset, optionally signalled at creation; name must be null.

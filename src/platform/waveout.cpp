@@ -12,7 +12,7 @@
 
 struct WaveOutDevice {
     WAVEFORMATEX format;
-    WAVEOUTPROC proc;            // null without CALLBACK_FUNCTION
+    WAVEOUTPROC proc;  // null without CALLBACK_FUNCTION
     DWORD_PTR instance;
     const AudioBackend* audio = nullptr;  // the backend the sink belongs to
     int sink = 0;
@@ -92,8 +92,8 @@ MMRESULT waveOutGetDevCapsA(UINT deviceId, WAVEOUTCAPSA* caps, UINT capsSize)
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveOutOpen(HWAVEOUT* out, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
-                     DWORD_PTR instance, DWORD flags)
+MMRESULT waveOutOpen(HWAVEOUT* out, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback, DWORD_PTR instance,
+                     DWORD flags)
 {
     if (!out)
         return MMSYSERR_INVALPARAM;

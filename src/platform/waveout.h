@@ -10,13 +10,13 @@ using MMRESULT = UINT;
 // The PCM wave format shared with the DirectSound calls.
 constexpr WORD WAVE_FORMAT_PCM = 1;
 struct WAVEFORMATEX {
-    WORD wFormatTag;       // WAVE_FORMAT_PCM
+    WORD wFormatTag;  // WAVE_FORMAT_PCM
     WORD nChannels;
     DWORD nSamplesPerSec;  // frames per second
     DWORD nAvgBytesPerSec;
-    WORD nBlockAlign;      // bytes per frame
+    WORD nBlockAlign;  // bytes per frame
     WORD wBitsPerSample;
-    WORD cbSize;           // extra format bytes, 0 for PCM
+    WORD cbSize;  // extra format bytes, 0 for PCM
 };
 
 // Result codes.
@@ -54,14 +54,14 @@ constexpr DWORD WHDR_ENDLOOP = 0x08;
 constexpr DWORD WHDR_INQUEUE = 0x10;
 
 struct WAVEHDR {
-    char* lpData;            // the block's bytes
-    DWORD dwBufferLength;    // bytes
+    char* lpData;          // the block's bytes
+    DWORD dwBufferLength;  // bytes
     DWORD dwBytesRecorded;
-    DWORD_PTR dwUser;        // the caller's value
-    DWORD dwFlags;           // WHDR_*
+    DWORD_PTR dwUser;  // the caller's value
+    DWORD dwFlags;     // WHDR_*
     DWORD dwLoops;
-    WAVEHDR* lpNext;         // device private
-    DWORD_PTR reserved;      // device private
+    WAVEHDR* lpNext;     // device private
+    DWORD_PTR reserved;  // device private
 };
 
 struct WAVEOUTCAPSA {

@@ -19,8 +19,8 @@ namespace {
 constexpr uint32_t PUMP_CHUNK_FRAMES = 256;
 // The ring is kept this full: 2048 frames are 93 ms at 22050 Hz, room for a late pump wake-up.
 constexpr uint32_t PUMP_TARGET_FRAMES = 2048;
-constexpr int PUMP_SLEEP_MS = 3;   // between two looks at the ring, ms
-constexpr int MAX_SINKS = 4;       // devices mixed at once (the show opens two: primary, secondary)
+constexpr int PUMP_SLEEP_MS = 3;  // between two looks at the ring, ms
+constexpr int MAX_SINKS = 4;      // devices mixed at once (the show opens two: primary, secondary)
 
 struct Sink {
     int id = 0;
@@ -30,13 +30,13 @@ struct Sink {
     bool busy = false;
 };
 
-WebSoundRing Ring;                   // what the worklet plays; its address is in WebPageLayout
-std::mutex SinkLock;                 // guards Sinks, their busy flags and PumpStop
-std::condition_variable SinkIdle;    // a pull ended
-Sink Sinks[MAX_SINKS];               // the open devices; a free slot has id 0
+WebSoundRing Ring;                 // what the worklet plays; its address is in WebPageLayout
+std::mutex SinkLock;               // guards Sinks, their busy flags and PumpStop
+std::condition_variable SinkIdle;  // a pull ended
+Sink Sinks[MAX_SINKS];             // the open devices; a free slot has id 0
 int NextSinkId = 1;
-std::thread Pump;                    // runs while at least one device is open
-bool PumpStop = false;               // asks the pump to end after its current chunk
+std::thread Pump;       // runs while at least one device is open
+bool PumpStop = false;  // asks the pump to end after its current chunk
 
 // One device's chunk as 16-bit stereo, added into mix; the sum is clamped once every device is in.
 void MixInto(const Sink& sink, std::vector<uint8_t>& bytes, int32_t* mix)
@@ -193,8 +193,19 @@ WebSoundRing* WebSoundRingOf()
 }
 
 const AudioBackend WebAudioBackend = {
-    DirectSoundDevices, DeviceName, WaveOutDevices, WaveOutName, WaveOutSinkDevice,
-    NoDirectSoundFault, NoLockFault, NoWaveOutOpenFault,
-    OpenSink, CloseSink, Lead,
-    StartPulledCursor<OpenSink>, RestartPulledCursor, PulledCursorDue, PulledPlayed,
+    DirectSoundDevices,
+    DeviceName,
+    WaveOutDevices,
+    WaveOutName,
+    WaveOutSinkDevice,
+    NoDirectSoundFault,
+    NoLockFault,
+    NoWaveOutOpenFault,
+    OpenSink,
+    CloseSink,
+    Lead,
+    StartPulledCursor<OpenSink>,
+    RestartPulledCursor,
+    PulledCursorDue,
+    PulledPlayed,
 };

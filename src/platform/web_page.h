@@ -13,25 +13,25 @@
 
 // Kinds of the page's events and commands (the first word of an entry).
 enum WebEventKind : int32_t {
-    WEB_KEY_DOWN = 1,      // virtual key, character (0: none)
-    WEB_KEY_UP = 2,        // virtual key
-    WEB_MOUSE_MOVE = 3,    // x, y in client pixels
-    WEB_BUTTON_DOWN = 4,   // button (0 left, 1 middle, 2 right), x, y
-    WEB_BUTTON_UP = 5,     // button, x, y
-    WEB_WHEEL = 6,         // notches, positive away from the user
-    WEB_ACTIVATE = 7,      // 1 shown, 0 hidden
+    WEB_KEY_DOWN = 1,     // virtual key, character (0: none)
+    WEB_KEY_UP = 2,       // virtual key
+    WEB_MOUSE_MOVE = 3,   // x, y in client pixels
+    WEB_BUTTON_DOWN = 4,  // button (0 left, 1 middle, 2 right), x, y
+    WEB_BUTTON_UP = 5,    // button, x, y
+    WEB_WHEEL = 6,        // notches, positive away from the user
+    WEB_ACTIVATE = 7,     // 1 shown, 0 hidden
     // Commands of the player page, read by the page's own entry code.
-    WEB_COMMAND_LOAD = 20,      // the module file "/module" was written, its name in "/module-name"
-    WEB_COMMAND_PAUSE = 21,     // toggle
-    WEB_COMMAND_ORDER = 22,     // relative order step (+1 / -1)
+    WEB_COMMAND_LOAD = 20,   // the module file "/module" was written, its name in "/module-name"
+    WEB_COMMAND_PAUSE = 21,  // toggle
+    WEB_COMMAND_ORDER = 22,  // relative order step (+1 / -1)
 };
 
-constexpr int WEB_RING_SLOTS = 256;   // power of two
+constexpr int WEB_RING_SLOTS = 256;  // power of two
 constexpr int WEB_EVENT_WORDS = 4;
 
 // One producer (the page) and one consumer (the program); head and tail only grow.
 struct WebEventRing {
-    std::atomic<int32_t> head;   // written by the page, which then wakes waiters on it
+    std::atomic<int32_t> head;  // written by the page, which then wakes waiters on it
     std::atomic<int32_t> tail;
     int32_t slots[WEB_RING_SLOTS][WEB_EVENT_WORDS];
 };
@@ -48,7 +48,7 @@ WebEventRing* WebCommands();
 void WebShowPicture(const WORD* pixels, int width, int height);
 
 // The sound the page's worklet plays: 16-bit stereo frames in a ring.
-constexpr uint32_t WEB_SOUND_RING_FRAMES = 8192;     // power of two
+constexpr uint32_t WEB_SOUND_RING_FRAMES = 8192;  // power of two
 struct WebSoundRing {
     std::atomic<uint32_t> written;    // frames, by the pump
     std::atomic<uint32_t> read;       // frames, by the worklet

@@ -12,8 +12,8 @@
 
 namespace {
 
-WebEventRing WindowEvents;   // keys, pointer, wheel and visibility, for GatherEvents
-WebEventRing PageCommands;   // the player page's controls, for the page's own entry code
+WebEventRing WindowEvents;  // keys, pointer, wheel and visibility, for GatherEvents
+WebEventRing PageCommands;  // the player page's controls, for the page's own entry code
 
 // The picture: a seqlock (odd while being written) over a buffer the page copies from.
 std::atomic<int32_t> PictureSerial{0};
@@ -50,9 +50,7 @@ void WebUpdateWindow(WindowRecord*)
     // visitor's request (browsers grant it only on a click or key).
 }
 
-void WebCloseWindow(WindowRecord*)
-{
-}
+void WebCloseWindow(WindowRecord*) {}
 
 UINT ButtonMessage(int button, bool down)
 {
@@ -86,9 +84,7 @@ void Translate(const int32_t* e)
         }
         break;
     }
-    case WEB_MOUSE_MOVE:
-        QueueMouse(WM_MOUSEMOVE, e[1], e[2], now);
-        break;
+    case WEB_MOUSE_MOVE: QueueMouse(WM_MOUSEMOVE, e[1], e[2], now); break;
     case WEB_BUTTON_DOWN:
     case WEB_BUTTON_UP:
         if (UINT m = ButtonMessage(e[1], e[0] == WEB_BUTTON_DOWN))
@@ -99,11 +95,8 @@ void Translate(const int32_t* e)
         QueueMessage(WM_MOUSEWHEEL, w, 0, now);
         break;
     }
-    case WEB_ACTIVATE:
-        QueueActivation(e[1] != 0, now);
-        break;
-    default:
-        break;
+    case WEB_ACTIVATE: QueueActivation(e[1] != 0, now); break;
+    default: break;
     }
 }
 
@@ -138,14 +131,19 @@ bool WebWarpCursor(WindowRecord*, int, int)
 
 void WebShowSystemCursor(bool show)
 {
-    MAIN_THREAD_ASYNC_EM_ASM({ if (Module.zephyrineCursor) Module.zephyrineCursor($0); }, show ? 1 : 0);
+    MAIN_THREAD_ASYNC_EM_ASM(
+        {
+            if (Module.zephyrineCursor)
+                Module.zephyrineCursor($0);
+        },
+        show ? 1 : 0);
 }
 
 }  // namespace
 
 const WindowBackend WebWindowBackend = {
-    WebDesktop, WebOpenWindow, WebUpdateWindow, WebCloseWindow,
-    WebGatherEvents, WebPresent, WebWarpCursor, WebShowSystemCursor,
+    WebDesktop,      WebOpenWindow, WebUpdateWindow, WebCloseWindow,
+    WebGatherEvents, WebPresent,    WebWarpCursor,   WebShowSystemCursor,
 };
 
 bool WebTakeEvent(WebEventRing* ring, int32_t entry[WEB_EVENT_WORDS])
@@ -193,11 +191,13 @@ void WebHandOverRendered(int step, const uint8_t* sound, size_t bytes)
 
 void WebShowMessage(const char* caption, const char* text)
 {
-    MAIN_THREAD_EM_ASM({ if (Module.zephyrineMessage) Module.zephyrineMessage(UTF8ToString($0), UTF8ToString($1)); },
-                       caption, text);
+    MAIN_THREAD_EM_ASM(
+        {
+            if (Module.zephyrineMessage)
+                Module.zephyrineMessage(UTF8ToString($0), UTF8ToString($1));
+        },
+        caption, text);
 }
-
-
 
 extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* WebPageLayout()
 {

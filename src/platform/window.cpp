@@ -22,15 +22,15 @@ LONG LastMessageTime = 0;
 bool AsyncDown[256];
 int CursorCount = 0;
 POINT CursorPosition{0, 0};
-int HeldButtons = 0;                 // MK_ bits of the buttons held, from the queued messages
-std::vector<WORD> Primary;           // the visible screen, screen-sized
+int HeldButtons = 0;        // MK_ bits of the buttons held, from the queued messages
+std::vector<WORD> Primary;  // the visible screen, screen-sized
 int PrimaryWidth = 0, PrimaryHeight = 0;
 bool PrimaryDirty = false;
 bool ExclusiveMode = false;
 int ModeWidth = 0, ModeHeight = 0;
 std::map<UINT, int> DefaultCounts;
-const InitialValues WindowLayerStart(LastMessageTime, AsyncDown, CursorCount, CursorPosition, HeldButtons,
-                                     PrimaryWidth, PrimaryHeight, PrimaryDirty, ExclusiveMode, ModeWidth, ModeHeight);
+const InitialValues WindowLayerStart(LastMessageTime, AsyncDown, CursorCount, CursorPosition, HeldButtons, PrimaryWidth,
+                                     PrimaryHeight, PrimaryDirty, ExclusiveMode, ModeWidth, ModeHeight);
 
 bool HasCaption(const WindowRecord* w)
 {
@@ -79,7 +79,8 @@ void FlushPresentation()
         const int sy = cy + y;
         if (sy < 0 || sy >= PrimaryHeight)
             continue;
-        std::memcpy(&client[static_cast<size_t>(y) * cw + x0], &Primary[static_cast<size_t>(sy) * PrimaryWidth + cx + x0],
+        std::memcpy(&client[static_cast<size_t>(y) * cw + x0],
+                    &Primary[static_cast<size_t>(sy) * PrimaryWidth + cx + x0],
                     static_cast<size_t>(x1 - x0) * sizeof(WORD));
     }
     CurrentWindowBackend().Present(Window, client.data(), cw, ch);
@@ -236,9 +237,12 @@ void QueueKey(int vk, int scan, bool extended, bool down, DWORD time)
 void QueueMouse(UINT message, int x, int y, DWORD time)
 {
     switch (message) {
-    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: HeldButtons |= MK_LBUTTON; break;
-    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: HeldButtons |= MK_RBUTTON; break;
-    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: HeldButtons |= MK_MBUTTON; break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: HeldButtons |= MK_LBUTTON; break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: HeldButtons |= MK_RBUTTON; break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: HeldButtons |= MK_MBUTTON; break;
     case WM_LBUTTONUP: HeldButtons &= ~MK_LBUTTON; break;
     case WM_RBUTTONUP: HeldButtons &= ~MK_RBUTTON; break;
     case WM_MBUTTONUP: HeldButtons &= ~MK_MBUTTON; break;
@@ -249,8 +253,8 @@ void QueueMouse(UINT message, int x, int y, DWORD time)
         ClientGeometry(Window, &cx, &cy, &cw, &ch);
         CursorPosition = {cx + x, cy + y};
     }
-    const LPARAM lParam = static_cast<LPARAM>((static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) |
-                                              static_cast<uint16_t>(x));
+    const LPARAM lParam =
+        static_cast<LPARAM>((static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x));
     QueueMessage(message, static_cast<WPARAM>(HeldButtons), lParam, time);
 }
 
@@ -514,16 +518,13 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     ++DefaultCounts[message];
     switch (message) {
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_SYSKEYDOWN:
         // Alt+F4 closes the window, as the system menu's Close.
         if (wParam == VK_F1 + 3 && (lParam & KEY_LPARAM_CONTEXT))
             SendMessageA(window, WM_CLOSE, 0, 0);
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -681,16 +682,44 @@ int GetKeyNameTextA(LONG lParam, char* buffer, int size)
         else if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9)
             name = "Num " + std::to_string(vk - VK_NUMPAD0);
         else {
-            static const std::map<int, const char*> Names = {
-                {VK_ESCAPE, "Esc"}, {VK_BACK, "Backspace"}, {VK_TAB, "Tab"}, {VK_RETURN, "Enter"},
-                {VK_CONTROL, "Ctrl"}, {VK_SHIFT, "Shift"}, {VK_MENU, "Alt"}, {VK_SPACE, "Space"},
-                {VK_CAPITAL, "Caps Lock"}, {VK_NUMLOCK, "Num Lock"}, {VK_SCROLL, "Scroll Lock"},
-                {VK_HOME, "Home"}, {VK_UP, "Up"}, {VK_PRIOR, "Page Up"}, {VK_LEFT, "Left"}, {VK_RIGHT, "Right"},
-                {VK_END, "End"}, {VK_DOWN, "Down"}, {VK_NEXT, "Page Down"}, {VK_INSERT, "Insert"},
-                {VK_DELETE, "Delete"}, {VK_OEM_MINUS, "-"}, {VK_OEM_PLUS, "="}, {VK_OEM_4, "["}, {VK_OEM_6, "]"},
-                {VK_OEM_1, ";"}, {VK_OEM_7, "'"}, {VK_OEM_3, "`"}, {VK_OEM_5, "\\"}, {VK_OEM_COMMA, ","},
-                {VK_OEM_PERIOD, "."}, {VK_OEM_2, "/"}, {VK_MULTIPLY, "Num *"}, {VK_SUBTRACT, "Num -"},
-                {VK_ADD, "Num +"}, {VK_DECIMAL, "Num Del"}, {VK_DIVIDE, "Num /"}, {VK_OEM_102, "\\"}};
+            static const std::map<int, const char*> Names = {{VK_ESCAPE, "Esc"},
+                                                             {VK_BACK, "Backspace"},
+                                                             {VK_TAB, "Tab"},
+                                                             {VK_RETURN, "Enter"},
+                                                             {VK_CONTROL, "Ctrl"},
+                                                             {VK_SHIFT, "Shift"},
+                                                             {VK_MENU, "Alt"},
+                                                             {VK_SPACE, "Space"},
+                                                             {VK_CAPITAL, "Caps Lock"},
+                                                             {VK_NUMLOCK, "Num Lock"},
+                                                             {VK_SCROLL, "Scroll Lock"},
+                                                             {VK_HOME, "Home"},
+                                                             {VK_UP, "Up"},
+                                                             {VK_PRIOR, "Page Up"},
+                                                             {VK_LEFT, "Left"},
+                                                             {VK_RIGHT, "Right"},
+                                                             {VK_END, "End"},
+                                                             {VK_DOWN, "Down"},
+                                                             {VK_NEXT, "Page Down"},
+                                                             {VK_INSERT, "Insert"},
+                                                             {VK_DELETE, "Delete"},
+                                                             {VK_OEM_MINUS, "-"},
+                                                             {VK_OEM_PLUS, "="},
+                                                             {VK_OEM_4, "["},
+                                                             {VK_OEM_6, "]"},
+                                                             {VK_OEM_1, ";"},
+                                                             {VK_OEM_7, "'"},
+                                                             {VK_OEM_3, "`"},
+                                                             {VK_OEM_5, "\\"},
+                                                             {VK_OEM_COMMA, ","},
+                                                             {VK_OEM_PERIOD, "."},
+                                                             {VK_OEM_2, "/"},
+                                                             {VK_MULTIPLY, "Num *"},
+                                                             {VK_SUBTRACT, "Num -"},
+                                                             {VK_ADD, "Num +"},
+                                                             {VK_DECIMAL, "Num Del"},
+                                                             {VK_DIVIDE, "Num /"},
+                                                             {VK_OEM_102, "\\"}};
             auto it = Names.find(vk);
             if (it != Names.end())
                 name = it->second;

@@ -55,7 +55,10 @@ constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
 
 // A resource identifier in the place of a name.
-inline const char* MAKEINTRESOURCEA(uintptr_t id) { return reinterpret_cast<const char*>(id); }
+inline const char* MAKEINTRESOURCEA(uintptr_t id)
+{
+    return reinterpret_cast<const char*>(id);
+}
 inline const char* const IDC_ARROW = MAKEINTRESOURCEA(32512);
 
 struct WNDCLASSA {
@@ -94,8 +97,8 @@ HCURSOR LoadCursorA(HINSTANCE instance, const char* name);
 // Creates the application window of a registered class. Only one window exists at a time; a
 // second creation while one exists fails. x, y, width and height are the outer window rectangle
 // in screen pixels. Sends WM_CREATE. Returns nullptr on failure.
-HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
 // Sends WM_DESTROY to the window procedure, then destroys the window. TRUE when it existed.
 BOOL DestroyWindow(HWND window);
 // Shows the window; the first show activates the application (WM_ACTIVATEAPP 1, WM_SETFOCUS).

@@ -206,27 +206,16 @@ void SetTremoloWaveform(ChannelState* channel, int y)
 bool ModStyleExtendedRow(Module* module, ChannelState* channel, VoiceLink* link, int x, int y)
 {
     switch (x) {
-    case E_FINE_PORTA_UP:
-        link->period -= y * 4;
-        return true;
-    case E_FINE_PORTA_DOWN:
-        link->period += y * 4;
-        return true;
-    case E_VIBRATO_WAVEFORM:
-        SetVibratoWaveform(channel, y);
-        return true;
-    case E_TREMOLO_WAVEFORM:
-        SetTremoloWaveform(channel, y);
-        return true;
+    case E_FINE_PORTA_UP: link->period -= y * 4; return true;
+    case E_FINE_PORTA_DOWN: link->period += y * 4; return true;
+    case E_VIBRATO_WAVEFORM: SetVibratoWaveform(channel, y); return true;
+    case E_TREMOLO_WAVEFORM: SetTremoloWaveform(channel, y); return true;
     case E_PAN:
         link->pan = y * 16;
         link->updateFlags |= LINK_PAN;
         return true;
-    case E_PATTERN_DELAY:
-        module->patternDelay = y;
-        return true;
-    default:
-        return false;
+    case E_PATTERN_DELAY: module->patternDelay = y; return true;
+    default: return false;
     }
 }
 

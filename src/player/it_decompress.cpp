@@ -10,10 +10,10 @@ namespace {
 // Bits are taken least-significant first from the block's little-endian words; past the end of the
 // block the reader delivers zero bits, so a truncated block decodes as silence instead of reading on.
 struct ItBitReader {
-    const uint8_t* next;   // next byte not yet in the buffer
-    const uint8_t* end;    // one past the block's last byte
-    uint64_t buffer;       // pending bits, the oldest in bit 0
-    int available;         // number of valid bits in buffer (0..64)
+    const uint8_t* next;  // next byte not yet in the buffer
+    const uint8_t* end;   // one past the block's last byte
+    uint64_t buffer;      // pending bits, the oldest in bit 0
+    int available;        // number of valid bits in buffer (0..64)
 };
 
 inline void ItRefill(ItBitReader& r)
@@ -31,7 +31,7 @@ inline void ItRefill(ItBitReader& r)
         r.available += 8;
     }
     if (r.next >= r.end && r.available < 32)
-        r.available = 64;   // the remaining bits of the buffer are zeros
+        r.available = 64;  // the remaining bits of the buffer are zeros
 }
 
 inline uint32_t ItTakeBits(ItBitReader& r, int count)
@@ -120,7 +120,7 @@ bool ItDecompress(ItBlockSource& source, Sample* dst, uint32_t count, bool doubl
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool ItDecodeBlock8(const uint8_t* block, size_t blockBytes, int8_t* destination, uint32_t count, bool doubleDelta)
 {

@@ -19,7 +19,7 @@ constexpr int IT_CHANNELS = 64;
 // ModPlug Tracker's created-with and compatible-with versions.
 constexpr uint16_t MODPLUG_IT_VERSION = 0x217;
 constexpr uint16_t MODPLUG_IT_COMPATIBLE = 0x200;
-constexpr int IT_MAX_ENTRIES = 256;   // instruments, samples and patterns kept of each kind
+constexpr int IT_MAX_ENTRIES = 256;  // instruments, samples and patterns kept of each kind
 constexpr int IT_MAX_NODES = 25;
 constexpr uint8_t ORDER_SKIP = 254;
 constexpr uint8_t ORDER_END = 255;
@@ -27,12 +27,12 @@ constexpr uint8_t ORDER_END = 255;
 // Sample header flags.
 constexpr uint8_t IT_SAMPLE_16BIT = 0x02;
 constexpr uint8_t IT_SAMPLE_STEREO = 0x04;
-constexpr uint8_t IT_SAMPLE_COMPRESSED = 0x08;      // IT 2.14 on
+constexpr uint8_t IT_SAMPLE_COMPRESSED = 0x08;  // IT 2.14 on
 constexpr uint8_t IT_SAMPLE_LOOP = 0x10;
-constexpr uint8_t IT_SAMPLE_PINGPONG_LOOP = 0x40;   // with IT_SAMPLE_LOOP
+constexpr uint8_t IT_SAMPLE_PINGPONG_LOOP = 0x40;  // with IT_SAMPLE_LOOP
 // Sample conversion flags.
 constexpr uint8_t IT_CONVERT_SIGNED = 0x01;
-constexpr uint8_t IT_CONVERT_DELTA = 0x04;          // IT 2.15 compressed: double delta
+constexpr uint8_t IT_CONVERT_DELTA = 0x04;  // IT 2.15 compressed: double delta
 
 bool Fail(uint8_t status)
 {
@@ -324,16 +324,17 @@ bool ReadIt(Module* module, ModuleFile* file)
         sample->vibratoType = ModuleFileU8(file);
         sample->bits = (flags & IT_SAMPLE_16BIT) ? 16 : 8;
         sample->channelMode = (flags & IT_SAMPLE_STEREO) ? SAMPLE_STEREO : SAMPLE_MONO;
-        sample->loopMode = !(flags & IT_SAMPLE_LOOP)          ? LOOP_NONE
-                         : (flags & IT_SAMPLE_PINGPONG_LOOP) ? LOOP_PINGPONG
-                                                              : LOOP_FORWARD;
+        sample->loopMode = !(flags & IT_SAMPLE_LOOP)           ? LOOP_NONE
+                           : (flags & IT_SAMPLE_PINGPONG_LOOP) ? LOOP_PINGPONG
+                                                               : LOOP_FORWARD;
         sample->loopStart = loopBegin;
         sample->loopLength = loopEnd > loopBegin ? loopEnd - loopBegin : 0;
         // Compressed data exist from IT 2.14 on, for the samples that say so.
         compressed[i] = module->compatibleVersion >= 0x214 && (flags & IT_SAMPLE_COMPRESSED);
         size_t bytesPerFrame = static_cast<size_t>(sample->bits / 8) * (sample->channelMode == SAMPLE_STEREO ? 2 : 1);
-        size_t available = compressed[i] ? CompressedFramesAvailable(file, dataOffsets[i])
-                         : dataOffsets[i] < file->size ? (file->size - dataOffsets[i]) / bytesPerFrame : 0;
+        size_t available = compressed[i]                 ? CompressedFramesAvailable(file, dataOffsets[i])
+                           : dataOffsets[i] < file->size ? (file->size - dataOffsets[i]) / bytesPerFrame
+                                                         : 0;
         sample->length = LimitSampleFrames(length, available, budget);
         FitSampleLoop(sample);
         if (sample->length != 0 && !AllocSampleData(sample, sample->length * bytesPerFrame)) {
@@ -394,8 +395,8 @@ bool ReadIt(Module* module, ModuleFile* file)
                             frameBytes);
             }
         }
-        int flags = ((convert[i] & IT_CONVERT_SIGNED) ? UPLOAD_SIGNED : UPLOAD_UNSIGNED) | (bits == 16 ? UPLOAD_16BIT : UPLOAD_8BIT) |
-                    (stereo ? UPLOAD_STEREO : 0);
+        int flags = ((convert[i] & IT_CONVERT_SIGNED) ? UPLOAD_SIGNED : UPLOAD_UNSIGNED) |
+                    (bits == 16 ? UPLOAD_16BIT : UPLOAD_8BIT) | (stereo ? UPLOAD_STEREO : 0);
         UploadSampleData(sample, buffer, flags);
     }
     return true;

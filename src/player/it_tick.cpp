@@ -18,7 +18,7 @@ namespace {
 constexpr uint16_t IT_INSTRUMENT_MODE = 4;
 constexpr uint16_t IT_LINEAR_SLIDES = 8;
 constexpr uint16_t IT_OLD_EFFECTS = 16;
-constexpr uint16_t IT_SEPARATE_PORTA = 32;   // G keeps its own speed, apart from E and F
+constexpr uint16_t IT_SEPARATE_PORTA = 32;  // G keeps its own speed, apart from E and F
 
 // Link flags of IT besides LINK_*: surround on and off, sent before the start.
 constexpr uint8_t LINK_SURROUND_ON = 0x10;
@@ -36,14 +36,14 @@ constexpr int IT_MAX_TEMPO = 255;
 
 // Volume-column ranges (v = stored byte - 1). Each command range holds ten values, its base plus
 // a parameter 0..9 (0 = use the memory).
-constexpr int VOLCOL_VOLUME_END = 64;   // 0..64 set the volume
+constexpr int VOLCOL_VOLUME_END = 64;  // 0..64 set the volume
 constexpr int VOLCOL_FINE_UP = 65;
 constexpr int VOLCOL_FINE_DOWN = 75;
 constexpr int VOLCOL_SLIDE_UP = 85;
 constexpr int VOLCOL_SLIDE_DOWN = 95;
 constexpr int VOLCOL_PORTA_DOWN = 105;
 constexpr int VOLCOL_PORTA_UP = 115;
-constexpr int VOLCOL_PAN = 128;         // 128..192 set the pan 0..64
+constexpr int VOLCOL_PAN = 128;  // 128..192 set the pan 0..64
 constexpr int VOLCOL_PAN_END = 192;
 constexpr int VOLCOL_TONE_PORTA = 193;
 constexpr int VOLCOL_VIBRATO = 203;
@@ -376,9 +376,7 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         if (param)
             module->speed = param;
         break;
-    case FX_B:
-        PositionJump(module, param);
-        break;
+    case FX_B: PositionJump(module, param); break;
     case FX_C: {
         // Impulse Tracker: a loop going back on this row keeps the break from leaving the pattern.
         if (Rules(module).loopBeatsBreak && module->nextRow >= 0 && module->nextOrder < 0)
@@ -393,9 +391,7 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         RowVolumeSlide(channel, link);
         break;
     case FX_E:
-    case FX_F:
-        LetterPortamentoRow(channel, link, param, cell.effect == FX_E, AmigaUnit(module));
-        break;
+    case FX_F: LetterPortamentoRow(channel, link, param, cell.effect == FX_E, AmigaUnit(module)); break;
     case FX_G:
         if (param)
             SetPortaSpeed(module, channel, param);
@@ -411,9 +407,7 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         if (!OldEffects(module))
             Vibrato(module, channel, link, cell.effect == FX_U);
         break;
-    case FX_I:
-        TremorRow(channel, link, param);
-        break;
+    case FX_I: TremorRow(channel, link, param); break;
     case FX_J:
         if (param)
             channel->arpeggioMemory = param;
@@ -433,9 +427,7 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
             channel->portaDone = 0;
         RowVolumeSlide(channel, link);
         break;
-    case FX_M:
-        channel->channelVolume = static_cast<uint8_t>(param > 64 ? 64 : param);
-        break;
+    case FX_M: channel->channelVolume = static_cast<uint8_t>(param > 64 ? 64 : param); break;
     case FX_N:
         if (param)
             channel->channelVolumeSlideMemory = param;
@@ -463,9 +455,7 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         TakeTremoloParameter(channel, param);
         Tremolo(channel, link);
         break;
-    case FX_S:
-        SpecialRow(module, channel, link, first, s);
-        break;
+    case FX_S: SpecialRow(module, channel, link, first, s); break;
     case FX_T:
         // T0x and T1x are slides, run on the row's other ticks; T00 goes on with the last one.
         if (param)
@@ -473,9 +463,7 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         if (param >= IT_TEMPO_SLIDE_END)
             SetTempo(module, param);
         break;
-    case FX_V:
-        module->globalVolume = param > 128 ? 128 : param;
-        break;
+    case FX_V: module->globalVolume = param > 128 ? 128 : param; break;
     case FX_W:
         if (param)
             module->globalVolumeSlideMemory = param;
@@ -497,8 +485,7 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         if (module->effectHook)
             module->effectHook(module, param);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -513,25 +500,13 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
             SetTempo(module, ClampInt(tempo, IT_MIN_TEMPO, IT_MAX_TEMPO));
         }
         break;
-    case FX_D:
-        TickVolumeSlide(channel, link);
-        break;
+    case FX_D: TickVolumeSlide(channel, link); break;
     case FX_E:
-    case FX_F:
-        LetterPortamentoTick(channel, link, cell.effect == FX_E, AmigaUnit(module));
-        break;
-    case FX_G:
-        TonePortamento(module, channel, link);
-        break;
-    case FX_H:
-        VibratoStep(module, channel, link);
-        break;
-    case FX_U:
-        Vibrato(module, channel, link, true);
-        break;
-    case FX_I:
-        TremorStep(channel, link);
-        break;
+    case FX_F: LetterPortamentoTick(channel, link, cell.effect == FX_E, AmigaUnit(module)); break;
+    case FX_G: TonePortamento(module, channel, link); break;
+    case FX_H: VibratoStep(module, channel, link); break;
+    case FX_U: Vibrato(module, channel, link, true); break;
+    case FX_I: TremorStep(channel, link); break;
     case FX_J: {
         int n = ArpeggioSemitones(tick, channel->arpeggioMemory);
         if (module->flags & IT_LINEAR_SLIDES)
@@ -560,23 +535,16 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
         }
         channel->retrigCounter = static_cast<uint8_t>(channel->retrigCounter + 1);
         break;
-    case FX_R:
-        Tremolo(channel, link);
-        break;
+    case FX_R: Tremolo(channel, link); break;
     case FX_S:
         if ((s >> 4) == S_NOTE_CUT && tick == ((s & 15) ? (s & 15) : 1)) {
             link->volume = 0;
             link->updateFlags |= LINK_STOP;
         }
         break;
-    case FX_W:
-        module->globalVolume = TickSlide(module->globalVolume, module->globalVolumeSlideMemory, 128);
-        break;
-    case FX_Y:
-        Panbrello(channel, link);
-        break;
-    default:
-        break;
+    case FX_W: module->globalVolume = TickSlide(module->globalVolume, module->globalVolumeSlideMemory, 128); break;
+    case FX_Y: Panbrello(channel, link); break;
+    default: break;
     }
 }
 
@@ -819,8 +787,9 @@ void AutoVibrato(const Module* module, const SampleRecord* sample, VoiceLink* li
     }
     int swing = static_cast<int>((static_cast<int64_t>(w) * sample->vibratoDepth * link->autoVibratoSweep) >> 23);
     link->periodDelta -= swing * AmigaUnit(module);
-    link->autoVibratoSweep = link->autoVibratoSweep + sample->vibratoRate * 2 > 65536 ? 65536
-                                                                                       : link->autoVibratoSweep + sample->vibratoRate * 2;
+    link->autoVibratoSweep = link->autoVibratoSweep + sample->vibratoRate * 2 > 65536
+                                 ? 65536
+                                 : link->autoVibratoSweep + sample->vibratoRate * 2;
     link->autoVibratoPos = (pos + sample->vibratoSpeed) & 255;
     link->updateFlags |= LINK_FREQ;
 }
@@ -845,15 +814,16 @@ void StepLink(Module* module, VoiceLink* link)
         }
     }
     if ((instrument->panningEnvelope.flags & ENVELOPE_ON) && !link->panEnvDone) {
-        link->envPan = ClampInt(EnvelopeStep(instrument->panningEnvelope, released, loopEndTick, link->panEnvTick, link->panEnvPoint,
-                                             link->panEnvValue, link->panEnvSlope, link->panEnvDone),
+        link->envPan = ClampInt(EnvelopeStep(instrument->panningEnvelope, released, loopEndTick, link->panEnvTick,
+                                             link->panEnvPoint, link->panEnvValue, link->panEnvSlope, link->panEnvDone),
                                 -32, 32);
         link->updateFlags |= LINK_PAN;
     }
     if ((instrument->pitchEnvelope.flags & ENVELOPE_ON) && !link->pitchEnvDone) {
-        int node = ClampInt(EnvelopeStep(instrument->pitchEnvelope, released, loopEndTick, link->pitchEnvTick, link->pitchEnvPoint,
-                                         link->pitchEnvValue, link->pitchEnvSlope, link->pitchEnvDone),
-                            -32, 32);
+        int node =
+            ClampInt(EnvelopeStep(instrument->pitchEnvelope, released, loopEndTick, link->pitchEnvTick,
+                                  link->pitchEnvPoint, link->pitchEnvValue, link->pitchEnvSlope, link->pitchEnvDone),
+                     -32, 32);
         if (module->flags & IT_LINEAR_SLIDES) {
             link->envPitch = node * 32;
         } else {

@@ -6,9 +6,5 @@
 #include "player/xm_loader.h"
 
 const ModuleLoader ModuleLoaders[] = {
-    {"MOD", ReadMod},
-    {"S3M", ReadS3m},
-    {"XM", ReadXm},
-    {"IT", ReadIt},
-    {nullptr, nullptr},
+    {"MOD", ReadMod}, {"S3M", ReadS3m}, {"XM", ReadXm}, {"IT", ReadIt}, {nullptr, nullptr},
 };

@@ -50,8 +50,8 @@ struct RowState {
 };
 
 // The row part of a cell's effect (tick 0), after the note and instrument were taken.
-void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& cell,
-               SampleRecord* sample, int savedVolume, int savedPeriod, RowState* rowState)
+void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& cell, SampleRecord* sample,
+               int savedVolume, int savedPeriod, RowState* rowState)
 {
     uint8_t param = cell.param;
     int x = param >> 4;
@@ -62,19 +62,13 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
             ch->portaSpeed = param;
         ModStyleGlideRow(ch, link);
         break;
-    case MODFX_4:
-        TakeVibratoParameter(ch, param);
-        break;
-    case MODFX_5:
-        ModStyleGlideRow(ch, link);
-        break;
+    case MODFX_4: TakeVibratoParameter(ch, param); break;
+    case MODFX_5: ModStyleGlideRow(ch, link); break;
     case MODFX_7:
         TakeTremoloParameter(ch, param);
         link->updateFlags &= static_cast<uint8_t>(~LINK_VOLUME);
         break;
-    case MODFX_8:
-        SetModPan(module, ch, link, param * 2);
-        break;
+    case MODFX_8: SetModPan(module, ch, link, param * 2); break;
     case MODFX_9: {
         if (param)
             ch->offsetMemory = param;
@@ -82,24 +76,15 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
         // The mixer follows a loop only from inside it: an offset inside the sample but past the
         // loop's end starts at the frame the loop would have reached there.
         uint32_t loopEnd = sample->loopStart + sample->loopLength;
-        if (offset < sample->length && sample->loopMode != LOOP_NONE && sample->loopLength &&
-            offset >= loopEnd)
+        if (offset < sample->length && sample->loopMode != LOOP_NONE && sample->loopLength && offset >= loopEnd)
             offset = sample->loopStart + (offset - sample->loopStart) % sample->loopLength;
         ModStyleSampleOffset(link, sample, offset);
         break;
     }
-    case MODFX_B:
-        PositionJump(module, param);
-        break;
-    case MODFX_C:
-        link->volume = param;
-        break;
-    case MODFX_D:
-        DecimalPatternBreak(module, param);
-        break;
-    case MODFX_F:
-        SetSpeedOrTempo(module, param);
-        break;
+    case MODFX_B: PositionJump(module, param); break;
+    case MODFX_C: link->volume = param; break;
+    case MODFX_D: DecimalPatternBreak(module, param); break;
+    case MODFX_F: SetSpeedOrTempo(module, param); break;
     case MODFX_E:
         if (x == E_PAN) {
             SetModPan(module, ch, link, y * 16);
@@ -112,9 +97,7 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
         if (ModStyleExtendedRow(module, ch, link, x, y))
             break;
         switch (x) {
-        case E_FINETUNE:
-            SetModFinetune(sample, y);
-            break;
+        case E_FINETUNE: SetModFinetune(sample, y); break;
         case E_PATTERN_LOOP: {
             // The loop's row waits for the row's end: a jump or break anywhere in the row wins.
             int row = PatternLoopRow(module, ch, y);
@@ -122,23 +105,17 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
                 rowState->loopTarget = row;
             break;
         }
-        case E_FINE_VOLUME_UP:
-            link->volume = RaisedVolume(link->volume, y);
-            break;
-        case E_FINE_VOLUME_DOWN:
-            link->volume = LoweredVolume(link->volume, y);
-            break;
+        case E_FINE_VOLUME_UP: link->volume = RaisedVolume(link->volume, y); break;
+        case E_FINE_VOLUME_DOWN: link->volume = LoweredVolume(link->volume, y); break;
         case E_NOTE_DELAY:
             // ProTracker plays ED0 as a note without a delay.
             if (y != 0 || !Rules(module).zeroTickCutAndDelay)
                 HoldForNoteDelay(link, savedVolume, savedPeriod);
             break;
-        default:
-            break;
+        default: break;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -240,9 +217,7 @@ void ModTickChannel(Module* module, int c, ChannelState* ch, const Cell& cell)
         if (hasVoice)
             ModStyleTremolo(ch, link, false);
         break;
-    case MODFX_A:
-        ModStyleVolumeSlide(link, param);
-        break;
+    case MODFX_A: ModStyleVolumeSlide(link, param); break;
     case MODFX_E:
         ModStyleExtendedTick(link, tick, x, y);
         if (x == E_NOTE_DELAY && tick == y) {
@@ -260,8 +235,7 @@ void ModTickChannel(Module* module, int c, ChannelState* ch, const Cell& cell)
             link->updateFlags |= LINK_FREQ | LINK_START;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     UpdateVoices(module, ch, sample, 64);
 }

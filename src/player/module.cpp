@@ -159,8 +159,7 @@ void FreeSample(SampleRecord* sample)
     }
     // The slot is cleared whenever it still names this record, open or not, so that the registry
     // never keeps a pointer to a freed sample.
-    if (sample->slot >= 0 && sample->slot < SampleRegistry.capacity &&
-        SampleRegistry.slots[sample->slot] == sample) {
+    if (sample->slot >= 0 && sample->slot < SampleRegistry.capacity && SampleRegistry.slots[sample->slot] == sample) {
         SampleRegistry.slots[sample->slot] = nullptr;
         if (sample->slot < LowestFreeSlot)
             LowestFreeSlot = sample->slot;

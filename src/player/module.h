@@ -15,7 +15,7 @@
 #include <cstdint>
 
 struct Module;
-struct ChannelState;  // per-channel playback state (player/tick.h)
+struct ChannelState;   // per-channel playback state (player/tick.h)
 struct PlaybackRules;  // player/profile.h
 
 // Module formats (Module::format).
@@ -49,7 +49,7 @@ struct Pattern {
 
 // Envelope of an XM or IT instrument.
 struct Envelope {
-    uint8_t flags;       // ENVELOPE_ON | ENVELOPE_SUSTAIN | ENVELOPE_LOOP; cleared below 2 points
+    uint8_t flags;  // ENVELOPE_ON | ENVELOPE_SUSTAIN | ENVELOPE_LOOP; cleared below 2 points
     uint8_t pointCount;
     // XM: up to 12 points of (u16 tick, u16 value), native byte order;
     // IT: up to 25 points of (u8 value, u16 tick), the tick little-endian, packed in 3 bytes.
@@ -63,14 +63,14 @@ struct Envelope {
 
 // An XM or IT instrument.
 struct Instrument {
-    char name[28];                 // XM fills 22 characters, IT 26
-    int sampleCount;               // XM: samples owned (at most 16 freed); IT: informative
-    SampleRecord* samples[16];     // XM: own samples, empty slots = &InvalidSample; IT: empty
-    uint8_t noteSample[96];        // XM: 0-based index into samples for each of the 96 notes
+    char name[28];              // XM fills 22 characters, IT 26
+    int sampleCount;            // XM: samples owned (at most 16 freed); IT: informative
+    SampleRecord* samples[16];  // XM: own samples, empty slots = &InvalidSample; IT: empty
+    uint8_t noteSample[96];     // XM: 0-based index into samples for each of the 96 notes
     Envelope volumeEnvelope;
     Envelope panningEnvelope;
-    Envelope pitchEnvelope;        // IT only
-    uint8_t vibratoType;           // XM instrument auto-vibrato
+    Envelope pitchEnvelope;  // IT only
+    uint8_t vibratoType;     // XM instrument auto-vibrato
     uint8_t vibratoSweep;
     uint8_t vibratoDepth;
     uint8_t vibratoRate;
@@ -95,56 +95,56 @@ using EffectHook = void (*)(Module* module, uint8_t param);
 // and reads them for display while the output thread's tick handler moves them; the loaded data
 // reach the output thread through the playing flag, which PlayModule sets last.
 struct Module {
-    RelaxedAtomic<Module*> next;     // links in PlayingModules; a module not playing links to itself
+    RelaxedAtomic<Module*> next;  // links in PlayingModules; a module not playing links to itself
     RelaxedAtomic<Module*> prev;
-    VoiceRing voices;              // the voices this module holds (voicesFirst = voices.nextVoice,
-                                   // voicesLast = voices.prevVoice)
-    uint8_t format;                // FORMAT_MOD, FORMAT_S3M, FORMAT_XM or FORMAT_IT
-    uint16_t compatibleVersion;    // IT header's compatible-with version; 0 otherwise
-    uint16_t createdWith;          // S3M header's tracker word (0x3xxx: Impulse Tracker); IT header's
-                                   // created-with version; 0 otherwise
-    bool writtenByModplug;         // IT, XM: the header shows the file came from ModPlug Tracker
-    char title[256];               // MOD and XM fill 20 characters, S3M 28, IT 26
-    Pattern* patterns;             // patternCount entries
-    SampleRecord** samples;        // sampleCount pointers (MOD, S3M, IT)
-    Instrument* instruments;       // instrumentCount records (XM, IT)
-    ChannelState* channels;        // channelCount records, only while playing
+    VoiceRing voices;                  // the voices this module holds (voicesFirst = voices.nextVoice,
+                                       // voicesLast = voices.prevVoice)
+    uint8_t format;                    // FORMAT_MOD, FORMAT_S3M, FORMAT_XM or FORMAT_IT
+    uint16_t compatibleVersion;        // IT header's compatible-with version; 0 otherwise
+    uint16_t createdWith;              // S3M header's tracker word (0x3xxx: Impulse Tracker); IT header's
+                                       // created-with version; 0 otherwise
+    bool writtenByModplug;             // IT, XM: the header shows the file came from ModPlug Tracker
+    char title[256];                   // MOD and XM fill 20 characters, S3M 28, IT 26
+    Pattern* patterns;                 // patternCount entries
+    SampleRecord** samples;            // sampleCount pointers (MOD, S3M, IT)
+    Instrument* instruments;           // instrumentCount records (XM, IT)
+    ChannelState* channels;            // channelCount records, only while playing
     RelaxedAtomic<int> tickCountdown;  // accumulator bytes left before the next tick (mixing pass)
-    RelaxedAtomic<int> tickLength;   // frames per tick x 4
-    int songLength;                // order entries in use
-    int loadedSongLength;          // S3M: the entries the loader kept (all but the markers)
-    int ordersBeforeEnd;           // S3M: entries kept before the first end marker (255), 0 = none
+    RelaxedAtomic<int> tickLength;     // frames per tick x 4
+    int songLength;                    // order entries in use
+    int loadedSongLength;              // S3M: the entries the loader kept (all but the markers)
+    int ordersBeforeEnd;               // S3M: entries kept before the first end marker (255), 0 = none
     int patternCount;
     int instrumentCount;
     int sampleCount;
-    int channelCount;              // 1..64
-    int initialSpeed;              // ticks per row at start
-    int initialTempo;              // beats per minute at start
-    uint8_t channelPan[64];        // default pan per channel: 0 left, 128 centre, 255 right
-    uint8_t channelVolume[64];     // default volume per channel (IT 0..64; others 0)
-    uint8_t initialGlobalVolume;   // S3M, XM 0..64; IT 0..128; MOD 0
-    uint8_t mixVolume;             // IT header's mix volume (0..128), S3M's master volume (0..127); 0 otherwise
-    int volumeScale;               // multiplier on every voice volume, 256 = unity (x 4 >> 6)
-    RelaxedAtomic<int> globalVolume; // running global volume
+    int channelCount;                 // 1..64
+    int initialSpeed;                 // ticks per row at start
+    int initialTempo;                 // beats per minute at start
+    uint8_t channelPan[64];           // default pan per channel: 0 left, 128 centre, 255 right
+    uint8_t channelVolume[64];        // default volume per channel (IT 0..64; others 0)
+    uint8_t initialGlobalVolume;      // S3M, XM 0..64; IT 0..128; MOD 0
+    uint8_t mixVolume;                // IT header's mix volume (0..128), S3M's master volume (0..127); 0 otherwise
+    int volumeScale;                  // multiplier on every voice volume, 256 = unity (x 4 >> 6)
+    RelaxedAtomic<int> globalVolume;  // running global volume
     uint8_t globalVolumeSlideMemory;  // XM: last non-zero global volume slide parameter
-    uint8_t orders[256];           // pattern numbers; IT keeps 254 (skip) and 255 (end)
-    uint8_t restartPosition;       // order index where the song continues after its end
-    uint16_t flags;                // XM header flags (bit 0 linear); S3M 1 = fast volume slides; IT
-    RelaxedAtomic<uint8_t> paused;   // 1 while the output is closed: the mixing pass skips it
-    std::atomic<uint8_t> playing;  // 1 between start and stop (publishes the module to the mixing)
-    RelaxedAtomic<int> tick;         // tick within the row, 0 = the row's first tick
-    RelaxedAtomic<int> speed;        // ticks per row (0 acts as 1)
-    RelaxedAtomic<int> tempo;        // beats per minute
-    RelaxedAtomic<int> row;          // current row
-    RelaxedAtomic<int> orderPos;     // current index into orders
-    RelaxedAtomic<int> patternDelay; // rows still to wait
-    RelaxedAtomic<int> extraTicks;   // IT fine pattern delay: ticks still to add to the row
-    RelaxedAtomic<int> nextRow;      // row to take at the next row start, -1 none
-    RelaxedAtomic<int> nextOrder;    // order index to take at the next row start, -1 none
-    TickHandler tickHandler;       // the format's tick routine, called once per tick
-    EffectHook effectHook;         // optional; called with the parameter of the hook effect
-    uint8_t profile;               // PROFILE_ORIGINAL or PROFILE_TRACKER (player/profile.h)
-    const PlaybackRules* rules;    // the profile's rules for this format; null = original
+    uint8_t orders[256];              // pattern numbers; IT keeps 254 (skip) and 255 (end)
+    uint8_t restartPosition;          // order index where the song continues after its end
+    uint16_t flags;                   // XM header flags (bit 0 linear); S3M 1 = fast volume slides; IT
+    RelaxedAtomic<uint8_t> paused;    // 1 while the output is closed: the mixing pass skips it
+    std::atomic<uint8_t> playing;     // 1 between start and stop (publishes the module to the mixing)
+    RelaxedAtomic<int> tick;          // tick within the row, 0 = the row's first tick
+    RelaxedAtomic<int> speed;         // ticks per row (0 acts as 1)
+    RelaxedAtomic<int> tempo;         // beats per minute
+    RelaxedAtomic<int> row;           // current row
+    RelaxedAtomic<int> orderPos;      // current index into orders
+    RelaxedAtomic<int> patternDelay;  // rows still to wait
+    RelaxedAtomic<int> extraTicks;    // IT fine pattern delay: ticks still to add to the row
+    RelaxedAtomic<int> nextRow;       // row to take at the next row start, -1 none
+    RelaxedAtomic<int> nextOrder;     // order index to take at the next row start, -1 none
+    TickHandler tickHandler;          // the format's tick routine, called once per tick
+    EffectHook effectHook;            // optional; called with the parameter of the hook effect
+    uint8_t profile;                  // PROFILE_ORIGINAL or PROFILE_TRACKER (player/profile.h)
+    const PlaybackRules* rules;       // the profile's rules for this format; null = original
 };
 
 // The global sample registry: every sample of every loaded module sits in one slot.

@@ -192,4 +192,3 @@ Module* LoadModuleFromMemory(const uint8_t* bytes, size_t size)
     ModuleFileClose(&file);
     return module;
 }
-

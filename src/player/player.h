@@ -20,7 +20,7 @@ struct ModuleFile;  // player/module_file.h
 
 // One entry of the loader chain: a format's reader, tried in list order.
 struct ModuleLoader {
-    const char* name;                           // "MOD", "S3M", "XM", "IT"
+    const char* name;                                // "MOD", "S3M", "XM", "IT"
     bool (*read)(Module* module, ModuleFile* file);  // false with LoadStatus set
 };
 // The chain, terminated by an entry with a null reader (player/loaders.cpp).

@@ -1,6 +1,6 @@
 // player_state.h -- the player's shared state at the bottom of the player: the playing-module list,
-// the load and error bytes (declared with the interface), the output rate and the tempo that follows it. Every part of the player
-// and the software driver's mixing pass read it; it calls nothing.
+// the load and error bytes (declared with the interface), the output rate and the tempo that follows it. Every part of
+// the player and the software driver's mixing pass read it; it calls nothing.
 #pragma once
 
 #include "brix/player.h"  // LoadStatus, PlayerError and their codes

@@ -119,7 +119,10 @@ int ChannelsUsed(const Module* module)
     return used;
 }
 
-double Db(double gain) { return gain > 0 ? 20.0 * std::log10(gain) : -std::numeric_limits<double>::infinity(); }
+double Db(double gain)
+{
+    return gain > 0 ? 20.0 * std::log10(gain) : -std::numeric_limits<double>::infinity();
+}
 
 // The header's volume as the tracker takes it: Scream Tracker plays a master volume of 0 at its
 // default and lifts one below 16 to 16; Impulse Tracker plays a mix volume of 0 silent and one

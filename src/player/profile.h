@@ -18,17 +18,17 @@ struct Module;
 
 // Every field's default is the original behaviour.
 struct PlaybackRules {
-    int periodClock = PERIOD_CLOCK; // Hz x period; the PAL Amiga's for MOD; times periodUnit
-    int periodUnit = 1;             // period units per quarter-Amiga unit: 1, or 16 (S3M; IT Amiga slides)
-    bool finetunedPeriods = false;  // MOD: ProTracker's finetuned periods instead of 8363 / middleCRate
-    int minPeriod = 0;              // MOD: portamento limits in quarter-Amiga periods (0 = the engine's)
+    int periodClock = PERIOD_CLOCK;  // Hz x period; the PAL Amiga's for MOD; times periodUnit
+    int periodUnit = 1;              // period units per quarter-Amiga unit: 1, or 16 (S3M; IT Amiga slides)
+    bool finetunedPeriods = false;   // MOD: ProTracker's finetuned periods instead of 8363 / middleCRate
+    int minPeriod = 0;               // MOD: portamento limits in quarter-Amiga periods (0 = the engine's)
     int maxPeriod = 0;
-    bool zeroTickCutAndDelay = false;  // MOD EC0 cuts at once and ED0 plays the note at once
-    bool pansPersist = false;       // MOD 8xx/E8x, S3M S8x/SAx/Xxx set the channel's pan for later notes
-    bool delayRepeatsRow = false;   // a pattern delay repeats its own row's tick effects, not the next row's
+    bool zeroTickCutAndDelay = false;    // MOD EC0 cuts at once and ED0 plays the note at once
+    bool pansPersist = false;            // MOD 8xx/E8x, S3M S8x/SAx/Xxx set the channel's pan for later notes
+    bool delayRepeatsRow = false;        // a pattern delay repeats its own row's tick effects, not the next row's
     bool samplePanInSampleMode = false;  // IT: a sample's default pan applies without instruments too
     bool songEndsAtEndMarker = false;    // S3M: the order list ends at its first 255, not its last entry
-    bool st3RetrigModes = false;    // S3M Q modes 6 and 14 scale the volume by 2/3 and 3/2
+    bool st3RetrigModes = false;         // S3M Q modes 6 and 14 scale the volume by 2/3 and 3/2
     bool ft2EnvelopeOrder = false;       // XM: an envelope loops before it holds, as FastTracker 2
     bool ft2Finetune = false;            // XM: finetune in FastTracker 2's 1/16 semitones, and its Amiga periods
     bool roundedVoiceVolumes = false;    // XM: voice volumes rounded, not cut, to the voice's 0..255 steps
@@ -38,10 +38,10 @@ struct PlaybackRules {
     bool envelopeLoopEndTick = false;    // IT: an envelope loop plays its end node's tick before going back
     bool loopBeatsBreak = false;         // IT: an SBx going back wins over a break or earlier jump on its row
     bool fullScaleXmVolumes = false;     // XM: full volume reaches the voice's 255, as MOD and IT do, not 127
-    int mixVolumeUnity = 0;         // S3M, IT: the header's master or mix volume scales the output,
-                                    // unity at this value (0: it is ignored)
-    bool modplugLevels = false;     // XM, IT: a file ModPlug Tracker wrote plays at its levels: IT mix
-                                    // volume unity at 48, quieter the more channels the song has
+    int mixVolumeUnity = 0;              // S3M, IT: the header's master or mix volume scales the output,
+                                         // unity at this value (0: it is ignored)
+    bool modplugLevels = false;          // XM, IT: a file ModPlug Tracker wrote plays at its levels: IT mix
+                                         // volume unity at 48, quieter the more channels the song has
 };
 
 // The rules of each profile for a module format (FORMAT_*); an S3M file's tracker word

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int S3M_ROWS = 64;
-constexpr uint8_t CHANNEL_OFF = 255;   // channel map entry of a disabled file channel
+constexpr uint8_t CHANNEL_OFF = 255;  // channel map entry of a disabled file channel
 constexpr int S3M_MAX_SAMPLES = 255;
 constexpr int S3M_MAX_PATTERNS = 256;
 
@@ -96,7 +96,7 @@ bool ReadS3m(Module* module, ModuleFile* file)
     module->initialSpeed = ModuleFileU8(file);
     module->initialTempo = ModuleFileU8(file);
     uint8_t masterVolume = ModuleFileU8(file);
-    module->mixVolume = masterVolume & 0x7F;   // bit 7: stereo
+    module->mixVolume = masterVolume & 0x7F;  // bit 7: stereo
     ModuleFileSkip(file, 1);
     uint8_t defaultPanFlag = ModuleFileU8(file);
 

@@ -82,34 +82,20 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
     uint8_t param = cell.param;
     int x = param >> 4, y = param & 15;
     switch (cell.effect) {
-    case FX_A:
-        module->speed = param;
-        break;
-    case FX_B:
-        PositionJump(module, param);
-        break;
-    case FX_C:
-        DecimalPatternBreak(module, param);
-        break;
-    case FX_D:
-        RowVolumeSlide(module, channel, link, param);
-        break;
+    case FX_A: module->speed = param; break;
+    case FX_B: PositionJump(module, param); break;
+    case FX_C: DecimalPatternBreak(module, param); break;
+    case FX_D: RowVolumeSlide(module, channel, link, param); break;
     case FX_E:
-    case FX_F:
-        LetterPortamentoRow(channel, link, param, cell.effect == FX_E, Rules(module).periodUnit);
-        break;
+    case FX_F: LetterPortamentoRow(channel, link, param, cell.effect == FX_E, Rules(module).periodUnit); break;
     case FX_G:
         if (param)
             channel->portaSpeed = param;
         ModStyleGlideRow(channel, link);
         break;
     case FX_H:
-    case FX_U:
-        TakeVibratoParameter(channel, param);
-        break;
-    case FX_I:
-        TremorRow(channel, link, param);
-        break;
+    case FX_U: TakeVibratoParameter(channel, param); break;
+    case FX_I: TremorRow(channel, link, param); break;
     case FX_J:
         if (param)
             channel->arpeggioMemory = param;
@@ -123,26 +109,14 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             channel->volumeSlideMemory = param;
         ModStyleGlideRow(channel, link);
         break;
-    case FX_O:
-        ModStyleSampleOffset(link, sample, param * 256u);
-        break;
-    case FX_Q:
-        RetrigRow(channel, param);
-        break;
-    case FX_R:
-        TakeTremoloParameter(channel, param);
-        break;
+    case FX_O: ModStyleSampleOffset(link, sample, param * 256u); break;
+    case FX_Q: RetrigRow(channel, param); break;
+    case FX_R: TakeTremoloParameter(channel, param); break;
     case FX_S:
         switch (x) {
-        case S_FINETUNE:
-            SetModFinetune(sample, y);
-            break;
-        case S_VIBRATO_WAVEFORM:
-            SetVibratoWaveform(channel, y);
-            break;
-        case S_TREMOLO_WAVEFORM:
-            SetTremoloWaveform(channel, y);
-            break;
+        case S_FINETUNE: SetModFinetune(sample, y); break;
+        case S_VIBRATO_WAVEFORM: SetVibratoWaveform(channel, y); break;
+        case S_TREMOLO_WAVEFORM: SetTremoloWaveform(channel, y); break;
         case S_PAN:
             SetS3mPan(module, channel, link, y * 16);
             link->updateFlags |= LINK_PAN;
@@ -151,26 +125,17 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             SetS3mPan(module, channel, link, (y ^ 8) * 16);  // signed nibble + 8
             link->updateFlags |= LINK_PAN;
             break;
-        case S_PATTERN_LOOP:
-            PatternLoop(module, channel, y);
-            break;
-        case S_NOTE_DELAY:
-            HoldForNoteDelay(link, savedVolume, savedPeriod);
-            break;
-        case S_PATTERN_DELAY:
-            module->patternDelay = y;
-            break;
-        default:
-            break;
+        case S_PATTERN_LOOP: PatternLoop(module, channel, y); break;
+        case S_NOTE_DELAY: HoldForNoteDelay(link, savedVolume, savedPeriod); break;
+        case S_PATTERN_DELAY: module->patternDelay = y; break;
+        default: break;
         }
         break;
     case FX_T:
         if (param)
             SetTempo(module, param);
         break;
-    case FX_V:
-        module->globalVolume = param > 64 ? 64 : param;
-        break;
+    case FX_V: module->globalVolume = param > 64 ? 64 : param; break;
     case FX_X:
         SetS3mPan(module, channel, link, param * 2);
         link->updateFlags |= LINK_PAN;
@@ -179,8 +144,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         if (module->effectHook)
             module->effectHook(module, param);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -281,25 +245,13 @@ void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& fi
             NoteDelayTrigger(module, c, channel, link, cell, sample);
     } else if (hasVoice) {
         switch (cell.effect) {
-        case FX_D:
-            TickVolumeSlide(channel, link);
-            break;
+        case FX_D: TickVolumeSlide(channel, link); break;
         case FX_E:
-        case FX_F:
-            LetterPortamentoTick(channel, link, cell.effect == FX_E, unit);
-            break;
-        case FX_G:
-            ModStyleTonePortamento(channel, link, unit);
-            break;
-        case FX_H:
-            ModStyleVibrato(channel, link, false, unit);
-            break;
-        case FX_U:
-            ModStyleVibrato(channel, link, true, unit);
-            break;
-        case FX_I:
-            TremorStep(channel, link);
-            break;
+        case FX_F: LetterPortamentoTick(channel, link, cell.effect == FX_E, unit); break;
+        case FX_G: ModStyleTonePortamento(channel, link, unit); break;
+        case FX_H: ModStyleVibrato(channel, link, false, unit); break;
+        case FX_U: ModStyleVibrato(channel, link, true, unit); break;
+        case FX_I: TremorStep(channel, link); break;
         case FX_J:
             if (channel->arpeggioMemory) {
                 int n = ArpeggioSemitones(tick, channel->arpeggioMemory);
@@ -317,20 +269,15 @@ void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& fi
             ModStyleTonePortamento(channel, link, unit);
             TickVolumeSlide(channel, link);
             break;
-        case FX_Q:
-            RetrigTick(channel, link, tick, Rules(module).st3RetrigModes);
-            break;
-        case FX_R:
-            ModStyleTremolo(channel, link, true);
-            break;
+        case FX_Q: RetrigTick(channel, link, tick, Rules(module).st3RetrigModes); break;
+        case FX_R: ModStyleTremolo(channel, link, true); break;
         case FX_S:
             if (x == S_NOTE_CUT && tick == y) {
                 link->volume = 0;
                 link->updateFlags |= LINK_VOLUME;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     UpdateVoices(module, channel, sample, module->globalVolume);

@@ -16,7 +16,7 @@ constexpr int SONG_LENGTH_LIMIT_SECONDS = 4 * 3600;
 // while no pattern loop is running.
 struct SongPass {
     std::vector<bool> played = std::vector<bool>(256, false);  // orders reached in this pass
-    int order = -1;  // the position last seen
+    int order = -1;                                            // the position last seen
     int row = -1;
 };
 

@@ -105,14 +105,10 @@ int WaveformValue(int waveform, int position, bool tremolo)
 {
     int i = position & 31;
     switch (waveform & 3) {
-    case 0:
-        return SineTable[i];
-    case 1:
-        return position >= 0 ? (i * 8) & 255 : 255 - i * 8;
-    case 2:
-        return 255;
-    default:
-        return tremolo ? SineTable[i] : RandomByte();
+    case 0: return SineTable[i];
+    case 1: return position >= 0 ? (i * 8) & 255 : 255 - i * 8;
+    case 2: return 255;
+    default: return tremolo ? SineTable[i] : RandomByte();
     }
 }
 

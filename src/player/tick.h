@@ -16,39 +16,39 @@ constexpr uint8_t LINK_STOP = 0x20;    // stop the voice
 // channel owns voice v, VoiceLinks[v] sits in the channel's link list. Values are not reset when
 // a channel takes a link: they keep what the last user left.
 struct VoiceLink {
-    VoiceLink* next;       // links in the channel's list
+    VoiceLink* next;  // links in the channel's list
     VoiceLink* prev;
-    Voice* voice;          // the voice; null for ScratchLink
-    uint8_t updateFlags;   // LINK_* flags, cleared at the start of every row and tick
-    int period;            // base period, PeriodTable units (quarter Amiga periods)
-    int volume;            // base volume 0..64 (set volume may leave more; the voice layer clamps)
-    int pan;               // 0..255
-    int volumeDelta;       // tremolo offset added to volume, reset every row and tick
-    int periodDelta;       // vibrato or arpeggio offset added to period, reset every row and tick
+    Voice* voice;         // the voice; null for ScratchLink
+    uint8_t updateFlags;  // LINK_* flags, cleared at the start of every row and tick
+    int period;           // base period, PeriodTable units (quarter Amiga periods)
+    int volume;           // base volume 0..64 (set volume may leave more; the voice layer clamps)
+    int pan;              // 0..255
+    int volumeDelta;      // tremolo offset added to volume, reset every row and tick
+    int periodDelta;      // vibrato or arpeggio offset added to period, reset every row and tick
     // S3M, XM and IT
-    int volEnvTick;         // volume envelope: tick counter
-    int volEnvPoint;        // index of the point being approached
-    int volEnvValue;        // current value x 65536
-    int envVolume;          // current envelope volume 0..64 (64 without an envelope)
-    int volEnvSlope;        // value step per tick x 65536
-    uint8_t volEnvDone;     // the envelope has reached its last point
-    int panEnvTick;         // panning envelope, the same fields
+    int volEnvTick;      // volume envelope: tick counter
+    int volEnvPoint;     // index of the point being approached
+    int volEnvValue;     // current value x 65536
+    int envVolume;       // current envelope volume 0..64 (64 without an envelope)
+    int volEnvSlope;     // value step per tick x 65536
+    uint8_t volEnvDone;  // the envelope has reached its last point
+    int panEnvTick;      // panning envelope, the same fields
     int panEnvPoint;
     int panEnvValue;
-    int envPan;             // XM 0..64 (32 centre); IT -32..32
+    int envPan;  // XM 0..64 (32 centre); IT -32..32
     int panEnvSlope;
     uint8_t panEnvDone;
-    int pitchEnvTick;       // IT pitch envelope, the same fields
+    int pitchEnvTick;  // IT pitch envelope, the same fields
     int pitchEnvPoint;
     int pitchEnvValue;
-    int envPitch;           // period offset from the pitch envelope
+    int envPitch;  // period offset from the pitch envelope
     int pitchEnvSlope;
     uint8_t pitchEnvDone;
-    int fadeoutVolume;      // XM 0..65536; IT 0..1024
-    int autoVibratoPos;     // 0..255
-    int autoVibratoSweep;   // XM: ticks since the instrument started, at most the sweep; IT: 0..65536
-    uint8_t keyOff;         // the note has been released
-    SampleRecord* sample;   // IT: the sample the link plays
+    int fadeoutVolume;         // XM 0..65536; IT 0..1024
+    int autoVibratoPos;        // 0..255
+    int autoVibratoSweep;      // XM: ticks since the instrument started, at most the sweep; IT: 0..65536
+    uint8_t keyOff;            // the note has been released
+    SampleRecord* sample;      // IT: the sample the link plays
     uint8_t instrumentNumber;  // IT: copies taken at the trigger, 0-based
     uint8_t note;
     uint8_t sampleNumber;
@@ -76,44 +76,44 @@ struct ChannelState {
     int8_t vibratoPos;      // -32..31
     uint8_t vibratoSpeed;
     uint8_t vibratoDepth;
-    int8_t tremoloPos;      // -32..31
+    int8_t tremoloPos;  // -32..31
     uint8_t tremoloSpeed;
     uint8_t tremoloDepth;
-    int loopRow;            // pattern-loop start row
-    int loopCount;          // pattern-loop repetitions left
-    uint8_t waveControl;    // low nibble: vibrato waveform; high nibble: tremolo waveform
+    int loopRow;          // pattern-loop start row
+    int loopCount;        // pattern-loop repetitions left
+    uint8_t waveControl;  // low nibble: vibrato waveform; high nibble: tremolo waveform
     // S3M, XM and IT
-    uint8_t instrumentNumber;  // XM, IT: current instrument, 0-based
-    uint8_t realNote;       // XM: note + relative note; IT: note after the keyboard table
-    uint8_t portaMemory;    // S3M, IT: last non-zero E/F parameter
+    uint8_t instrumentNumber;   // XM, IT: current instrument, 0-based
+    uint8_t realNote;           // XM: note + relative note; IT: note after the keyboard table
+    uint8_t portaMemory;        // S3M, IT: last non-zero E/F parameter
     uint8_t volumeSlideMemory;  // last non-zero volume slide parameter (D, K, L; XM 5, 6, A)
-    uint8_t retrigMode;     // Q / R high nibble
-    uint8_t retrigInterval; // Q / R low nibble, ticks
-    uint8_t retrigCounter;  // IT: ticks since the retrigger started
-    uint8_t portaDone;      // IT: the tone-portamento target has been reached
-    uint8_t vibratoKind;    // IT: 8 = last vibrato was H, 21 = U
-    int panbrelloPos;       // IT: 0..255
+    uint8_t retrigMode;         // Q / R high nibble
+    uint8_t retrigInterval;     // Q / R low nibble, ticks
+    uint8_t retrigCounter;      // IT: ticks since the retrigger started
+    uint8_t portaDone;          // IT: the tone-portamento target has been reached
+    uint8_t vibratoKind;        // IT: 8 = last vibrato was H, 21 = U
+    int panbrelloPos;           // IT: 0..255
     uint8_t panbrelloSpeed;
     uint8_t panbrelloDepth;
-    uint8_t effectCounter;  // tremor tick counter
-    uint8_t tremorOn;       // tremor: ticks on (x + 1)
-    uint8_t tremorOff;      // tremor: ticks off (y + 1)
-    uint8_t arpeggioMemory; // last non-zero J parameter
+    uint8_t effectCounter;             // tremor tick counter
+    uint8_t tremorOn;                  // tremor: ticks on (x + 1)
+    uint8_t tremorOff;                 // tremor: ticks off (y + 1)
+    uint8_t arpeggioMemory;            // last non-zero J parameter
     uint8_t channelVolumeSlideMemory;  // IT: N memory
-    uint8_t specialMemory;  // IT: last non-zero S parameter
-    uint8_t tempoMemory;    // IT: last non-zero T parameter (below 0x20 a tempo slide)
-    uint8_t sharedMemory;   // S3M, tracker profile: last non-zero D/E/F/I/J/K/L/Q/R/S parameter
-    uint8_t vibratoWaveform;    // IT: 0..3
-    uint8_t tremoloWaveform;    // IT: 0..3
-    uint8_t panbrelloWaveform;  // IT: 0..3
-    uint8_t highOffset;     // IT: SA value, units of 65536 frames
-    uint8_t volumeColumnMemory; // IT: shared memory of the volume-column slides
-    uint8_t portaUpMemory;  // XM: effect 1 memory
-    uint8_t portaDownMemory;    // XM: effect 2 memory
-    uint8_t extraFineUpMemory;  // XM: X1 memory
-    uint8_t extraFineDownMemory;  // XM: X2 memory
-    uint8_t panSlideMemory; // XM: P memory
-    uint8_t fineVolumeMemory;   // XM: shared EA / EB memory
+    uint8_t specialMemory;             // IT: last non-zero S parameter
+    uint8_t tempoMemory;               // IT: last non-zero T parameter (below 0x20 a tempo slide)
+    uint8_t sharedMemory;              // S3M, tracker profile: last non-zero D/E/F/I/J/K/L/Q/R/S parameter
+    uint8_t vibratoWaveform;           // IT: 0..3
+    uint8_t tremoloWaveform;           // IT: 0..3
+    uint8_t panbrelloWaveform;         // IT: 0..3
+    uint8_t highOffset;                // IT: SA value, units of 65536 frames
+    uint8_t volumeColumnMemory;        // IT: shared memory of the volume-column slides
+    uint8_t portaUpMemory;             // XM: effect 1 memory
+    uint8_t portaDownMemory;           // XM: effect 2 memory
+    uint8_t extraFineUpMemory;         // XM: X1 memory
+    uint8_t extraFineDownMemory;       // XM: X2 memory
+    uint8_t panSlideMemory;            // XM: P memory
+    uint8_t fineVolumeMemory;          // XM: shared EA / EB memory
 };
 
 // The channel's first link, or null when it drives no voice.

@@ -18,7 +18,8 @@ extern int NextVoice;
 // The voice record of a valid voice number, or null.
 Voice* CheckedVoice(int voice);
 
-// Converts and copies (UPLOAD_* flags of audio/sound_driver.h) a sample's frames into its data through the current driver.
+// Converts and copies (UPLOAD_* flags of audio/sound_driver.h) a sample's frames into its data through the current
+// driver.
 bool UploadSampleData(SampleRecord* sample, void* bytes, int flags);
 // Starts sample on voice (-1: FindVoice with the sample's priority); the voice or -1.
 int VoicePlay(int voice, SampleRecord* sample);

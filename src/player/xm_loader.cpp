@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr int XM_MAX_CHANNELS = 64;     // the model's per-channel tables
-constexpr int XM_MAX_PATTERNS = 256;    // orders are bytes: higher patterns can never play
-constexpr int XM_MAX_INSTRUMENTS = 255; // cells name instruments 1..255
+constexpr int XM_MAX_CHANNELS = 64;      // the model's per-channel tables
+constexpr int XM_MAX_PATTERNS = 256;     // orders are bytes: higher patterns can never play
+constexpr int XM_MAX_INSTRUMENTS = 255;  // cells name instruments 1..255
 constexpr int XM_MAX_POINTS = 12;
 constexpr int XM_KEY_OFF = 97;
 constexpr size_t XM_SAMPLE_HEADER = 40;
@@ -265,8 +265,8 @@ bool ReadXm(Module* module, ModuleFile* file)
     ModuleFileSeek(file, 60 + headerSize);
     ScratchBuffer packed;
     for (int p = 0; p < filePatterns; ++p) {
-        ModuleFileSkip(file, 4);   // header length: 9 bytes
-        ModuleFileSkip(file, 1);   // packing type
+        ModuleFileSkip(file, 4);  // header length: 9 bytes
+        ModuleFileSkip(file, 1);  // packing type
         int rows = ModuleFileU16LE(file);
         size_t packedSize = ModuleFileU16LE(file);
         rows = rows < 1 ? 1 : rows > 256 ? 256 : rows;

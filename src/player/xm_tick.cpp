@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int XM_FULL_FADEOUT = 65536;
-constexpr int ENVELOPE_TOP = 64 << 16;   // envelope values are 0..64 (x 65536 while stepping)
+constexpr int ENVELOPE_TOP = 64 << 16;  // envelope values are 0..64 (x 65536 while stepping)
 
 SampleRecord* ChannelSample(Module* module, const ChannelState* channel)
 {
@@ -164,11 +164,13 @@ void VolumeColumnSlide(VoiceLink* link, uint8_t v)
 {
     int y = v & 15;
     switch (v >> 4) {
-    case 6: case 8:
+    case 6:
+    case 8:
         link->volume = LoweredVolume(link->volume, y);
         link->updateFlags |= LINK_VOLUME;
         break;
-    case 7: case 9:
+    case 7:
+    case 9:
         link->volume = RaisedVolume(link->volume, y);
         link->updateFlags |= LINK_VOLUME;
         break;
@@ -180,8 +182,7 @@ void VolumeColumnSlide(VoiceLink* link, uint8_t v)
         link->pan += y;
         link->updateFlags |= LINK_PAN;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -190,36 +191,35 @@ void VolumeColumnRow(ChannelState* channel, VoiceLink* link, uint8_t v)
 {
     int y = v & 15;
     switch (v >> 4) {
-    case 1: case 2: case 3: case 4: case 5:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
         if (v <= 0x50) {
             link->volume = v - 16;
             link->updateFlags |= LINK_VOLUME;
         }
         break;
-    case 6: case 7: case 8: case 9:
-        VolumeColumnSlide(link, v);
-        break;
-    case 0xA:
-        channel->vibratoSpeed = static_cast<uint8_t>(y);
-        break;
-    case 0xB:
-        channel->vibratoDepth = static_cast<uint8_t>(y);
-        break;
+    case 6:
+    case 7:
+    case 8:
+    case 9: VolumeColumnSlide(link, v); break;
+    case 0xA: channel->vibratoSpeed = static_cast<uint8_t>(y); break;
+    case 0xB: channel->vibratoDepth = static_cast<uint8_t>(y); break;
     case 0xC:
         link->pan = y * 16;
         link->updateFlags |= LINK_PAN;
         break;
-    case 0xD: case 0xE:
-        VolumeColumnSlide(link, v);
-        break;
+    case 0xD:
+    case 0xE: VolumeColumnSlide(link, v); break;
     case 0xF:
         if (y)
             channel->portaSpeed = static_cast<uint8_t>(y * 16);
         channel->portaTarget = channel->period;
         link->updateFlags &= static_cast<uint8_t>(~LINK_START);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -227,18 +227,16 @@ void VolumeColumnTick(ChannelState* channel, VoiceLink* link, uint8_t v)
 {
     int y = v & 15;
     switch (v >> 4) {
-    case 6: case 7: case 0xD: case 0xE:
-        VolumeColumnSlide(link, v);
-        break;
+    case 6:
+    case 7:
+    case 0xD:
+    case 0xE: VolumeColumnSlide(link, v); break;
     case 0xB:
         channel->vibratoDepth = static_cast<uint8_t>(y);
         XmVibrato(channel, link, true);
         break;
-    case 0xF:
-        ModStyleTonePortamento(channel, link);
-        break;
-    default:
-        break;
+    case 0xF: ModStyleTonePortamento(channel, link); break;
+    default: break;
     }
 }
 
@@ -279,9 +277,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             channel->volumeSlideMemory = param;
         XmVibrato(channel, link, false);
         break;
-    case MODFX_7:
-        TakeTremoloParameter(channel, param);
-        break;
+    case MODFX_7: TakeTremoloParameter(channel, param); break;
     case MODFX_8:
         link->pan = param;
         link->updateFlags |= LINK_PAN;
@@ -295,19 +291,13 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         if (param)
             channel->volumeSlideMemory = param;
         break;
-    case MODFX_B:
-        PositionJump(module, param);
-        break;
+    case MODFX_B: PositionJump(module, param); break;
     case MODFX_C:
         link->volume = param;
         link->updateFlags |= LINK_VOLUME;
         break;
-    case MODFX_D:
-        DecimalPatternBreak(module, param);
-        break;
-    case MODFX_F:
-        SetSpeedOrTempo(module, param);
-        break;
+    case MODFX_D: DecimalPatternBreak(module, param); break;
+    case MODFX_F: SetSpeedOrTempo(module, param); break;
     case MODFX_G:
         module->globalVolume = param > 64 ? 64 : param;
         link->updateFlags |= LINK_VOLUME;
@@ -316,9 +306,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         if (param)
             module->globalVolumeSlideMemory = param;
         break;
-    case MODFX_K:
-        link->keyOff = 1;
-        break;
+    case MODFX_K: link->keyOff = 1; break;
     case MODFX_L:
         if (instrument)
             SetEnvelopePosition(instrument, link, param);
@@ -328,12 +316,8 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             channel->panSlideMemory = param;
         link->updateFlags |= LINK_PAN;
         break;
-    case MODFX_R:
-        RetrigRow(channel, param);
-        break;
-    case MODFX_T:
-        TremorRow(channel, link, param);
-        break;
+    case MODFX_R: RetrigRow(channel, param); break;
+    case MODFX_T: TremorRow(channel, link, param); break;
     case MODFX_X:
         if (x == 1) {
             if (y)
@@ -358,9 +342,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             if (sample != &InvalidSample)
                 sample->finetune = static_cast<int8_t>((y - 8) * 16);
             break;
-        case E_PATTERN_LOOP:
-            PatternLoop(module, channel, y);
-            break;
+        case E_PATTERN_LOOP: PatternLoop(module, channel, y); break;
         case E_FINE_VOLUME_UP:
         case E_FINE_VOLUME_DOWN:
             if (y)
@@ -375,12 +357,10 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             link->pan = saved.pan;
             link->updateFlags &= static_cast<uint8_t>(~LINK_PAN);
             break;
-        default:
-            break;
+        default: break;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -401,18 +381,10 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
             link->updateFlags |= LINK_FREQ;
         }
         break;
-    case MODFX_1:
-        ModStylePortamentoUp(link, channel->portaUpMemory);
-        break;
-    case MODFX_2:
-        ModStylePortamentoDown(link, channel->portaDownMemory);
-        break;
-    case MODFX_3:
-        ModStyleTonePortamento(channel, link);
-        break;
-    case MODFX_4:
-        XmVibrato(channel, link, true);
-        break;
+    case MODFX_1: ModStylePortamentoUp(link, channel->portaUpMemory); break;
+    case MODFX_2: ModStylePortamentoDown(link, channel->portaDownMemory); break;
+    case MODFX_3: ModStyleTonePortamento(channel, link); break;
+    case MODFX_4: XmVibrato(channel, link, true); break;
     case MODFX_5:
         ModStyleTonePortamento(channel, link);
         ModStyleVolumeSlide(link, channel->volumeSlideMemory);
@@ -421,12 +393,8 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
         XmVibrato(channel, link, true);
         ModStyleVolumeSlide(link, channel->volumeSlideMemory);
         break;
-    case MODFX_7:
-        ModStyleTremolo(channel, link, false);
-        break;
-    case MODFX_A:
-        ModStyleVolumeSlide(link, channel->volumeSlideMemory);
-        break;
+    case MODFX_7: ModStyleTremolo(channel, link, false); break;
+    case MODFX_A: ModStyleVolumeSlide(link, channel->volumeSlideMemory); break;
     case MODFX_H: {
         int m = module->globalVolumeSlideMemory;
         int global = module->globalVolume;
@@ -446,12 +414,8 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
         link->updateFlags |= LINK_PAN;
         break;
     }
-    case MODFX_R:
-        RetrigTick(channel, link, tick, true);
-        break;
-    case MODFX_T:
-        TremorStep(channel, link);
-        break;
+    case MODFX_R: RetrigTick(channel, link, tick, true); break;
+    case MODFX_T: TremorStep(channel, link); break;
     case MODFX_E:
         ModStyleExtendedTick(link, tick, x, y);
         if (x == E_NOTE_DELAY && tick == y) {
@@ -466,8 +430,7 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
             link->updateFlags |= LINK_START;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -564,18 +527,19 @@ int Ft2OctaveZeroPeriod(int semitone, int finetune)
 int XmNotePeriod(const Module* module, int realNote, int finetune)
 {
     const bool ft2 = Rules(module).ft2Finetune;
-    if (LinearMode(module))   // FastTracker 2 keeps finetune / 8 steps of 4 units
+    if (LinearMode(module))  // FastTracker 2 keeps finetune / 8 steps of 4 units
         return 7680 - realNote * 64 - (ft2 ? (finetune >> 3) * 4 : finetune / 2);
     int r = ClampInt(realNote, 0, 131);
     if (ft2) {
         // FastTracker 2 tunes in sixteenths of a semitone (finetune / 8): ProTracker's octave-1
         // periods on the even steps, the mean of two of them on the odd ones, kept 32 times finer
         // (octave 0, C-0 = 27392) and halved per octave.
-        const int step = finetune >> 3;   // -16..15
+        const int step = finetune >> 3;  // -16..15
         const int semitone = r % 12;
-        const int fine = step % 2 == 0 ? Ft2OctaveZeroPeriod(semitone, step / 2)
-                                       : (Ft2OctaveZeroPeriod(semitone, (step - 1) / 2) +
-                                          Ft2OctaveZeroPeriod(semitone, (step + 1) / 2)) / 2;
+        const int fine =
+            step % 2 == 0
+                ? Ft2OctaveZeroPeriod(semitone, step / 2)
+                : (Ft2OctaveZeroPeriod(semitone, (step - 1) / 2) + Ft2OctaveZeroPeriod(semitone, (step + 1) / 2)) / 2;
         return fine >> (r / 12);
     }
     int base = PeriodTable[r];
@@ -599,8 +563,8 @@ int XmVoiceVolume(const Module* module, const VoiceLink* link)
     int64_t volume = link->volumeDelta + link->volume;
     if (volume <= 0)
         return 0;
-    int64_t product = volume * link->envVolume * link->fadeoutVolume * int64_t(module->globalVolume) *
-                      module->volumeScale * 255;
+    int64_t product =
+        volume * link->envVolume * link->fadeoutVolume * int64_t(module->globalVolume) * module->volumeScale * 255;
     // Full volume is 255 x 2^42, or 127 where the voices get half of it.
     const int shift = Rules(module).fullScaleXmVolumes ? 42 : 43;
     if (Rules(module).roundedVoiceVolumes)

@@ -5,7 +5,7 @@
 
 extern const PartHandlers DissolvePart;
 
-constexpr int BandTopLine = 122;   // area line of band line 0 (the band is centred in 274 lines)
+constexpr int BandTopLine = 122;  // area line of band line 0 (the band is centred in 274 lines)
 
 // Draws the band through mask FadeLevel (0-149): revealed pixels from the picture, the others
 // black; then the countdown.

@@ -52,7 +52,7 @@ __attribute__((target("ssse3"))) static inline void StoreLookup16(uint16_t* out,
 // palette's low-byte and high-byte tables with one byte shuffle apiece. An odd start pairs the
 // low nibbles of bytes j with the high nibbles of bytes j + 1, read from a second load one byte on.
 __attribute__((target("ssse3"))) static void DrawDistortLineSsse3(uint16_t* out, const uint8_t* source, int odd,
-                                                                   const uint16_t* palette)
+                                                                  const uint16_t* palette)
 {
     const __m128i split = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
     __m128i p0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(palette)), split);
@@ -86,14 +86,14 @@ __attribute__((target("avx2"))) static inline void StoreLookup32(uint16_t* out, 
 {
     __m256i l = _mm256_shuffle_epi8(low, idx);
     __m256i h = _mm256_shuffle_epi8(high, idx);
-    __m256i first = _mm256_unpacklo_epi8(l, h);    // pixels 0-7 | 16-23
-    __m256i second = _mm256_unpackhi_epi8(l, h);   // pixels 8-15 | 24-31
+    __m256i first = _mm256_unpacklo_epi8(l, h);   // pixels 0-7 | 16-23
+    __m256i second = _mm256_unpackhi_epi8(l, h);  // pixels 8-15 | 24-31
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(first, second, 0x20));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), _mm256_permute2x128_si256(first, second, 0x31));
 }
 
 __attribute__((target("avx2"))) static void DrawDistortLineAvx2(uint16_t* out, const uint8_t* source, int odd,
-                                                                 const uint16_t* palette)
+                                                                const uint16_t* palette)
 {
     const __m128i split = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
     __m128i p0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(palette)), split);
@@ -156,8 +156,7 @@ static DistortLineFn ChooseDistortLine()
 DistortLineFn DrawDistortLine = ChooseDistortLine();
 
 namespace {
-const InitialValues DistortStart(DistortSource, SourceStride, SourceLines, LinePhase, LineOffsets,
-                                 DrawDistortLine);
+const InitialValues DistortStart(DistortSource, SourceStride, SourceLines, LinePhase, LineOffsets, DrawDistortLine);
 }  // namespace
 
 void ResetDistort()

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-constexpr int DistortAreaWidth = 416;    // pixels per screen line of the overscan area
-constexpr int DistortAreaHeight = 274;   // screen lines of the overscan area
+constexpr int DistortAreaWidth = 416;   // pixels per screen line of the overscan area
+constexpr int DistortAreaHeight = 274;  // screen lines of the overscan area
 
 // ---- Engine state, set by each line-distorter part ----
 

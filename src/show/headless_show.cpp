@@ -17,7 +17,7 @@
 int HeadlessSpaceAfter = 500;
 int HeadlessMark;
 
-static int MainPhaseStart;   // ShowStep when the current main phase began
+static int MainPhaseStart;  // ShowStep when the current main phase began
 
 namespace {
 const InitialValues HeadlessShowStart(HeadlessSpaceAfter, HeadlessMark, MainPhaseStart);

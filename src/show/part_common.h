@@ -16,10 +16,10 @@ struct PartHandlers {
 // A handler with nothing to do: returns 0 at once (its step is still taken).
 int EmptyHandler();
 
-extern int ShifterMode;         // screen mode of the current part: 1 overscan 416 x 274, 2 low resolution 320 x 200
-extern uint16_t* ShowOrigin;    // back-buffer pixel (0, 0) of the current mode's area, set before every step
-extern int PartCountdown;       // step countdown, used by each part in its own way
-extern int16_t FadeLevel;       // fade or reveal level of the part being played
+extern int ShifterMode;           // screen mode of the current part: 1 overscan 416 x 274, 2 low resolution 320 x 200
+extern uint16_t* ShowOrigin;      // back-buffer pixel (0, 0) of the current mode's area, set before every step
+extern int PartCountdown;         // step countdown, used by each part in its own way
+extern int16_t FadeLevel;         // fade or reveal level of the part being played
 extern uint16_t WorkPalette[16];  // the part's palette faded for this step (text pages, span shapes)
 
 // The common countdown: decrements PartCountdown and returns 1 unless it was 0.

@@ -6,8 +6,8 @@
 extern const PartHandlers PictureDistortPart;
 extern const PartHandlers PatternDistortPart;
 
-extern int PairWindow;     // OffsetPairs entry that screen line 0 uses in the current step
-extern int PatternPhase;   // sine phase of the pattern distorter, +40 per step, never reset
+extern int PairWindow;    // OffsetPairs entry that screen line 0 uses in the current step
+extern int PatternPhase;  // sine phase of the pattern distorter, +40 per step, never reset
 
 // Picture distorter step: line k gets pair PairWindow + k, the window moves one pair on.
 int PictureDistortRun();

@@ -26,7 +26,7 @@ void ResetRockScroller()
     RockScrollerStart.Restore();
 }
 
-constexpr int GlyphRowBytes = RockGlyphWidth / 2;   // 16 bytes per glyph row
+constexpr int GlyphRowBytes = RockGlyphWidth / 2;  // 16 bytes per glyph row
 // A window reads up to 832 pixels past its start and starts at most 416 pixels past ScrollX;
 // the last row's overrun reads this copy of the first row's beginning, as every other row reads
 // the row after it.
@@ -52,7 +52,8 @@ void BuildRockStrip()
         // Index by the byte value: a signed index would read before the table for codes >= 128.
         int g = RockMap[static_cast<uint8_t>(RockText[i])];
         for (int r = 0; r < 16; r++)
-            std::memcpy(RockStrip + r * rowBytes + GlyphRowBytes * i, font + 256 * g + GlyphRowBytes * r, GlyphRowBytes);
+            std::memcpy(RockStrip + r * rowBytes + GlyphRowBytes * i, font + 256 * g + GlyphRowBytes * r,
+                        GlyphRowBytes);
     }
     std::memcpy(RockStrip + 16 * rowBytes, RockStrip, StripTailBytes < rowBytes ? StripTailBytes : rowBytes);
 }

@@ -7,12 +7,12 @@
 
 extern const PartHandlers RockScrollerPart;
 
-extern uint8_t* RockStrip;      // 16 rows of 32 x RockStripChars packed pixels, built at start-up
-extern int RockStripChars;      // characters of RockText (227)
-extern int ScrollX;             // scroll in strip pixels, +2 per step, wrapped at the strip width
-extern int WaveA;               // phase of the first offset wave, +4 per step
-extern int WaveB;               // phase of the second offset wave, +7 per step
-extern int BouncePhase;         // phase of the vertical bounce, +28 per step
+extern uint8_t* RockStrip;  // 16 rows of 32 x RockStripChars packed pixels, built at start-up
+extern int RockStripChars;  // characters of RockText (227)
+extern int ScrollX;         // scroll in strip pixels, +2 per step, wrapped at the strip width
+extern int WaveA;           // phase of the first offset wave, +4 per step
+extern int WaveB;           // phase of the second offset wave, +7 per step
+extern int BouncePhase;     // phase of the vertical bounce, +28 per step
 
 // Turns RockText to upper case and lays its glyphs side by side into RockStrip (once).
 void BuildRockStrip();

@@ -1,4 +1,5 @@
-// show.cpp -- the show's driver: the application callbacks, the part table, the sequence, 50 Hz stepping and the screen modes.
+// show.cpp -- the show's driver: the application callbacks, the part table, the sequence, 50 Hz stepping and the screen
+// modes.
 #include "show/show.h"
 
 #include "display/clip.h"
@@ -61,13 +62,13 @@ void ShowReset(PlatformBackend backend)
 }
 
 const PartHandlers ShowParts[ShowPartCount] = {
-    RockScrollerPart, PictureDistortPart, PatternDistortPart, TextPagePart, DissolvePart,
-    SpanShapePart, WaveDistortPart, TiltDistortPart, TypewriterPart, TitlePart,
+    RockScrollerPart, PictureDistortPart, PatternDistortPart, TextPagePart,   DissolvePart,
+    SpanShapePart,    WaveDistortPart,    TiltDistortPart,    TypewriterPart, TitlePart,
 };
 
 const char* const ShowPartNames[ShowPartCount] = {
-    "RockScroller", "picture distorter", "pattern distorter", "text page", "dissolve band",
-    "span shapes and stars", "wave distorter", "tilt distorter", "typewriter page", "title picture",
+    "RockScroller",          "picture distorter", "pattern distorter", "text page",       "dissolve band",
+    "span shapes and stars", "wave distorter",    "tilt distorter",    "typewriter page", "title picture",
 };
 
 // The sequence as runs of (part, repeat count).
@@ -76,9 +77,42 @@ struct SequenceRun {
     int count;
 };
 static constexpr SequenceRun SequenceRuns[] = {
-    {9, 1}, {3, 13}, {4, 1}, {5, 1}, {3, 3}, {0, 1}, {3, 3}, {5, 1}, {3, 7}, {1, 1}, {3, 5}, {5, 1},
-    {3, 6}, {6, 2}, {3, 7}, {7, 1}, {3, 1}, {7, 1}, {3, 3}, {8, 2}, {3, 2}, {7, 1}, {3, 4}, {7, 1},
-    {3, 4}, {7, 1}, {3, 2}, {8, 1}, {3, 2}, {2, 1}, {3, 2}, {8, 1}, {3, 6}, {5, 1}, {3, 4}, {5, 1},
+    {9, 1},
+    {3, 13},
+    {4, 1},
+    {5, 1},
+    {3, 3},
+    {0, 1},
+    {3, 3},
+    {5, 1},
+    {3, 7},
+    {1, 1},
+    {3, 5},
+    {5, 1},
+    {3, 6},
+    {6, 2},
+    {3, 7},
+    {7, 1},
+    {3, 1},
+    {7, 1},
+    {3, 3},
+    {8, 2},
+    {3, 2},
+    {7, 1},
+    {3, 4},
+    {7, 1},
+    {3, 4},
+    {7, 1},
+    {3, 2},
+    {8, 1},
+    {3, 2},
+    {2, 1},
+    {3, 2},
+    {8, 1},
+    {3, 6},
+    {5, 1},
+    {3, 4},
+    {5, 1},
     {ShowSequenceEnd, 1},
 };
 
@@ -152,7 +186,7 @@ static void StepShow()
 
 void ConvertShowData()
 {
-    static bool converted;   // the conversions work in place: a second pass would destroy the data
+    static bool converted;  // the conversions work in place: a second pass would destroy the data
     if (converted)
         return;
     converted = true;

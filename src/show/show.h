@@ -11,9 +11,9 @@ struct Module;
 
 // ---- Parts ----
 
-constexpr int ShowPartCount = 10;        // part numbers 0-9
-constexpr int ShowSequenceEnd = 10;      // ends ShowSequence
-constexpr int ShowSequenceLength = 96;   // 95 parts and the end mark
+constexpr int ShowPartCount = 10;       // part numbers 0-9
+constexpr int ShowSequenceEnd = 10;     // ends ShowSequence
+constexpr int ShowSequenceLength = 96;  // 95 parts and the end mark
 
 // Indexed by part number: 0 RockScroller, 1 picture distorter, 2 pattern distorter, 3 text page,
 // 4 dissolve band, 5 span shapes, 6 wave distorter, 7 tilt distorter, 8 typewriter, 9 title.
@@ -26,22 +26,22 @@ extern const char* const ShowPartNames[ShowPartCount];
 // ---- Driver state ----
 
 enum {
-    SHOW_PICK = 0,       // pick the next part of the sequence
-    SHOW_SET_UP = 1,     // partInit
-    SHOW_FADE_IN = 2,    // partFadeIn
-    SHOW_MAIN = 3,       // partRun
-    SHOW_FADE_OUT = 4,   // partFadeOut
+    SHOW_PICK = 0,      // pick the next part of the sequence
+    SHOW_SET_UP = 1,    // partInit
+    SHOW_FADE_IN = 2,   // partFadeIn
+    SHOW_MAIN = 3,      // partRun
+    SHOW_FADE_OUT = 4,  // partFadeOut
 };
 
-extern int ShowState;           // SHOW_PICK ... SHOW_FADE_OUT
-extern int SequencePos;         // next entry of ShowSequence
-extern int CurrentPart;         // part being played (10 before the first)
-extern int ShowOver;            // 1 once the end of ShowSequence is read
-extern int ShowStep;            // 20 ms steps taken (fade-in, main and fade-out states only)
-extern uint32_t ShowStartMs;    // FrameClockMs at the end of start-up
-extern int MusicOn;             // 1 when the module was loaded and started
-extern Module* ShowModule;      // the playing module, when MusicOn
-extern int SpacePending;        // 1: Space was pressed since the last step; the next main step ends its phase
+extern int ShowState;         // SHOW_PICK ... SHOW_FADE_OUT
+extern int SequencePos;       // next entry of ShowSequence
+extern int CurrentPart;       // part being played (10 before the first)
+extern int ShowOver;          // 1 once the end of ShowSequence is read
+extern int ShowStep;          // 20 ms steps taken (fade-in, main and fade-out states only)
+extern uint32_t ShowStartMs;  // FrameClockMs at the end of start-up
+extern int MusicOn;           // 1 when the module was loaded and started
+extern Module* ShowModule;    // the playing module, when MusicOn
+extern int SpacePending;      // 1: Space was pressed since the last step; the next main step ends its phase
 
 // ---- Program ----
 

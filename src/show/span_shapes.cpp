@@ -22,7 +22,7 @@ void ResetSpanShapes()
     SpanShapesStart.Restore();
 }
 
-constexpr int AreaWidth = 320;    // low-resolution area, pixels
+constexpr int AreaWidth = 320;  // low-resolution area, pixels
 constexpr int AreaHeight = 200;
 
 // Each byte with its bits in the opposite order.

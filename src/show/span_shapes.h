@@ -7,15 +7,15 @@
 
 extern const PartHandlers SpanShapePart;
 
-extern int ShapeIndex;    // shape of the current occurrence (-1 before the first)
-extern int ShapeZoom;     // zoom in sixteenths, 0-16
-extern int ZoomFalling;   // 1 while ShapeZoom counts down
+extern int ShapeIndex;   // shape of the current occurrence (-1 before the first)
+extern int ShapeZoom;    // zoom in sixteenths, 0-16
+extern int ZoomFalling;  // 1 while ShapeZoom counts down
 
 // One span record: columns left <= x < right of a 320 x 200 frame, dy lines to advance first.
 struct Span {
-    int left;    // 0-511
-    int right;   // 0-511
-    int dy;      // 0-63
+    int left;   // 0-511
+    int right;  // 0-511
+    int dy;     // 0-63
 };
 // Decodes the 3-byte record at bytes (bits stored in reverse order).
 Span DecodeSpan(const uint8_t* bytes);

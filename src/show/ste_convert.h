@@ -29,9 +29,9 @@ void FadePalette(uint16_t* palette, int level);
 
 // ---- Line palettes: one 16-colour palette per pair of lines of a line distorter ----
 
-constexpr int LinePaletteSlots = 157;        // 10 top margin slots, 137 visible, 10 bottom margin
-constexpr int LinePaletteMargin = 10;        // slots above visible slot 0 (and below slot 136)
-constexpr int VisibleLinePalettes = 137;     // visible slot s colours area lines 2s and 2s + 1
+constexpr int LinePaletteSlots = 157;     // 10 top margin slots, 137 visible, 10 bottom margin
+constexpr int LinePaletteMargin = 10;     // slots above visible slot 0 (and below slot 136)
+constexpr int VisibleLinePalettes = 137;  // visible slot s colours area lines 2s and 2s + 1
 
 // The whole table, margins included: slot m (0-156) at LinePalettes[m].
 extern uint16_t LinePalettes[LinePaletteSlots][16];
@@ -42,7 +42,10 @@ extern int CurtainTop;
 extern int CurtainBottom;
 
 // Visible slot s (-10 to 146) counted from the table base.
-inline uint16_t* LineSlot(int s) { return LinePaletteBase[s]; }
+inline uint16_t* LineSlot(int s)
+{
+    return LinePaletteBase[s];
+}
 
 // Puts the table base and the two curtain positions back to their start values.
 void ResetLinePalettes();

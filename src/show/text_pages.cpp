@@ -15,7 +15,7 @@ int PageIndex;
 uint8_t BallShape[16][16];
 int BallPhases[4];
 
-static const char* PageText;   // text of the page being played
+static const char* PageText;  // text of the page being played
 
 namespace {
 const InitialValues TextPagesStart(PageIndex, BallPhases, PageText);

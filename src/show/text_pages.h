@@ -7,9 +7,9 @@
 
 extern const PartHandlers TextPagePart;
 
-extern int PageIndex;                 // next entry of TextPages, never reset
-extern uint8_t BallShape[16][16];     // ball pixel values 0-3 (0 transparent), [row][column]
-extern int BallPhases[4];             // sine phases x1, x2, y1, y2 of the trail, running on across pages
+extern int PageIndex;              // next entry of TextPages, never reset
+extern uint8_t BallShape[16][16];  // ball pixel values 0-3 (0 transparent), [row][column]
+extern int BallPhases[4];          // sine phases x1, x2, y1, y2 of the trail, running on across pages
 
 // Draws text in TextFont on the 8 x 14 cells of one line, cell i at pixel 8i of line, opaque.
 void DrawTextLine(uint16_t* line, int pitch, const char* text, const uint16_t* palette);

@@ -7,13 +7,13 @@
 
 extern const PartHandlers TypewriterPart;
 
-extern int TextIndex;             // next entry of TypewriterTexts, never reset
-extern const uint8_t* TypePos;    // next byte to type
-extern int TypeColumn;            // character cell of the cursor (8 pixels wide)
-extern int TypeLine;              // canvas line of the top of the current text line
-extern uint32_t LastTypeMs;       // FrameClockMs when the last character was typed
+extern int TextIndex;           // next entry of TypewriterTexts, never reset
+extern const uint8_t* TypePos;  // next byte to type
+extern int TypeColumn;          // character cell of the cursor (8 pixels wide)
+extern int TypeLine;            // canvas line of the top of the current text line
+extern uint32_t LastTypeMs;     // FrameClockMs when the last character was typed
 
-constexpr int TypeLineHeight = 14;        // canvas lines per text line
+constexpr int TypeLineHeight = 14;  // canvas lines per text line
 
 // Blank canvas with the picture at pixel (80, 52), all line offsets 0.
 void PrepareTypeCanvas();

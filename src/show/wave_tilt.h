@@ -8,11 +8,11 @@
 extern const PartHandlers WaveDistortPart;
 extern const PartHandlers TiltDistortPart;
 
-extern uint8_t WaveCount;     // wave distorter occurrences started
-extern int WaveTime;          // +1 per wave distorter step
-extern int TiltVariant;       // tilt distorter variant 0-4 (-1 before the first)
-extern int TiltPhase;         // sine phase of tilt variants 1-4
-extern int FrameCounter;      // frame selector of NextFrame, 20 at start
+extern uint8_t WaveCount;  // wave distorter occurrences started
+extern int WaveTime;       // +1 per wave distorter step
+extern int TiltVariant;    // tilt distorter variant 0-4 (-1 before the first)
+extern int TiltPhase;      // sine phase of tilt variants 1-4
+extern int FrameCounter;   // frame selector of NextFrame, 20 at start
 
 // The next frame of FrameStrip: 19, 18, ... 0, 19, ...
 const uint8_t* NextFrame();

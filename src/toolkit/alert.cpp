@@ -110,8 +110,8 @@ int AlerteBuildMenu(int icon, const char* text, int defaultButton, const char* l
             const bool isDefault = k == defaultButton;
             const int linkTo = k == 1 ? 99 : ALERT_ID_FIRST_BUTTON + k - 2;
             const int link = k == 1 ? LINK_DOWN_3 : (stacked ? LINK_DOWN_8 : LINK_RIGHT_8);
-            MenuAddString(h, linkTo, ALERT_ID_FIRST_BUTTON + k - 1, link, isDefault ? OS_DEFAULT : 0,
-                          isDefault ? 2 : 0, buttons[size_t(k - 1)].c_str());
+            MenuAddString(h, linkTo, ALERT_ID_FIRST_BUTTON + k - 1, link, isDefault ? OS_DEFAULT : 0, isDefault ? 2 : 0,
+                          buttons[size_t(k - 1)].c_str());
         }
         if (!stacked) {
             Spacer(h, ALERT_ID_FIRST_BUTTON + count - 1, 5555, LINK_RIGHT_3);

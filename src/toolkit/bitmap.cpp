@@ -36,7 +36,10 @@ struct PcxImage {
     uint8_t palette[256][3] = {};
 };
 
-int Word(const uint8_t* p) { return p[0] | (p[1] << 8); }
+int Word(const uint8_t* p)
+{
+    return p[0] | (p[1] << 8);
+}
 
 // Reads an 8-bit, single-plane, run-length coded PCX file; false for anything else.
 bool ReadPcx(const char* file, PcxImage* image)
@@ -110,8 +113,7 @@ void FreeTexture(Bitmap* bitmap)
     bitmap->Palette = nullptr;
 }
 
-bool LoadTexture(const char* file, Bitmap* bitmap, int width, int height, int frameWidth, int frameHeight,
-                 int flags)
+bool LoadTexture(const char* file, Bitmap* bitmap, int width, int height, int frameWidth, int frameHeight, int flags)
 {
     FreeTexture(bitmap);
     PcxImage image;
@@ -153,8 +155,8 @@ bool LoadTexture(const char* file, Bitmap* bitmap, int width, int height, int fr
             FatalError("LoadTexture: (8) Out of memory for clut");
         }
         for (int i = 0; i < 256; ++i)
-            palette[i] = uint16_t(RedLut[image.palette[i][0]] + GreenLut[image.palette[i][1]] +
-                                  BlueLut[image.palette[i][2]]);
+            palette[i] =
+                uint16_t(RedLut[image.palette[i][0]] + GreenLut[image.palette[i][1]] + BlueLut[image.palette[i][2]]);
         bitmap->Pixels = pixels;
         bitmap->Palette = palette;
         break;
@@ -173,10 +175,8 @@ bool LoadTexture(const char* file, Bitmap* bitmap, int width, int height, int fr
         break;
     }
     case BITMAP_1:
-    case BITMAP_4:
-        FatalError("LoadTexture: Bitmap1/4 not supported");
-    default:
-        break;  // formats 4 to 7 keep no pixels
+    case BITMAP_4: FatalError("LoadTexture: Bitmap1/4 not supported");
+    default: break;  // formats 4 to 7 keep no pixels
     }
     return true;
 }
@@ -250,8 +250,7 @@ void DrawBitmap(int flags, const void* pixels, const uint16_t* palette, int sx, 
                     out[i] = in[i];
             break;
         }
-        default:
-            FatalError("DrawBitmap: BITMAP_1 is unimplemented");
+        default: FatalError("DrawBitmap: BITMAP_1 is unimplemented");
         }
     }
 }
@@ -269,8 +268,8 @@ int DrawBitmapFrame(const Bitmap* bitmap, int x, int y, int frame)
         return 0;
     int sx, sy;
     BitmapFramePosition(bitmap, frame, &sx, &sy);
-    DrawBitmap(bitmap->Flags, bitmap->Pixels, bitmap->Palette, sx, sy, x, y, bitmap->FrameWidth,
-               bitmap->FrameHeight, bitmap->Width);
+    DrawBitmap(bitmap->Flags, bitmap->Pixels, bitmap->Palette, sx, sy, x, y, bitmap->FrameWidth, bitmap->FrameHeight,
+               bitmap->Width);
     return 1;
 }
 
@@ -303,14 +302,15 @@ struct BlitBox {
 };
 BlitBox BlitBoxes[BLIT_BOX_MAX];
 int BlitBoxDepth = 0;
-const InitialValues BitmapsStart(Font6x6Bitmap, Font8x8Bitmap, CursorBitmap, IconBitmap, GadgetBitmap,
-                                 SkinBitmap, FlagBitmap, InterfaceFont8, SkinColours, TileOriginX, TileOriginY,
-                                 BlitBoxes, BlitBoxDepth);
+const InitialValues BitmapsStart(Font6x6Bitmap, Font8x8Bitmap, CursorBitmap, IconBitmap, GadgetBitmap, SkinBitmap,
+                                 FlagBitmap, InterfaceFont8, SkinColours, TileOriginX, TileOriginY, BlitBoxes,
+                                 BlitBoxDepth);
 }  // namespace
 
 void ResetBitmaps()
 {
-    for (Bitmap* b : {&Font6x6Bitmap, &Font8x8Bitmap, &CursorBitmap, &IconBitmap, &GadgetBitmap, &SkinBitmap, &FlagBitmap})
+    for (Bitmap* b :
+         {&Font6x6Bitmap, &Font8x8Bitmap, &CursorBitmap, &IconBitmap, &GadgetBitmap, &SkinBitmap, &FlagBitmap})
         FreeTexture(b);
     // Only the boxes still on the stack own their pixels; a restored one keeps a freed pointer.
     for (int i = 0; i < BlitBoxDepth; ++i)
@@ -318,7 +318,10 @@ void ResetBitmaps()
     BitmapsStart.Restore();
 }
 
-int BlitBoxCount() { return BlitBoxDepth; }
+int BlitBoxCount()
+{
+    return BlitBoxDepth;
+}
 
 void BlitBoxMemorise(int x, int y, int width, int height)
 {

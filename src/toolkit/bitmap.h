@@ -5,5 +5,6 @@
 
 #include "brix/bitmap.h"
 
-// Frees the interface resources and the saved screen boxes and puts the state of brix/bitmap.h back to its program-start values (nothing loaded).
+// Frees the interface resources and the saved screen boxes and puts the state of brix/bitmap.h back to its
+// program-start values (nothing loaded).
 void ResetBitmaps();

@@ -51,10 +51,22 @@ static void SetFlag(int flag, int on)
         CurrentCharSet->Flags &= ~flag;
 }
 
-void CharSetInk(int pixel) { CurrentCharSet->Ink = pixel; }
-void CharSetPaper(int pixel) { CurrentCharSet->Paper = pixel; }
-void CharSetTransparent(int on) { SetFlag(CHARSET_TRANSPARENT, on); }
-void CharSetVertical(int on) { SetFlag(CHARSET_VERTICAL, on); }
+void CharSetInk(int pixel)
+{
+    CurrentCharSet->Ink = pixel;
+}
+void CharSetPaper(int pixel)
+{
+    CurrentCharSet->Paper = pixel;
+}
+void CharSetTransparent(int on)
+{
+    SetFlag(CHARSET_TRANSPARENT, on);
+}
+void CharSetVertical(int on)
+{
+    SetFlag(CHARSET_VERTICAL, on);
+}
 
 void CharSetOutline(int on, int outlineInk)
 {

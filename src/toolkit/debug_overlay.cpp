@@ -26,9 +26,9 @@ uint32_t DebugLastRefresh = 0;
 PrimitiveBenchStatistics PrimitiveBenchStats;
 
 namespace {
-const InitialValues DebugOverlayStart(DebugScreen, DebugRow, DebugColumn, DebugCursorX, DebugCursorY,
-                                      DebugAttribute, DebugSavedAttribute, DebugClearToEol, DebugPreviousFlags,
-                                      DebugLastRefresh, PrimitiveBenchStats);
+const InitialValues DebugOverlayStart(DebugScreen, DebugRow, DebugColumn, DebugCursorX, DebugCursorY, DebugAttribute,
+                                      DebugSavedAttribute, DebugClearToEol, DebugPreviousFlags, DebugLastRefresh,
+                                      PrimitiveBenchStats);
 }  // namespace
 
 void ResetDebugOverlay()

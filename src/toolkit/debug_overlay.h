@@ -25,18 +25,18 @@ constexpr uint8_t CP437_LIGHT_SHADE = 176;
 // The text memory: 25 rows of 80 cells, each cell the character then its attribute (4000 bytes).
 // It is the monochrome display's own memory; a cell of two zero bytes is blank.
 extern uint8_t* DebugScreen;
-extern int DebugRow, DebugColumn;     // where DebugPrint writes next
+extern int DebugRow, DebugColumn;       // where DebugPrint writes next
 extern int DebugCursorX, DebugCursorY;  // where the last DebugWrite ended
-extern uint8_t DebugAttribute;        // attribute of the cells written (initially 3)
-extern uint8_t DebugSavedAttribute;   // attribute saved by DebugSetAttribute (initially 3)
-extern int DebugClearToEol;           // 1: a line end blanks the rest of its row
-extern int DebugPreviousFlags;        // BrixConfigHerculesDebug at the last refresh
-extern uint32_t DebugLastRefresh;     // FrameClockMs of the last refresh
+extern uint8_t DebugAttribute;          // attribute of the cells written (initially 3)
+extern uint8_t DebugSavedAttribute;     // attribute saved by DebugSetAttribute (initially 3)
+extern int DebugClearToEol;             // 1: a line end blanks the rest of its row
+extern int DebugPreviousFlags;          // BrixConfigHerculesDebug at the last refresh
+extern uint32_t DebugLastRefresh;       // FrameClockMs of the last refresh
 
 // The primitive renderer's benchmark counters shown by the bench block (filled by the renderer
 // while PolyBenchFlag is set; all zero without it).
 struct PrimitiveBenchStatistics {
-    int Frames;                                    // frames measured
+    int Frames;                                     // frames measured
     int DrawPrimMin, DrawPrimAverage, DrawPrimMax;  // primitives drawn per frame
     int PolySizeMin, PolySizeAverage, PolySizeMax;  // polygon sizes, pixels
 };

@@ -54,9 +54,9 @@ int SizedWidth = 0, SizedHeight = 0;
 const InitialValues MenusStart(MenuDescriptors, MenuCount, MenuOrder, MenuOrderCount, MenuHideCounter,
                                MenuDisableCounter, MenuAutoId, OptionSwitchBitmap, MenuCurrentHandle,
                                MenuCurrentOrderIndex, MenuCurrentId, MenuCurrentObject, MenuCurrentUserObject,
-                               UserDrawX, UserDrawY, UserDrawWidth, UserDrawHeight, MenuRelayoutRequested,
-                               MenuMemo, MenuMemoCount, ItemStack, ItemDepth, UserDrawStack, UserDrawDepth,
-                               SizedWidth, SizedHeight);
+                               UserDrawX, UserDrawY, UserDrawWidth, UserDrawHeight, MenuRelayoutRequested, MenuMemo,
+                               MenuMemoCount, ItemStack, ItemDepth, UserDrawStack, UserDrawDepth, SizedWidth,
+                               SizedHeight);
 
 void* Allocate(size_t bytes, const char* failure)
 {
@@ -164,8 +164,8 @@ void Link(int handle, MenuObject* object, int linkTo, int link, bool sized)
 }
 
 // The common tail of every adder: kind, size, style and payload, then the link.
-MenuObject* Finish(int handle, int linkTo, int id, int link, int flags, int style, int kind, int width,
-                   int height, void* payload)
+MenuObject* Finish(int handle, int linkTo, int id, int link, int flags, int style, int kind, int width, int height,
+                   void* payload)
 {
     MenuObject* object = MenuAddObj(id, flags);
     object->Kind = kind;
@@ -297,7 +297,8 @@ MenuObject* MenuAddBox(int handle, int linkTo, int id, int link, int flags, int 
 
 MenuObject* MenuAddChar(int handle, int linkTo, int id, int link, int flags, int style, int normal, int selected)
 {
-    auto* payload = static_cast<MenuCharPayload*>(Allocate(sizeof(MenuCharPayload), "Out of memory for CHAR allocation"));
+    auto* payload =
+        static_cast<MenuCharPayload*>(Allocate(sizeof(MenuCharPayload), "Out of memory for CHAR allocation"));
     payload->Normal = uint8_t(normal);
     payload->Selected = uint8_t(selected);
     int objectStyle;
@@ -307,7 +308,8 @@ MenuObject* MenuAddChar(int handle, int linkTo, int id, int link, int flags, int
 
 MenuObject* MenuAddUser(int handle, int linkTo, int id, int link, int flags, int style, MenuRoutine routine)
 {
-    auto* payload = static_cast<MenuUserPayload*>(Allocate(sizeof(MenuUserPayload), "Out of memory for USER allocation"));
+    auto* payload =
+        static_cast<MenuUserPayload*>(Allocate(sizeof(MenuUserPayload), "Out of memory for USER allocation"));
     payload->Routine = routine;
     MenuObject* object = Finish(handle, linkTo, id, link, flags, style, MENU_USER, 9, 9, payload);
     object->RefreshFlags = REFRESH_ALWAYS;
@@ -316,7 +318,8 @@ MenuObject* MenuAddUser(int handle, int linkTo, int id, int link, int flags, int
 
 MenuObject* MenuAddString(int handle, int linkTo, int id, int link, int flags, int style, const char* text)
 {
-    auto* payload = static_cast<MenuStringPayload*>(Allocate(sizeof(MenuStringPayload), "Out of memory for STRING allocation"));
+    auto* payload =
+        static_cast<MenuStringPayload*>(Allocate(sizeof(MenuStringPayload), "Out of memory for STRING allocation"));
     payload->Text = text;
     int objectStyle;
     SplitStyle(style, &objectStyle, &payload->TextStyle);
@@ -334,7 +337,8 @@ MenuObject* MenuAddString(int handle, int linkTo, int id, int link, int flags, i
 MenuObject* MenuAddBitmap(int handle, int linkTo, int id, int link, int flags, int style, const Bitmap* bitmap,
                           int normal, int selected)
 {
-    auto* payload = static_cast<MenuBitmapPayload*>(Allocate(sizeof(MenuBitmapPayload), "Out of memory for BITMAP allocation"));
+    auto* payload =
+        static_cast<MenuBitmapPayload*>(Allocate(sizeof(MenuBitmapPayload), "Out of memory for BITMAP allocation"));
     payload->Image = bitmap;
     payload->Normal = normal;
     payload->Selected = selected;
@@ -362,8 +366,8 @@ MenuObject* MenuAddVar(int handle, int linkTo, int id, int link, int flags, int 
 }
 
 MenuObject* MenuAddOptionSwitch(int handle, int linkTo, int id, int link, int flags, int style, int bitmapFrame,
-                                const char* text, void* address, int size, int mask, int value,
-                                MenuRoutine routine, int clickFlags)
+                                const char* text, void* address, int size, int mask, int value, MenuRoutine routine,
+                                int clickFlags)
 {
     if (bitmapFrame == -1 && !text)
         FatalError("MenuAddOptionSwitch: No STRING and no BITMAP specified");
@@ -381,8 +385,8 @@ MenuObject* MenuAddOptionSwitch(int handle, int linkTo, int id, int link, int fl
     if (text) {
         const int textId = MenuAutoId + 1;
         // Beside the gadget, or inside the box when there is none.
-        MenuAddString(handle, labelTo, textId, labelTo == id ? LINK_CHILD : LINK_RIGHT_3, OS_NOFRAME | OS_NOFILL,
-                      style, text);
+        MenuAddString(handle, labelTo, textId, labelTo == id ? LINK_CHILD : LINK_RIGHT_3, OS_NOFRAME | OS_NOFILL, style,
+                      text);
         MenuActionSwitch(handle, textId, address, size, mask, value, clickFlags);
         if (routine)
             MenuActionUserCall(handle, textId, routine, clickFlags)->Id = id;
@@ -539,8 +543,8 @@ void MenuLinkStatusVar(int handle, int id, void* address, int size, int mask)
 
 void MenuForceRefresh(int handle, int id)
 {
-    MenuObject* object = (handle >= 0 && handle < MenuCount && MenuDescriptors[handle].First)
-                             ? FindInMenu(handle, id) : nullptr;
+    MenuObject* object =
+        (handle >= 0 && handle < MenuCount && MenuDescriptors[handle].First) ? FindInMenu(handle, id) : nullptr;
     if (!object)
         FatalError("MenuForceRefresh: Object not found");
     object->RefreshFlags |= REFRESH_FORCED;
@@ -548,8 +552,8 @@ void MenuForceRefresh(int handle, int id)
 
 void MenuSetRefresh(int handle, int id, int mode, int period, int refreshFlags)
 {
-    MenuObject* object = (handle >= 0 && handle < MenuCount && MenuDescriptors[handle].First)
-                             ? FindInMenu(handle, id) : nullptr;
+    MenuObject* object =
+        (handle >= 0 && handle < MenuCount && MenuDescriptors[handle].First) ? FindInMenu(handle, id) : nullptr;
     if (!object)
         FatalError("MenuSetRefresh: Object not found");
     object->RefreshFlags = refreshFlags | REFRESH_FORCED;
@@ -746,9 +750,8 @@ int RunAction(int handle, MenuObject* object, MenuAction* action, int buttons, b
     switch (action->Kind) {
     case ACTION_SWITCH: {
         VarRecord* var = static_cast<VarRecord*>(action->Payload);
-        const int value = (var->SwitchFlags & CLICK_SWITCH_EQUAL)
-                              ? var->Value
-                              : ((MenuGetValueVar(var) & var->Mask) ^ var->Value);
+        const int value =
+            (var->SwitchFlags & CLICK_SWITCH_EQUAL) ? var->Value : ((MenuGetValueVar(var) & var->Mask) ^ var->Value);
         MenuSetVar(var, value);
         return 1;
     }
@@ -756,9 +759,7 @@ int RunAction(int handle, MenuObject* object, MenuAction* action, int buttons, b
         if (!switchFired)
             object->Flags ^= OS_SELECTED;
         return 0;
-    case ACTION_MOVE:
-        MenuStartMove(handle, buttons);
-        return 0;
+    case ACTION_MOVE: MenuStartMove(handle, buttons); return 0;
     case ACTION_USERCALL: {
         MenuUserCall* call = static_cast<MenuUserCall*>(action->Payload);
         MenuItemMemorise();
@@ -776,8 +777,7 @@ int RunAction(int handle, MenuObject* object, MenuAction* action, int buttons, b
         MenuItemRestore();
         return 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -883,8 +883,8 @@ void SelectionWalk(MenuObject* object, bool parentVisible, int depth)
             switchSeen = true;
             const VarRecord* var = static_cast<const VarRecord*>(a->Payload);
             const int v = MenuGetValueVar(var);
-            const bool selected = (var->SwitchFlags & CLICK_SWITCH_EQUAL) ? v == var->Value
-                                                                         : (v & var->Value) == var->Value;
+            const bool selected =
+                (var->SwitchFlags & CLICK_SWITCH_EQUAL) ? v == var->Value : (v & var->Value) == var->Value;
             if (selected)
                 object->Flags |= OS_SELECTED;
             else

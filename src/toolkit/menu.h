@@ -83,28 +83,28 @@ constexpr int MENU_CALL_TEST = 3;   // OS_TEST: answer bit 0x2 selected, bit 0x4
 using MenuRoutine = int (*)(int code);
 
 struct VarRecord {
-    void* Address;     // the program variable
-    int LastValue;     // value shown at the last layout
-    int Size;          // 1, 2 or 4 bytes, signed
-    int LimitFlags;    // VAR_WRITABLE | VAR_WRAP | VAR_NO_LIMITS
-    int Step;          // (Maximum - Minimum) / 10: one wheel notch
+    void* Address;   // the program variable
+    int LastValue;   // value shown at the last layout
+    int Size;        // 1, 2 or 4 bytes, signed
+    int LimitFlags;  // VAR_WRITABLE | VAR_WRAP | VAR_NO_LIMITS
+    int Step;        // (Maximum - Minimum) / 10: one wheel notch
     int Minimum, Maximum;
     int Mask, Value, SwitchFlags;  // switch actions and status links
-    int TextStyle;     // style of the digits
+    int TextStyle;                 // style of the digits
 };
 
 struct MenuObject;
 
 struct MenuAction {
-    int Kind;          // ACTION_ kind
-    int ClickFlags;    // CLICK_ bits
-    void* Payload;     // target MenuObject, MenuDescriptor, VarRecord or MenuUserCall
+    int Kind;        // ACTION_ kind
+    int ClickFlags;  // CLICK_ bits
+    void* Payload;   // target MenuObject, MenuDescriptor, VarRecord or MenuUserCall
     MenuAction* Next;
 };
 
 struct MenuUserCall {
     MenuRoutine Routine;
-    int Id;            // the id the routine sees as the current object id
+    int Id;  // the id the routine sees as the current object id
 };
 
 struct MenuCharPayload {
@@ -135,18 +135,18 @@ struct MenuObject {
     MenuObject* Owner;
     int Id;
     int Flags;
-    int Shown;              // 1 when visible in the last layout
-    void* Condition;        // VarRecord (OS_STATUS), MenuObject (OS_FOLLOW) or MenuRoutine (OS_TEST)
+    int Shown;        // 1 when visible in the last layout
+    void* Condition;  // VarRecord (OS_STATUS), MenuObject (OS_FOLLOW) or MenuRoutine (OS_TEST)
     int Kind;
     int Left, Top, RightEdge, Bottom;  // screen rectangle of the last layout (right and bottom exclusive)
-    int Width, Height;      // content size, pixels
+    int Width, Height;                 // content size, pixels
     int PreviousRect[4];
     int PreviousFlags;
-    int GapRight, GapBelow; // pixels left before this object when linked right of or below another
-    int Style;              // colour style
+    int GapRight, GapBelow;  // pixels left before this object when linked right of or below another
+    int Style;               // colour style
     int RefreshFlags, RefreshMode, RefreshPeriod, RefreshCount;
-    uint32_t RefreshTime;   // FrameClockMs of the last scheduled redraw (mode 2)
-    int PointerState;       // POINTER_ state
+    uint32_t RefreshTime;  // FrameClockMs of the last scheduled redraw (mode 2)
+    int PointerState;      // POINTER_ state
     void* Payload;
     MenuAction* Actions;
 };
@@ -162,12 +162,12 @@ struct MenuDescriptor {
 };
 
 extern MenuDescriptor MenuDescriptors[MENU_MAX];
-extern int MenuCount;                 // descriptors in use: handles 0 .. MenuCount - 1
-extern int MenuOrder[MENU_MAX];       // live handles, back to front
+extern int MenuCount;            // descriptors in use: handles 0 .. MenuCount - 1
+extern int MenuOrder[MENU_MAX];  // live handles, back to front
 extern int MenuOrderCount;
 extern int MenuHideCounter[MENU_MAX];
 extern int MenuDisableCounter[MENU_MAX];
-extern int MenuAutoId;                // next automatic id of an option switch
+extern int MenuAutoId;                    // next automatic id of an option switch
 extern const Bitmap* OptionSwitchBitmap;  // the gadgets of option switches
 // The current-item context that routines see.
 extern int MenuCurrentHandle;
@@ -196,8 +196,8 @@ MenuObject* MenuAddBitmap(int handle, int linkTo, int id, int link, int flags, i
 MenuObject* MenuAddVar(int handle, int linkTo, int id, int link, int flags, int style, void* address, int size,
                        int minimum, int maximum, int limitFlags);
 MenuObject* MenuAddOptionSwitch(int handle, int linkTo, int id, int link, int flags, int style, int bitmapFrame,
-                                const char* text, void* address, int size, int mask, int value,
-                                MenuRoutine routine, int clickFlags);
+                                const char* text, void* address, int size, int mask, int value, MenuRoutine routine,
+                                int clickFlags);
 int MenuSetSize(int link, int width, int height);
 MenuObject* MenuFindObject(MenuObject* start, int id);
 MenuAction* MenuActionSwitch(int handle, int id, void* address, int size, int mask, int value, int clickFlags);

@@ -21,13 +21,13 @@
 
 namespace {
 
-int MoveHandle = -1;           // menu following the pointer, or -1
+int MoveHandle = -1;               // menu following the pointer, or -1
 int MoveGrabX = 0, MoveGrabY = 0;  // pointer minus menu position when the move started
-int DragHandle = -1;           // menu of the object whose value is dragged, or -1
+int DragHandle = -1;               // menu of the object whose value is dragged, or -1
 MenuObject* DragObject = nullptr;
-int HeldThisFrame = 0;         // the toolkit holds the mouse in this frame
-int HeldPreviousFrame = 0;     // ... and held it in the previous one
-int ChosenCursorShape = 1;     // shape shown while the toolkit holds the mouse
+int HeldThisFrame = 0;      // the toolkit holds the mouse in this frame
+int HeldPreviousFrame = 0;  // ... and held it in the previous one
+int ChosenCursorShape = 1;  // shape shown while the toolkit holds the mouse
 const InitialValues MenuRuntimeStart(MoveHandle, MoveGrabX, MoveGrabY, DragHandle, DragObject, HeldThisFrame,
                                      HeldPreviousFrame, ChosenCursorShape);
 
@@ -218,8 +218,7 @@ void Paint(MenuObject* o)
         DrawBitmapFrame(p->Image, cx, cy, selected ? p->Selected : p->Normal);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     CharSetRestore();
     ClipRestore();
@@ -326,8 +325,8 @@ void ResetMenuRuntime()
 
 MenuStyle MenuStyleColours(int style)
 {
-    static const int ramps[8] = {BUTTON_GREY, BUTTON_GREY, BUTTON_YELLOW, BUTTON_RED,
-                                 BUTTON_GREEN, BUTTON_BLUE, BUTTON_CYAN, BUTTON_MAGENTA};
+    static const int ramps[8] = {BUTTON_GREY,  BUTTON_GREY, BUTTON_YELLOW, BUTTON_RED,
+                                 BUTTON_GREEN, BUTTON_BLUE, BUTTON_CYAN,   BUTTON_MAGENTA};
     const int ramp = ramps[(style < 0 ? 0 : style) % 8];
     const uint16_t* shades = ButtonRamps[ramp];
     MenuStyle s;
@@ -502,6 +501,4 @@ void ToolkitRestoreInfoBubble()
     // No info bubble is ever pending: the toolkit shows none.
 }
 
-void ToolkitDrawInfoBubbles()
-{
-}
+void ToolkitDrawInfoBubbles() {}

@@ -131,18 +131,10 @@ static void MoveWithShift(TextField* f, int cursor, int attribute)
 static void EditKey(TextField* f, int code, int attribute)
 {
     switch (code) {
-    case EDIT_KEY_LEFT:
-        MoveWithShift(f, f->Cursor > 0 ? f->Cursor - 1 : 0, attribute);
-        break;
-    case EDIT_KEY_RIGHT:
-        MoveWithShift(f, f->Cursor < f->Length ? f->Cursor + 1 : f->Length, attribute);
-        break;
-    case EDIT_KEY_HOME:
-        MoveWithShift(f, 0, attribute);
-        break;
-    case EDIT_KEY_END:
-        MoveWithShift(f, f->Length, attribute);
-        break;
+    case EDIT_KEY_LEFT: MoveWithShift(f, f->Cursor > 0 ? f->Cursor - 1 : 0, attribute); break;
+    case EDIT_KEY_RIGHT: MoveWithShift(f, f->Cursor < f->Length ? f->Cursor + 1 : f->Length, attribute); break;
+    case EDIT_KEY_HOME: MoveWithShift(f, 0, attribute); break;
+    case EDIT_KEY_END: MoveWithShift(f, f->Length, attribute); break;
     case EDIT_KEY_DELETE:
         if (f->SelectionActive) {
             CopySelection(f);
@@ -151,8 +143,7 @@ static void EditKey(TextField* f, int code, int attribute)
             DeleteRange(f, f->Cursor, f->Cursor + 1);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -178,9 +169,7 @@ int TextFieldHandleChar(TextField* f, int d)
         f->SelectionActive = 1;
         f->SelectionKept = 1;
         break;
-    case CHAR_COPY:
-        CopySelection(f);
-        break;
+    case CHAR_COPY: CopySelection(f); break;
     case CHAR_BACKSPACE:
         if (f->SelectionActive)
             DeleteSelection(f);
@@ -249,7 +238,7 @@ int TextFieldRun(TextField* f, int x, int y, int width, int height)
     if (f->SelectionStart != f->SelectionEnd) {
         const int low = f->SelectionStart < f->SelectionEnd ? f->SelectionStart : f->SelectionEnd;
         const int distance = f->SelectionStart < f->SelectionEnd ? f->SelectionEnd - f->SelectionStart
-                                                                : f->SelectionStart - f->SelectionEnd;
+                                                                 : f->SelectionStart - f->SelectionEnd;
         CharSetSelection(1, low, distance, paper, ink);
     }
     if (f->State & FIELD_FOCUS)

@@ -31,8 +31,7 @@ void ResetTimeSync()
 
 // ---- registry ------------------------------------------------------------------------------
 
-PublicFunction* PublicFunction_Add(const char* name, PublicFunctionAddress function, int id,
-                                   const char* parameters)
+PublicFunction* PublicFunction_Add(const char* name, PublicFunctionAddress function, int id, const char* parameters)
 {
     if (PublicFunctionCount >= PUBLIC_FUNCTION_MAX)
         return nullptr;
@@ -42,7 +41,7 @@ PublicFunction* PublicFunction_Add(const char* name, PublicFunctionAddress funct
     // Read the whole string before anything is entered, so a refused string leaves no trace.
     uint8_t codes[PUBLIC_FUNCTION_MAX_PARAMS];
     int count = 0;
-    for (const char* p = parameters; *p; ) {
+    for (const char* p = parameters; *p;) {
         uint8_t code;
         if (*p == 'V') {
             code = PARAM_VARIABLE;
@@ -90,7 +89,8 @@ void PublicFunction_Clear()
     PublicFunctionStage = 0;
 }
 
-template <typename F> static PublicFunctionAddress AsAddress(F* function)
+template <typename F>
+static PublicFunctionAddress AsAddress(F* function)
 {
     return reinterpret_cast<PublicFunctionAddress>(function);
 }
@@ -242,7 +242,7 @@ void TimeSync_FreeAll()
     for (TimeSyncObject& object : TimeSyncObjects) {
         if (!(object.InUse & 1))
             continue;
-        for (TimeSyncEntry* move = object.Moves; move; ) {
+        for (TimeSyncEntry* move = object.Moves; move;) {
             TimeSyncEntry* next = move->Next;
             std::free(move->Deltas);
             std::free(move);

@@ -14,17 +14,22 @@ constexpr int PUBLIC_FUNCTION_NAME_BYTES = 32;  // name with its terminating zer
 
 // Parameter codes, one per parameter of an entry.
 enum PublicParameterCode : uint8_t {
-    PARAM_U1 = 0, PARAM_S1 = 1, PARAM_U2 = 2, PARAM_S2 = 3, PARAM_U4 = 4, PARAM_S4 = 5,
+    PARAM_U1 = 0,
+    PARAM_S1 = 1,
+    PARAM_U2 = 2,
+    PARAM_S2 = 3,
+    PARAM_U4 = 4,
+    PARAM_S4 = 5,
     PARAM_VARIABLE = 9,  // "V": a variable list of further arguments
 };
 
 struct PublicFunction {
-    int Stage;                                            // registration stage at the time of the call
-    int Id;                                               // caller-chosen number
-    PublicFunctionAddress Function;                       // the function to call
-    uint8_t ParameterCodes[PUBLIC_FUNCTION_MAX_PARAMS];   // PublicParameterCode per parameter
-    char Name[PUBLIC_FUNCTION_NAME_BYTES];                // zero-terminated, at most 31 characters
-    int ArgumentBytes;                                    // 4 x the number of parameter codes
+    int Stage;                                           // registration stage at the time of the call
+    int Id;                                              // caller-chosen number
+    PublicFunctionAddress Function;                      // the function to call
+    uint8_t ParameterCodes[PUBLIC_FUNCTION_MAX_PARAMS];  // PublicParameterCode per parameter
+    char Name[PUBLIC_FUNCTION_NAME_BYTES];               // zero-terminated, at most 31 characters
+    int ArgumentBytes;                                   // 4 x the number of parameter codes
 };
 
 // The registry, filled in order; PublicFunctionCount entries are in use (0 .. 100).
@@ -36,8 +41,7 @@ extern int PublicFunctionStage;
 // Enters a function under name with a parameter string of "U1" "S1" "U2" "S2" "U4" "S4" and "V".
 // Returns the entry, or nullptr when the registry is full (then nothing changes). A bad parameter
 // string, a name of more than 31 characters or more than 20 parameters are fatal.
-PublicFunction* PublicFunction_Add(const char* name, PublicFunctionAddress function, int id,
-                                   const char* parameters);
+PublicFunction* PublicFunction_Add(const char* name, PublicFunctionAddress function, int id, const char* parameters);
 // Finds an entry by name; nullptr when absent.
 PublicFunction* PublicFunction_Find(const char* name);
 // Enters the six drawing functions and the three TimeSync functions (called once at start-up).
@@ -62,16 +66,16 @@ struct TimeSyncEntry {
 };
 
 struct TimeSyncObject {
-    int InUse;            // bit 0 set once created
-    int TotalDuration;    // sum of the moves' durations, ms
-    int TotalLength;      // sum of the moves' lengths
-    int Components;       // values per point, 1 .. 32
-    int MoveCount;        // number of moves
-    int* StartValues;     // the values given at creation
-    int* Working[2];      // two working copies of the start values
-    int* BoundsMin;       // bounding box of the path relative to the start
+    int InUse;          // bit 0 set once created
+    int TotalDuration;  // sum of the moves' durations, ms
+    int TotalLength;    // sum of the moves' lengths
+    int Components;     // values per point, 1 .. 32
+    int MoveCount;      // number of moves
+    int* StartValues;   // the values given at creation
+    int* Working[2];    // two working copies of the start values
+    int* BoundsMin;     // bounding box of the path relative to the start
     int* BoundsMax;
-    TimeSyncEntry* Moves; // first move, in path order
+    TimeSyncEntry* Moves;  // first move, in path order
 };
 
 // The pool (never shrinks while the program runs) and the number of objects created in it.

@@ -26,17 +26,34 @@ TEST(UploadSample, ConvertsAndCopies)
     const UploadCase cases[] = {
         {"signed 8-bit as is", UPLOAD_8BIT | UPLOAD_SIGNED, 3, {0x80, 0x7F, 0x01}, {0x80, 0x7F, 0x01}},
         {"unsigned 8-bit", UPLOAD_8BIT | UPLOAD_UNSIGNED, 3, {0x80, 0xFF, 0x00}, {0x00, 0x7F, 0x80}},
-        {"delta 8-bit", UPLOAD_8BIT | UPLOAD_SIGNED | UPLOAD_DELTA, 4, {0x10, 0x01, 0xFF, 0xF0}, {0x10, 0x11, 0x10, 0x00}},
-        {"unsigned delta 8-bit", UPLOAD_8BIT | UPLOAD_UNSIGNED | UPLOAD_DELTA, 3, {0x80, 0x01, 0x01}, {0x00, 0x01, 0x02}},
+        {"delta 8-bit",
+         UPLOAD_8BIT | UPLOAD_SIGNED | UPLOAD_DELTA,
+         4,
+         {0x10, 0x01, 0xFF, 0xF0},
+         {0x10, 0x11, 0x10, 0x00}},
+        {"unsigned delta 8-bit",
+         UPLOAD_8BIT | UPLOAD_UNSIGNED | UPLOAD_DELTA,
+         3,
+         {0x80, 0x01, 0x01},
+         {0x00, 0x01, 0x02}},
         {"signed 16-bit", UPLOAD_16BIT | UPLOAD_SIGNED, 2, {0x34, 0x12, 0x00, 0x80}, {0x34, 0x12, 0x00, 0x80}},
         {"unsigned 16-bit", UPLOAD_16BIT | UPLOAD_UNSIGNED, 2, {0x00, 0x80, 0xFF, 0xFF}, {0x00, 0x00, 0xFF, 0x7F}},
         // Words 0x00FF, then +0x0001 and +0xFFFF: 0x0100, 0x00FF (carries cross the byte boundary).
-        {"delta 16-bit", UPLOAD_16BIT | UPLOAD_SIGNED | UPLOAD_DELTA, 3, {0xFF, 0x00, 0x01, 0x00, 0xFF, 0xFF},
+        {"delta 16-bit",
+         UPLOAD_16BIT | UPLOAD_SIGNED | UPLOAD_DELTA,
+         3,
+         {0xFF, 0x00, 0x01, 0x00, 0xFF, 0xFF},
          {0xFF, 0x00, 0x00, 0x01, 0xFF, 0x00}},
-        {"stereo 8-bit doubles the count", UPLOAD_8BIT | UPLOAD_STEREO | UPLOAD_UNSIGNED, 2,
-         {0x80, 0x81, 0x7F, 0x00}, {0x00, 0x01, 0xFF, 0x80}},
-        {"stereo 16-bit delta runs across channels", UPLOAD_16BIT | UPLOAD_STEREO | UPLOAD_DELTA, 1,
-         {0x01, 0x00, 0x01, 0x00}, {0x01, 0x00, 0x02, 0x00}},
+        {"stereo 8-bit doubles the count",
+         UPLOAD_8BIT | UPLOAD_STEREO | UPLOAD_UNSIGNED,
+         2,
+         {0x80, 0x81, 0x7F, 0x00},
+         {0x00, 0x01, 0xFF, 0x80}},
+        {"stereo 16-bit delta runs across channels",
+         UPLOAD_16BIT | UPLOAD_STEREO | UPLOAD_DELTA,
+         1,
+         {0x01, 0x00, 0x01, 0x00},
+         {0x01, 0x00, 0x02, 0x00}},
     };
     for (const UploadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,9 +151,8 @@ TEST_F(Voices, VolumeAndPan)
         int left, right, centre;
     };
     const Case cases[] = {
-        {255, 128, 127, 128, 127}, {200, -1, 200, 200, 100}, {200, 0, 200, 0, 100},
-        {200, 255, 0, 200, 100},   {0, 64, 0, 0, 0},         {100, 64, 74, 25, 50},
-        {1, 128, 0, 0, 0},         {255, 1, 254, 1, 127},
+        {255, 128, 127, 128, 127}, {200, -1, 200, 200, 100}, {200, 0, 200, 0, 100}, {200, 255, 0, 200, 100},
+        {0, 64, 0, 0, 0},          {100, 64, 74, 25, 50},    {1, 128, 0, 0, 0},     {255, 1, 254, 1, 127},
     };
     SoftwareDriver.AllocVoices(1);
     for (const Case& c : cases) {
@@ -207,9 +223,15 @@ TEST(MixerChoice, FollowsTheProcessorAndTheSetting)
         {{true, true, 5}, MIXER_CHOICE_MMX_P6, MIXER_MMX_P6, p6, MIXER_CHOICE_MMX_P6},
         {{true, true, 5}, 8, MIXER_MMX_P5, p5, 8},
         // The interpolating variants need nothing of the processor.
-        {{false, false, 0}, MIXER_CHOICE_SINC, MIXER_SINC, " (Windowed Sinc 8-tap Mixer - Stereo 16bit)",
+        {{false, false, 0},
+         MIXER_CHOICE_SINC,
+         MIXER_SINC,
+         " (Windowed Sinc 8-tap Mixer - Stereo 16bit)",
          MIXER_CHOICE_SINC},
-        {{true, true, 6}, MIXER_CHOICE_NEAREST, MIXER_NEAREST, " (Nearest Headroom Mixer - Stereo 16bit)",
+        {{true, true, 6},
+         MIXER_CHOICE_NEAREST,
+         MIXER_NEAREST,
+         " (Nearest Headroom Mixer - Stereo 16bit)",
          MIXER_CHOICE_NEAREST},
     };
     for (const Case& c : cases) {
@@ -229,9 +251,8 @@ TEST(MixerChoice, EachNameSelectsItsOwnVariant)
         const char* name;
         MixerVariant variant;
     } cases[] = {
-        {"auto", MIXER_MMX_P5},     {"standard", MIXER_STANDARD}, {"mmx-p5", MIXER_MMX_P5},
-        {"mmx-p6", MIXER_MMX_P6},   {"nearest", MIXER_NEAREST},   {"linear", MIXER_LINEAR},
-        {"cubic", MIXER_CUBIC},     {"sinc", MIXER_SINC},
+        {"auto", MIXER_MMX_P5},     {"standard", MIXER_STANDARD}, {"mmx-p5", MIXER_MMX_P5}, {"mmx-p6", MIXER_MMX_P6},
+        {"nearest", MIXER_NEAREST}, {"linear", MIXER_LINEAR},     {"cubic", MIXER_CUBIC},   {"sinc", MIXER_SINC},
     };
     for (const auto& c : cases) {
         int choice = MixerChoiceByName(c.name);
@@ -272,8 +293,9 @@ TEST_F(OpenedDriver, DescriptionAndRingFollowTheVariant)
         {2, 0, "Win32 Software Driver - Direct Sound output (MMX P6 Optimized Mixer - Stereo 16bit)", 0, 2644 + 4096},
         {1, 1, "Win32 Software Driver - WaveOut Multimedia output (Standard Blend Mode Mixer P6 - Stereo 16bit)", 1,
          (2644 + 4096) * 2},
-        {2, MIXER_CHOICE_CUBIC, "Win32 Software Driver - Direct Sound output (Cubic Interpolation Mixer - Stereo 16bit)",
-         1, (2644 + 4096) * 2},
+        {2, MIXER_CHOICE_CUBIC,
+         "Win32 Software Driver - Direct Sound output (Cubic Interpolation Mixer - Stereo 16bit)", 1,
+         (2644 + 4096) * 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);

@@ -60,9 +60,9 @@ TEST_P(Interp, AConstantSamplePlaysUnchangedThroughLoopsAndTurns)
         uint32_t loopStart;
         double step;
     };
-    const Case cases[] = {{LOOP_FORWARD, 10, 0.37}, {LOOP_FORWARD, 10, 1.0}, {LOOP_FORWARD, 10, 2.7},
+    const Case cases[] = {{LOOP_FORWARD, 10, 0.37},  {LOOP_FORWARD, 10, 1.0},  {LOOP_FORWARD, 10, 2.7},
                           {LOOP_PINGPONG, 10, 0.37}, {LOOP_PINGPONG, 10, 1.9}, {LOOP_FORWARD, 0, 0.37},
-                          {LOOP_FORWARD, 0, 1.3},     {LOOP_PINGPONG, 0, 0.37}, {LOOP_PINGPONG, 0, 2.2}};
+                          {LOOP_FORWARD, 0, 1.3},    {LOOP_PINGPONG, 0, 0.37}, {LOOP_PINGPONG, 0, 2.2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "loop " << int(c.loopMode) << " from " << c.loopStart << " step " << c.step);
         TestSample s(std::vector<int>(40, 100), 8, false, c.loopMode, c.loopStart, 40 - c.loopStart);

@@ -66,12 +66,35 @@ struct WalkCase {
 const WalkCase WALKS[] = {
     // A stretch that ends on a loop boundary takes the loop before it returns.
     {"forward_loop_step1", LOOP_FORWARD, 4, 2, 2, 0, 1, 0, 8, {0, 1, 2, 3, 2, 3, 2, 3}, false, 2, 0, VOICE_FORWARD},
-    {"pingpong_step1", LOOP_PINGPONG, 4, 2, 2, 0, 1, 0, 12, {0, 1, 2, 3, 3, 2, 2, 3, 3, 2, 2, 3}, false, 3,
-     0xFFFFFFFFu, VOICE_BACKWARD},
-    {"pingpong_step_half", LOOP_PINGPONG, 4, 2, 2, 0, 0, 0x80000000u, 16,
-     {0, 0, 1, 1, 2, 2, 3, 3, 3, 3, 2, 2, 2, 2, 3, 3}, false, 3, 0xFFFFFFFFu, VOICE_BACKWARD},
-    {"no_loop_ends", LOOP_NONE, 4, 0, 4, 0, 1, 0, 10, {0, 1, 2, 3, -1, -1, -1, -1, -1, -1}, true, 0, 0,
-     VOICE_FORWARD},
+    {"pingpong_step1",
+     LOOP_PINGPONG,
+     4,
+     2,
+     2,
+     0,
+     1,
+     0,
+     12,
+     {0, 1, 2, 3, 3, 2, 2, 3, 3, 2, 2, 3},
+     false,
+     3,
+     0xFFFFFFFFu,
+     VOICE_BACKWARD},
+    {"pingpong_step_half",
+     LOOP_PINGPONG,
+     4,
+     2,
+     2,
+     0,
+     0,
+     0x80000000u,
+     16,
+     {0, 0, 1, 1, 2, 2, 3, 3, 3, 3, 2, 2, 2, 2, 3, 3},
+     false,
+     3,
+     0xFFFFFFFFu,
+     VOICE_BACKWARD},
+    {"no_loop_ends", LOOP_NONE, 4, 0, 4, 0, 1, 0, 10, {0, 1, 2, 3, -1, -1, -1, -1, -1, -1}, true, 0, 0, VOICE_FORWARD},
     // 32 frames per output frame over a loop of 8 frames from 2 to 10: each frame is a segment of
     // its own, and three or four loop lengths come off after it.
     {"step32_forward_loop", LOOP_FORWARD, 10, 2, 8, 1, 32, 0, 4, {1, 9, 9, 9}, false, 9, 0, VOICE_FORWARD},
@@ -83,10 +106,35 @@ const WalkCase WALKS[] = {
     {"start_past_pingpong", LOOP_PINGPONG, 8, 2, 2, 6, 1, 0, 3, {2, 3, 3}, false, 2, 0xFFFFFFFFu, VOICE_BACKWARD},
     {"start_past_end", LOOP_NONE, 4, 0, 4, 6, 1, 0, 2, {-1, -1}, true, 0, 0, VOICE_FORWARD},
     // Backward steps that land exactly on the loop start turn there without reading below it.
-    {"pingpong_exact_start", LOOP_PINGPONG, 4, 0, 4, 2, 1, 0, 5, {2, 1, 0, 1, 2}, false, 3, 0, VOICE_FORWARD,
+    {"pingpong_exact_start",
+     LOOP_PINGPONG,
+     4,
+     0,
+     4,
+     2,
+     1,
+     0,
+     5,
+     {2, 1, 0, 1, 2},
+     false,
+     3,
+     0,
+     VOICE_FORWARD,
      VOICE_BACKWARD},
-    {"forward_loop_step_one_and_half", LOOP_FORWARD, 6, 2, 4, 0, 1, 0x80000000u, 6, {0, 1, 3, 4, 2, 3}, false, 5,
-     0, VOICE_FORWARD},
+    {"forward_loop_step_one_and_half",
+     LOOP_FORWARD,
+     6,
+     2,
+     4,
+     0,
+     1,
+     0x80000000u,
+     6,
+     {0, 1, 3, 4, 2, 3},
+     false,
+     5,
+     0,
+     VOICE_FORWARD},
 };
 
 TEST_P(Variants, WalksReadTheFramesInLoopOrder)
@@ -364,8 +412,7 @@ int StandardPart(int value, int bits, int v)
     return hi * 256 * v / 255 + lo * v / 255;
 }
 
-void ReferenceMix(std::vector<ReferenceVoice>& voices, uint32_t frames, bool packed, std::vector<int>& acc,
-                  int& mixed)
+void ReferenceMix(std::vector<ReferenceVoice>& voices, uint32_t frames, bool packed, std::vector<int>& acc, int& mixed)
 {
     for (ReferenceVoice& rv : voices) {
         if (rv.idle)

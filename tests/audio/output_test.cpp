@@ -216,7 +216,8 @@ TEST_F(Output, DirectSoundDriftCorrection)
         WriteOffset = (write + DsBufferBytes + c.ahead) % DsBufferBytes;
         const int ringBefore = RingPos;
         DirectSoundOutput.FillDevice();
-        const uint32_t start = c.restart ? (write + 3088) % DsBufferBytes : (write + DsBufferBytes + c.ahead) % DsBufferBytes;
+        const uint32_t start =
+            c.restart ? (write + 3088) % DsBufferBytes : (write + DsBufferBytes + c.ahead) % DsBufferBytes;
         EXPECT_EQ(WriteOffset, (start + c.amount) % DsBufferBytes);
         EXPECT_EQ(RingPos, static_cast<int>((ringBefore + c.amount) % static_cast<uint32_t>(RingBytes)));
     }

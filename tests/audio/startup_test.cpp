@@ -12,10 +12,7 @@ namespace {
 
 class Startup : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        FrameworkReset(PLATFORM_HEADLESS);
-    }
+    void SetUp() override { FrameworkReset(PLATFORM_HEADLESS); }
     void TearDown() override { FrameworkReset(PLATFORM_SDL); }
     HWND window = reinterpret_cast<HWND>(0x1234);
 };
@@ -83,8 +80,8 @@ TEST_F(Startup, OtherModesKeepTheObjectWithoutAPrimaryBuffer)
             const int started = SoundStartup(0, 22050, 16, 2, window);
             const HeadlessDsRecord r = HeadlessDirectSoundRecord();
             const bool ok = started == 0 && r.lastCooperativeLevel == DSSCL_NORMAL && !r.primaryFormatSet &&
-                            r.liveBuffers == 0 && SoundShutdown() == -1 && HeadlessDirectSoundRecord().liveObjects == 1 &&
-                            SoundStartup(1, 22050, 16, 2, window) == -1;
+                            r.liveBuffers == 0 && SoundShutdown() == -1 &&
+                            HeadlessDirectSoundRecord().liveObjects == 1 && SoundStartup(1, 22050, 16, 2, window) == -1;
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

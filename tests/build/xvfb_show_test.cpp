@@ -87,8 +87,8 @@ TEST(Xvfb, ShowPresentsFramesAndEndsWithCodeZeroOnEscape)
         std::ofstream def(dir / "interface.def", std::ios::binary);
         def << settings;
     }
-    const std::string script = XvfbScriptStart(dir) +
-                               "'" + program.string() + "' >program.log 2>&1 &\n"
+    const std::string script = XvfbScriptStart(dir) + "'" + program.string() +
+                               "' >program.log 2>&1 &\n"
                                "pid=$!\n"
                                "timeout 20 xdotool search --sync --onlyvisible --name Zephyrine >/dev/null\n"
                                "sleep 2\n"
@@ -183,12 +183,14 @@ TEST(Xvfb, EscapeTappedEndsTheShowEveryTime)
                                "pid=$$\n" +
                                "echo 0 >exit_code\n";
     ASSERT_EQ(RunUnderXvfb(dir, script, 170, "1024x768x24", 240), 0) << "see " << dir;
-    EXPECT_EQ(ReadText(dir / "codes"), [] {
-        std::string zeros;
-        for (int i = 0; i < Tries; i++)
-            zeros += "0\n";
-        return zeros;
-    }()) << "exit codes of the tries, see " << dir;
+    EXPECT_EQ(ReadText(dir / "codes"),
+              [] {
+                  std::string zeros;
+                  for (int i = 0; i < Tries; i++)
+                      zeros += "0\n";
+                  return zeros;
+              }())
+        << "exit codes of the tries, see " << dir;
     if (!HasFailure())
         fs::remove_all(dir);
 }
@@ -202,10 +204,12 @@ TEST(Xvfb, OneShowAtATimeButRendersBesideIt)
     const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine";
     const fs::path render = fs::path(ZEPHYRINE_BINARY_DIR) / "showrender";
     const fs::path dir = ScratchFolder("xvfb_one_instance_test");
-    const std::string script = XvfbScriptStart(dir) + StartShow(program, "first.log") +
-                               "'" + render.string() + "' --until 100 >render.log 2>&1\n"
+    const std::string script = XvfbScriptStart(dir) + StartShow(program, "first.log") + "'" + render.string() +
+                               "' --until 100 >render.log 2>&1\n"
                                "echo $? >render_code\n"
-                               "timeout 20 '" + program.string() + "' >second.log 2>&1\n"
+                               "timeout 20 '" +
+                               program.string() +
+                               "' >second.log 2>&1\n"
                                "echo $? >second_code\n"
                                "xdotool search --onlyvisible --name Zephyrine windowfocus >/dev/null 2>&1\n"
                                "xdotool key Escape\n" +
@@ -229,7 +233,8 @@ TEST(Xvfb, AMessageBoxEndsOnSigterm)
     const fs::path dir = ScratchFolder("xvfb_message_box_test");
     std::ofstream(dir / "interface.def") << "BackGround_R: 0\r\n";
     fs::resize_file(dir / "interface.def", 64u << 20);
-    const std::string script = XvfbScriptStart(dir) + "'" + program.string() + "' >program.log 2>&1 &\n"
+    const std::string script = XvfbScriptStart(dir) + "'" + program.string() +
+                               "' >program.log 2>&1 &\n"
                                "pid=$!\n"
                                "found=1\n"
                                "for i in $(seq 200); do\n"

@@ -15,14 +15,13 @@
 
 namespace {
 
-const size_t HEADER_BYTES = 1084;  // title, 31 sample headers, song length, orders, tag
+const size_t HEADER_BYTES = 1084;   // title, 31 sample headers, song length, orders, tag
 const size_t PATTERN_BYTES = 1024;  // 64 rows of 4 cells of 4 bytes
 
 // Amiga periods of C-1 .. B-3, the notes of a four-channel module.
 const std::array<int, 36> NOTE_PERIODS = {
-    856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
-    428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
-    214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113,
+    856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 339, 320,
+    302, 285, 269, 254, 240, 226, 214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113,
 };
 
 int Word(const std::vector<uint8_t>& file, size_t at)
@@ -37,7 +36,7 @@ struct Header {
 Header SampleHeader(const std::vector<uint8_t>& file, int sample)
 {
     const size_t at = 20 + 30 * static_cast<size_t>(sample) + 22;
-    return Header { Word(file, at), file[at + 2], file[at + 3], Word(file, at + 4), Word(file, at + 6) };
+    return Header{Word(file, at), file[at + 2], file[at + 3], Word(file, at + 4), Word(file, at + 6)};
 }
 
 struct Cell {
@@ -48,7 +47,7 @@ Cell CellAt(const std::vector<uint8_t>& file, int pattern, int row, int channel)
 {
     const size_t at = HEADER_BYTES + PATTERN_BYTES * pattern + 16 * row + 4 * channel;
     const uint8_t* b = &file[at];
-    return Cell { (b[0] & 0xF0) | (b[2] >> 4), (b[0] & 0x0F) << 8 | b[1], b[2] & 0x0F, b[3] };
+    return Cell{(b[0] & 0xF0) | (b[2] >> 4), (b[0] & 0x0F) << 8 | b[1], b[2] & 0x0F, b[3]};
 }
 
 int PatternCount(const std::vector<uint8_t>& file)
@@ -61,8 +60,8 @@ int PatternCount(const std::vector<uint8_t>& file)
 
 // What one pass through the song plays: each row once, following breaks and jumps.
 struct SongWalk {
-    std::array<int, 16> effectRows {};  // rows per effect number that carry it (0 only with a parameter)
-    double seconds = 0.0;               // play time at the speeds and tempos set on the way
+    std::array<int, 16> effectRows{};  // rows per effect number that carry it (0 only with a parameter)
+    double seconds = 0.0;              // play time at the speeds and tempos set on the way
     int rows = 0;
 };
 
@@ -75,7 +74,7 @@ SongWalk Walk(const std::vector<uint8_t>& file)
     int order = 0;
     int row = 0;
     std::set<std::pair<int, int>> seen;
-    while (seen.insert({ order, row }).second) {
+    while (seen.insert({order, row}).second) {
         const int pattern = file[952 + order];
         int nextOrder = -1;
         int nextRow = -1;
@@ -215,8 +214,8 @@ TEST_F(ComposedModule, LoopsJoinWithoutAClick)
 }
 
 // Middle-C playback rates by finetune 0..15 (8..15 are -8..-1), in frames per second.
-const std::array<double, 16> FINETUNE_RATES = { 8363, 8413, 8463, 8529, 8581, 8651, 8723, 8757,
-                                                7895, 7941, 7985, 8046, 8107, 8169, 8232, 8280 };
+const std::array<double, 16> FINETUNE_RATES = {8363, 8413, 8463, 8529, 8581, 8651, 8723, 8757,
+                                               7895, 7941, 7985, 8046, 8107, 8169, 8232, 8280};
 
 // Shortest lag, in frames, at which the loop best matches itself going round: the first peak
 // of its circular correlation that reaches 0.95 of its energy; 0 if there is none.
@@ -242,7 +241,7 @@ TEST_F(ComposedModule, PitchedLoopsPlayACAtPeriod428)
 {
     const std::vector<uint8_t>& file = *File;
     ASSERT_GT(file.size(), HEADER_BYTES);
-    const std::set<std::string> pitched = { "bass", "lead", "chip chord" };
+    const std::set<std::string> pitched = {"bass", "lead", "chip chord"};
     size_t data = HEADER_BYTES + PATTERN_BYTES * PatternCount(file);
     int checked = 0;
     for (int s = 0; s < 31; s++) {
@@ -279,8 +278,7 @@ TEST_F(ComposedModule, CellsUseKnownNotesAndSamples)
             for (int c = 0; c < 4; c++) {
                 const Cell cell = CellAt(file, p, r, c);
                 if (cell.period != 0) {
-                    EXPECT_NE(std::find(NOTE_PERIODS.begin(), NOTE_PERIODS.end(), cell.period),
-                              NOTE_PERIODS.end())
+                    EXPECT_NE(std::find(NOTE_PERIODS.begin(), NOTE_PERIODS.end(), cell.period), NOTE_PERIODS.end())
                         << "pattern " << p << " row " << r << " channel " << c;
                 }
                 if (cell.sample != 0) {
@@ -334,7 +332,8 @@ TEST(ReadScoreText, NamesTheFileAndLineOfALineOutOfPlace)
     const Case cases[] = {
         {SCORE_BARS, "# drums\nC-3 01 ...\n", "f.txt:2: a row before the first \"bar NAME\" line"},
         {SCORE_BARS, "bar a\n---\nbar two words\n", "f.txt:3: \"bar NAME\" wants one word for the name"},
-        {SCORE_PATTERNS, "pattern p\n- - - -\n- - - -\n", "f.txt: pattern p wants a line for each of the four channels"},
+        {SCORE_PATTERNS, "pattern p\n- - - -\n- - - -\n",
+         "f.txt: pattern p wants a line for each of the four channels"},
         {SCORE_PATTERNS, "\nbar p\n", "f.txt:2: \"pattern NAME\" expected"},
         {SCORE_SONG, "title t\nplya p\n", "f.txt:2: \"title TEXT\" or \"play NAME...\" expected"},
     };
@@ -350,7 +349,8 @@ TEST(ReadScoreText, KeepsRowsNamesAndOrderWithoutComments)
 {
     Score score;
     std::string error;
-    ASSERT_TRUE(ReadScoreText(SCORE_BARS, "b.txt", "bar a\nC-3 01 ...    kick\n\n# next\n---\nbar b\n", &score, &error));
+    ASSERT_TRUE(
+        ReadScoreText(SCORE_BARS, "b.txt", "bar a\nC-3 01 ...    kick\n\n# next\n---\nbar b\n", &score, &error));
     ASSERT_TRUE(ReadScoreText(SCORE_PATTERNS, "p.txt", "pattern p  # one\na - - -\n- b - -  # Am\n- - - -\n- - - a+2\n",
                               &score, &error));
     ASSERT_TRUE(ReadScoreText(SCORE_SONG, "s.txt", "title two words\nplay p p   # twice\n", &score, &error)) << error;
@@ -362,7 +362,7 @@ TEST(ReadScoreText, KeepsRowsNamesAndOrderWithoutComments)
     EXPECT_EQ(score.patterns[0].channels[1], "- b - -");
     EXPECT_EQ(score.patterns[0].channels[3], "- - - a+2");
     EXPECT_EQ(score.title, "two words");
-    EXPECT_EQ(score.orders, (std::vector<std::string> {"p", "p"}));
+    EXPECT_EQ(score.orders, (std::vector<std::string>{"p", "p"}));
 }
 
 TEST(ComposeSamples, AreEightBitSamplesTheFormatCanHold)
@@ -377,8 +377,7 @@ TEST(ComposeSamples, AreEightBitSamplesTheFormatCanHold)
         EXPECT_LE(sample.data.size(), 131070u) << sample.name;
         EXPECT_EQ(sample.loopStart % 2, 0) << sample.name;
         EXPECT_EQ(sample.loopLength % 2, 0) << sample.name;
-        EXPECT_LE(static_cast<size_t>(sample.loopStart + sample.loopLength), sample.data.size())
-            << sample.name;
+        EXPECT_LE(static_cast<size_t>(sample.loopStart + sample.loopLength), sample.data.size()) << sample.name;
     }
 }
 

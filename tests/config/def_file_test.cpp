@@ -23,7 +23,8 @@ protected:
     fs::path dir;
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / (std::string("zephyrine_def_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              (std::string("zephyrine_def_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -97,8 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"TrailingText", "Speed: 12px\r\n", "Speed", "12px", 12},
         ReadCase{"Huge", "Speed: 99999999999999\r\n", "Speed", "99999999999999", 2147483647},
         ReadCase{"LastLineWithoutEnd", "A: 1\r\nSpeed: 77", "Speed", "77", 77},
-        ReadCase{"LfOnly", "Speed: 3\nNext: 4\n", "Next", "4", 4},
-        ReadCase{"Absent", "Other: 1\r\n", "Speed", "D", -1},
+        ReadCase{"LfOnly", "Speed: 3\nNext: 4\n", "Next", "4", 4}, ReadCase{"Absent", "Other: 1\r\n", "Speed", "D", -1},
         ReadCase{"EmptyValueAtTheEnd", "Speed:", "Speed", "D", -1},
         ReadCase{"KeyWithoutSeparatorThenTheRealLine", "Speed\r\nSpeed: 9\r\n", "Speed", "9", 9},
         ReadCase{"FirstMatchWins", "Speed: 1\r\nSpeed: 2\r\n", "Speed", "1", 1},
@@ -148,16 +148,15 @@ TEST_P(DefWrites, EditInPlaceAndWriteOnClose)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DefWrites,
-    ::testing::Values(
-        WriteCase{"SameLength", "A: 1\r\nB: 2\r\n", "A", "9", "A: 9\r\nB: 2\r\n"},
-        WriteCase{"Shorter", "A: 1000\r\nB: 2\r\n", "A", "7", "A: 7\r\nB: 2\r\n"},
-        WriteCase{"Longer", "A: 1\r\nB: 2\r\n", "A", "12345", "A: 12345\r\nB: 2\r\n"},
-        WriteCase{"AbsentAppends", "A: 1\r\n", "New", "x y", "A: 1\r\nNew: x y\r\n"},
-        WriteCase{"AbsentAfterUnendedLine", "A: 1", "New", "2", "A: 1New: 2\r\n"},
-        WriteCase{"UnendedLastLineGetsItsEnd", "A: 1\r\nB: 2", "B", "345", "A: 1\r\nB: 345\r\n"},
-        WriteCase{"OtherTextKeptByteForByte", "# note\r\n\r\nA= 1\nB: 2\r\n", "A", "22",
-                  "# note\r\n\r\nA= 22\nB: 2\r\n"},
-        WriteCase{"EmptyFile", "", "K", "-3", "K: -3\r\n"}),
+    ::testing::Values(WriteCase{"SameLength", "A: 1\r\nB: 2\r\n", "A", "9", "A: 9\r\nB: 2\r\n"},
+                      WriteCase{"Shorter", "A: 1000\r\nB: 2\r\n", "A", "7", "A: 7\r\nB: 2\r\n"},
+                      WriteCase{"Longer", "A: 1\r\nB: 2\r\n", "A", "12345", "A: 12345\r\nB: 2\r\n"},
+                      WriteCase{"AbsentAppends", "A: 1\r\n", "New", "x y", "A: 1\r\nNew: x y\r\n"},
+                      WriteCase{"AbsentAfterUnendedLine", "A: 1", "New", "2", "A: 1New: 2\r\n"},
+                      WriteCase{"UnendedLastLineGetsItsEnd", "A: 1\r\nB: 2", "B", "345", "A: 1\r\nB: 345\r\n"},
+                      WriteCase{"OtherTextKeptByteForByte", "# note\r\n\r\nA= 1\nB: 2\r\n", "A", "22",
+                                "# note\r\n\r\nA= 22\nB: 2\r\n"},
+                      WriteCase{"EmptyFile", "", "K", "-3", "K: -3\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DefFiles, GrowthExpandsIn2048ByteStepsAsOftenAsNeeded)
@@ -230,7 +229,7 @@ TEST_F(DefFiles, AFileTooLargeForSettingsIsRefusedSayingSo)
 {
     const fs::path file = dir / "large.def";
     std::ofstream(file, std::ios::binary) << "A: 1\r\n";
-    fs::resize_file(file, DEF_FILE_MAX_BYTES);   // the largest that reads
+    fs::resize_file(file, DEF_FILE_MAX_BYTES);  // the largest that reads
     DEF_FILE* def = OpenDefFile(file.c_str());
     int v = 0;
     DefReadInt(def, "A", &v, 0);
@@ -238,9 +237,10 @@ TEST_F(DefFiles, AFileTooLargeForSettingsIsRefusedSayingSo)
     EXPECT_EQ(def->size, DEF_FILE_MAX_BYTES);
     CloseDefFile(def);
     fs::resize_file(file, static_cast<uintmax_t>(DEF_FILE_MAX_BYTES) + 1);
-    EXPECT_EXIT(OpenDefFile(file.c_str()), ::testing::ExitedWithCode(1),
-                ::testing::AllOf(::testing::HasSubstr("OpenDefFile: " + file.string() + " is too large for a settings file"),
-                                 ::testing::Not(::testing::HasSubstr("allocate"))));
+    EXPECT_EXIT(
+        OpenDefFile(file.c_str()), ::testing::ExitedWithCode(1),
+        ::testing::AllOf(::testing::HasSubstr("OpenDefFile: " + file.string() + " is too large for a settings file"),
+                         ::testing::Not(::testing::HasSubstr("allocate"))));
 }
 
 TEST_F(DefFiles, RandomBytesNeverBreakReadsOrWrites)

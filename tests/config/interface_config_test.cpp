@@ -25,7 +25,8 @@ protected:
     void SetUp() override
     {
         start = fs::current_path();
-        dir = fs::temp_directory_path() / (std::string("zephyrine_iface_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              (std::string("zephyrine_iface_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::current_path(dir);
@@ -74,14 +75,13 @@ TEST_F(InterfaceConfig, RampOfRed)
 
 TEST_F(InterfaceConfig, SettingsAreReadPerApplicationAndNothingIsWritten)
 {
-    const std::string text =
-        "BackGround_R: 0\r\nBackGround_G: 0\r\nBackGround_B: 255\r\n"
-        "PaddLeftKeys1: 1966080\r\n"  // A (scan 0x1E) with stray low bits: kept as its identity
-        "BrixConfigSwitchPaddle1: 1\r\nNumPaddLeft: 3\r\n"
-        "BrixConfigHerculesUpdateSpeed: 250\r\n"
-        "_APP_ZephyrineTest_BrixConfigSnapMode: 2\r\n_APP_Other_BrixConfigSnapStart: 9\r\n"
-        "_APP_ZephyrineTest_BrixConfigSnapPath: shots/\r\n"
-        "_APP_ZephyrineTest_BrixConfigMCardInfo: 273\r\n";
+    const std::string text = "BackGround_R: 0\r\nBackGround_G: 0\r\nBackGround_B: 255\r\n"
+                             "PaddLeftKeys1: 1966080\r\n"  // A (scan 0x1E) with stray low bits: kept as its identity
+                             "BrixConfigSwitchPaddle1: 1\r\nNumPaddLeft: 3\r\n"
+                             "BrixConfigHerculesUpdateSpeed: 250\r\n"
+                             "_APP_ZephyrineTest_BrixConfigSnapMode: 2\r\n_APP_Other_BrixConfigSnapStart: 9\r\n"
+                             "_APP_ZephyrineTest_BrixConfigSnapPath: shots/\r\n"
+                             "_APP_ZephyrineTest_BrixConfigMCardInfo: 273\r\n";
     WriteDef(text);
     StartHeadlessSession();
     EXPECT_EQ(BackgroundPixel, GetRgb(0, 0, 255));
@@ -117,7 +117,7 @@ TEST_F(InterfaceConfig, MalformedAndBinaryFilesGiveDefaultsAndNeverCrash)
         WriteDef(bytes);
         StartHeadlessSession();
         if (round % 2) {
-            EXPECT_EQ(ButtonColours[BUTTON_RED].r, 0);   // malformed number reads as 0
+            EXPECT_EQ(ButtonColours[BUTTON_RED].r, 0);  // malformed number reads as 0
             EXPECT_EQ(BackGroundColour.g, 128);
         }
         std::ifstream in("interface.def", std::ios::binary);
@@ -135,8 +135,8 @@ TEST_F(InterfaceConfig, ColoursOutOfRangeAreClamped)
         int component;
     };
     const Case cases[] = {
-        {"2147483647", 255}, {"99999999999", 255}, {"256", 255}, {"255", 255}, {"17", 17},
-        {"0", 0}, {"-1", 0}, {"-2147483648", 0}, {"-99999999999", 0},
+        {"2147483647", 255}, {"99999999999", 255}, {"256", 255},        {"255", 255}, {"17", 17}, {"0", 0},
+        {"-1", 0},           {"-2147483648", 0},   {"-99999999999", 0},
     };
     for (const Case& c : cases) {
         WriteDef(std::string("ButtonGrey_R: ") + c.value + "\r\nBackGround_B: " + c.value + "\r\n");
@@ -154,9 +154,9 @@ TEST_F(InterfaceConfig, ColoursOutOfRangeAreClamped)
 // the sanitizers, this also shows that no value makes undefined behaviour.
 TEST_F(InterfaceConfig, RandomSettingsKeepColoursInRange)
 {
-    const char* const keys[] = {"ButtonGrey_R", "ButtonRed_G",  "ButtonGreen_B", "ButtonBlue_R",
-                                "ButtonYellow_G", "ButtonCyan_B", "ButtonMagenta_R", "BackGround_R",
-                                "BackGround_G", "BackGround_B", "BrixConfigHerculesDebug", "PaddLeftKeys3"};
+    const char* const keys[] = {"ButtonGrey_R",   "ButtonRed_G",  "ButtonGreen_B",           "ButtonBlue_R",
+                                "ButtonYellow_G", "ButtonCyan_B", "ButtonMagenta_R",         "BackGround_R",
+                                "BackGround_G",   "BackGround_B", "BrixConfigHerculesDebug", "PaddLeftKeys3"};
     const char* const numbers[] = {"2147483647", "-2147483648", "4294967296", "-1", "99999999999999999999", "0x7F"};
     std::mt19937 random(23);
     for (int round = 0; round < 40; ++round) {
@@ -164,7 +164,8 @@ TEST_F(InterfaceConfig, RandomSettingsKeepColoursInRange)
         for (int line = 0; line < 12; ++line) {
             text += keys[random() % std::size(keys)];
             text += ": ";
-            text += random() % 2 ? numbers[random() % std::size(numbers)] : std::to_string(static_cast<int32_t>(random()));
+            text +=
+                random() % 2 ? numbers[random() % std::size(numbers)] : std::to_string(static_cast<int32_t>(random()));
             text += "\r\n";
         }
         WriteDef(text);

@@ -202,19 +202,21 @@ TEST_P(LineDraw, DrawsTheClippedEndPointsAndSteps)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineDraw,
-    ::testing::Values(
-        LineCase{"Horizontal", 2, 3, 5, 3, {{2, 3}, {3, 3}, {4, 3}, {5, 3}}},
-        LineCase{"Reversed", 5, 3, 2, 3, {{2, 3}, {3, 3}, {4, 3}, {5, 3}}},
-        LineCase{"Point", 4, 4, 4, 4, {{4, 4}}},
-        LineCase{"Diagonal", 0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
-        LineCase{"Steep", 1, 0, 2, 3, {{1, 0}, {1, 1}, {2, 2}, {2, 3}}},
-        LineCase{"UpwardsShallow", 0, 1, 3, 0, {{2, 0}, {3, 0}, {0, 1}, {1, 1}}},
-        LineCase{"ClippedLeft", -100, 2, 3, 2, {{0, 2}, {1, 2}, {2, 2}, {3, 2}}},
-        LineCase{"ClippedBothEnds", -5, 5, 20, 5,
-                 {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}, {6, 5}, {7, 5}, {8, 5}, {9, 5}}},
-        LineCase{"ClippedTop", 2, -10, 2, 1, {{2, 0}, {2, 1}}},
-        LineCase{"Outside", -10, -10, -1, 20, {}},
-        LineCase{"PassesTheCorner", 8, -3, 12, 1, {}}),
+    ::testing::Values(LineCase{"Horizontal", 2, 3, 5, 3, {{2, 3}, {3, 3}, {4, 3}, {5, 3}}},
+                      LineCase{"Reversed", 5, 3, 2, 3, {{2, 3}, {3, 3}, {4, 3}, {5, 3}}},
+                      LineCase{"Point", 4, 4, 4, 4, {{4, 4}}},
+                      LineCase{"Diagonal", 0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+                      LineCase{"Steep", 1, 0, 2, 3, {{1, 0}, {1, 1}, {2, 2}, {2, 3}}},
+                      LineCase{"UpwardsShallow", 0, 1, 3, 0, {{2, 0}, {3, 0}, {0, 1}, {1, 1}}},
+                      LineCase{"ClippedLeft", -100, 2, 3, 2, {{0, 2}, {1, 2}, {2, 2}, {3, 2}}},
+                      LineCase{"ClippedBothEnds",
+                               -5,
+                               5,
+                               20,
+                               5,
+                               {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}, {6, 5}, {7, 5}, {8, 5}, {9, 5}}},
+                      LineCase{"ClippedTop", 2, -10, 2, 1, {{2, 0}, {2, 1}}}, LineCase{"Outside", -10, -10, -1, 20, {}},
+                      LineCase{"PassesTheCorner", 8, -3, 12, 1, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Drawing, LineFromFarLeftStartsAtTheClipEdge)

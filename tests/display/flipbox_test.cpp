@@ -65,10 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BoxCase{"ClippedAtTopLeft", {{-10, -10, 20, 20}}, {{0, 0, 10, 10}}},
         BoxCase{"ClippedAtBottomRight", {{630, 470, 20, 20}}, {{630, 470, 10, 10}}},
-        BoxCase{"RightOfTheScreen", {{640, 0, 5, 5}}, {}},
-        BoxCase{"BelowTheScreen", {{0, 480, 5, 5}}, {}},
-        BoxCase{"LeftOfTheScreen", {{-20, 0, 10, 10}}, {}},
-        BoxCase{"Empty", {{5, 5, 0, 9}}, {}},
+        BoxCase{"RightOfTheScreen", {{640, 0, 5, 5}}, {}}, BoxCase{"BelowTheScreen", {{0, 480, 5, 5}}, {}},
+        BoxCase{"LeftOfTheScreen", {{-20, 0, 10, 10}}, {}}, BoxCase{"Empty", {{5, 5, 0, 9}}, {}},
         BoxCase{"SmallAfterLarge", {{0, 0, 100, 100}, {10, 10, 20, 20}}, {{0, 0, 100, 100}}},
         BoxCase{"LargeAfterSmall", {{10, 10, 20, 20}, {0, 0, 100, 100}}, {{0, 0, 100, 100}}},
         BoxCase{"OverlapKeepsBoth", {{0, 0, 50, 50}, {25, 25, 50, 50}}, {{0, 0, 50, 50}, {25, 25, 50, 50}}},
@@ -161,7 +159,7 @@ TEST_F(Frames, BoxesPresentOnlyThemselvesAndNoBoxesPresentTheScreen)
     EXPECT_EQ(Blits(), (std::vector<Rect4>{{100, 50, 20, 10}, {300, 300, 5, 5}}));
     EXPECT_EQ(HeadlessPresentedPixel(100, 50), blue);
     EXPECT_EQ(HeadlessPresentedPixel(119, 59), blue);
-    EXPECT_EQ(HeadlessPresentedPixel(120, 59), red);   // right of the box: still the old frame
+    EXPECT_EQ(HeadlessPresentedPixel(120, 59), red);  // right of the box: still the old frame
     EXPECT_EQ(HeadlessPresentedPixel(0, 0), red);
     Frame(blue, {});
     EXPECT_EQ(Blits(), (std::vector<Rect4>{{0, 0, 640, 480}}));

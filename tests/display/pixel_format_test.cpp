@@ -17,8 +17,8 @@ struct FormatCase {
     bool format555;
     uint16_t redLut255, greenLut255, blueLut255;
     uint16_t white;
-    uint16_t brightest;            // a pixel with every mask bit set
-    uint8_t r, g, b;               // PixelToRgb of it
+    uint16_t brightest;  // a pixel with every mask bit set
+    uint8_t r, g, b;     // PixelToRgb of it
     int code;
 };
 
@@ -65,12 +65,11 @@ TEST_P(PixelFormat, TablesFollowTheMasks)
               0x1234 & c.brightest);
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, PixelFormat,
-                         ::testing::Values(FormatCase{"rgb565", false, 0xF800, 0x07E0, 0x001F, 0xFFFF, 0xFFFF, 248, 252,
-                                                      248, 1},
-                                           FormatCase{"rgb555", true, 0x7C00, 0x03E0, 0x001F, 0x7FFF, 0x7FFF, 248, 248,
-                                                      248, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Displays, PixelFormat,
+    ::testing::Values(FormatCase{"rgb565", false, 0xF800, 0x07E0, 0x001F, 0xFFFF, 0xFFFF, 248, 252, 248, 1},
+                      FormatCase{"rgb555", true, 0x7C00, 0x03E0, 0x001F, 0x7FFF, 0x7FFF, 248, 248, 248, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class Display : public ::testing::Test {
 protected:
@@ -90,7 +89,7 @@ TEST_F(Display, DimScreenHalvesEachTime)
     Box(0, 0, ScreenWidth, ScreenHeight, GetRgb(255, 128, 64));
     DimScreen();
     const uint8_t* once = PixelToRgb[LogScreen[1000]];
-    EXPECT_EQ(once[0], 120);   // 248 -> 15 in 5 bits -> 120
+    EXPECT_EQ(once[0], 120);  // 248 -> 15 in 5 bits -> 120
     EXPECT_EQ(once[1], 64);
     EXPECT_EQ(once[2], 32);
     DimScreen();
@@ -104,17 +103,17 @@ TEST_F(Display, DimScreenHalvesEachTime)
 
 TEST_F(Display, PrimitiveTablesHoldTheirFormulas)
 {
-    EXPECT_EQ(ModulationTables[0][31 * 32 + 31], 31);        // (31 × 31) >> 4 = 60, saturated
-    EXPECT_EQ(ModulationTables[4][16 * 32 + 8], 8 << 11);     // (16 × 8) >> 4 = 8
+    EXPECT_EQ(ModulationTables[0][31 * 32 + 31], 31);      // (31 × 31) >> 4 = 60, saturated
+    EXPECT_EQ(ModulationTables[4][16 * 32 + 8], 8 << 11);  // (16 × 8) >> 4 = 8
     EXPECT_EQ(BlendTables[0][10 * 32 + 20], 15);
     EXPECT_EQ(BlendTables[1][20 * 32 + 20], 31);
     EXPECT_EQ(BlendTables[2][5 * 32 + 9], 0);
     EXPECT_EQ(BlendTables[3][30 * 32 + 8], 31);
-    EXPECT_EQ(DitherTables[0][1], 9);    // pattern 1 sets position 0
+    EXPECT_EQ(DitherTables[0][1], 9);  // pattern 1 sets position 0
     EXPECT_EQ(DitherTables[1][1], 1);
-    EXPECT_EQ(DitherTables[0][0], 0);    // pattern 0 sets nothing
+    EXPECT_EQ(DitherTables[0][0], 0);  // pattern 0 sets nothing
     EXPECT_EQ(DitherTables[0][255], 255);
-    EXPECT_EQ(DitherTables[20][77], 77); // identity rows
+    EXPECT_EQ(DitherTables[20][77], 77);  // identity rows
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// corpus_test.cpp -- every S3M, XM and IT module of the corpus loads, and renders 30 seconds with sound through modplay.
+// corpus_test.cpp -- every S3M, XM and IT module of the corpus loads, and renders 30 seconds with sound through
+// modplay.
 #include "player/player.h"
 #include "../support/corpus.h"
 
@@ -41,7 +42,8 @@ std::vector<CorpusEntry> CorpusModules()
         else if (ext == ".it")
             entries.push_back({name, FORMAT_IT});
     }
-    std::sort(entries.begin(), entries.end(), [](const CorpusEntry& a, const CorpusEntry& b) { return a.name < b.name; });
+    std::sort(entries.begin(), entries.end(),
+              [](const CorpusEntry& a, const CorpusEntry& b) { return a.name < b.name; });
     return entries;
 }
 

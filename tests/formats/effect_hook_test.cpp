@@ -17,7 +17,7 @@ void RecordHook(Module*, uint8_t param)
 std::vector<uint8_t> S3mWithHook()
 {
     S3mBuilder s3m;
-    s3m.patterns.push_back({0x80 | 0, 26, 0x42, 0});   // row 0: Z42; row 1 onward empty
+    s3m.patterns.push_back({0x80 | 0, 26, 0x42, 0});  // row 0: Z42; row 1 onward empty
     return s3m.Bytes();
 }
 
@@ -47,7 +47,7 @@ TEST(EffectHook, ZCallsTheHookOnceOnItsRow)
         Module* module = LoadBytes(c.bytes);
         ASSERT_NE(module, nullptr) << c.what;
         ASSERT_TRUE(PlayModule(module));
-        RunTicks(module, 6);   // without a hook the Z row plays as any other
+        RunTicks(module, 6);  // without a hook the Z row plays as any other
         HookCalls.clear();
         module->effectHook = RecordHook;
         PlayModule(module);

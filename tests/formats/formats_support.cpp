@@ -13,9 +13,15 @@ std::vector<VoiceTrace> Traces;
 
 namespace {
 
-bool RecOpen(int, int) { return true; }
+bool RecOpen(int, int)
+{
+    return true;
+}
 void RecClose() {}
-void RecEnum() { DeviceCount = 1; }
+void RecEnum()
+{
+    DeviceCount = 1;
+}
 
 int RecAlloc(int count)
 {
@@ -30,8 +36,14 @@ bool RecUpload(SampleRecord* sample, void* data, int flags)
     return SoftwareDriver.UploadSample(sample, data, flags);
 }
 
-void* RecData(SampleRecord* sample) { return sample ? sample->data : nullptr; }
-bool RecValid(SampleRecord* sample) { return sample != nullptr; }
+void* RecData(SampleRecord* sample)
+{
+    return sample ? sample->data : nullptr;
+}
+bool RecValid(SampleRecord* sample)
+{
+    return sample != nullptr;
+}
 
 bool RecStart(int voice, SampleRecord* sample)
 {
@@ -49,19 +61,43 @@ bool RecStop(int voice)
     return true;
 }
 
-bool RecFrequency(int voice, int hz) { VoiceAt(voice).mixFrequency = hz; return true; }
-bool RecVolume(int voice, int volume) { VoiceAt(voice).mixVolume = volume; return true; }
-bool RecPan(int voice, int pan) { VoiceAt(voice).mixPan = pan; return true; }
-int RecPosition(int voice) { return static_cast<int>(VoiceAt(voice).position); }
-bool RecPlaying(int voice) { return VoiceArray.load() && VoiceAt(voice).sample != nullptr; }
-bool RecSpare() { return true; }
-int RecEchoOn() { return 0; }
+bool RecFrequency(int voice, int hz)
+{
+    VoiceAt(voice).mixFrequency = hz;
+    return true;
+}
+bool RecVolume(int voice, int volume)
+{
+    VoiceAt(voice).mixVolume = volume;
+    return true;
+}
+bool RecPan(int voice, int pan)
+{
+    VoiceAt(voice).mixPan = pan;
+    return true;
+}
+int RecPosition(int voice)
+{
+    return static_cast<int>(VoiceAt(voice).position);
+}
+bool RecPlaying(int voice)
+{
+    return VoiceArray.load() && VoiceAt(voice).sample != nullptr;
+}
+bool RecSpare()
+{
+    return true;
+}
+int RecEchoOn()
+{
+    return 0;
+}
 void RecEchoOff() {}
 
 SoundDriver RecordingDriver = {
-    "Recording Driver", RecEnum,   RecOpen,      RecClose,  RecAlloc,    RecUpload,
-    RecData,            RecValid,  RecStart,     RecStop,   RecFrequency, RecVolume,
-    RecPan,             RecPosition, RecPlaying, RecSpare,  RecEchoOn,   RecEchoOff,
+    "Recording Driver", RecEnum,  RecOpen,   RecClose,     RecAlloc,  RecUpload, RecData,
+    RecValid,           RecStart, RecStop,   RecFrequency, RecVolume, RecPan,    RecPosition,
+    RecPlaying,         RecSpare, RecEchoOn, RecEchoOff,
 };
 
 }  // namespace

@@ -40,14 +40,34 @@ struct ByteWriter {
     std::vector<uint8_t> bytes;
     size_t Size() const { return bytes.size(); }
     void U8(int v) { bytes.push_back(static_cast<uint8_t>(v)); }
-    void U16(int v) { U8(v); U8(v >> 8); }
-    void U32(uint32_t v) { U16(static_cast<int>(v & 0xFFFF)); U16(static_cast<int>(v >> 16)); }
+    void U16(int v)
+    {
+        U8(v);
+        U8(v >> 8);
+    }
+    void U32(uint32_t v)
+    {
+        U16(static_cast<int>(v & 0xFFFF));
+        U16(static_cast<int>(v >> 16));
+    }
     void Text(const char* text, size_t width);
     void Zeros(size_t count) { bytes.insert(bytes.end(), count, 0); }
     void Raw(const std::vector<uint8_t>& more) { bytes.insert(bytes.end(), more.begin(), more.end()); }
-    void AlignTo(size_t unit) { while (bytes.size() % unit) U8(0); }
-    void Put16At(size_t at, int v) { bytes[at] = static_cast<uint8_t>(v); bytes[at + 1] = static_cast<uint8_t>(v >> 8); }
-    void Put32At(size_t at, uint32_t v) { Put16At(at, static_cast<int>(v & 0xFFFF)); Put16At(at + 2, static_cast<int>(v >> 16)); }
+    void AlignTo(size_t unit)
+    {
+        while (bytes.size() % unit)
+            U8(0);
+    }
+    void Put16At(size_t at, int v)
+    {
+        bytes[at] = static_cast<uint8_t>(v);
+        bytes[at + 1] = static_cast<uint8_t>(v >> 8);
+    }
+    void Put32At(size_t at, uint32_t v)
+    {
+        Put16At(at, static_cast<int>(v & 0xFFFF));
+        Put16At(at + 2, static_cast<int>(v >> 16));
+    }
 };
 
 // ---- S3M ----
@@ -62,7 +82,7 @@ struct S3mSampleDef {
 struct S3mBuilder {
     std::vector<uint8_t> orders{0};
     uint8_t channelSettings[32];
-    int masterVolume = 0xB0;   // bit 7 set: stereo
+    int masterVolume = 0xB0;  // bit 7 set: stereo
     int globalVolume = 64, speed = 6, tempo = 125;
     int version = 0x1320, headerFlags = 0;
     bool panTable = false;
@@ -78,13 +98,13 @@ struct S3mBuilder {
 // ---- XM ----
 
 struct XmSampleDef {
-    uint32_t length = 0, loopStart = 0, loopLength = 0;   // bytes
+    uint32_t length = 0, loopStart = 0, loopLength = 0;  // bytes
     int volume = 64, finetune = 0, type = 0, panning = 128, relativeNote = 0;
-    std::vector<uint8_t> data;   // delta-coded bytes as stored
+    std::vector<uint8_t> data;  // delta-coded bytes as stored
 };
 
 struct XmEnvelopeDef {
-    std::vector<std::pair<int, int>> points;   // (tick, value)
+    std::vector<std::pair<int, int>> points;  // (tick, value)
     int sustain = 0, loopStart = 0, loopEnd = 0, flags = 0;
 };
 
@@ -98,20 +118,22 @@ struct XmInstrumentDef {
 
 struct XmPatternDef {
     int rows = 64;
-    std::vector<uint8_t> packed;   // empty: packed size 0
+    std::vector<uint8_t> packed;  // empty: packed size 0
 };
 
 struct XmBuilder {
     int songLength = 1, restart = 0, channels = 2, flags = 1, speed = 6, tempo = 125;
     int byte37 = 26;
-    std::string title = "xm test", tracker = "tracker";   // zero-padded to 20 bytes
+    std::string title = "xm test", tracker = "tracker";  // zero-padded to 20 bytes
     std::vector<uint8_t> orders{0};
     std::vector<XmPatternDef> patterns;
     std::vector<XmInstrumentDef> instruments;
 
     std::vector<uint8_t> Bytes() const;
     // Packs a full pattern of rows x channels cells: every cell empty but the ones given.
-    struct CellDef { int row, channel, note, instrument, volume, effect, param; };
+    struct CellDef {
+        int row, channel, note, instrument, volume, effect, param;
+    };
     static XmPatternDef Pattern(int rows, int channels, const std::vector<CellDef>& cells);
 };
 
@@ -120,13 +142,13 @@ struct XmBuilder {
 struct ItSampleDef {
     int globalVolume = 64, flags = 1, volume = 64, convert = 1, panning = 32;
     uint32_t length = 0, loopBegin = 0, loopEnd = 0, c5 = 8363;
-    std::vector<uint8_t> data;   // as stored (raw or compressed)
+    std::vector<uint8_t> data;  // as stored (raw or compressed)
     int vibratoSpeed = 0, vibratoDepth = 0, vibratoRate = 0, vibratoType = 0;
 };
 
 struct ItEnvelopeDef {
-    std::vector<std::pair<int, int>> nodes;   // (value, tick)
-    int flags = 0;                            // IT's own bits: 1 on, 2 loop, 4 sustain loop, 0x80 filter
+    std::vector<std::pair<int, int>> nodes;  // (value, tick)
+    int flags = 0;                           // IT's own bits: 1 on, 2 loop, 4 sustain loop, 0x80 filter
     int loopStart = 0, loopEnd = 0, sustainStart = 0, sustainEnd = 0;
 };
 
@@ -135,21 +157,24 @@ struct ItInstrumentDef {
     int pitchPanSeparation = 0, pitchPanCentre = 60, globalVolume = 128, defaultPan = 0x80;
     uint8_t keyboard[240];
     ItEnvelopeDef volume, panning, pitch;
-    ItInstrumentDef();   // keyboard: every note plays itself on sample 1
+    ItInstrumentDef();  // keyboard: every note plays itself on sample 1
 };
 
 struct ItBuilder {
-    int createdWith = 0x214, compatibleVersion = 0x214, flags = 4 | 1, globalVolume = 128, mixVolume = 48, speed = 6, tempo = 125;
+    int createdWith = 0x214, compatibleVersion = 0x214, flags = 4 | 1, globalVolume = 128, mixVolume = 48, speed = 6,
+        tempo = 125;
     std::vector<uint8_t> orders{0, 255};
     uint8_t channelPan[64];
     uint8_t channelVolume[64];
     std::vector<ItInstrumentDef> instruments;
     std::vector<ItSampleDef> samples;
-    std::vector<std::pair<int, std::vector<uint8_t>>> patterns;   // (rows, packed data)
+    std::vector<std::pair<int, std::vector<uint8_t>>> patterns;  // (rows, packed data)
 
     ItBuilder();
     std::vector<uint8_t> Bytes() const;
-    struct CellDef { int row, channel, note, instrument, volume, effect, param; };   // -1 = absent
+    struct CellDef {
+        int row, channel, note, instrument, volume, effect, param;
+    };  // -1 = absent
     // Packs cells with a full mask per cell (no memory use), rows in order.
     static std::vector<uint8_t> Pack(int rows, const std::vector<CellDef>& cells);
 };

@@ -31,34 +31,51 @@ struct Decode8Case {
     std::vector<std::pair<uint32_t, int>> fields;
     bool doubleDelta;
     bool ok;
-    std::vector<int> expected;   // the whole destination after decoding (filled with 99 first)
+    std::vector<int> expected;  // the whole destination after decoding (filled with 99 first)
 };
 
 TEST(ItDecompress, Blocks8Bit)
 {
     const Decode8Case cases[] = {
-        {"9-bit deltas accumulate and wrap at 8 bits",
-         {{5, 9}, {3, 9}, {254, 9}}, false, true, {5, 8, 6}},
+        {"9-bit deltas accumulate and wrap at 8 bits", {{5, 9}, {3, 9}, {254, 9}}, false, true, {5, 8, 6}},
         {"width 9 -> 4 by the high-bit code, then 4-bit deltas sign-extended",
-         {{0x103, 9}, {3, 4}, {0xE, 4}, {0x7, 4}}, false, true, {3, 1, 8}},
+         {{0x103, 9}, {3, 4}, {0xE, 4}, {0x7, 4}},
+         false,
+         true,
+         {3, 1, 8}},
         {"low-width code: width 4, 1<<3 then 3 bits n=1 -> width 2",
-         {{0x103, 9}, {8, 4}, {1, 3}, {1, 2}, {3, 2}, {1, 2}}, false, true, {1, 0, 1}},
+         {{0x103, 9}, {8, 4}, {1, 3}, {1, 2}, {3, 2}, {1, 2}},
+         false,
+         true,
+         {1, 0, 1}},
         {"low-width code to a width not below the old one adds one (4: n=4 -> 5)",
-         {{0x103, 9}, {8, 4}, {3, 3}, {0x1F, 5}, {1, 5}}, false, true, {-1, 0, 0}},
+         {{0x103, 9}, {8, 4}, {3, 3}, {0x1F, 5}, {1, 5}},
+         false,
+         true,
+         {-1, 0, 0}},
         {"band code at width 8: 127 = border 123 + 4 -> width 4",
-         {{0x107, 9}, {127, 8}, {2, 4}, {2, 4}, {9, 4}}, false, true, {2, 4, -3}},
+         {{0x107, 9}, {127, 8}, {2, 4}, {2, 4}, {9, 4}},
+         false,
+         true,
+         {2, 4, -3}},
         {"band code at width 7: 66 = border 59 + 7 -> width 8 (not below the old: +1)",
-         {{0x106, 9}, {66, 7}, {5, 8}, {0xFF, 8}}, false, true, {5, 4, 4}},
+         {{0x106, 9}, {66, 7}, {5, 8}, {0xFF, 8}},
+         false,
+         true,
+         {5, 4, 4}},
         {"8-bit values at width 8 wrap without sign extension",
-         {{0x107, 9}, {200, 8}, {100, 8}, {0, 8}}, false, true, {-56, 44, 44}},
-        {"double delta stores the second running sum",
-         {{1, 9}, {1, 9}, {1, 9}}, true, true, {1, 3, 6}},
+         {{0x107, 9}, {200, 8}, {100, 8}, {0, 8}},
+         false,
+         true,
+         {-56, 44, 44}},
+        {"double delta stores the second running sum", {{1, 9}, {1, 9}, {1, 9}}, true, true, {1, 3, 6}},
         {"width code 0x1FF gives width 0: corrupt, the rest untouched",
-         {{7, 9}, {0x1FF, 9}}, false, false, {7, 99, 99}},
-        {"width code 0x109 gives width 10: corrupt",
-         {{4, 9}, {0x109, 9}, {1, 9}}, false, false, {4, 99, 99}},
-        {"bits past the block end read as zeros",
-         {{9, 9}}, false, true, {9, 9, 9}},
+         {{7, 9}, {0x1FF, 9}},
+         false,
+         false,
+         {7, 99, 99}},
+        {"width code 0x109 gives width 10: corrupt", {{4, 9}, {0x109, 9}, {1, 9}}, false, false, {4, 99, 99}},
+        {"bits past the block end read as zeros", {{9, 9}}, false, true, {9, 9, 9}},
     };
     for (const Decode8Case& c : cases) {
         std::vector<uint8_t> block = PackBits(c.fields);
@@ -81,17 +98,27 @@ TEST(ItDecompress, Blocks16Bit)
 {
     const Decode16Case cases[] = {
         {"17-bit deltas accumulate and wrap at 16 bits",
-         {{1000, 17}, {0xFFFF, 17}, {0x8000, 17}}, false, true, {1000, 999, 999 - 32768}},
+         {{1000, 17}, {0xFFFF, 17}, {0x8000, 17}},
+         false,
+         true,
+         {1000, 999, 999 - 32768}},
         {"width 17 -> 5 by the high-bit code; 5-bit deltas sign-extended",
-         {{0x10004, 17}, {0x1F, 5}, {0x0F, 5}}, false, true, {-1, 14}},
+         {{0x10004, 17}, {0x1F, 5}, {0x0F, 5}},
+         false,
+         true,
+         {-1, 14}},
         {"low-width code reads 4 bits: width 5, 1<<4 then n=12, not below the old width: 13",
-         {{0x10004, 17}, {0x10, 5}, {11, 4}, {0x1FFF, 13}, {5, 13}}, false, true, {-1, 4}},
+         {{0x10004, 17}, {0x10, 5}, {11, 4}, {0x1FFF, 13}, {5, 13}},
+         false,
+         true,
+         {-1, 4}},
         {"band code at width 16: border 32759, 32763 -> width 4",
-         {{0x1000F, 17}, {32763, 16}, {0x9, 4}, {0x2, 4}}, false, true, {-7, -5}},
-        {"double delta",
-         {{2, 17}, {2, 17}}, true, true, {2, 6}},
-        {"width above 17 is corrupt",
-         {{3, 17}, {0x10011, 17}, {1, 17}}, false, false, {3, 99, 99}},
+         {{0x1000F, 17}, {32763, 16}, {0x9, 4}, {0x2, 4}},
+         false,
+         true,
+         {-7, -5}},
+        {"double delta", {{2, 17}, {2, 17}}, true, true, {2, 6}},
+        {"width above 17 is corrupt", {{3, 17}, {0x10011, 17}, {1, 17}}, false, false, {3, 99, 99}},
     };
     for (const Decode16Case& c : cases) {
         std::vector<uint8_t> block = PackBits(c.fields);
@@ -161,4 +188,4 @@ TEST(ItDecompress, MissingBlockLeavesZeros)
     EXPECT_EQ(out[0x8009], 0);
 }
 
-} // namespace
+}  // namespace

@@ -70,8 +70,8 @@ protected:
 struct NnaCase {
     const char* what;
     int action;
-    size_t links;         // links of channel 0 after the second note
-    bool oldPlaying;      // the first note's voice still sounds
+    size_t links;     // links of channel 0 after the second note
+    bool oldPlaying;  // the first note's voice still sounds
     int oldKeyOff, oldFading;
 };
 
@@ -117,7 +117,7 @@ TEST_F(ItPlayback, NewNoteActions)
 struct DuplicateCase {
     const char* what;
     int type, action, secondNote;
-    size_t links;   // after the tick that follows the second note
+    size_t links;  // after the tick that follows the second note
     int oldKeyOff, oldFading;
 };
 
@@ -128,7 +128,7 @@ TEST_F(ItPlayback, NoteAfterABackgroundNoteKeepsTheChannelVolume)
     // or volume and takes a fresh voice.
     Start(3, {{0, 0, C5, 1, 20, NONE, 0}, {1, 0, D5, NONE, NONE, NONE, 0}});
     for (VoiceLink& l : VoiceLinks)
-        l.volume = 0;   // stale values from earlier users of the links
+        l.volume = 0;  // stale values from earlier users of the links
     RunTicks(module, 2);
     std::vector<VoiceLink*> links = Links(0);
     ASSERT_EQ(links.size(), 2u);
@@ -171,7 +171,7 @@ TEST_F(ItPlayback, ContinuedNoteGivesItsVoiceBackWhenItEnds)
     ASSERT_EQ(links.size(), 2u);
     int old = LinkVoiceNumber(links[1]);
     EXPECT_EQ(VoiceAt(old).reserved, 1);
-    VoiceAt(old).sample = nullptr;   // what the mixer does at the end of a sample
+    VoiceAt(old).sample = nullptr;  // what the mixer does at the end of a sample
     RunTicks(module, 1);
     links = Links(0);
     ASSERT_EQ(links.size(), 1u);
@@ -186,7 +186,7 @@ TEST_F(ItPlayback, ContinuedNoteGivesItsVoiceBackWhenItEnds)
 TEST_F(ItPlayback, VolumeEnvelopeSustainLoopUntilNoteOff)
 {
     ItInstrumentDef& ins = it.instruments[0];
-    ins.volume.flags = 1 | 4;   // on, sustain loop
+    ins.volume.flags = 1 | 4;  // on, sustain loop
     ins.volume.nodes = {{64, 0}, {32, 2}, {64, 4}};
     ins.volume.sustainStart = 1;
     ins.volume.sustainEnd = 2;
@@ -235,7 +235,7 @@ TEST_F(ItPlayback, ExtraTicksLengthenTheRow)
 struct OrderCase {
     const char* what;
     std::vector<uint8_t> orders;
-    std::vector<int> patterns;   // pattern played at each row
+    std::vector<int> patterns;  // pattern played at each row
 };
 
 TEST_F(ItPlayback, OrderMarkers)
@@ -277,7 +277,7 @@ TEST_F(ItPlayback, VolumesAndFrequency)
 {
     Start(1, {{0, 0, C5, 1, NONE, NONE, 0}});
     RunTicks(module, 1);
-    EXPECT_EQ(ChannelVoiceRecord(module, 0).volume, 255);   // every volume at full scale
+    EXPECT_EQ(ChannelVoiceRecord(module, 0).volume, 255);  // every volume at full scale
     EXPECT_EQ(ChannelVoiceRecord(module, 0).frequency, 14317056 / 1712);
 
     struct Case {
@@ -361,7 +361,7 @@ TEST_F(ItPlayback, TempoSlides)
     struct Case {
         const char* what;
         int speed;
-        int first, second;   // T parameters of rows 0 and 1 (-1 = no T)
+        int first, second;  // T parameters of rows 0 and 1 (-1 = no T)
         int tempoAfterRow0, tempoAfterRow1;
     };
     const Case cases[] = {
@@ -394,10 +394,10 @@ TEST_F(ItPlayback, TempoSlides)
 // under the sample's auto-vibrato instead of drifting away from it tick by tick.
 TEST_F(ItPlayback, BackgroundNoteKeepsItsAutoVibratoAroundItsPitch)
 {
-    it.instruments[0].newNoteAction = 1;   // continue
+    it.instruments[0].newNoteAction = 1;  // continue
     it.samples[0].vibratoSpeed = 8;
     it.samples[0].vibratoDepth = 32;
-    it.samples[0].vibratoRate = 255;       // the sweep reaches full depth within 129 ticks
+    it.samples[0].vibratoRate = 255;  // the sweep reaches full depth within 129 ticks
     for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
         Start(64, {{0, 0, C5, 1, NONE, NONE, 0}, {1, 0, D5, 1, NONE, NONE, 0}}, profile);
         RunTicks(module, 1);
@@ -416,6 +416,6 @@ TEST_F(ItPlayback, BackgroundNoteKeepsItsAutoVibratoAroundItsPitch)
         }
         EXPECT_GT(lowest, 8362 * 0.985);
         EXPECT_LT(highest, 8362 * 1.015);
-        EXPECT_GT(highest - lowest, 80);   // it does swing
+        EXPECT_GT(highest - lowest, 80);  // it does swing
     }
 }

@@ -45,7 +45,7 @@ TEST(LoaderChain, TriesModS3mXmItInThisOrder)
 struct SignatureCase {
     const char* what;
     std::vector<uint8_t> bytes;
-    int format;      // 0: the load fails
+    int format;  // 0: the load fails
     int status;
 };
 
@@ -128,12 +128,11 @@ struct S3mNoteCase {
 TEST(S3mLoader, DecodesNoteBytes)
 {
     const S3mNoteCase cases[] = {
-        {0x4A, 59},   // octave 4, semitone 10
-        {0x00, 1},    {0x0B, 12}, {0xAB, 132},
-        {254, 255},   // note cut
-        {255, 0},     // none
-        {0x0C, 0},    // semitone 12 does not exist
-        {0xB0, 0},    // octave 11 is past the period table
+        {0x4A, 59},                                       // octave 4, semitone 10
+        {0x00, 1},  {0x0B, 12}, {0xAB, 132}, {254, 255},  // note cut
+        {255, 0},                                         // none
+        {0x0C, 0},                                        // semitone 12 does not exist
+        {0xB0, 0},                                        // octave 11 is past the period table
     };
     for (const S3mNoteCase& c : cases)
         EXPECT_EQ(S3mCellNote(c.file), c.cell) << std::hex << int(c.file);
@@ -152,8 +151,8 @@ TEST(S3mLoader, HeaderOrdersChannelsAndPatterns)
     s3m.version = 0x1300;
     // Pattern 0: row 0 file channel 0 note C-5 instrument 1 volume 0; file channel 2 (disabled) a
     // note; file channel 3 effect A06 and volume 40.
-    s3m.patterns.push_back({0x20 | 0x40 | 0, 0x50, 1, 0, 0x20 | 2, 0x30, 1, 0x40 | 0x80 | 3, 40, 1, 6, 0,
-                            0x20 | 0, 254, 0, 0});
+    s3m.patterns.push_back(
+        {0x20 | 0x40 | 0, 0x50, 1, 0, 0x20 | 2, 0x30, 1, 0x40 | 0x80 | 3, 40, 1, 6, 0, 0x20 | 0, 254, 0, 0});
     S3mSampleDef sample;
     sample.length = 4;
     sample.data = {0x80, 0x81, 0x7F, 0x00};
@@ -164,7 +163,7 @@ TEST(S3mLoader, HeaderOrdersChannelsAndPatterns)
     EXPECT_EQ(module->orders[0], 0);
     EXPECT_EQ(module->orders[1], 1);
     EXPECT_EQ(module->orders[2], 2);
-    EXPECT_EQ(module->patternCount, 3);   // patterns 1 and 2 are referenced but absent: empty
+    EXPECT_EQ(module->patternCount, 3);  // patterns 1 and 2 are referenced but absent: empty
     EXPECT_EQ(module->patterns[2].rows, 64);
     EXPECT_EQ(module->channelCount, 3);
     EXPECT_EQ(module->channelPan[0], 64);
@@ -179,8 +178,8 @@ TEST(S3mLoader, HeaderOrdersChannelsAndPatterns)
     EXPECT_EQ(row0[2].volume, 41);  // file channel 3 maps to channel 2
     EXPECT_EQ(row0[2].effect, 1);
     EXPECT_EQ(row0[2].param, 6);
-    EXPECT_EQ(row0[1].note, 0);     // the disabled channel's note went nowhere
-    EXPECT_EQ(module->patterns[0].cells[1 * 3 + 0].note, 255);   // row 1: note cut
+    EXPECT_EQ(row0[1].note, 0);                                 // the disabled channel's note went nowhere
+    EXPECT_EQ(module->patterns[0].cells[1 * 3 + 0].note, 255);  // row 1: note cut
     const int8_t* data = static_cast<const int8_t*>(module->samples[0]->data);
     EXPECT_EQ(data[0], 0);
     EXPECT_EQ(data[1], 1);
@@ -207,7 +206,7 @@ TEST(S3mLoader, PanningAndSamples)
         s3m.masterVolume = c.master;
         s3m.panTable = c.panTable;
         s3m.pans[0] = 0x20 | 3;
-        s3m.pans[1] = 0x0F;   // bit 5 clear: keeps the default
+        s3m.pans[1] = 0x0F;  // bit 5 clear: keeps the default
         Module* module = LoadBytes(s3m.Bytes());
         ASSERT_NE(module, nullptr) << c.what;
         EXPECT_EQ(module->channelPan[0], c.expectedPan0) << c.what;
@@ -261,7 +260,7 @@ TEST(S3mLoader, SixteenBitDataAreReadWhole)
     S3mSampleDef s;
     s.length = 2;
     s.flags = 4;
-    s.data = {0x00, 0x80, 0xFF, 0x7F};   // unsigned 0x8000 and 0x7FFF
+    s.data = {0x00, 0x80, 0xFF, 0x7F};  // unsigned 0x8000 and 0x7FFF
     s3m.samples.push_back(s);
     Module* module = LoadBytes(s3m.Bytes());
     ASSERT_NE(module, nullptr);
@@ -342,9 +341,9 @@ TEST(XmLoader, PatternCells)
     EXPECT_EQ(c[2].effect, 12);
     EXPECT_EQ(c[2].param, 0x20);
     EXPECT_EQ(c[3].param, 0x33);
-    EXPECT_EQ(module->patterns[1].rows, 32);       // packed size 0: empty cells, rows from the header
+    EXPECT_EQ(module->patterns[1].rows, 32);  // packed size 0: empty cells, rows from the header
     EXPECT_EQ(module->patterns[1].cells[63].note, 0);
-    EXPECT_EQ(module->patterns[2].rows, 64);       // referenced, absent
+    EXPECT_EQ(module->patterns[2].rows, 64);  // referenced, absent
     FreeModule(module);
 }
 
@@ -355,7 +354,7 @@ TEST(XmLoader, InstrumentsAndSamples)
     XmInstrumentDef empty;
     XmInstrumentDef ins;
     ins.fadeout = 0x0400;
-    ins.volume.points = {{0, 64}};   // one point: the envelope is off
+    ins.volume.points = {{0, 64}};  // one point: the envelope is off
     ins.volume.flags = 1;
     ins.panning.points = {{0, 32}, {10, 0}};
     ins.panning.flags = 1 | 2;
@@ -366,13 +365,13 @@ TEST(XmLoader, InstrumentsAndSamples)
     s16.loopStart = 200;
     s16.loopLength = 400;
     s16.data.assign(1000, 0);
-    s16.data[0] = 0x10;   // delta-coded: every value 0x0010 after the first
+    s16.data[0] = 0x10;  // delta-coded: every value 0x0010 after the first
     s16.data[2] = 0x00;
     XmSampleDef s8;
     s8.type = 1;
     s8.length = 4;
     s8.loopStart = 2;
-    s8.loopLength = 0;   // loop type 1 with length 0: no loop
+    s8.loopLength = 0;  // loop type 1 with length 0: no loop
     s8.data = {5, 1, 0xFF, 2};
     s8.finetune = -16;
     s8.relativeNote = -12;
@@ -460,12 +459,12 @@ TEST(ItLoader, SongLengthAndPatternPacking)
     EXPECT_EQ(module->channelCount, 64);
     const Cell* c0 = module->patterns[0].cells;
     EXPECT_EQ(c0[0].note, 61);
-    EXPECT_EQ(c0[1].note, 254);        // note 253 is stored + 1
+    EXPECT_EQ(c0[1].note, 254);  // note 253 is stored + 1
     EXPECT_EQ(c0[64].note, 63);
     const Cell* c1 = module->patterns[1].cells;
     EXPECT_EQ(module->patterns[1].rows, 2);
-    EXPECT_EQ(c1[0].note, 63);         // remembered from the earlier pattern
-    EXPECT_EQ(c1[64].note, 254);       // note cut stays
+    EXPECT_EQ(c1[0].note, 63);    // remembered from the earlier pattern
+    EXPECT_EQ(c1[64].note, 254);  // note cut stays
     EXPECT_EQ(c1[64].volume, 21);
     FreeModule(module);
 }
@@ -476,7 +475,8 @@ TEST(ItLoader, SamplesAndEnvelopes)
         int flags;
         uint8_t loopMode;
     };
-    const LoopCase loops[] = {{1, LOOP_NONE}, {1 | 16, LOOP_FORWARD}, {1 | 16 | 64, LOOP_PINGPONG}, {1 | 64, LOOP_NONE}};
+    const LoopCase loops[] = {
+        {1, LOOP_NONE}, {1 | 16, LOOP_FORWARD}, {1 | 16 | 64, LOOP_PINGPONG}, {1 | 64, LOOP_NONE}};
     for (const LoopCase& c : loops) {
         ItBuilder it = OneSampleIt();
         it.samples[0].flags = c.flags;
@@ -497,8 +497,8 @@ TEST(ItLoader, SamplesAndEnvelopes)
     ins.volume.sustainStart = 1;
     ins.volume.sustainEnd = 1;
     ins.panning.flags = 1;
-    ins.panning.nodes = {{0, 0}};   // one node: off
-    ins.pitch.flags = 0x80 | 1;     // a filter envelope
+    ins.panning.nodes = {{0, 0}};  // one node: off
+    ins.pitch.flags = 0x80 | 1;    // a filter envelope
     ins.pitch.nodes = {{0, 0}, {10, 10}};
     Module* module = LoadBytes(it.Bytes());
     ASSERT_NE(module, nullptr);
@@ -518,7 +518,7 @@ TEST(ItLoader, SampleDataRawCompressedAndStereo)
         int compatible, flags, convert;
         std::vector<uint8_t> data;
         uint32_t length;
-        std::vector<int> expected;   // int8 frames as stored
+        std::vector<int> expected;  // int8 frames as stored
     };
     // One compressed block: 9-bit values 5, 3 (deltas): 5, 8.
     std::vector<uint8_t> block = {4, 0, 0x05, 0x06, 0x00, 0x00};
@@ -527,7 +527,12 @@ TEST(ItLoader, SampleDataRawCompressedAndStereo)
         {"raw unsigned", 0x214, 1, 0, {0x81, 0x7F, 0x80}, 3, {1, -1, 0}},
         {"compressed from 2.14 on", 0x214, 1 | 8, 1, block, 2, {5, 8}},
         {"compressed flag before 2.14 reads raw", 0x213, 1 | 8, 1, {4, 0, 5}, 3, {4, 0, 5}},
-        {"stereo: left frames then right, interleaved", 0x214, 1 | 4, 1, {1, 2, 3, 10, 20, 30}, 3,
+        {"stereo: left frames then right, interleaved",
+         0x214,
+         1 | 4,
+         1,
+         {1, 2, 3, 10, 20, 30},
+         3,
          {1, 10, 2, 20, 3, 30}},
     };
     for (const Case& c : cases) {

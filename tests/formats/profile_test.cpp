@@ -30,10 +30,10 @@ std::vector<uint8_t> ModWith(const std::vector<ModCell>& cells, int finetune = 0
     header[23] = words & 255;
     header[24] = static_cast<uint8_t>(finetune);
     header[25] = 64;
-    header[28] = words >> 8;   // loop over the whole sample
+    header[28] = words >> 8;  // loop over the whole sample
     header[29] = words & 255;
     for (int s = 1; s < 31; ++s)
-        b[20 + s * 30 + 29] = 1;   // the others empty, loop length 1 word
+        b[20 + s * 30 + 29] = 1;  // the others empty, loop length 1 word
     b[950] = 1;
     b[951] = 127;
     std::memcpy(&b[1080], "M.K.", 4);
@@ -53,7 +53,7 @@ std::vector<uint8_t> ModWith(const std::vector<ModCell>& cells, int finetune = 0
 
 // ---- S3M and IT with one sample ----
 
-std::vector<uint8_t> S3mWith(const std::vector<std::array<int, 5>>& cells,   // row, channel, note, effect, param
+std::vector<uint8_t> S3mWith(const std::vector<std::array<int, 5>>& cells,  // row, channel, note, effect, param
                              int sampleVolume = 64, uint32_t c4Rate = 8363, int version = 0x1320,
                              int masterVolume = 0xB0)
 {
@@ -130,7 +130,7 @@ std::vector<uint8_t> XmWith(const std::vector<XmBuilder::CellDef>& cells, int fl
 std::vector<uint8_t> XmWithSustainAtLoopEnd()
 {
     XmBuilder xm;
-    xm.patterns.push_back(XmBuilder::Pattern(8, 2, {{0, 0, 49, 1, 0, 0, 0}}));   // C-4
+    xm.patterns.push_back(XmBuilder::Pattern(8, 2, {{0, 0, 49, 1, 0, 0, 0}}));  // C-4
     XmInstrumentDef ins;
     ins.volume = {{{0, 64}, {2, 48}, {6, 32}, {14, 0}}, 2, 1, 2, 1 | 2 | 4};
     XmSampleDef s;
@@ -171,7 +171,7 @@ std::vector<uint8_t> XmUnderFt2Name(int channels, const char* title)
     xm.channels = channels;
     xm.title = title;
     xm.tracker = "FastTracker v2.00   ";
-    xm.patterns.push_back(XmBuilder::Pattern(8, channels, {{0, 0, 49, 1, 0, 0, 0}}));   // C-4
+    xm.patterns.push_back(XmBuilder::Pattern(8, channels, {{0, 0, 49, 1, 0, 0, 0}}));  // C-4
     XmInstrumentDef ins;
     XmSampleDef s;
     s.length = s.loopLength = 100;
@@ -219,11 +219,26 @@ std::vector<uint8_t> ItWithSustainLoop()
 
 // ---- What a case looks at after its ticks ----
 
-int Frequency(Module* m) { return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).frequency) : -1; }
-int Volume(Module* m) { return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).volume) : -1; }
-int Pan(Module* m) { return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).pan) : -1; }
-int Sounding(Module* m) { return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(ChannelVoice(m, 0)); }
-int Order(Module* m) { return m->orderPos; }
+int Frequency(Module* m)
+{
+    return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).frequency) : -1;
+}
+int Volume(Module* m)
+{
+    return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).volume) : -1;
+}
+int Pan(Module* m)
+{
+    return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).pan) : -1;
+}
+int Sounding(Module* m)
+{
+    return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(ChannelVoice(m, 0));
+}
+int Order(Module* m)
+{
+    return m->orderPos;
+}
 constexpr int SILENT = -1000000;
 int LevelCentibels(Module* m)
 {
@@ -237,9 +252,12 @@ int GainCentibels(Module* m)
     return static_cast<int>(std::lround((ModuleLevelDb(m) + preAmp) * 100));
 }
 
-int Position(Module* m) { return m->orderPos * 100 + m->row; }   // order x 100 + row
+int Position(Module* m)
+{
+    return m->orderPos * 100 + m->row;
+}  // order x 100 + row
 
-constexpr int MOD_E1 = 678, MOD_C2 = 428, MOD_B2 = 226, MOD_B3 = 113;   // Amiga periods
+constexpr int MOD_E1 = 678, MOD_C2 = 428, MOD_B2 = 226, MOD_B3 = 113;  // Amiga periods
 constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5;
 constexpr int XM_C4 = 49;
 constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_H = 8, IT_S = 19, NONE = -1;
@@ -267,27 +285,55 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
 {
     const ProfileCase cases[] = {
         // PAL clock 4 x 3546895 Hz over quarter periods, against 14317056 Hz.
-        {"MOD C-2 at finetune 0: the PAL Amiga's clock", [] { return ModWith({{0, 0, MOD_C2, 1, 0, 0}}); }, 1,
-         Frequency, 14317056 / 1712, 14187580 / 1712},
+        {"MOD C-2 at finetune 0: the PAL Amiga's clock",
+         [] {
+             return ModWith({{0, 0, MOD_C2, 1, 0, 0}});
+         },
+         1, Frequency, 14317056 / 1712, 14187580 / 1712},
         // Original: the rate table, 1712 x 8363 / 7895 = 1813; ProTracker's period 453 for -8.
-        {"MOD C-2 at finetune -8: ProTracker's period", [] { return ModWith({{0, 0, MOD_C2, 1, 0, 0}}, 8); }, 1,
-         Frequency, 14317056 / 1813, 14187580 / (4 * 453)},
+        {"MOD C-2 at finetune -8: ProTracker's period",
+         [] {
+             return ModWith({{0, 0, MOD_C2, 1, 0, 0}}, 8);
+         },
+         1, Frequency, 14317056 / 1813, 14187580 / (4 * 453)},
         // Original: 2712 x 8363 / 8413 = 2695; ProTracker's table has 674 for E-1 at +1, where a
         // finetune step off the rounded 678 gives 673.
-        {"MOD E-1 at finetune +1: ProTracker's table", [] { return ModWith({{0, 0, MOD_E1, 1, 0, 0}}, 1); }, 1,
-         Frequency, 14317056 / 2695, 14187580 / (4 * 674)},
+        {"MOD E-1 at finetune +1: ProTracker's table",
+         [] {
+             return ModWith({{0, 0, MOD_E1, 1, 0, 0}}, 1);
+         },
+         1, Frequency, 14317056 / 2695, 14187580 / (4 * 674)},
         // ProTracker's B-2 is 226 where a quarter of 906 rounds to 227.
-        {"MOD B-2 at finetune 0: ProTracker's table", [] { return ModWith({{0, 0, MOD_B2, 1, 0, 0}}); }, 1,
-         Frequency, 14317056 / 906, 14187580 / (4 * 226)},
-        {"MOD 1xx stops at ProTracker's period 113", [] { return ModWith({{0, 0, MOD_B3, 1, 1, 0xFF}}); }, 2,
-         Frequency, 14317056 / 56, 14187580 / (4 * 113)},
-        {"MOD EC0 cuts at once", [] { return ModWith({{0, 0, MOD_C2, 1, 0xE, 0xC0}}); }, 1, Volume, 255, 0},
-        {"MOD ED0 plays the note at once", [] { return ModWith({{0, 0, MOD_C2, 1, 0xE, 0xD0}}); }, 1, Sounding,
-         0, 1},
+        {"MOD B-2 at finetune 0: ProTracker's table",
+         [] {
+             return ModWith({{0, 0, MOD_B2, 1, 0, 0}});
+         },
+         1, Frequency, 14317056 / 906, 14187580 / (4 * 226)},
+        {"MOD 1xx stops at ProTracker's period 113",
+         [] {
+             return ModWith({{0, 0, MOD_B3, 1, 1, 0xFF}});
+         },
+         2, Frequency, 14317056 / 56, 14187580 / (4 * 113)},
+        {"MOD EC0 cuts at once",
+         [] {
+             return ModWith({{0, 0, MOD_C2, 1, 0xE, 0xC0}});
+         },
+         1, Volume, 255, 0},
+        {"MOD ED0 plays the note at once",
+         [] {
+             return ModWith({{0, 0, MOD_C2, 1, 0xE, 0xD0}});
+         },
+         1, Sounding, 0, 1},
         {"MOD 8xx keeps its pan for the next note",
-         [] { return ModWith({{0, 0, MOD_C2, 1, 8, 0x40}, {1, 0, MOD_C2, 1, 0, 0}}); }, 7, Pan, 64, 128},
+         [] {
+             return ModWith({{0, 0, MOD_C2, 1, 8, 0x40}, {1, 0, MOD_C2, 1, 0, 0}});
+         },
+         7, Pan, 64, 128},
         {"MOD E8x keeps its pan for the next note",
-         [] { return ModWith({{0, 0, MOD_C2, 1, 0xE, 0x8C}, {1, 0, MOD_C2, 1, 0, 0}}); }, 7, Pan, 64, 192},
+         [] {
+             return ModWith({{0, 0, MOD_C2, 1, 0xE, 0x8C}, {1, 0, MOD_C2, 1, 0, 0}});
+         },
+         7, Pan, 64, 192},
         // Speed 6: row 0 slides 64 down by 5 ticks x 2; its delayed repeat slides down again
         // (tracker) or runs row 1's slide up (original, back to full scale).
         {"MOD pattern delay repeats its own row's slide",
@@ -296,7 +342,10 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
          },
          12, Volume, 255, 4 * 44},
         {"S3M X keeps its pan for the next note",
-         [] { return S3mWith({{0, 0, S3M_C4, S3M_X, 0x40}, {1, 0, S3M_C4, NONE, 0}}); }, 7, Pan, 64, 128},
+         [] {
+             return S3mWith({{0, 0, S3M_C4, S3M_X, 0x40}, {1, 0, S3M_C4, NONE, 0}});
+         },
+         7, Pan, 64, 128},
         // The volume sent is 4 x the channel's (global volume 64); the next row's vibrato leaves
         // the volume where the row's first run left it.
         {"S3M pattern delay repeats its own row's slide",
@@ -305,111 +354,165 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
          },
          12, Volume, 4 * 54, 4 * 44},
         // Q61 retriggers every tick with mode 6: volume 0, or two thirds (42, sent x 4).
-        {"S3M Q mode 6 as Scream Tracker", [] { return S3mWith({{0, 0, S3M_C4, S3M_Q, 0x61}}); }, 2, Volume, 0,
-         4 * 42},
-        {"S3M Q mode 14 as Scream Tracker", [] { return S3mWith({{0, 0, S3M_C4, S3M_Q, 0xE1}}, 20); }, 2, Volume,
-         4 * 20, 4 * 30},
+        {"S3M Q mode 6 as Scream Tracker",
+         [] {
+             return S3mWith({{0, 0, S3M_C4, S3M_Q, 0x61}});
+         },
+         2, Volume, 0, 4 * 42},
+        {"S3M Q mode 14 as Scream Tracker",
+         [] {
+             return S3mWith({{0, 0, S3M_C4, S3M_Q, 0xE1}}, 20);
+         },
+         2, Volume, 4 * 20, 4 * 30},
         // C-5 of a sample at 10000 Hz should play at 20000 Hz: period 856 x 8363 / 10000 = 715.8,
         // cut to 715, or 16 times finer, 11453.8 rounded to 11454.
         {"S3M periods at Scream Tracker's precision",
-         [] { return S3mWith({{0, 0, S3M_C4 + 0x10, NONE, 0}}, 64, 10000); }, 1, Frequency, 14317056 / 715,
-         16 * 14317056 / 11454},
+         [] {
+             return S3mWith({{0, 0, S3M_C4 + 0x10, NONE, 0}}, 64, 10000);
+         },
+         1, Frequency, 14317056 / 715, 16 * 14317056 / 11454},
         // A-4 at 8363 Hz: Scream Tracker's period 1016 (14091 Hz, 3 cents sharp), or the exact
         // semitone an S3M saved by Impulse Tracker (0x3212) plays, 27392 x 2^(-9/12) = 16287.
         {"S3M saved by Impulse Tracker plays exact semitones",
-         [] { return S3mWith({{0, 0, S3M_C4 + 9, NONE, 0}}, 64, 8363, 0x3212); }, 1, Frequency, 14317056 / 1016,
-         16 * 14317056 / 16287},
+         [] {
+             return S3mWith({{0, 0, S3M_C4 + 9, NONE, 0}}, 64, 8363, 0x3212);
+         },
+         1, Frequency, 14317056 / 1016, 16 * 14317056 / 16287},
         {"S3M saved by Scream Tracker keeps its table",
-         [] { return S3mWith({{0, 0, S3M_C4 + 9, NONE, 0}}); }, 1, Frequency, 14317056 / 1016,
-         16 * 14317056 / 16256},
+         [] {
+             return S3mWith({{0, 0, S3M_C4 + 9, NONE, 0}});
+         },
+         1, Frequency, 14317056 / 1016, 16 * 14317056 / 16256},
         // Row 1's E00 repeats row 0's D04 as a portamento: C-4's period 1712 goes down by 5 x 16.
         {"S3M effects share one parameter memory",
-         [] { return S3mWith({{0, 0, S3M_C4, S3M_D, 0x04}, {1, 0, NONE, S3M_E, 0x00}}); }, 12, Frequency,
-         14317056 / 1712, 14317056 / (1712 + 5 * 16)},
+         [] {
+             return S3mWith({{0, 0, S3M_C4, S3M_D, 0x04}, {1, 0, NONE, S3M_E, 0x00}});
+         },
+         12, Frequency, 14317056 / 1712, 14317056 / (1712 + 5 * 16)},
         // After pattern 0's 64 rows of speed 6: order 1 (pattern 1), or back to order 0 at the end.
         {"S3M song ends at the first 255", S3mWithEndMarker, 64 * 6 + 1, Order, 1, 0},
         // The output level in hundredths of a dB, stereo master volumes against the default 48:
         // 96 twice as loud; 8 lifted to 16, a third; 0 at the default.
         {"S3M master volume scales the output",
-         [] { return S3mWith({{0, 0, S3M_C4, NONE, 0}}, 64, 8363, 0x1320, 0x80 | 96); }, 1, LevelCentibels, 0, 602},
+         [] {
+             return S3mWith({{0, 0, S3M_C4, NONE, 0}}, 64, 8363, 0x1320, 0x80 | 96);
+         },
+         1, LevelCentibels, 0, 602},
         {"S3M master volume below 16 as 16",
-         [] { return S3mWith({{0, 0, S3M_C4, NONE, 0}}, 64, 8363, 0x1320, 0x80 | 8); }, 1, LevelCentibels, 0, -954},
+         [] {
+             return S3mWith({{0, 0, S3M_C4, NONE, 0}}, 64, 8363, 0x1320, 0x80 | 8);
+         },
+         1, LevelCentibels, 0, -954},
         {"S3M master volume 0 as the default",
-         [] { return S3mWith({{0, 0, S3M_C4, NONE, 0}}, 64, 8363, 0x1320, 0x80); }, 1, LevelCentibels, 0, 0},
+         [] {
+             return S3mWith({{0, 0, S3M_C4, NONE, 0}}, 64, 8363, 0x1320, 0x80);
+         },
+         1, LevelCentibels, 0, 0},
         // XM volume 1 of 64 (column 0x11): 127.5 / 64 = 1.99 cut to 1, or 255 / 64 = 3.98 rounded to 4.
-        {"XM low volumes rounded", [] { return XmWith({{0, 0, XM_C4, 1, 0x11, 0, 0}}); }, 1, Volume, 1, 4},
+        {"XM low volumes rounded",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0x11, 0, 0}});
+         },
+         1, Volume, 1, 4},
         // The whole gain in hundredths of a dB: the mixers' 0.5 x 2^-0.25 for 8 channels, or
         // ModPlug Tracker's 1/4 x 96/128.
         {"XM by ModPlug at its level", [] { return XmUnderFt2Name(8, "xm test"); }, 1, GainCentibels, -753, -1454},
         {"XM by FastTracker 2 at the mixers' level", [] { return XmUnderFt2Name(8, "xm test             "); }, 1,
          GainCentibels, -753, -753},
-        {"XM full volume at the voice's full scale", [] { return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}); }, 1, Volume,
-         127, 255},
+        {"XM full volume at the voice's full scale",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}});
+         },
+         1, Volume, 127, 255},
         // Tick 7: held at the sustain point, 32 (original); looping while the key is down, back to
         // 48 at tick 6 and 44 at tick 7. Volumes of the voice's 127.5 cut (original) or of its
         // 255 rounded (tracker).
         {"XM envelope loops before it holds", XmWithSustainAtLoopEnd, 8, Volume, 127 * 32 / 64, 175},
         // Linear mode, C-4 at finetune 13: period 4608 - 13 / 2 = 4602, or FastTracker 2's
         // 4608 - (13 >> 3) x 4 = 4604; 8363 x 2^(6 / 768) or 2^(4 / 768) Hz.
-        {"XM linear finetune in sixteenths of a semitone", [] { return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}, 1, 13); },
+        {"XM linear finetune in sixteenths of a semitone",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}, 1, 13);
+         },
          1, Frequency, 8408, 8393},
         // Amiga mode, C-4 at finetune 60 (7/16 semitone): 1712 - 96 x 60 / 128 = 1667 (original),
         // or FastTracker 2's mean of ProTracker's 838 and 832, twice: 1670.
-        {"XM Amiga finetune as FastTracker 2", [] { return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}, 0, 60); }, 1,
-         Frequency, 14317056 / 1667, 14317056 / 1670},
+        {"XM Amiga finetune as FastTracker 2",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}, 0, 60);
+         },
+         1, Frequency, 14317056 / 1667, 14317056 / 1670},
         {"IT sample pan in sample mode",
-         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 0x80 | 8, 6); }, 1, Pan, 32 * 4, 8 * 4},
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 0x80 | 8, 6);
+         },
+         1, Pan, 32 * 4, 8 * 4},
         // Amiga slides, C-5 of a sample at 10000 Hz: period 1712 x 8363 / 10000 = 1431.7 cut to
         // 1431 (10004 Hz), or 16 times finer, 22907.9 rounded to 22908 (9999 Hz).
         {"IT Amiga periods at Impulse Tracker's precision",
-         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 10000); }, 1, Frequency, 14317056 / 1431,
-         16 * 14317056 / 22908},
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 10000);
+         },
+         1, Frequency, 14317056 / 1431, 16 * 14317056 / 22908},
         // The output level in hundredths of a dB: Impulse Tracker plays mix volume 64 twice as
         // loud as 32; ModPlug Tracker plays 96 twice as loud as 48, and 8 channels at 96 / 128.
         {"IT mix volume scales the output",
-         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, {0, 255}, 64); }, 1,
-         LevelCentibels, 0, 602},
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, {0, 255}, 64);
+         },
+         1, LevelCentibels, 0, 602},
         {"IT mix volume 0 plays silent",
-         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, {0, 255}, 0); }, 1,
-         LevelCentibels, 0, SILENT},
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, {0, 255}, 0);
+         },
+         1, LevelCentibels, 0, SILENT},
         {"IT mix volume above 128 as 128",
-         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, {0, 255}, 200); }, 1,
-         LevelCentibels, 0, 1204},
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6, 8363, {0, 255}, 200);
+         },
+         1, LevelCentibels, 0, 1204},
         {"IT by ModPlug: mix volume unity at 48", [] { return ItByModplug(4, 96); }, 1, LevelCentibels, 0, 602},
         {"IT by ModPlug: quieter with 8 channels", [] { return ItByModplug(8, 48); }, 1, LevelCentibels, 0, -250},
         {"IT by ModPlug: 33 channels as 32", [] { return ItByModplug(33, 48); }, 1, LevelCentibels, 0, -589},
         // Amiga slides, A-5 at 8363 Hz: the table's 1016, or the exact semitone as above.
         {"IT Amiga slides play exact semitones",
-         [] { return ItWith({{0, 0, IT_C5 + 9, 1, NONE, NONE, 0}}, 1, 32, 6); }, 1, Frequency, 14317056 / 1016,
-         16 * 14317056 / 16287},
+         [] {
+             return ItWith({{0, 0, IT_C5 + 9, 1, NONE, NONE, 0}}, 1, 32, 6);
+         },
+         1, Frequency, 14317056 / 1016, 16 * 14317056 / 16287},
         // Linear slides, C-5 of a sample at 10000 Hz: the period keeps 768 x log2(10000 / 8363) =
         // 198.07 as 198 (9999 Hz); Impulse Tracker plays the sample's rate itself.
         {"IT linear slides keep the sample's rate in full",
-         [] { return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1 | 8, 32, 6, 10000); }, 1, Frequency, 9999, 10000},
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1 | 8, 32, 6, 10000);
+         },
+         1, Frequency, 9999, 10000},
         // Two orders of one pattern; SB0 on row 1, SB1 and a break or jump on row 2, speed 6: after
         // row 2 the song goes on in order 1 (original), or the loop goes back to order 0's row 1.
         {"IT loop against a later break",
          [] {
-             return ItWith({{1, 0, NONE, NONE, NONE, IT_S, 0xB0}, {2, 0, NONE, NONE, NONE, IT_S, 0xB1},
+             return ItWith({{1, 0, NONE, NONE, NONE, IT_S, 0xB0},
+                            {2, 0, NONE, NONE, NONE, IT_S, 0xB1},
                             {2, 1, NONE, NONE, NONE, IT_C, 0x05}},
                            1, 32, 6, 8363, {0, 0, 255});
          },
          3 * 6 + 1, Position, 105, 1},
         {"IT loop against an earlier jump",
          [] {
-             return ItWith({{1, 1, NONE, NONE, NONE, IT_S, 0xB0}, {2, 0, NONE, NONE, NONE, IT_B, 0x01},
+             return ItWith({{1, 1, NONE, NONE, NONE, IT_S, 0xB0},
+                            {2, 0, NONE, NONE, NONE, IT_B, 0x01},
                             {2, 1, NONE, NONE, NONE, IT_S, 0xB1}},
                            1, 32, 6, 8363, {0, 0, 255});
          },
          3 * 6 + 1, Position, 101, 1},
         // Tick 8 of the envelope: the loop from tick 6 back to tick 2 makes it 40 (original); played
         // with its end node's tick, 32 at tick 6 and back to 48 at tick 7, it is 44.
-        {"IT envelope loop plays its end node's tick", ItWithSustainLoop, 9, Volume, 255 * 40 / 64,
-         255 * 44 / 64},
+        {"IT envelope loop plays its end node's tick", ItWithSustainLoop, 9, Volume, 255 * 40 / 64, 255 * 44 / 64},
         // Full scale 255 at volume 64; 44 / 64 of it.
         {"IT pattern delay repeats its own row's slide",
          [] {
-             return ItWith({{0, 0, IT_C5, 1, NONE, IT_D, 0x02}, {0, 1, NONE, NONE, NONE, IT_S, 0xE1},
+             return ItWith({{0, 0, IT_C5, 1, NONE, IT_D, 0x02},
+                            {0, 1, NONE, NONE, NONE, IT_S, 0xE1},
                             {1, 0, NONE, NONE, NONE, IT_H, 0x11}},
                            1, 32, 6);
          },
@@ -441,7 +544,7 @@ TEST_F(Profiles, ModulesStartOriginalAndTakeOnlyKnownProfiles)
     SetPlaybackProfile(module, 7);
     EXPECT_EQ(module->profile, PROFILE_ORIGINAL);
     EXPECT_EQ(Rules(module).periodClock, 14317056);
-    SetPlaybackProfile(nullptr, PROFILE_TRACKER);   // harmless
+    SetPlaybackProfile(nullptr, PROFILE_TRACKER);  // harmless
 
     // The S3M song length follows the profile both ways.
     FreeModule(module);

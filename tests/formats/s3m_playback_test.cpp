@@ -9,7 +9,7 @@
 namespace {
 
 struct S3mCell {
-    int row, channel, note, instrument, volume, effect, param;   // -1: absent
+    int row, channel, note, instrument, volume, effect, param;  // -1: absent
 };
 
 // One-sample S3M with a pattern of the given cells (file channels 0 and 1 enabled).
@@ -69,7 +69,7 @@ protected:
     Module* module = nullptr;
 };
 
-constexpr int C4 = 0x40;   // octave 4, semitone 0: cell note 49
+constexpr int C4 = 0x40;  // octave 4, semitone 0: cell note 49
 constexpr int D = 4, F = 6, Q = 17, S = 19, T = 20, V = 22;
 
 struct VolumeCase {
@@ -77,7 +77,7 @@ struct VolumeCase {
     std::vector<S3mCell> cells;
     int version;
     int globalVolume;
-    std::vector<int> sent;   // voice 0's volume after ticks 1, 2, ...
+    std::vector<int> sent;  // voice 0's volume after ticks 1, 2, ...
 };
 
 TEST_F(S3mPlayback, VolumesSlidesAndGlobalVolume)
@@ -117,17 +117,19 @@ TEST_F(S3mPlayback, NoteCutKeepsTheVoiceWithoutRestart)
 
 TEST_F(S3mPlayback, PitchPanTempoAndStop)
 {
-    Start(S3mWith({{0, 0, C4, 1, -1, S, 0xA3}, {0, 1, C4, 1, -1, S, 0xAB}, {1, 0, -1, -1, -1, T, 0},
+    Start(S3mWith({{0, 0, C4, 1, -1, S, 0xA3},
+                   {0, 1, C4, 1, -1, S, 0xAB},
+                   {1, 0, -1, -1, -1, T, 0},
                    {2, 0, -1, -1, -1, F, 0xDF}}));
     RunTicks(module, 1);
-    EXPECT_EQ(ChannelVoiceRecord(module, 0).frequency, 14317056 / 1712);   // C-4 at 8363 Hz
+    EXPECT_EQ(ChannelVoiceRecord(module, 0).frequency, 14317056 / 1712);  // C-4 at 8363 Hz
     EXPECT_EQ(ChannelVoiceRecord(module, 0).pan, 176);
     EXPECT_EQ(ChannelVoiceRecord(module, 1).pan, 48);
     RunTicks(module, 6);
-    EXPECT_EQ(module->tempo, 125);   // T00 leaves the tempo
+    EXPECT_EQ(module->tempo, 125);  // T00 leaves the tempo
     RunTicks(module, 6);
     EXPECT_EQ(Traces[size_t(ChannelVoice(module, 0))].stops, 0);
-    RunTicks(module, 3);   // F with 0xDF: 0xDF x 4 per tick takes the period past 0
+    RunTicks(module, 3);  // F with 0xDF: 0xDF x 4 per tick takes the period past 0
     EXPECT_GE(Traces[size_t(ChannelVoice(module, 0))].stops, 1);
 }
 

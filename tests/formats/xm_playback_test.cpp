@@ -33,22 +33,29 @@ Envelope MakeEnvelope(const std::vector<std::pair<int, int>>& points, int flags,
 struct EnvelopeCase {
     const char* what;
     Envelope envelope;
-    int releaseAfter;            // steps before keyOff is set (-1: never)
-    std::vector<int> expected;   // envVolume after each step
+    int releaseAfter;           // steps before keyOff is set (-1: never)
+    std::vector<int> expected;  // envVolume after each step
 };
 
 TEST(XmEnvelope, InterpolationSustainAndLoop)
 {
     const std::vector<std::pair<int, int>> points = {{0, 0}, {4, 64}, {8, 32}};
     const EnvelopeCase cases[] = {
-        {"interpolates and ends at the last point", MakeEnvelope(points, ENVELOPE_ON), -1,
+        {"interpolates and ends at the last point",
+         MakeEnvelope(points, ENVELOPE_ON),
+         -1,
          {0, 16, 32, 48, 64, 56, 48, 40, 32, 32}},
-        {"holds at the sustain point until released", MakeEnvelope(points, ENVELOPE_ON | ENVELOPE_SUSTAIN, 1), 7,
+        {"holds at the sustain point until released",
+         MakeEnvelope(points, ENVELOPE_ON | ENVELOPE_SUSTAIN, 1),
+         7,
          {0, 16, 32, 48, 64, 64, 64, 64, 56, 48, 40, 32}},
-        {"loops from the loop end back to its start", MakeEnvelope(points, ENVELOPE_ON | ENVELOPE_LOOP, 0, 1, 2), -1,
+        {"loops from the loop end back to its start",
+         MakeEnvelope(points, ENVELOPE_ON | ENVELOPE_LOOP, 0, 1, 2),
+         -1,
          {0, 16, 32, 48, 64, 56, 48, 40, 64, 56, 48, 40, 64}},
         {"sustain at the loop end holds, then loops after release",
-         MakeEnvelope(points, ENVELOPE_ON | ENVELOPE_SUSTAIN | ENVELOPE_LOOP, 2, 1, 2), 10,
+         MakeEnvelope(points, ENVELOPE_ON | ENVELOPE_SUSTAIN | ENVELOPE_LOOP, 2, 1, 2),
+         10,
          {0, 16, 32, 48, 64, 56, 48, 40, 32, 32, 64, 56, 48, 40, 64}},
     };
     for (const EnvelopeCase& c : cases) {
@@ -75,10 +82,10 @@ struct PitchCase {
 TEST(XmPitch, LinearAndAmigaModes)
 {
     const PitchCase cases[] = {
-        {1, 48, 0, 4608, 8363},    // C-4, linear
-        {1, 60, 0, 3840, 16726},   // C-5, linear
-        {1, 48, -16, 4616, 8302},  // finetune halved toward zero
-        {0, 48, 0, 1712, 14317056 / 1712},   // C-4, Amiga: 8362 (integer division)
+        {1, 48, 0, 4608, 8363},             // C-4, linear
+        {1, 60, 0, 3840, 16726},            // C-5, linear
+        {1, 48, -16, 4616, 8302},           // finetune halved toward zero
+        {0, 48, 0, 1712, 14317056 / 1712},  // C-4, Amiga: 8362 (integer division)
         {0, 48, 64, 1712 + (1616 - 1712) * 64 / 128, 14317056 / (1712 + (1616 - 1712) * 64 / 128)},
         {0, 48, -64, 1712 + 64 * (1812 - 1712) / 128, 14317056 / (1712 + 64 * (1812 - 1712) / 128)},
     };
@@ -110,12 +117,12 @@ constexpr int KEY_OFF = 97;
 
 struct XmPlayCase {
     const char* what;
-    int flags;               // module flags: 1 linear
+    int flags;  // module flags: 1 linear
     XmEnvelopeDef volumeEnvelope;
     int fadeout;
     std::vector<XmBuilder::CellDef> cells;
     int speed;
-    std::vector<int> volumes;   // channel 0's voice volume after each tick
+    std::vector<int> volumes;  // channel 0's voice volume after each tick
 };
 
 class XmPlayback : public ::testing::Test {
@@ -160,16 +167,30 @@ TEST_F(XmPlayback, KeyOffFadeoutAndVolumeColumn)
     sustained.sustain = 0;
     const XmPlayCase cases[] = {
         {"plain note at full volume", 1, none, 0, {{0, 0, C4, 1, 0, 0, 0}}, 3, {127, 127, 127}},
-        {"key-off without an envelope silences at once", 1, none, 0x100,
-         {{0, 0, C4, 1, 0, 0, 0}, {1, 0, KEY_OFF, 0, 0, 0, 0}}, 2, {127, 127, 0, 0}},
+        {"key-off without an envelope silences at once",
+         1,
+         none,
+         0x100,
+         {{0, 0, C4, 1, 0, 0, 0}, {1, 0, KEY_OFF, 0, 0, 0, 0}},
+         2,
+         {127, 127, 0, 0}},
         {"K00 releases on the row", 1, none, 0, {{0, 0, C4, 1, 0, 20, 0}}, 2, {0, 0}},
-        {"key-off leaves the sustain and fades out", 1, sustained, 0x2000,
-         {{0, 0, C4, 1, 0, 0, 0}, {2, 0, KEY_OFF, 0, 0, 0, 0}}, 2,
+        {"key-off leaves the sustain and fades out",
+         1,
+         sustained,
+         0x2000,
+         {{0, 0, C4, 1, 0, 0, 0}, {2, 0, KEY_OFF, 0, 0, 0, 0}},
+         2,
          // held at 64 for two rows; after the release the envelope falls to 32 over two ticks
          // while the fadeout takes 0x4000 of 65536 per tick
          {127, 127, 127, 127, 95, 47, 15, 0}},
-        {"volume column 0x65 lowers by 5 on the row and every tick", 1, none, 0,
-         {{0, 0, C4, 1, 0x65, 0, 0}}, 6, {117, 107, 97, 87, 77, 67}},
+        {"volume column 0x65 lowers by 5 on the row and every tick",
+         1,
+         none,
+         0,
+         {{0, 0, C4, 1, 0x65, 0, 0}},
+         6,
+         {117, 107, 97, 87, 77, 67}},
         {"volume column 0x30 sets 32", 1, none, 0, {{0, 0, C4, 1, 0x30, 0, 0}}, 2, {63}},
         {"fine volume down 0x83 acts on the row only", 1, none, 0, {{0, 0, C4, 1, 0x83, 0, 0}}, 3, {121, 121, 121}},
     };
@@ -186,7 +207,8 @@ TEST_F(XmPlayback, KeyOffFadeoutAndVolumeColumn)
 TEST_F(XmPlayback, FrequencyModesAndInstrumentWithoutNote)
 {
     XmEnvelopeDef none;
-    XmPlayCase linear{"linear", 1, none, 0, {{0, 0, C4, 1, 0, 0, 0}, {1, 0, 61, 0, 0, 0, 0}, {2, 0, 0, 1, 0, 0, 0}}, 1, {}};
+    XmPlayCase linear{"linear", 1, none, 0, {{0, 0, C4, 1, 0, 0, 0}, {1, 0, 61, 0, 0, 0, 0}, {2, 0, 0, 1, 0, 0, 0}},
+                      1,        {}};
     Start(linear);
     RunTicks(module, 1);
     EXPECT_EQ(ChannelVoiceRecord(module, 0).frequency, 8363);
@@ -194,7 +216,7 @@ TEST_F(XmPlayback, FrequencyModesAndInstrumentWithoutNote)
     EXPECT_EQ(ChannelVoiceRecord(module, 0).frequency, 16726);
     int v = ChannelVoice(module, 0);
     int starts = Traces[size_t(v)].starts;
-    RunTicks(module, 1);   // instrument without a note: no restart
+    RunTicks(module, 1);  // instrument without a note: no restart
     EXPECT_EQ(Traces[size_t(v)].starts, starts);
 
     XmPlayCase amiga{"amiga", 0, none, 0, {{0, 0, C4, 1, 0, 0, 0}}, 1, {}};
@@ -209,7 +231,7 @@ TEST_F(XmPlayback, VolumeColumnPortamentoGlides)
     XmPlayCase c{"glide", 0, none, 0, {{0, 0, C4, 1, 0, 0, 0}, {1, 0, 61, 0, 0xF8, 0, 0}}, 4, {}};
     Start(c);
     RunTicks(module, 4);
-    RunTicks(module, 1);   // row 1: the note does not jump, it glides
+    RunTicks(module, 1);  // row 1: the note does not jump, it glides
     EXPECT_EQ(ChannelVoiceRecord(module, 0).frequency, 14317056 / 1712);
     RunTicks(module, 1);
     EXPECT_EQ(ChannelVoiceRecord(module, 0).frequency, 14317056 / (1712 - 8 * 16 * 4));

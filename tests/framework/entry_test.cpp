@@ -128,8 +128,9 @@ TEST_F(Entry, ClosingTheWindowEndsWithZeroWithoutAppExit)
     HeadlessKeyAt(20, VK_MENU, true);
     HeadlessKeyAt(30, VK_F1 + 3, true);  // Alt+F4
     App.frame = [] { return 1; };
-    EXPECT_EXIT(RunProgram(), ::testing::ExitedWithCode(0),
-                ::testing::AllOf(::testing::HasSubstr("AppFirstFrame"), ::testing::Not(::testing::HasSubstr("AppExit"))));
+    EXPECT_EXIT(
+        RunProgram(), ::testing::ExitedWithCode(0),
+        ::testing::AllOf(::testing::HasSubstr("AppFirstFrame"), ::testing::Not(::testing::HasSubstr("AppExit"))));
 }
 
 TEST_F(Entry, EscapeHeldEndsAShowLikeApplication)

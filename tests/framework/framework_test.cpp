@@ -61,8 +61,7 @@ TEST_P(SystemKeys, F10IsSwallowedOthersGoOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, SystemKeys,
-                         ::testing::Values(SystemKeyCase{"F10", {VK_F10}, 0},
-                                           SystemKeyCase{"AltAlone", {VK_MENU}, 1},
+                         ::testing::Values(SystemKeyCase{"F10", {VK_F10}, 0}, SystemKeyCase{"AltAlone", {VK_MENU}, 1},
                                            SystemKeyCase{"AltX", {VK_MENU, 'X'}, 2},
                                            SystemKeyCase{"PlainKeyIsNotASystemKey", {'X'}, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -140,8 +139,8 @@ TEST(FrameClock, BlinkTogglesEveryPeriodKeepingThePhase)
 TEST(SinTableValues, MatchTheTruncatedProducts)
 {
     BuildSinTable();
-    const std::pair<int, int> expected[] = {{0, 0},     {512, 2896}, {1024, 4095}, {2048, 0},
-                                            {3072, -4095}, {4095, -6}, {1, 6},      {2560, -2896}};
+    const std::pair<int, int> expected[] = {{0, 0},        {512, 2896}, {1024, 4095}, {2048, 0},
+                                            {3072, -4095}, {4095, -6},  {1, 6},       {2560, -2896}};
     for (const auto& [i, v] : expected)
         EXPECT_EQ(SinTable[i], v) << "entry " << i;
     for (int i = 1; i < 1024; ++i)
@@ -191,8 +190,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, WindowGeometry,
                          ::testing::Values(WindowCase{"FullScreen", INIT_FULLSCREEN, 0, 0, false},
                                            WindowCase{"Captioned", 0, 192, 144, true},
                                            WindowCase{"Borderless", INIT_BORDERLESS, 192, 144, false},
-                                           WindowCase{"FullScreenWinsOverBorderless",
-                                                      INIT_FULLSCREEN | INIT_BORDERLESS, 0, 0, false}),
+                                           WindowCase{"FullScreenWinsOverBorderless", INIT_FULLSCREEN | INIT_BORDERLESS,
+                                                      0, 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Start, FlagsAndDefaults)

@@ -57,8 +57,7 @@ TEST_P(ArgvSplitting, FollowsTheWindowsRules)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ArgvSplitting,
-    ::testing::Values(ArgvCase{"Empty", "", {}},
-                      ArgvCase{"Blanks", " \t  ", {}},
+    ::testing::Values(ArgvCase{"Empty", "", {}}, ArgvCase{"Blanks", " \t  ", {}},
                       ArgvCase{"TwoQuotedWords", "\"one word\" \"two words\"", {"one word", "two words"}},
                       ArgvCase{"TabsAndSpaces", "a\tb  c", {"a", "b", "c"}},
                       ArgvCase{"QuoteInsideWord", "ab\"c d\"e", {"abc de"}},
@@ -229,7 +228,7 @@ TEST(ProgramFiles, CurrentFolderFirstThenBesideTheProgram)
     struct Case {
         const char* name;
         bool here, beside;
-        bool expectBeside;   // else the plain name
+        bool expectBeside;  // else the plain name
     };
     const Case cases[] = {
         {"zephyrine_pf_here.tmp", true, false, false},

@@ -22,10 +22,26 @@ namespace {
 // A sample of the state of several subsystems, to compare before a run and after its reset.
 std::vector<long> Sample()
 {
-    return {InitFlags,  FullScreen,      ControlPanelEnabled, GuiResourcesEnabled, FirstFramePending,
-            ScreenWidth, ScreenHeight,   FlipBoxCount,        ClipDepth,           ClipRight,
-            LastKey,    InsertMode,      KeyRepeatMachine.firstDelay, MouseButtons, MenuCount,
-            MenuAutoId, BufferMs,        MixerChoice,         OutputType,          VoiceCount.load()};
+    return {InitFlags,
+            FullScreen,
+            ControlPanelEnabled,
+            GuiResourcesEnabled,
+            FirstFramePending,
+            ScreenWidth,
+            ScreenHeight,
+            FlipBoxCount,
+            ClipDepth,
+            ClipRight,
+            LastKey,
+            InsertMode,
+            KeyRepeatMachine.firstDelay,
+            MouseButtons,
+            MenuCount,
+            MenuAutoId,
+            BufferMs,
+            MixerChoice,
+            OutputType,
+            VoiceCount.load()};
 }
 
 TEST(FrameworkReset, ARunLeavesNothingBehind)
@@ -34,7 +50,7 @@ TEST(FrameworkReset, ARunLeavesNothingBehind)
     const std::vector<long> start = Sample();
     const std::string name = "ZephyrineResetTest" + std::to_string(getpid());
 
-    ControlPanelEnabled = 0;   // as the show's AppInit
+    ControlPanelEnabled = 0;  // as the show's AppInit
     GuiResourcesEnabled = 0;
     FrameworkInit(640, 480, INIT_FULLSCREEN | INIT_SINGLE_INSTANCE, name.c_str(), name.c_str(), 30000);
     PumpMessages();

@@ -70,8 +70,7 @@ bool ReadWav(const std::string& path, WavSound* sound, std::string* error)
     for (size_t at = 12; at + 8 <= f.size();) {
         const uint32_t size = Get32(&f[at + 4]);
         const size_t body = at + 8;
-        if (std::equal(f.begin() + at, f.begin() + at + 4, "fmt ") && size >= 16 &&
-            body + 16 <= f.size()) {
+        if (std::equal(f.begin() + at, f.begin() + at + 4, "fmt ") && size >= 16 && body + 16 <= f.size()) {
             format = Get16(&f[body]) == 1 && Get16(&f[body + 14]) == 16;
             sound->channels = Get16(&f[body + 2]);
             sound->rate = static_cast<int>(Get32(&f[body + 4]));
@@ -209,8 +208,9 @@ std::string FirstDifferingSample(const WavSound& reference, const WavSound& rend
             const int after = render.Sample(frame, channel);
             if (before != after) {
                 char text[160];
-                std::snprintf(text, sizeof text, "first differing sample: frame %zu (%.3f s), channel %d: %d, reference %d",
-                              frame, static_cast<double>(frame) / render.rate, channel, after, before);
+                std::snprintf(text, sizeof text,
+                              "first differing sample: frame %zu (%.3f s), channel %d: %d, reference %d", frame,
+                              static_cast<double>(frame) / render.rate, channel, after, before);
                 return text;
             }
         }

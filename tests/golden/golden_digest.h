@@ -21,18 +21,18 @@ struct DigestBlock {
 };
 
 struct Digest {
-    std::string name;    // the render's file name, e.g. "starpaws.wav"
-    std::string extent;  // "330750 frames at 22050 Hz", "640x480 pixels"
-    uint64_t whole = 0;  // of the whole WAV file, or of all the frame's pixels
+    std::string name;                 // the render's file name, e.g. "starpaws.wav"
+    std::string extent;               // "330750 frames at 22050 Hz", "640x480 pixels"
+    uint64_t whole = 0;               // of the whole WAV file, or of all the frame's pixels
     std::vector<DigestBlock> blocks;  // one per second of sound, or per ROW_BAND rows
 };
 
 // 16-bit PCM sound as read from a WAV file.
 struct WavSound {
-    int rate = 0;      // frames per second
+    int rate = 0;  // frames per second
     int channels = 0;
-    std::vector<uint8_t> file;     // the whole file
-    size_t dataOffset = 0;         // of the sample bytes in file
+    std::vector<uint8_t> file;  // the whole file
+    size_t dataOffset = 0;      // of the sample bytes in file
     size_t dataBytes = 0;
     int16_t Sample(size_t frame, int channel) const;
     size_t Frames() const { return dataBytes / (2u * static_cast<size_t>(channels)); }

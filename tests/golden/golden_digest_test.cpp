@@ -40,9 +40,12 @@ TEST(GoldenDigest, SoundNamesTheChangedSecondAndSample)
         const char* sample;
     };
     const Case cases[] = {
-        {0, 0, "first differing block: second 0", "first differing sample: frame 0 (0.000 s), channel 0: 99, reference 0"},
-        {13, 1, "first differing block: second 1", "first differing sample: frame 13 (1.300 s), channel 1: 99, reference 27"},
-        {24, 1, "first differing block: second 2", "first differing sample: frame 24 (2.400 s), channel 1: 99, reference 49"},
+        {0, 0, "first differing block: second 0",
+         "first differing sample: frame 0 (0.000 s), channel 0: 99, reference 0"},
+        {13, 1, "first differing block: second 1",
+         "first differing sample: frame 13 (1.300 s), channel 1: 99, reference 27"},
+        {24, 1, "first differing block: second 2",
+         "first differing sample: frame 24 (2.400 s), channel 1: 99, reference 49"},
     };
     const WavSound reference = SmallSound();
     const Digest expected = DigestOf("a.wav", reference);
@@ -67,7 +70,8 @@ TEST(GoldenDigest, PictureNamesTheChangedRowsAndPixel)
     Picture changed = SmallPicture();
     changed.rgb[(static_cast<size_t>(ROW_BAND + 1) * 4 + 2) * 3 + 1] = 200;  // x 2, y 17, green
     EXPECT_EQ(FirstDifference(expected, DigestOf("f.png", changed)), "first differing block: rows 16-31");
-    EXPECT_EQ(FirstDifferingPixel(reference, changed), "first differing pixel: x 2, y 17: rgb 7,200,7, reference 7,7,7");
+    EXPECT_EQ(FirstDifferingPixel(reference, changed),
+              "first differing pixel: x 2, y 17: rgb 7,200,7, reference 7,7,7");
 }
 
 TEST(GoldenDigest, LengthAndHeaderChangesAreNamed)
@@ -75,7 +79,8 @@ TEST(GoldenDigest, LengthAndHeaderChangesAreNamed)
     const Digest expected = DigestOf("a.wav", SmallSound());
     WavSound shorter = SmallSound();
     shorter.dataBytes -= 4;
-    EXPECT_EQ(FirstDifference(expected, DigestOf("a.wav", shorter)), "its length is 24 frames at 10 Hz, not 25 frames at 10 Hz");
+    EXPECT_EQ(FirstDifference(expected, DigestOf("a.wav", shorter)),
+              "its length is 24 frames at 10 Hz, not 25 frames at 10 Hz");
     // Bytes past the sample data stand for the file's header here: in the whole, not in a block.
     WavSound header = SmallSound();
     header.file.push_back(1);

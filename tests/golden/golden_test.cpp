@@ -35,11 +35,11 @@ struct ModuleCase {
     const char* name;  // of the golden file and the render
     const char* file;  // in the corpus, or as the test writes it
     int seconds;
-    int rate;          // Hz
+    int rate;  // Hz
     const char* mixer;
     int voices;
-    int gainDb;        // --gain in dB and --ramp in ms, which only the interpolating mixers
-    int rampMs;        // take: NOT_GIVEN for the show's mixers
+    int gainDb;                        // --gain in dB and --ramp in ms, which only the interpolating mixers
+    int rampMs;                        // take: NOT_GIVEN for the show's mixers
     const char* profile = "original";  // the playback rules: the show's, or "tracker"
 };
 
@@ -95,14 +95,14 @@ const ModuleCase MODULE_CASES[] = {
 // and the first and last.
 const int SHOW_STEPS[] = {
     0,             // the screen after start-up
-    60, 200,       // title picture
-    280, 330,      // text page
-    1700, 1950,    // dissolve band
-    2050, 2110,    // span shapes and stars
-    2600, 2950,    // RockScroller
-    4500, 4900,    // picture distorter
-    6600, 7000,    // wave distorter
-    8800, 9200,    // tilt distorter
+    60,    200,    // title picture
+    280,   330,    // text page
+    1700,  1950,   // dissolve band
+    2050,  2110,   // span shapes and stars
+    2600,  2950,   // RockScroller
+    4500,  4900,   // picture distorter
+    6600,  7000,   // wave distorter
+    8800,  9200,   // tilt distorter
     10600, 11000,  // typewriter page
     16500, 16850,  // pattern distorter
     19771,         // the last step of the show
@@ -282,8 +282,8 @@ void CheckRenders(const std::string& golden, const std::vector<std::string>& com
                       << AgainstReference(render, *match) << "\n  new render: " << newRender.string();
     }
     for (const Digest& digest : expected) {
-        bool rendered = std::any_of(renders.begin(), renders.end(),
-                                    [&](const Render& r) { return r.digest.name == digest.name; });
+        bool rendered =
+            std::any_of(renders.begin(), renders.end(), [&](const Render& r) { return r.digest.name == digest.name; });
         EXPECT_TRUE(rendered) << golden << ": " << digest.name << " was not rendered";
     }
 }
@@ -299,8 +299,9 @@ std::string StepName(int step)
 void RenderModule(const ModuleCase& c, const fs::path& dir, const fs::path& module)
 {
     const std::string wav = std::string(c.name) + ".wav";
-    std::vector<std::string> options = {"--profile", c.profile, "--seconds", std::to_string(c.seconds), "--rate",
-                                        std::to_string(c.rate), "--mixer", c.mixer, "--voices", std::to_string(c.voices)};
+    std::vector<std::string> options = {
+        "--profile", c.profile, "--seconds", std::to_string(c.seconds), "--rate", std::to_string(c.rate),
+        "--mixer",   c.mixer,   "--voices",  std::to_string(c.voices)};
     if (c.gainDb != NOT_GIVEN)
         options.insert(options.end(), {"--gain", std::to_string(c.gainDb), "--ramp", std::to_string(c.rampMs)});
     std::vector<std::string> argv = {(BINARY_DIR / "modplay").string(), "--render", wav};
@@ -399,8 +400,8 @@ TEST(GoldenRuns, Show)
         steps.push_back(std::to_string(step));
     std::string at = Joined(steps);
     std::replace(at.begin(), at.end(), ' ', ',');
-    const std::vector<std::string> options = {"--frames", "frames", "--at", at, "--wav", "show_music.wav",
-                                              "--space-after", std::to_string(SHOW_SPACE_AFTER)};
+    const std::vector<std::string> options = {
+        "--frames", "frames", "--at", at, "--wav", "show_music.wav", "--space-after", std::to_string(SHOW_SPACE_AFTER)};
     std::vector<std::string> argv = {(BINARY_DIR / "showrender").string()};
     argv.insert(argv.end(), options.begin(), options.end());
     ASSERT_EQ(RunProgram(argv, dir), 0) << "showrender failed:\n" << ReadText(dir / "log.txt");

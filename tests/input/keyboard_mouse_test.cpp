@@ -63,28 +63,27 @@ TEST_P(KeyScripts, LastKeyAndNewKey)
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, KeyScripts,
-    ::testing::Values(
-        KeyCase{"EscapeHeld",
-                {{100, {{VK_ESCAPE, true}}, 27, 27},
-                 {120, {{VK_ESCAPE, true}}, 27, 0},  // auto-repeat
-                 {140, {}, 27, 0},
-                 {160, {{VK_ESCAPE, false}}, 0, 0}}},
-        KeyCase{"SecondKeyWhileFirstHeld",
-                {{100, {{'A', true}}, 'A', 'A'},
-                 {120, {{'B', true}}, 'A', 0},
-                 {140, {{'A', false}}, 0, 0},
-                 {160, {}, 0, 0}}},
-        KeyCase{"ShiftAloneIsNoKey", {{100, {{VK_SHIFT, true}}, 0, 0}, {120, {{'S', true}}, 'S', 'S'}}},
-        // A tap between two pumps is seen by the next pump, then released.
-        KeyCase{"TapInOnePump", {{100, {{'Q', true}, {'Q', false}}, 'Q', 'Q'}, {120, {}, 0, 0}}},
-        KeyCase{"TapThenAnotherTap",
-                {{100, {{'Q', true}, {'Q', false}}, 'Q', 'Q'},
-                 {120, {{'W', true}, {'W', false}}, 'W', 'W'},
-                 {140, {}, 0, 0}}},
-        KeyCase{"DownUpDownInOnePumpStaysHeld",
-                {{100, {{'Q', true}, {'Q', false}, {'Q', true}}, 'Q', 'Q'}, {120, {}, 'Q', 0}}},
-        KeyCase{"HeldKeyReleasedAtOnce", {{100, {{'Q', true}}, 'Q', 'Q'}, {120, {{'Q', false}}, 0, 0}}},
-        KeyCase{"ControlPanelKeyNeverRecorded", {{100, {{VK_OEM_3, true}}, 0, 0}}}),
+    ::testing::Values(KeyCase{"EscapeHeld",
+                              {{100, {{VK_ESCAPE, true}}, 27, 27},
+                               {120, {{VK_ESCAPE, true}}, 27, 0},  // auto-repeat
+                               {140, {}, 27, 0},
+                               {160, {{VK_ESCAPE, false}}, 0, 0}}},
+                      KeyCase{"SecondKeyWhileFirstHeld",
+                              {{100, {{'A', true}}, 'A', 'A'},
+                               {120, {{'B', true}}, 'A', 0},
+                               {140, {{'A', false}}, 0, 0},
+                               {160, {}, 0, 0}}},
+                      KeyCase{"ShiftAloneIsNoKey", {{100, {{VK_SHIFT, true}}, 0, 0}, {120, {{'S', true}}, 'S', 'S'}}},
+                      // A tap between two pumps is seen by the next pump, then released.
+                      KeyCase{"TapInOnePump", {{100, {{'Q', true}, {'Q', false}}, 'Q', 'Q'}, {120, {}, 0, 0}}},
+                      KeyCase{"TapThenAnotherTap",
+                              {{100, {{'Q', true}, {'Q', false}}, 'Q', 'Q'},
+                               {120, {{'W', true}, {'W', false}}, 'W', 'W'},
+                               {140, {}, 0, 0}}},
+                      KeyCase{"DownUpDownInOnePumpStaysHeld",
+                              {{100, {{'Q', true}, {'Q', false}, {'Q', true}}, 'Q', 'Q'}, {120, {}, 'Q', 0}}},
+                      KeyCase{"HeldKeyReleasedAtOnce", {{100, {{'Q', true}}, 'Q', 'Q'}, {120, {{'Q', false}}, 0, 0}}},
+                      KeyCase{"ControlPanelKeyNeverRecorded", {{100, {{VK_OEM_3, true}}, 0, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Input, KeyTablesAndTimes)
@@ -151,7 +150,7 @@ TEST_F(Input, InsertTogglesModeAndShowsTheCaret)
     PumpAt(100);
     EXPECT_EQ(InsertMode, 0);
     EXPECT_EQ(BlinkPhase, -1);
-    EXPECT_EQ(BlinkLastToggle, 90u);  // the clock known when the key arrived
+    EXPECT_EQ(BlinkLastToggle, 90u);      // the clock known when the key arrived
     HeadlessKeyAt(110, VK_INSERT, true);  // an auto-repeat does not toggle again
     PumpAt(110);
     EXPECT_EQ(InsertMode, 0);
@@ -290,7 +289,7 @@ TEST_F(Input, HeldButtonRepeatsLikeAKey)
 
 TEST_F(Input, MappedKeysSetAndClearPadBits)
 {
-    PaddLeftKeys[3] = 0x1E << 16;   // A's key identity (scan code 0x1E)
+    PaddLeftKeys[3] = 0x1E << 16;  // A's key identity (scan code 0x1E)
     PaddRightKeys[9] = 0x1E << 16;
     HeadlessKeyAt(100, 'A', true);
     PumpAt(100);

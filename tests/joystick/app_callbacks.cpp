@@ -5,5 +5,8 @@
 __attribute__((weak)) void AppInit() {}
 __attribute__((weak)) void AppFirstFrame() {}
 __attribute__((weak)) void AppFrameStart() {}
-__attribute__((weak)) int AppFrame() { return 1; }
+__attribute__((weak)) int AppFrame()
+{
+    return 1;
+}
 __attribute__((weak)) void AppExit() {}

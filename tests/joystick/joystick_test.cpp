@@ -47,10 +47,10 @@ TEST_F(JoystickInputs, DirectionsNeedMoreThanHalfTheTravel)
         int x, y;
         bool right, left, down, up;
     } cases[] = {
-        {0, 0, false, false, false, false},    {500, 0, false, false, false, false},
-        {501, 0, true, false, false, false},   {-500, 0, false, false, false, false},
-        {-501, 0, false, true, false, false},  {0, 501, false, false, true, false},
-        {0, -501, false, false, false, true},  {999, -999, true, false, false, true},
+        {0, 0, false, false, false, false},   {500, 0, false, false, false, false},
+        {501, 0, true, false, false, false},  {-500, 0, false, false, false, false},
+        {-501, 0, false, true, false, false}, {0, 501, false, false, true, false},
+        {0, -501, false, false, false, true}, {999, -999, true, false, false, true},
     };
     for (const Case& c : cases) {
         Set(0, c.x, c.y, 0);
@@ -79,8 +79,8 @@ TEST_F(JoystickInputs, ButtonsAndTheMask)
         EXPECT_EQ(s.Inputs[k], 0) << k;
     EXPECT_EQ(s.Mask, (1u << 0) | (1u << 4) | (1u << 13));
     EXPECT_EQ(JoystickInput(0, 13), s.Inputs[13]);
-    EXPECT_EQ(JoystickInput(1, 4), 0);    // no such joystick
-    EXPECT_EQ(JoystickInput(0, 14), 0);   // no such input
+    EXPECT_EQ(JoystickInput(1, 4), 0);   // no such joystick
+    EXPECT_EQ(JoystickInput(0, 14), 0);  // no such input
 }
 
 TEST_F(JoystickInputs, AtMostTenAreListed)
@@ -143,9 +143,9 @@ TEST_F(JoystickInputs, PadsReadTheirJoystickThroughTheButtonTable)
         PaddLeftButtons[i] = 0;
         PaddRightButtons[i] = 0;
     }
-    PaddLeftButtons[0] = JOYSTICK_INPUT_UP;      // slot 0: pad bit 0x1000
-    PaddLeftButtons[4] = JOYSTICK_INPUT_BUTTON0; // slot 4: pad bit 0x0010
-    PaddLeftButtons[9] = JOYSTICK_INPUT_RIGHT;   // slot 9: pad bit 0x0001
+    PaddLeftButtons[0] = JOYSTICK_INPUT_UP;             // slot 0: pad bit 0x1000
+    PaddLeftButtons[4] = JOYSTICK_INPUT_BUTTON0;        // slot 4: pad bit 0x0010
+    PaddLeftButtons[9] = JOYSTICK_INPUT_RIGHT;          // slot 9: pad bit 0x0001
     PaddRightButtons[11] = JOYSTICK_INPUT_BUTTON0 + 2;  // slot 11: pad bit 0x0002
     BrixConfigSwitchPaddle1 = PADDLE_JOYSTICK;
     BrixConfigSwitchPaddle2 = PADDLE_JOYSTICK;
@@ -180,8 +180,9 @@ TEST_F(JoystickInputs, APadOnAMissingJoystickStaysZero)
 
 TEST_F(JoystickInputs, WithoutJoysticksThePadsFallBackToTheKeyboard)
 {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("zephyrine_pads_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const fs::path dir =
+        fs::temp_directory_path() /
+        ("zephyrine_pads_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::create_directories(dir);
     const uint32_t keyA = 0x1E0000;  // the identity of A: its scan code 30
     {

@@ -14,7 +14,7 @@ struct Pair {
 
 int Counter = 7;
 int16_t Row[4] = {1, -2, 3, -4};
-uint8_t Table[4096];   // starts all zero
+uint8_t Table[4096];  // starts all zero
 Pair Named = {3, "three"};
 const char* Text = "start";
 const InitialValues Start(Counter, Row, Table, Named, Text);

@@ -227,7 +227,7 @@ TEST_F(HeadlessWindow, PresentationAdvancesTheClockByThePresentPeriod)
     DDSURFACEDESC locked{};
     ASSERT_EQ(buffer->Lock(nullptr, &locked, 0, nullptr), DD_OK);
     static_cast<WORD*>(locked.lpSurface)[5] = 0xBEEF;
-    EXPECT_EQ(buffer->Blt(nullptr, buffer, nullptr, 0, nullptr), DDERR_INVALIDPARAMS);  // only onto the screen
+    EXPECT_EQ(buffer->Blt(nullptr, buffer, nullptr, 0, nullptr), DDERR_INVALIDPARAMS);         // only onto the screen
     EXPECT_EQ(screen->Blt(nullptr, buffer, nullptr, DDBLT_WAIT, nullptr), DDERR_SURFACEBUSY);  // still locked
     buffer->Unlock(locked.lpSurface);
     RECT r{0, 0, 10, 1};
@@ -324,12 +324,13 @@ TEST(Keys, ControlLettersBecomeControlCharacters)
         int character;
     };
     const Case cases[] = {
-        {'A', true, false, 1}, {'C', true, false, 3}, {'V', true, false, 22}, {'X', true, false, 24},
-        {'Z', true, false, 26}, {'C', false, false, 0}, {'C', true, true, 0}, {'1', true, false, 0},
-        {VK_ESCAPE, true, false, 0},
+        {'A', true, false, 1},  {'C', true, false, 3},  {'V', true, false, 22},
+        {'X', true, false, 24}, {'Z', true, false, 26}, {'C', false, false, 0},
+        {'C', true, true, 0},   {'1', true, false, 0},  {VK_ESCAPE, true, false, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ControlCharacterOf(c.key, c.ctrl, c.alt), c.character) << c.key << " ctrl " << c.ctrl << " alt " << c.alt;
+        EXPECT_EQ(ControlCharacterOf(c.key, c.ctrl, c.alt), c.character)
+            << c.key << " ctrl " << c.ctrl << " alt " << c.alt;
 }
 
 TEST(Paths, SplitAndMake)
@@ -341,7 +342,7 @@ TEST(Paths, SplitAndMake)
         const char* ext;
     };
     const Case cases[] = {
-        {"/a/b/c.txt", "/a/b/", "c", ".txt"}, {"c.txt", "", "c", ".txt"},     {"/a/b/", "/a/b/", "", ""},
+        {"/a/b/c.txt", "/a/b/", "c", ".txt"},   {"c.txt", "", "c", ".txt"}, {"/a/b/", "/a/b/", "", ""},
         {"a\\b\\c.d.e", "a\\b\\", "c.d", ".e"}, {"noext", "", "noext", ""}, {"", "", "", ""},
     };
     for (const Case& c : cases) {
@@ -365,16 +366,16 @@ TEST(Registry, ValuesSurviveInTheFileAndBadTextIsRefused)
     fs::remove_all(file.parent_path());
     RegistrySetFile(file.c_str());
     HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\V\\L\\1", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              0);
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\V\\L\\1", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        0);
     const char text[] = "C:\\some folder\\";
     EXPECT_EQ(RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text), 0);
     EXPECT_NE(RegSetValueExA(key, "Bad", 0, REG_SZ, reinterpret_cast<const BYTE*>("a\nb"), 4), 0);
     RegCloseKey(key);
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\V\\L\\1", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              0);
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\V\\L\\1", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        0);
     char buffer[64];
     DWORD size = sizeof buffer, type = 0;
     EXPECT_EQ(RegQueryValueExA(key, "Path", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size), 0);

@@ -48,8 +48,9 @@ std::vector<uint8_t> ReadFile(const std::string& path)
 // Runs modplay --render at the show's rate; returns its exit code.
 int Render(const std::string& module, const std::string& wav, int seconds, const std::string& extra = "")
 {
-    std::string command = std::string(ZEPHYRINE_BINARY_DIR) + "/modplay --render '" + wav + "' --rate 22050 --seconds " +
-                          std::to_string(seconds) + " " + extra + " '" + module + "' 2>/dev/null";
+    std::string command = std::string(ZEPHYRINE_BINARY_DIR) + "/modplay --render '" + wav +
+                          "' --rate 22050 --seconds " + std::to_string(seconds) + " " + extra + " '" + module +
+                          "' 2>/dev/null";
     // A POSIX wait status: the exit code in bits 8..15, a signal number in the low 7 bits.
     int status = std::system(command.c_str());
     if (status == -1 || (status & 0x7F) != 0)

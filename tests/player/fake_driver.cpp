@@ -123,18 +123,15 @@ int FakeEchoOn()
     return 0;
 }
 
-void FakeEchoOff()
-{
-}
+void FakeEchoOff() {}
 
 }  // namespace
 
 SoundDriver FakeDriver = {
-    "Fake Driver",      FakeEnumOutputs,      FakeOpenDriver,    FakeCloseDriver,
-    FakeAllocVoices,    FakeUploadSample,     FakeGetSampleData, FakeIsSampleValid,
-    FakeStartVoice,     FakeStopVoice,        FakeSetVoiceFrequency, FakeSetVoiceVolume,
-    FakeSetVoicePan,    FakeGetVoicePosition, FakeIsVoicePlaying, FakeDriverSpare,
-    FakeEchoOn,         FakeEchoOff,
+    "Fake Driver",         FakeEnumOutputs,    FakeOpenDriver,    FakeCloseDriver,      FakeAllocVoices,
+    FakeUploadSample,      FakeGetSampleData,  FakeIsSampleValid, FakeStartVoice,       FakeStopVoice,
+    FakeSetVoiceFrequency, FakeSetVoiceVolume, FakeSetVoicePan,   FakeGetVoicePosition, FakeIsVoicePlaying,
+    FakeDriverSpare,       FakeEchoOn,         FakeEchoOff,
 };
 
 void UseFakeDriver()

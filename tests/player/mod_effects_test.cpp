@@ -1,7 +1,6 @@
 // mod_effects_test.cpp -- ModTick's effect commands, each checked on the ticks where it acts.
 #include "player_test_support.h"
 
-
 #include <cctype>
 #include <string>
 #include <vector>
@@ -46,15 +45,9 @@ TEST_P(ModEffects, ActsOnItsTicks)
             continue;
         Voice& v = VoiceAt(0);
         switch (c.field) {
-        case FREQUENCY:
-            EXPECT_EQ(v.mixFrequency, FrequencyOfPeriod(want)) << c.name << " tick " << tick;
-            break;
-        case VOLUME:
-            EXPECT_EQ(v.mixVolume, want) << c.name << " tick " << tick;
-            break;
-        case PAN:
-            EXPECT_EQ(v.mixPan, want) << c.name << " tick " << tick;
-            break;
+        case FREQUENCY: EXPECT_EQ(v.mixFrequency, FrequencyOfPeriod(want)) << c.name << " tick " << tick; break;
+        case VOLUME: EXPECT_EQ(v.mixVolume, want) << c.name << " tick " << tick; break;
+        case PAN: EXPECT_EQ(v.mixPan, want) << c.name << " tick " << tick; break;
         }
     }
 }
@@ -204,8 +197,8 @@ TEST_F(ModEffectRows, SampleOffsetStartsInsideOrStopsPastTheEnd)
 TEST_F(ModEffectRows, SampleOffsetPastALoopEndStartsInsideTheLoop)
 {
     ModBuilder b;
-    b.samples[0].lengthWords = 1000;      // 2000 frames
-    b.samples[0].loopStartWords = 100;    // loop 200..600
+    b.samples[0].lengthWords = 1000;    // 2000 frames
+    b.samples[0].loopStartWords = 100;  // loop 200..600
     b.samples[0].loopLengthWords = 200;
     b.Cell(0, 0, 0, NOTE_PERIOD, 1, 0x9, 0x07);  // frame 1792
     ASSERT_TRUE(Start(b));
@@ -437,14 +430,13 @@ TEST(Waveforms, ValuesByPosition)
         int value;
     };
     const Case cases[] = {
-        {0, 0, false, 0},     {0, 8, false, 180},  {0, 16, false, 255}, {0, -16, false, 255},
-        {0, -1, false, 24},   {1, 0, false, 0},    {1, 5, false, 40},   {1, 31, false, 248},
-        {1, -32, false, 255}, {1, -1, false, 7},   {2, 3, false, 255},  {2, -3, true, 255},
-        {3, 8, true, 180},    {4, 8, false, 180},  {5, 5, true, 40},    {6, -9, false, 255},
+        {0, 0, false, 0},     {0, 8, false, 180}, {0, 16, false, 255}, {0, -16, false, 255},
+        {0, -1, false, 24},   {1, 0, false, 0},   {1, 5, false, 40},   {1, 31, false, 248},
+        {1, -32, false, 255}, {1, -1, false, 7},  {2, 3, false, 255},  {2, -3, true, 255},
+        {3, 8, true, 180},    {4, 8, false, 180}, {5, 5, true, 40},    {6, -9, false, 255},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WaveformValue(c.waveform, c.position, c.tremolo), c.value)
-            << c.waveform << " at " << c.position;
+        EXPECT_EQ(WaveformValue(c.waveform, c.position, c.tremolo), c.value) << c.waveform << " at " << c.position;
     for (int i = 0; i < 8; ++i) {
         int v = WaveformValue(3, i, false);
         EXPECT_GE(v, 0);
@@ -458,9 +450,9 @@ TEST_F(ModWaveforms, WaveformCommandsAndPositionRetention)
 {
     struct Case {
         const char* name;
-        int command;        // E4y or E7y on row 0
-        uint8_t control;    // waveControl after row 0
-        bool keepsPosition; // row 1's note leaves the vibrato position alone
+        int command;         // E4y or E7y on row 0
+        uint8_t control;     // waveControl after row 0
+        bool keepsPosition;  // row 1's note leaves the vibrato position alone
     };
     const Case cases[] = {
         {"vibrato square", 0xE42, 0x02, false},

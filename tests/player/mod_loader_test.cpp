@@ -20,9 +20,8 @@ TEST_F(ModLoader, TagsGiveTheChannelCount)
         int channels;  // 0 = not a MOD
     };
     const Case cases[] = {
-        {"M.K.", 4}, {"6CHN", 6}, {"8CHN", 8}, {"10CH", 10}, {"16CH", 16}, {"32CH", 32},
-        {"64CH", 64}, {"1 CH", 1}, {"99CH", 0}, {"00CH", 0}, {"FLT4", 0}, {"M!K!", 0},
-        {"4CHN", 0}, {"xxCH", 0},
+        {"M.K.", 4}, {"6CHN", 6}, {"8CHN", 8}, {"10CH", 10}, {"16CH", 16}, {"32CH", 32}, {"64CH", 64},
+        {"1 CH", 1}, {"99CH", 0}, {"00CH", 0}, {"FLT4", 0},  {"M!K!", 0},  {"4CHN", 0},  {"xxCH", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ModChannelsFromTag(reinterpret_cast<const uint8_t*>(c.tag)), c.channels) << c.tag;
@@ -179,15 +178,14 @@ TEST_F(ModLoader, PeriodsSnapToTheHigherPitchedNote)
         uint8_t note;
     };
     const Case cases[] = {
-        {0, 0},       // no note
-        {13, 0},      // below every entry
-        {856, 37},    // exactly the entry of 4 x 856
-        {850, 38},    // between 856 and 808: the note of 808
-        {808, 38},
-        {3424, 13},   // entry 36
-        {1712, 25},   // entry 48
-        {4095, 10},   // the highest period a cell can hold snaps to entry 33 (4064)
-        {14, 108},    // the last entry
+        {0, 0},                  // no note
+        {13, 0},                 // below every entry
+        {856, 37},               // exactly the entry of 4 x 856
+        {850, 38},               // between 856 and 808: the note of 808
+        {808, 38},  {3424, 13},  // entry 36
+        {1712, 25},              // entry 48
+        {4095, 10},              // the highest period a cell can hold snaps to entry 33 (4064)
+        {14, 108},               // the last entry
     };
     ModBuilder b;
     for (int i = 0; i < 9; ++i)

@@ -249,7 +249,7 @@ void ExpectEnvelope(const std::vector<std::string>& block, const char* label, co
     std::string expected = "on, " + std::to_string(count) + " points";
     if (envelope.flags & ENVELOPE_SUSTAIN)
         expected += ", " + (it ? Span(envelope.sustainStart == envelope.sustainEnd ? "sustain" : "sustain loop",
-                                    envelope.sustainStart, envelope.sustainEnd, envelope, reader)
+                                      envelope.sustainStart, envelope.sustainEnd, envelope, reader)
                                : Span("sustain", envelope.sustainPoint, envelope.sustainPoint, envelope, reader));
     if (envelope.flags & ENVELOPE_LOOP)
         expected += ", " + Span("loop", envelope.loopStart, envelope.loopEnd, envelope, reader);
@@ -335,10 +335,9 @@ void ExpectInstrument(const std::string& out, const Module* module, int i, const
         ASSERT_LT(instrument.duplicateCheckType, 4) << where;
         ASSERT_LT(instrument.duplicateCheckAction, 3) << where;
         EXPECT_EQ(Column(newNote[0], "Duplicates"),
-                  instrument.duplicateCheckType == 0
-                      ? std::string("off")
-                      : std::string("same ") + checks[instrument.duplicateCheckType] + " -> " +
-                            duplicateActions[instrument.duplicateCheckAction])
+                  instrument.duplicateCheckType == 0 ? std::string("off")
+                                                     : std::string("same ") + checks[instrument.duplicateCheckType] +
+                                                           " -> " + duplicateActions[instrument.duplicateCheckAction])
             << where;
         ExpectEnvelope(block, "Volume env", instrument.volumeEnvelope, ItPoints, true, where);
         ExpectEnvelope(block, "Panning env", instrument.panningEnvelope, ItPoints, true, where);
@@ -493,21 +492,21 @@ std::vector<uint8_t> RemappingIt(uint16_t flags)
     };
     std::memcpy(bytes.data(), "IMPM", 4);
     std::memcpy(bytes.data() + 4, "remap", 5);
-    put16(32, 2);       // orders
-    put16(34, 1);       // instruments
-    put16(36, 2);       // samples
-    put16(38, 0);       // patterns: order 0 names an empty one
-    put16(40, 0x214);   // created with
-    put16(42, 0x214);   // compatible with
+    put16(32, 2);      // orders
+    put16(34, 1);      // instruments
+    put16(36, 2);      // samples
+    put16(38, 0);      // patterns: order 0 names an empty one
+    put16(40, 0x214);  // created with
+    put16(42, 0x214);  // compatible with
     put16(44, flags);
-    bytes[48] = 128;    // global volume
-    bytes[50] = 6;      // speed
-    bytes[51] = 125;    // tempo
+    bytes[48] = 128;  // global volume
+    bytes[50] = 6;    // speed
+    bytes[51] = 125;  // tempo
     for (int c = 0; c < 64; ++c) {
         bytes[64 + c] = 32;
         bytes[128 + c] = 64;
     }
-    add({0, 255});                      // orders
+    add({0, 255});  // orders
     const uint32_t instrumentAt = 192 + 2 + 12;
     const uint32_t instrumentSize = 550;
     add32(instrumentAt);
@@ -516,19 +515,19 @@ std::vector<uint8_t> RemappingIt(uint16_t flags)
 
     addText("IMPI", 4);
     addText("", 13);
-    add({3, 1, 2});                     // new note: note fade; duplicates: same note -> note fade
-    add({44, 1});                       // fadeout 300
-    add({0xFC, 60, 96, 32, 10, 0});     // pitch-pan -4 at C-5, global volume 96, pan 32, random volume 10
+    add({3, 1, 2});                  // new note: note fade; duplicates: same note -> note fade
+    add({44, 1});                    // fadeout 300
+    add({0xFC, 60, 96, 32, 10, 0});  // pitch-pan -4 at C-5, global volume 96, pan 32, random volume 10
     add({0, 0, 2, 0});
     addText("Remapped", 26);
     addText("", 6);
     for (int n = 0; n < 120; ++n) {
         if (n >= 36 && n < 48)
-            add({60, 2});               // C-3..B-3: sample 2, all at C-5
+            add({60, 2});  // C-3..B-3: sample 2, all at C-5
         else if (n >= 60 && n < 72)
-            add({n + 12, 1});           // C-5..B-5: sample 1, an octave up
+            add({n + 12, 1});  // C-5..B-5: sample 1, an octave up
         else if (n == 72)
-            add({n, 1});                // C-6: sample 1 as written
+            add({n, 1});  // C-6: sample 1 as written
         else
             add({n, 0});
     }
@@ -553,9 +552,9 @@ std::vector<uint8_t> RemappingIt(uint16_t flags)
     for (const char* name : {"first", "second"}) {
         addText("IMPS", 4);
         addText("", 13);
-        add({64, 0, 64});               // global volume, flags, volume
+        add({64, 0, 64});  // global volume, flags, volume
         addText(name, 26);
-        add({1, 32});                   // signed, pan
+        add({1, 32});  // signed, pan
         for (int field = 0; field < 7; ++field)
             add32(field == 3 ? 8363 : 0);  // no frames, C-5 at 8363 Hz, no data
         add({0, 0, 0, 0});
@@ -566,8 +565,8 @@ std::vector<uint8_t> RemappingIt(uint16_t flags)
 std::string InfoOf(const std::vector<uint8_t>& bytes)
 {
     std::string path = TempPath(".it");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     std::string out = Info(path);
     std::remove(path.c_str());
     return out;

@@ -23,16 +23,15 @@ ModplayRun Modplay(const std::string& arguments)
 {
     static int count = 0;
     std::string log = (fs::temp_directory_path() /
-                       ("modplay_cli_" +
-                        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" +
-                        std::to_string(count++) + ".txt"))
+                       ("modplay_cli_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
+                        "_" + std::to_string(count++) + ".txt"))
                           .string();
     std::string command = std::string(ZEPHYRINE_BINARY_DIR) + "/modplay " + arguments + " > '" + log + "' 2>&1";
     // A POSIX wait status: the exit code in bits 8..15, a signal number in the low 7 bits.
     int status = std::system(command.c_str());
     std::ifstream in(log);
     ModplayRun run{(status == -1 || (status & 0x7F)) ? -1 : (status >> 8) & 0xFF,
-            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+                   std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
     std::remove(log.c_str());
     return run;
 }
@@ -45,14 +44,14 @@ std::string Corpus(const char* name)
 TEST(Modplay, UsageErrorsExitWith2)
 {
     const char* cases[] = {
-        "",                                   // no file
+        "",  // no file
         "--mixer bogus x.mod",
         "--voices 0 x.mod",
         "--voices 257 x.mod",
         "--rate 100 x.mod",
         "--seconds 0 x.mod",
         "--frobnicate x.mod",
-        "-o out.wav a.mod b.mod",             // a render takes one file
+        "-o out.wav a.mod b.mod",  // a render takes one file
         "-o out.wav --loop forever a.mod",
     };
     for (const char* args : cases) {
@@ -86,8 +85,8 @@ TEST(Modplay, InfoDescribesTheModule)
     SKIP_WITHOUT_CORPUS();
     ModplayRun run = Modplay("--info " + Corpus("dreamfish-sanxion.mod"));
     ASSERT_EQ(run.code, 0) << run.out;
-    for (const char* text : {"Format:       MOD", "Title:        sanxion", "Channels:     4",
-                             "Song length:  45 orders", "Samples:      31", "forward", "8280 Hz"})
+    for (const char* text : {"Format:       MOD", "Title:        sanxion", "Channels:     4", "Song length:  45 orders",
+                             "Samples:      31", "forward", "8280 Hz"})
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
 }
 
@@ -96,7 +95,7 @@ TEST(Modplay, RenderHonoursRateAndSeconds)
     SKIP_WITHOUT_CORPUS();
     std::string wav = (fs::path(ZEPHYRINE_BINARY_DIR) / "modplay_cli_rate.wav").string();
     ModplayRun run = Modplay("--render '" + wav + "' --seconds 2 --rate 44100 --voices 2 --mixer standard " +
-                      Corpus("dreamfish-sanxion.mod"));
+                             Corpus("dreamfish-sanxion.mod"));
     ASSERT_EQ(run.code, 0) << run.out;
     std::ifstream in(wav, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

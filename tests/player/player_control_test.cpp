@@ -1,7 +1,6 @@
 // player_control_test.cpp -- settings, opening and closing the output, loading, starting and stopping.
 #include "player_test_support.h"
 
-
 #include <cstdio>
 #include <string>
 
@@ -16,7 +15,7 @@ TEST_F(PlayerControl, TickLengthFormula)
     };
     const Case cases[] = {
         {22050, 125, 441}, {44100, 125, 882}, {22050, 32, 1722}, {22050, 255, 216},
-        {48000, 125, 960}, {11025, 33, 835}, {22050, 0, 55125},  // tempo 0 counts as 1
+        {48000, 125, 960}, {11025, 33, 835},  {22050, 0, 55125},  // tempo 0 counts as 1
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TickFrames(c.rate, c.tempo), c.frames) << c.rate << " Hz, " << c.tempo << " bpm";
@@ -37,9 +36,8 @@ TEST_F(PlayerControl, SettingCallsClampAndChooseTheDriver)
         int given, stored;
     };
     const Case cases[] = {
-        {SetBufferMs, &BufferMs, 0, 1},     {SetBufferMs, &BufferMs, -5, 1},
-        {SetBufferMs, &BufferMs, 30, 30},   {SetLatencyMs, &LatencyMs, 0, 1},
-        {SetLatencyMs, &LatencyMs, 35, 35}, {SetMixerChoice, &MixerChoice, -3, 0},
+        {SetBufferMs, &BufferMs, 0, 1},       {SetBufferMs, &BufferMs, -5, 1},    {SetBufferMs, &BufferMs, 30, 30},
+        {SetLatencyMs, &LatencyMs, 0, 1},     {SetLatencyMs, &LatencyMs, 35, 35}, {SetMixerChoice, &MixerChoice, -3, 0},
         {SetMixerChoice, &MixerChoice, 2, 2}, {SetOutputType, &OutputType, 3, 3},
     };
     for (const Case& c : cases) {
@@ -49,8 +47,8 @@ TEST_F(PlayerControl, SettingCallsClampAndChooseTheDriver)
     const struct {
         int kind;
         SoundDriver* driver;
-    } kinds[] = {{1, &SoftwareDriver}, {2, &SoftwareDriver}, {3, &SilentDriver}, {0, &SilentDriver},
-                 {-1, &SilentDriver}};
+    } kinds[] = {
+        {1, &SoftwareDriver}, {2, &SoftwareDriver}, {3, &SilentDriver}, {0, &SilentDriver}, {-1, &SilentDriver}};
     for (const auto& k : kinds) {
         SetOutputType(k.kind);
         EXPECT_EQ(CurrentDriver, k.driver) << k.kind;
@@ -233,8 +231,7 @@ TEST_F(PlayerControl, LoaderChainStatuses)
 
 TEST_F(PlayerControl, LoadStatusWords)
 {
-    const char* words[] = {"ok", "cannot open", "out of memory", "not a module", "IT file too old",
-                           "unknown error"};
+    const char* words[] = {"ok", "cannot open", "out of memory", "not a module", "IT file too old", "unknown error"};
     for (int s = 0; s < 6; ++s)
         EXPECT_STREQ(LoadStatusText(static_cast<uint8_t>(s)), words[s]);
 }

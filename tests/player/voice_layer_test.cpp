@@ -113,7 +113,7 @@ TEST_F(VoiceLayer, ValuesAreClampedAndKept)
 
 TEST_F(VoiceLayer, OutOfRangeOrClosedCallsDoNothing)
 {
-    bool (*const setters[])(int, int) = {VoiceSetVolume, VoiceSetPan, VoiceSetFrequency,
+    bool (*const setters[])(int, int) = {VoiceSetVolume,   VoiceSetPan,   VoiceSetFrequency,
                                          VoiceSetSurround, VoiceSetMuted, VoiceSetReserved};
     for (auto set : setters)
         EXPECT_FALSE(set(0, 1));  // no output yet

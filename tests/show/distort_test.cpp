@@ -69,8 +69,8 @@ TEST_F(Distort, PhaseChoosesTheFirstSourceLineAndWraps)
         int phase, screenLine, sourceLine;
     };
     const Case cases[] = {
-        {3, 0, 3}, {3, 41, 44}, {3, 42, 0}, {3, 273, (273 + 3) % 45}, {0, 44, 44}, {0, 45, 0},
-        {48, 0, 3},   // taken modulo the line count
+        {3, 0, 3},   {3, 41, 44}, {3, 42, 0}, {3, 273, (273 + 3) % 45},
+        {0, 44, 44}, {0, 45, 0},  {48, 0, 3},  // taken modulo the line count
         {44, 1, 0},
     };
     for (const Case& c : cases) {
@@ -86,15 +86,15 @@ TEST_F(Distort, OffsetsReadTheSourceAsOneStream)
     Source source = NumberedLines(45);
     Use(source);
     LinePhase = 0;
-    LineOffsets[10] = -1;     // column 0: last pixel of source line 9
-    LineOffsets[11] = 416;    // two strides of pixels: line 12 unshifted
-    LineOffsets[12] = 1;      // odd offset: pixel 1 of line 12 first
-    LineOffsets[13] = -417;   // pixel 415 of line 11 in column 0, line 12 from column 1
+    LineOffsets[10] = -1;    // column 0: last pixel of source line 9
+    LineOffsets[11] = 416;   // two strides of pixels: line 12 unshifted
+    LineOffsets[12] = 1;     // odd offset: pixel 1 of line 12 first
+    LineOffsets[13] = -417;  // pixel 415 of line 11 in column 0, line 12 from column 1
     RenderDistortion();
     EXPECT_EQ(Index(0, 10), 15 - 9);
     EXPECT_EQ(Index(1, 10), 10);
     EXPECT_EQ(Index(0, 11) | Index(1, 11) << 4, 12);
-    EXPECT_EQ(Index(0, 12), 0);   // line 12 has 12 >> 4 = 0 at pixel 1
+    EXPECT_EQ(Index(0, 12), 0);  // line 12 has 12 >> 4 = 0 at pixel 1
     EXPECT_EQ(Index(414, 12), 15 - 12);
     EXPECT_EQ(Index(0, 13), 15 - 11);
     EXPECT_EQ(Index(1, 13) | Index(2, 13) << 4, 12);

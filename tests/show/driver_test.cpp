@@ -50,7 +50,7 @@ struct SequenceRecord {
     std::vector<int> parts;
     std::vector<int> steps;
     int total = 0;
-    int endPassStep = -1;   // ShowStep of the pass that read the end mark
+    int endPassStep = -1;  // ShowStep of the pass that read the end mark
 };
 
 TEST_F(ShowDriver, EveryPartTakesTheStepsOfTheTable)
@@ -84,13 +84,13 @@ TEST_F(ShowDriver, EveryPartTakesTheStepsOfTheTable)
         }
         ASSERT_LT(mark, 20u * 30000) << "the show does not end";
         if (going) {
-            ASSERT_EQ(Pass(mark + 10), 1);   // between marks nothing is due
+            ASSERT_EQ(Pass(mark + 10), 1);  // between marks nothing is due
         }
     }
     ASSERT_EQ(record.parts.size(), 95u);
     EXPECT_EQ(SequencePos, 96);
     EXPECT_EQ(ShowOver, 1);
-    EXPECT_EQ(record.endPassStep, 0);   // the pass that reads the end mark takes no step
+    EXPECT_EQ(record.endPassStep, 0);  // the pass that reads the end mark takes no step
     int expectedTotal = 0;
     for (size_t i = 0; i < record.parts.size(); i++) {
         int part = record.parts[i];
@@ -114,11 +114,11 @@ TEST_F(ShowDriver, SpaceEndsOnlyTheMainPhase)
 {
     struct Case {
         int part;
-        int steps;   // fade-in + 1 main step + fade-out
+        int steps;  // fade-in + 1 main step + fade-out
     };
     const Case cases[] = {
-        {9, 1 + 1 + 1},      // title: empty fades
-        {3, 16 + 1 + 17},    // text page
+        {9, 1 + 1 + 1},    // title: empty fades
+        {3, 16 + 1 + 17},  // text page
         {3, 16 + 1 + 17},
     };
     size_t entry = 0;
@@ -156,7 +156,7 @@ TEST_F(ShowDriver, SpaceBetweenStepsIsKeptForTheNextStep)
     for (const Case& c : cases) {
         Restart();
         if (c.part == 3)
-            SequencePos = 1;   // the first text page
+            SequencePos = 1;  // the first text page
         uint32_t mark = 20;
         while (!(CurrentPart == c.part && ShowState == c.pressState && ShowStep > 2)) {
             ASSERT_EQ(Pass(mark), 1);
@@ -186,8 +186,8 @@ TEST_F(ShowDriver, EscapeEndsFromAnyState)
         bool due;
     };
     const Case cases[] = {
-        {SHOW_PICK, true}, {SHOW_SET_UP, true}, {SHOW_FADE_IN, true}, {SHOW_MAIN, true},
-        {SHOW_FADE_OUT, true}, {SHOW_MAIN, false},
+        {SHOW_PICK, true}, {SHOW_SET_UP, true},   {SHOW_FADE_IN, true},
+        {SHOW_MAIN, true}, {SHOW_FADE_OUT, true}, {SHOW_MAIN, false},
     };
     for (const Case& c : cases) {
         Restart();
@@ -208,7 +208,7 @@ TEST_F(ShowDriver, EscapeEndsFromAnyState)
 // After a stall the show catches up one step per pass and takes no step twice in one pass.
 TEST_F(ShowDriver, OneStepPerPassAfterAStall)
 {
-    ASSERT_EQ(Pass(20), 1);   // picks the title
+    ASSERT_EQ(Pass(20), 1);  // picks the title
     const uint32_t late = 20 * 400;
     int passes = 0;
     while (FrameClockMs = late, StepDue()) {
@@ -238,7 +238,7 @@ TEST_F(ShowDriver, ScreenModesPlaceTheAreaAndTheClip)
     for (const Case& c : cases) {
         Restart();
         ShifterMode = c.mode;
-        ASSERT_EQ(Pass(20), 1);   // the pick step: draws nothing
+        ASSERT_EQ(Pass(20), 1);  // the pick step: draws nothing
         EXPECT_EQ(ShowOrigin, LogScreen + c.originY * 640 + c.originX);
         EXPECT_EQ(ClipLeft, c.clip.left);
         EXPECT_EQ(ClipTop, c.clip.top);

@@ -1,4 +1,5 @@
-// keys_test.cpp -- the viewer's keys through the framework on the headless backend: a quick tap of Escape ends the show.
+// keys_test.cpp -- the viewer's keys through the framework on the headless backend: a quick tap of Escape ends the
+// show.
 #include "framework/framework.h"
 #include "platform/clock.h"
 #include "platform/headless_clock.h"
@@ -33,7 +34,7 @@ constexpr int NoQuit = 8;
     for (int marks = 0; HeadlessShowMark(); marks++)
         if (marks == 5)
             std::exit(StillRunning);
-    PumpMessages();   // takes the quit message: exits with its code
+    PumpMessages();  // takes the quit message: exits with its code
     std::exit(NoQuit);
 }
 

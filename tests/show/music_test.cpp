@@ -73,7 +73,7 @@ TEST_F(ShowMusic, SaysWhyThereIsNoMusic)
 {
     struct Case {
         const char* name;
-        int file;           // 0 none, 1 a text, 2 the show's module, as "zephyrine.mod"
+        int file;  // 0 none, 1 a text, 2 the show's module, as "zephyrine.mod"
         bool noDevice;
         const char* message;
     };

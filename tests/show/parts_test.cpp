@@ -1,4 +1,5 @@
-// parts_test.cpp -- the effect parts' own rules: text pages, dissolve band, span shapes, scroller, distorters, typewriter.
+// parts_test.cpp -- the effect parts' own rules: text pages, dissolve band, span shapes, scroller, distorters,
+// typewriter.
 #include "display/clip.h"
 #include "display/flipbox.h"
 #include "display/surface.h"
@@ -73,7 +74,10 @@ TEST_F(Parts, CharactersWithoutAGlyphShowTheAGlyph)
     std::vector<uint16_t> a(8 * 14 * 3), other(8 * 14 * 3);
     uint16_t palette[4] = {1, 2, 3, 4};
     DrawTextLine(a.data(), 24, "AAa", palette);
-    DrawTextLine(other.data(), 24, "~\x80" "a", palette);
+    DrawTextLine(other.data(), 24,
+                 "~\x80"
+                 "a",
+                 palette);
     EXPECT_EQ(a, other);
     std::vector<uint16_t> b(8 * 14 * 3);
     DrawTextLine(b.data(), 24, "B  ", palette);
@@ -124,7 +128,7 @@ TEST_F(Parts, TextPageFadesFromAndToBlackInsideItsArea)
 
 TEST_F(Parts, DissolveStartsDarkAndShowsTheWholeBandAtTheTop)
 {
-    FadeLevel = -1;   // as a text page leaves it
+    FadeLevel = -1;  // as a text page leaves it
     ASSERT_EQ(ShowParts[4].partInit(), 0);
     EXPECT_EQ(FadeLevel, 0);
     EXPECT_EQ(ShowParts[4].partFadeIn(), 1);
@@ -195,9 +199,9 @@ TEST_F(Parts, SpansScaleAboutTheCentre)
     std::vector<uint8_t> shape = SpanList({{100, 140, 20}, {150, 150, 1}, {200, 180, 1}, {10, 30, 59}});
     struct Case {
         int zoom;
-        int row;           // area line of the first span
-        int x0, x1;        // its pixels, x1 excluded
-        int lastRow;       // area line of the last span
+        int row;      // area line of the first span
+        int x0, x1;   // its pixels, x1 excluded
+        int lastRow;  // area line of the last span
         int lastX0, lastX1;
     };
     const Case cases[] = {
@@ -240,7 +244,7 @@ TEST_F(Parts, StarsMoveLeftAndWrap)
     std::memcpy(saved, StarField, sizeof saved);
     for (int i = 0; i < 16; i++)
         WorkPalette[i] = static_cast<uint16_t>(100 + i);
-    StarField[0][0] = 2;   // colour code 2: entry 5
+    StarField[0][0] = 2;  // colour code 2: entry 5
     StarField[0][1] = 20;
     StarField[0][2] = 2;
     StarField[0][3] = 4;
@@ -275,7 +279,8 @@ TEST_F(Parts, RockPalettesRasterBarsAndShades)
     struct Case {
         int slot, raster, shade;
     };
-    const Case cases[] = {{0, 0, 0}, {7, 7, 0}, {8, 8, 1}, {16, 16, 1}, {17, 17, 2}, {64, 0, 7}, {133, 5, 14}, {134, 6, 15}, {136, 8, 15}};
+    const Case cases[] = {{0, 0, 0},  {7, 7, 0},    {8, 8, 1},    {16, 16, 1}, {17, 17, 2},
+                          {64, 0, 7}, {133, 5, 14}, {134, 6, 15}, {136, 8, 15}};
     for (const Case& c : cases) {
         const uint16_t* slot = LineSlot(c.slot);
         EXPECT_EQ(slot[0], ScrollerPalette[0]);
@@ -314,8 +319,8 @@ TEST_F(Parts, PictureDistorterWalksTheOffsetPairs)
 {
     ASSERT_EQ(ShowParts[1].partInit(), 0);
     struct Case {
-        int window;        // PairWindow before the step
-        int first;         // pair of screen line 0
+        int window;  // PairWindow before the step
+        int first;   // pair of screen line 0
         int windowAfter;
     };
     const Case cases[] = {{0, 0, 1}, {1, 1, 2}, {2226, 2226, 2227}, {2227, 2227, 1}};
@@ -342,10 +347,11 @@ TEST_F(Parts, PatternDistorterSwingsAlongAnEllipse)
         highPhase = std::max(highPhase, LinePhase);
         lowOffset = std::min(lowOffset, LineOffsets[0]);
         highOffset = std::max(highOffset, LineOffsets[0]);
-        ASSERT_TRUE(std::all_of(LineOffsets, LineOffsets + DistortAreaHeight, [](int o) { return o == LineOffsets[0]; }));
+        ASSERT_TRUE(
+            std::all_of(LineOffsets, LineOffsets + DistortAreaHeight, [](int o) { return o == LineOffsets[0]; }));
     }
     EXPECT_EQ(lowPhase, 0);
-    EXPECT_EQ(highPhase, 39);   // the sine peaks at 4095, so (4095 x 20) >> 12 is 19
+    EXPECT_EQ(highPhase, 39);  // the sine peaks at 4095, so (4095 x 20) >> 12 is 19
     EXPECT_GE(lowOffset, -48);
     EXPECT_LE(highOffset, 168);
 }
@@ -370,10 +376,9 @@ TEST_F(Parts, TiltVariantsOffsets)
         int top, bottom;
     };
     const Case cases[] = {
-        {0, 0, 140, 140},
-        {1, 1024, 199, 199},   // ((4095 x 30) >> 12) + 170
-        {2, 3072, 110, 229},   // v = -60: 170 - 60, then 110 + 273 x 120 / 274
-        {3, 1024, 229, 112},   // v = 59
+        {0, 0, 140, 140},    {1, 1024, 199, 199},  // ((4095 x 30) >> 12) + 170
+        {2, 3072, 110, 229},                       // v = -60: 170 - 60, then 110 + 273 x 120 / 274
+        {3, 1024, 229, 112},                       // v = 59
         {4, 0, 170, 170},
     };
     for (const Case& c : cases) {

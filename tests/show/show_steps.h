@@ -12,18 +12,13 @@ inline int TableSteps(int part, int occurrence, int spaceAfter)
 {
     switch (part) {
     case 0:
-    case 2:
-        return 1 + spaceAfter + 74;
+    case 2: return 1 + spaceAfter + 74;
     case 1:
     case 6:
-    case 7:
-        return 1 + 601 + 74;
-    case 3:
-        return static_cast<int>(TextPages[occurrence].duration & 255) + 34;
-    case 4:
-        return 400;
-    case 5:
-        return 118;
+    case 7: return 1 + 601 + 74;
+    case 3: return static_cast<int>(TextPages[occurrence].duration & 255) + 34;
+    case 4: return 400;
+    case 5: return 118;
     case 8: {
         // one step per character and per line end, one more for the step that meets the end mark
         int typing = 0;
@@ -31,8 +26,7 @@ inline int TableSteps(int part, int occurrence, int spaceAfter)
             typing++;
         return 1 + typing + 1 + 74;
     }
-    case 9:
-        return 253;
+    case 9: return 253;
     }
     return -1;
 }

@@ -1,4 +1,5 @@
-// showrender_test.cpp -- the showrender tool: the whole sequence's step count, identical frames from two runs, the video.
+// showrender_test.cpp -- the showrender tool: the whole sequence's step count, identical frames from two runs, the
+// video.
 #include "show_steps.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +30,8 @@ std::string RunShowrender(const fs::path& folder, const std::string& arguments)
 {
     fs::remove_all(folder);
     fs::create_directories(folder / "frames");
-    std::string command = "cd '" + folder.string() + "' && XDG_RUNTIME_DIR='" + folder.string() + "' '" ZEPHYRINE_BINARY_DIR
-                          "/showrender' " + arguments + " > out.txt 2>&1";
+    std::string command = "cd '" + folder.string() + "' && XDG_RUNTIME_DIR='" + folder.string() +
+                          "' '" ZEPHYRINE_BINARY_DIR "/showrender' " + arguments + " > out.txt 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream out(folder / "out.txt");
     return std::string(std::istreambuf_iterator<char>(out), {});
@@ -78,8 +79,8 @@ TEST(Showrender, TheComposedModulePlaysFromTheFirstStep)
     fs::remove_all(folder);
     fs::create_directories(folder);
     fs::copy_file(fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine.mod", folder / "zephyrine.mod");
-    std::string command = "cd '" + folder.string() + "' && XDG_RUNTIME_DIR='" + folder.string() + "' '" ZEPHYRINE_BINARY_DIR
-                          "/showrender' --until 1500 --wav music.wav > out.txt 2>&1";
+    std::string command = "cd '" + folder.string() + "' && XDG_RUNTIME_DIR='" + folder.string() +
+                          "' '" ZEPHYRINE_BINARY_DIR "/showrender' --until 1500 --wav music.wav > out.txt 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::string wav = ReadFile(folder / "music.wav");
     ASSERT_GT(wav.size(), 44u);

@@ -31,12 +31,11 @@ TEST_F(SteConvert, PaletteWordsBecomeNativePixels)
         int r, g, b;
     };
     const Case cases[] = {
-        {0x0F, 0xFF, 240, 240, 240},   // 0x0FFF
-        {0x08, 0x88, 16, 16, 16},      // 0x0888
-        {0xF8, 0x88, 16, 16, 16},      // the high nibble of byte 0 is not read
-        {0x01, 0x7F, 32, 224, 240},    // components 0x1, 0x7, 0xF
-        {0x00, 0x00, 0, 0, 0},
-        {0x09, 0x80, 48, 16, 0},       // 0x9: (1 << 1 | 1) x 16
+        {0x0F, 0xFF, 240, 240, 240},                           // 0x0FFF
+        {0x08, 0x88, 16, 16, 16},                              // 0x0888
+        {0xF8, 0x88, 16, 16, 16},                              // the high nibble of byte 0 is not read
+        {0x01, 0x7F, 32, 224, 240},                            // components 0x1, 0x7, 0xF
+        {0x00, 0x00, 0, 0, 0},       {0x09, 0x80, 48, 16, 0},  // 0x9: (1 << 1 | 1) x 16
     };
     for (const Case& c : cases) {
         uint16_t colour = StoredWord(c.byte0, c.byte1);
@@ -92,7 +91,7 @@ TEST_F(SteConvert, BitplanesConvertWholeBlocksOnly)
     // 776 pixels are 49 blocks (392 bytes); byte 392 stays.
     std::vector<uint8_t> data(400, 0);
     for (int i = 0; i < 400; i += 8)
-        data[i] = 0x80;   // plane 0, pixel 0 of every block
+        data[i] = 0x80;  // plane 0, pixel 0 of every block
     ConvertBitplanes(data.data(), 776);
     for (int i = 0; i < 392; i += 8)
         EXPECT_EQ(data[i], 0x10) << i;
@@ -105,16 +104,16 @@ TEST_F(SteConvert, BitplanesConvertWholeBlocksOnly)
 TEST_F(SteConvert, TrueColourWordsBecomeNativePixels)
 {
     struct Case {
-        int byte0, byte1;   // the word as stored, least significant byte first
+        int byte0, byte1;  // the word as stored, least significant byte first
         int r, g, b;
     };
     const Case cases[] = {
-        {0xFF, 0x7F, 248, 248, 248},   // 0x7FFF
-        {0xFF, 0xFF, 248, 248, 248},   // bit 15 is not read
-        {0x1F, 0x00, 0, 0, 248},       // blue in bits 4-0
-        {0x00, 0x7C, 248, 0, 0},       // red in bits 14-10
-        {0xE0, 0x03, 0, 248, 0},       // green in bits 9-5
-        {0x21, 0x04, 8, 8, 8},         // 1 in each field
+        {0xFF, 0x7F, 248, 248, 248},  // 0x7FFF
+        {0xFF, 0xFF, 248, 248, 248},  // bit 15 is not read
+        {0x1F, 0x00, 0, 0, 248},      // blue in bits 4-0
+        {0x00, 0x7C, 248, 0, 0},      // red in bits 14-10
+        {0xE0, 0x03, 0, 248, 0},      // green in bits 9-5
+        {0x21, 0x04, 8, 8, 8},        // 1 in each field
     };
     for (const Case& c : cases) {
         uint16_t word = StoredWord(c.byte0, c.byte1);
@@ -189,7 +188,7 @@ TEST_F(LinePaletteTable, EdgeFadeRunsFromBlackOnSlotZero)
         EXPECT_EQ(LineSlot(137 - k)[3], expected[3]) << k;
     }
     EXPECT_EQ(LineSlot(0)[0], 0);
-    EXPECT_NE(LineSlot(136)[0], 0);   // level 32: the last visible slot is not black
+    EXPECT_NE(LineSlot(136)[0], 0);  // level 32: the last visible slot is not black
     EXPECT_EQ(LineSlot(8)[0], palette[0]);
     EXPECT_EQ(LineSlot(129)[0], palette[0]);
 }

@@ -110,12 +110,18 @@ TEST(ShowDataPalettes, OnlyStePaletteBitsAreSet)
         int count;
     };
     const Block blocks[] = {
-        {"TiltPalettesB", TiltPalettesB, 256}, {"TiltPalettesA", TiltPalettesA, 256},
-        {"PicturePalette", PicturePalette, 16}, {"TiltPalette", TiltPalette, 16},
-        {"BandPalettes", BandPalettes, 480},   {"ShapePalette", ShapePalette, 16},
-        {"TextPalette", TextPalette, 16},      {"ScrollerPalette", ScrollerPalette, 16},
-        {"TypewriterPalette", TypewriterPalette, 16}, {"WavePalettes", WavePalettes, 144},
-        {"ScrollerRasters", ScrollerRasters, 512}, {"ScrollerShades", ScrollerShades, 117},
+        {"TiltPalettesB", TiltPalettesB, 256},
+        {"TiltPalettesA", TiltPalettesA, 256},
+        {"PicturePalette", PicturePalette, 16},
+        {"TiltPalette", TiltPalette, 16},
+        {"BandPalettes", BandPalettes, 480},
+        {"ShapePalette", ShapePalette, 16},
+        {"TextPalette", TextPalette, 16},
+        {"ScrollerPalette", ScrollerPalette, 16},
+        {"TypewriterPalette", TypewriterPalette, 16},
+        {"WavePalettes", WavePalettes, 144},
+        {"ScrollerRasters", ScrollerRasters, 512},
+        {"ScrollerShades", ScrollerShades, 117},
     };
     for (const Block& block : blocks) {
         std::set<uint16_t> distinct;
@@ -187,9 +193,9 @@ TEST(ShowDataMaps, GlyphMapAndRockMap)
         EXPECT_EQ(RockMap['A' + c], c);
         EXPECT_EQ(RockMap['a' + c], c);
     }
-    const std::pair<int, int> glyphs[] = {{'.', 26}, {',', 27}, {';', 28}, {':', 29}, {'!', 30}, {'?', 31},
+    const std::pair<int, int> glyphs[] = {{'.', 26},  {',', 27}, {';', 28}, {':', 29}, {'!', 30}, {'?', 31},
                                           {'\'', 32}, {'"', 33}, {189, 34}, {'0', 35}, {'9', 44}, {'-', 45},
-                                          {' ', 46}, {'~', 0}, {0, 0}, {255, 0}, {'(', 0}};
+                                          {' ', 46},  {'~', 0},  {0, 0},    {255, 0},  {'(', 0}};
     for (auto [code, glyph] : glyphs)
         EXPECT_EQ(GlyphMap[code], glyph) << "code " << code;
     const std::pair<int, int> rock[] = {{'.', 26}, {',', 27}, {'!', 28}, {'?', 29}, {'(', 30}, {')', 31},
@@ -212,7 +218,7 @@ TEST(ShowDataTypewriter, LinesCharactersAndPause)
 {
     const int lines[4] = {32, 31, 33, 31};
     const int characters[4] = {558, 536, 746, 640};
-    const int runSteps[4] = {590, 567, 779, 671};   // a step per character and per line
+    const int runSteps[4] = {590, 567, 779, 671};  // a step per character and per line
     for (int t = 0; t < 4; t++) {
         const uint8_t* text = TypewriterTexts[t];
         int lineEnds = 0, charCount = 0, column = 0, lastFilledLine = -1;
@@ -283,7 +289,7 @@ TEST(ShowDataOffsetPairs, RangesAndEndMark)
     }
     EXPECT_GE(lowest, -98);
     EXPECT_LE(highest, 107);
-    EXPECT_LT(lowest, -40);   // the table does bend the picture both ways
+    EXPECT_LT(lowest, -40);  // the table does bend the picture both ways
     EXPECT_GT(highest, 40);
     EXPECT_EQ(static_cast<uint8_t>(OffsetPairs[5002]), 0xFF);
     EXPECT_EQ(static_cast<uint8_t>(OffsetPairs[5003]), 0xFF);
@@ -304,10 +310,10 @@ TEST(ShowDataDissolve, BitCountsPerLevel)
 TEST(ShowDataStars, TheStarTable)
 {
     const int16_t stars[20][4] = {
-        {0, 20, 78, 1},   {2, 30, 10, 4},   {2, 40, 210, 3},  {0, 50, 310, 2},  {4, 60, 31, 5},
-        {2, 70, 225, 4},  {0, 80, 128, 2},  {0, 90, 170, 1},  {2, 100, 315, 3}, {0, 110, 30, 2},
-        {2, 120, 60, 3},  {4, 130, 10, 5},  {2, 140, 210, 3}, {0, 150, 66, 1},  {0, 160, 310, 2},
-        {2, 170, 50, 4},  {2, 180, 55, 3},  {0, 190, 10, 2},  {2, 200, 70, 4},  {0, 25, 310, 1},
+        {0, 20, 78, 1},  {2, 30, 10, 4},  {2, 40, 210, 3},  {0, 50, 310, 2},  {4, 60, 31, 5},
+        {2, 70, 225, 4}, {0, 80, 128, 2}, {0, 90, 170, 1},  {2, 100, 315, 3}, {0, 110, 30, 2},
+        {2, 120, 60, 3}, {4, 130, 10, 5}, {2, 140, 210, 3}, {0, 150, 66, 1},  {0, 160, 310, 2},
+        {2, 170, 50, 4}, {2, 180, 55, 3}, {0, 190, 10, 2},  {2, 200, 70, 4},  {0, 25, 310, 1},
     };
     for (int i = 0; i < 20; i++)
         for (int f = 0; f < 4; f++)
@@ -323,7 +329,7 @@ TEST(ShowDataFonts, GlyphsAreDrawnAndDistinct)
         EXPECT_NE(textGlyph(g), std::string(28, '\0')) << "text glyph " << g;
         EXPECT_TRUE(seen.insert(textGlyph(g)).second) << "text glyph " << g << " repeats another";
     }
-    EXPECT_EQ(textGlyph(46), std::string(28, '\0'));   // space
+    EXPECT_EQ(textGlyph(46), std::string(28, '\0'));  // space
 
     auto rockGlyph = [](int g) {
         std::vector<int> pixels;
@@ -335,7 +341,7 @@ TEST(ShowDataFonts, GlyphsAreDrawnAndDistinct)
     for (int g = 0; g < 32; g++) {
         std::vector<int> pixels = rockGlyph(g);
         std::set<int> colours(pixels.begin(), pixels.end());
-        EXPECT_GT(colours.size(), 4u) << "rock glyph " << g;   // face, bevels and shadow
+        EXPECT_GT(colours.size(), 4u) << "rock glyph " << g;  // face, bevels and shadow
         EXPECT_TRUE(rockSeen.insert(pixels).second) << "rock glyph " << g << " repeats another";
     }
     std::vector<int> space = rockGlyph(32);
@@ -395,9 +401,12 @@ TEST(ShowDataPictures, PaddingMarginsAndReservedColours)
         size_t least;
     };
     const Picture pictures[] = {
-        {"BandPicture", BandPicture, 12480, 6},         {"PatternPicture", PatternPicture, 7920, 12},
-        {"DistortPicture", DistortPicture, 113984, 14}, {"WaveLine", WaveLine, 776, 12},
-        {"TypewriterPicture", TypewriterPicture, 32032, 10}, {"FrameStrip", FrameStrip, 12800, 12},
+        {"BandPicture", BandPicture, 12480, 6},
+        {"PatternPicture", PatternPicture, 7920, 12},
+        {"DistortPicture", DistortPicture, 113984, 14},
+        {"WaveLine", WaveLine, 776, 12},
+        {"TypewriterPicture", TypewriterPicture, 32032, 10},
+        {"FrameStrip", FrameStrip, 12800, 12},
     };
     for (const Picture& picture : pictures) {
         std::set<int> used;

@@ -1,4 +1,5 @@
-// corpus.h -- for the tests that read the module corpus (ZEPHYRINE_MODULES_DIR): whether it is there, and the skip that says so.
+// corpus.h -- for the tests that read the module corpus (ZEPHYRINE_MODULES_DIR): whether it is there, and the skip that
+// says so.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,8 +15,8 @@ inline bool CorpusAvailable()
 }
 
 // Skips the current test, or the test whose SetUp this is, when there is no corpus.
-#define SKIP_WITHOUT_CORPUS()                                                        \
-    do {                                                                             \
-        if (!CorpusAvailable())                                                      \
-            GTEST_SKIP() << "no module corpus at " ZEPHYRINE_MODULES_DIR;            \
+#define SKIP_WITHOUT_CORPUS()                                                                                          \
+    do {                                                                                                               \
+        if (!CorpusAvailable())                                                                                        \
+            GTEST_SKIP() << "no module corpus at " ZEPHYRINE_MODULES_DIR;                                              \
     } while (0)

@@ -43,9 +43,10 @@ inline int RunUnderXvfb(const std::filesystem::path& dir, const std::string& scr
         std::ofstream out(dir / "run.sh");
         out << script;
     }
-    const std::string command = "timeout " + std::to_string(timeoutSeconds) + " xvfb-run -a --server-num=" +
-                                std::to_string(serverNumber) + " -s '-screen 0 " + screen + "' bash '" +
-                                (dir / "run.sh").string() + "' >'" + (dir / "xvfb.log").string() + "' 2>&1";
+    const std::string command = "timeout " + std::to_string(timeoutSeconds) +
+                                " xvfb-run -a --server-num=" + std::to_string(serverNumber) + " -s '-screen 0 " +
+                                screen + "' bash '" + (dir / "run.sh").string() + "' >'" + (dir / "xvfb.log").string() +
+                                "' 2>&1";
     std::system(command.c_str());
     std::ifstream codeFile(dir / "exit_code");
     int code = -1;

@@ -54,9 +54,9 @@ TEST_F(Alerts, TheBoxMenuAndItsLinks)
         int id, from;
         bool right, child;
         int gap;
-    } links[] = {{9998, 0, false, true, 0}, {9999, 9998, false, false, 3}, {8888, 9999, true, false, 8},
-                 {6666, 8888, false, false, 3}, {99, 6666, true, false, 3}, {100, 99, false, false, 3},
-                 {5555, 100, true, false, 3},  {7777, 100, false, false, 3}};
+    } links[] = {{9998, 0, false, true, 0},     {9999, 9998, false, false, 3}, {8888, 9999, true, false, 8},
+                 {6666, 8888, false, false, 3}, {99, 6666, true, false, 3},    {100, 99, false, false, 3},
+                 {5555, 100, true, false, 3},   {7777, 100, false, false, 3}};
     for (const Link& l : links) {
         MenuObject* o = Find(h, l.id);
         ASSERT_NE(o, nullptr) << l.id;
@@ -107,7 +107,8 @@ TEST_F(Alerts, BadButtonListsAreFatal)
     for (int i = 0; i < 31; ++i)
         many += i ? "|b" : "b";
     EndFrame();  // outside a frame the fatal message goes to the message box
-    EXPECT_EXIT(AlerteBuildMenu(0, "x", 4, "A|B|C"), ::testing::ExitedWithCode(1), "Alerte: Unvalid default button value");
+    EXPECT_EXIT(AlerteBuildMenu(0, "x", 4, "A|B|C"), ::testing::ExitedWithCode(1),
+                "Alerte: Unvalid default button value");
     EXPECT_EXIT(AlerteBuildMenu(0, "x", -1, "A"), ::testing::ExitedWithCode(1), "Alerte: Unvalid default button value");
     EXPECT_EXIT(AlerteBuildMenu(0, "x", 0, many.c_str()), ::testing::ExitedWithCode(1), "Alerte: Too many buttons");
     EXPECT_EXIT(AlerteBuildMenu(0, "x", 0, "~"), ::testing::ExitedWithCode(1), "Alerte: Too many buttons");
@@ -120,7 +121,7 @@ TEST_F(Alerts, KeysAndClicksChooseAButton)
         int defaultButton;
         const char* labels;
         int keys[3];
-        int click;   // button to click, 0 none; -1 a right click anywhere
+        int click;  // button to click, 0 none; -1 a right click anywhere
         int result;
     } cases[] = {
         {"Enter", 1, " QUIT ", {VK_RETURN}, 0, 1},

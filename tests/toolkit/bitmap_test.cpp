@@ -68,7 +68,7 @@ TEST_F(Bitmaps, LoadsEightAndSixteenBitImages)
     EXPECT_EQ(picture.FramesAcross, 1);
     EXPECT_EQ(picture.FramesDown, 1);
     const uint8_t* indexes = static_cast<const uint8_t*>(picture.Pixels);
-    EXPECT_EQ(indexes[12], 0);       // (12 + 0) % 4
+    EXPECT_EQ(indexes[12], 0);  // (12 + 0) % 4
     EXPECT_EQ(indexes[13 * 4 + 11], 3);
     EXPECT_EQ(picture.Palette[1], GetRgb(255, 0, 0));
     EXPECT_EQ(picture.Palette[3], GetRgb(255, 255, 255));
@@ -78,8 +78,8 @@ TEST_F(Bitmaps, LoadsEightAndSixteenBitImages)
     EXPECT_EQ(picture.FramesAcross, 2);
     EXPECT_EQ(picture.FramesDown, 2);
     const uint16_t* pixels = static_cast<const uint16_t*>(picture.Pixels);
-    EXPECT_EQ(pixels[1], Rgb15ToPixel[31]);          // red as a 15-bit colour
-    EXPECT_EQ(pixels[2], Rgb15ToPixel[31 << 5]);     // green
+    EXPECT_EQ(pixels[1], Rgb15ToPixel[31]);       // red as a 15-bit colour
+    EXPECT_EQ(pixels[2], Rgb15ToPixel[31 << 5]);  // green
     EXPECT_EQ(pixels[0], 0);
     EXPECT_EQ(picture.Palette, nullptr);
 }
@@ -175,7 +175,7 @@ TEST_F(Bitmaps, SavedBoxesComeBack)
     BlitBoxMemorise(ScreenWidth + 5, 0, 10, 10);  // wholly right of the screen: nothing pushed
     BlitBoxMemorise(-5, -5, 3, 3);                // wholly above and left: nothing either
     EXPECT_EQ(BlitBoxCount(), depth);
-    BlitBoxMemorise(630, 470, 50, 50);            // cut at the edges
+    BlitBoxMemorise(630, 470, 50, 50);  // cut at the edges
     BlitBoxRestore(0);
     EXPECT_EQ(BlitBoxCount(), depth);
 }
@@ -252,11 +252,14 @@ TEST(BitmapFailures, BrokenAndMissingFilesGiveTheLibrarysMessages)
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
     struct Damage {
         const char* name;
-        size_t keep;      // bytes kept (0: all)
-        size_t at;        // byte changed
+        size_t keep;  // bytes kept (0: all)
+        size_t at;    // byte changed
         char value;
-    } damages[] = {{"short.pcx", 128, 0, 0x0A}, {"marker.pcx", 0, 0, 0x0B}, {"bits.pcx", 0, 3, 4},
-                   {"cut.pcx", 400, 0, 0x0A}, {"planes.pcx", 0, 65, 3}};
+    } damages[] = {{"short.pcx", 128, 0, 0x0A},
+                   {"marker.pcx", 0, 0, 0x0B},
+                   {"bits.pcx", 0, 3, 4},
+                   {"cut.pcx", 400, 0, 0x0A},
+                   {"planes.pcx", 0, 65, 3}};
     for (const Damage& d : damages) {
         std::vector<char> copy = bytes;
         if (d.keep)
@@ -298,8 +301,10 @@ TEST(BitmapFailures, BrokenAndMissingFilesGiveTheLibrarysMessages)
     struct Missing {
         const char* file;
         const char* message;
-    } missing[] = {{"6x6_fnt.pcx", "NOT FOUND: Font 6x6"}, {"8x8_fnt.pcx", "NOT FOUND: Font 8x8"},
-                   {"curseurs.pcx", "NOT FOUND: Curseurs"}, {"icones.pcx", "NOT FOUND: Icones"},
+    } missing[] = {{"6x6_fnt.pcx", "NOT FOUND: Font 6x6"},
+                   {"8x8_fnt.pcx", "NOT FOUND: Font 8x8"},
+                   {"curseurs.pcx", "NOT FOUND: Curseurs"},
+                   {"icones.pcx", "NOT FOUND: Icones"},
                    {"gadgets.pcx", "NOT FOUND: Gadgets"}};
     for (const Missing& m : missing) {
         const fs::path set = Folder(m.file);

@@ -34,8 +34,14 @@ TEST(FormatReal, TrailingZerosAndPointRemoved)
     struct Case {
         double value;
         const char* text;
-    } cases[] = {{2.5, "2.5"}, {3.0, "3"}, {42, "42"}, {-2.75, "-2.75"}, {0, "0"},
-                 {0.1, "0.10000000000000000555"}, {1e20, "100000000000000000000"}, {100, "100"}};
+    } cases[] = {{2.5, "2.5"},
+                 {3.0, "3"},
+                 {42, "42"},
+                 {-2.75, "-2.75"},
+                 {0, "0"},
+                 {0.1, "0.10000000000000000555"},
+                 {1e20, "100000000000000000000"},
+                 {100, "100"}};
     for (const Case& c : cases)
         EXPECT_STREQ(FormatReal(c.value), c.text);
 }
@@ -236,10 +242,10 @@ TEST_F(Glyphs, VerticalWritingStartsNewColumnsToTheRight)
 {
     CharSetVertical(1);
     const TextSize s = TextPrintPlain(50, 50, "ab\ncd");
-    EXPECT_EQ(PixelAt(51, 53), INK);      // a
-    EXPECT_EQ(PixelAt(51, 61), INK);      // b below it
-    EXPECT_EQ(PixelAt(59, 53), INK);      // c starts a column 8 to the right, at the first y
-    EXPECT_EQ(PixelAt(59, 61), INK);      // d
+    EXPECT_EQ(PixelAt(51, 53), INK);  // a
+    EXPECT_EQ(PixelAt(51, 61), INK);  // b below it
+    EXPECT_EQ(PixelAt(59, 53), INK);  // c starts a column 8 to the right, at the first y
+    EXPECT_EQ(PixelAt(59, 61), INK);  // d
     EXPECT_EQ(s.Width, 8);
     EXPECT_EQ(s.Height, 16);
 }
@@ -252,9 +258,9 @@ TEST_F(Glyphs, OutlinesSurroundTheGlyph)
     EXPECT_EQ(PixelAt(11, 10), OUTLINE);
     EXPECT_EQ(PixelAt(9, 10), OUTLINE);
     EXPECT_EQ(PixelAt(10, 11), OUTLINE);
-    EXPECT_EQ(PixelAt(10, 9), OUTLINE);   // the outline one pixel above, outside the paper square
+    EXPECT_EQ(PixelAt(10, 9), OUTLINE);  // the outline one pixel above, outside the paper square
     EXPECT_EQ(PixelAt(9, 9), BACK);
-    EXPECT_EQ(PixelAt(18, 18), PAPER);    // the square's last pixel
+    EXPECT_EQ(PixelAt(18, 18), PAPER);  // the square's last pixel
     EXPECT_EQ(PixelAt(19, 18), BACK);
 }
 

@@ -14,9 +14,18 @@
 
 namespace {
 
-uint8_t Char(int x, int y) { return DebugScreen[(y * 80 + x) * 2]; }
-uint8_t Attr(int x, int y) { return DebugScreen[(y * 80 + x) * 2 + 1]; }
-bool Blank(int x, int y) { return Char(x, y) == 0 && Attr(x, y) == 0; }
+uint8_t Char(int x, int y)
+{
+    return DebugScreen[(y * 80 + x) * 2];
+}
+uint8_t Attr(int x, int y)
+{
+    return DebugScreen[(y * 80 + x) * 2 + 1];
+}
+bool Blank(int x, int y)
+{
+    return Char(x, y) == 0 && Attr(x, y) == 0;
+}
 
 std::string Row(int y, int from, int count)
 {
@@ -121,7 +130,7 @@ TEST_F(Overlay, Attributes)
         bool changes;
         uint8_t attribute;
     } cases[] = {{0, true, 0x07}, {2, true, 0x77}, {4, true, 0x0F}, {1, true, 0x87},
-                 {3, true, 0xF7}, {6, false, 0}, {10, false, 0}, {8, true, 0x07}};
+                 {3, true, 0xF7}, {6, false, 0},   {10, false, 0},  {8, true, 0x07}};
     for (const Case& c : cases) {
         DebugAttribute = 0x42;
         DebugSavedAttribute = 0x11;
@@ -259,9 +268,9 @@ TEST_F(OverlayRefresh, InputBlockDrawsPadBitsAndTheKeyMap)
     BrixConfigHerculesDebug = 0x05;
     PadBits1 = 0x8001;
     PadBits2 = 0x0002;
-    KeyState[0x40] = 1;                     // pair 32: first of the pair
-    KeyState[0x44] = KeyState[0x45] = 1;    // 'D' and 'E' (pair 34: both)
-    KeyState[0x47] = 1;                     // 'G' (pair 35: second of the pair)
+    KeyState[0x40] = 1;                   // pair 32: first of the pair
+    KeyState[0x44] = KeyState[0x45] = 1;  // 'D' and 'E' (pair 34: both)
+    KeyState[0x47] = 1;                   // 'G' (pair 35: second of the pair)
     FrameClockMs = 5000;
     DrawDebugOverlay();
     KeyState[0x40] = KeyState[0x44] = KeyState[0x45] = KeyState[0x47] = 0;

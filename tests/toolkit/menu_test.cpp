@@ -15,10 +15,7 @@ namespace {
 
 class Menus : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        StartHeadlessFramework();
-    }
+    void SetUp() override { StartHeadlessFramework(); }
     void TearDown() override { MenuFreeAll(); }
 };
 
@@ -78,7 +75,7 @@ TEST_F(Menus, LinksGapsAndOwners)
         int link;
         int gapRight, gapBelow;
         bool right;
-    } cases[] = {{0, 0, 0, true}, {1, 3, 0, true}, {2, 8, 0, true}, {3, 16, 0, true}, {4, 0, 0, false},
+    } cases[] = {{0, 0, 0, true},  {1, 3, 0, true},  {2, 8, 0, true},   {3, 16, 0, true}, {4, 0, 0, false},
                  {5, 0, 3, false}, {6, 0, 8, false}, {7, 0, 16, false}, {10, 0, 0, true}, {11, 0, 0, false}};
     int from = 2, id = 10;
     for (const Case& c : cases) {
@@ -107,36 +104,85 @@ TEST_F(Menus, LinkingMisuseIsFatal)
         void (*misuse)();
     } cases[] = {
         {"MenuLinkFirst: Duplicate First in menu",
-         [] { int h = MenuCreate(); MenuAddBox(h, 0, 1, LINK_FIRST, 0, 0); MenuAddBox(h, 0, 2, LINK_FIRST, 0, 0); }},
-        {"MenuFindObject: Null Pointer", [] { int h = MenuCreate(); MenuAddBox(h, 0, 1, LINK_RIGHT, 0, 0); }},
+         [] {
+             int h = MenuCreate();
+             MenuAddBox(h, 0, 1, LINK_FIRST, 0, 0);
+             MenuAddBox(h, 0, 2, LINK_FIRST, 0, 0);
+         }},
+        {"MenuFindObject: Null Pointer",
+         [] {
+             int h = MenuCreate();
+             MenuAddBox(h, 0, 1, LINK_RIGHT, 0, 0);
+         }},
         {"MenuLinkRight: Parent not found",
-         [] { int h = MenuCreate(); MenuAddBox(h, 0, 1, LINK_FIRST, 0, 0); MenuAddBox(h, 7, 2, LINK_RIGHT, 0, 0); }},
+         [] {
+             int h = MenuCreate();
+             MenuAddBox(h, 0, 1, LINK_FIRST, 0, 0);
+             MenuAddBox(h, 7, 2, LINK_RIGHT, 0, 0);
+         }},
         {"MenuLinkRight: Duplicate next",
-         [] { int h = MenuCreate(); MenuAddBox(h, 0, 1, LINK_FIRST, 0, 0); MenuAddBox(h, 1, 2, 1, 0, 0);
-              MenuAddBox(h, 1, 3, 2, 0, 0); }},
+         [] {
+             int h = MenuCreate();
+             MenuAddBox(h, 0, 1, LINK_FIRST, 0, 0);
+             MenuAddBox(h, 1, 2, 1, 0, 0);
+             MenuAddBox(h, 1, 3, 2, 0, 0);
+         }},
         {"MenuLinkDown: Parent not found",
-         [] { int h = MenuCreate(); MenuAddBox(h, 0, 1, LINK_FIRST, 0, 0); MenuAddBox(h, 7, 2, LINK_DOWN, 0, 0); }},
+         [] {
+             int h = MenuCreate();
+             MenuAddBox(h, 0, 1, LINK_FIRST, 0, 0);
+             MenuAddBox(h, 7, 2, LINK_DOWN, 0, 0);
+         }},
         {"MenuLinkDown: Duplicate down",
-         [] { int h = MenuCreate(); MenuAddBox(h, 0, 1, LINK_FIRST, 0, 0); MenuAddBox(h, 1, 2, 5, 0, 0);
-              MenuAddBox(h, 1, 3, 11, 0, 0); }},
+         [] {
+             int h = MenuCreate();
+             MenuAddBox(h, 0, 1, LINK_FIRST, 0, 0);
+             MenuAddBox(h, 1, 2, 5, 0, 0);
+             MenuAddBox(h, 1, 3, 11, 0, 0);
+         }},
         {"MenuLinkChild: Duplicate child",
-         [] { int h = MenuCreate(); MenuAddBox(h, 0, 1, LINK_FIRST, 0, 0); MenuAddBox(h, 1, 2, 8, 0, 0);
-              MenuAddBox(h, 1, 3, 12, 0, 0); }},
+         [] {
+             int h = MenuCreate();
+             MenuAddBox(h, 0, 1, LINK_FIRST, 0, 0);
+             MenuAddBox(h, 1, 2, 8, 0, 0);
+             MenuAddBox(h, 1, 3, 12, 0, 0);
+         }},
         {"MenuLinkChild: Cannot link to OS_RADIO",
-         [] { int h = MenuCreate(); MenuAddBox(h, 0, 1, LINK_FIRST, OS_RADIO, 0); MenuAddBox(h, 1, 2, 8, 0, 0); }},
+         [] {
+             int h = MenuCreate();
+             MenuAddBox(h, 0, 1, LINK_FIRST, OS_RADIO, 0);
+             MenuAddBox(h, 1, 2, 8, 0, 0);
+         }},
         {"MenuLinkObject: Bad menu handle", [] { MenuAddBox(5, 0, 1, LINK_FIRST, 0, 0); }},
         {"MenuFree: Bad menu handle", [] { MenuFree(0); }},
-        {"MenuFree: Not the most recent menu", [] { MenuCreate(); MenuCreate(); MenuFree(0); }},
+        {"MenuFree: Not the most recent menu",
+         [] {
+             MenuCreate();
+             MenuCreate();
+             MenuFree(0);
+         }},
         {"GetMenuDescriptor: menu not found", [] { GetMenuDescriptor(3); }},
         {"GetMenuFirstItem: menu not found", [] { GetMenuFirstItem(3); }},
         {"No First Object in Menu", [] { GetMenuFirstItem(MenuCreate()); }},
         {"MenuAddVar: Allowed sizes are 1,2,4",
-         [] { static int v; int h = MenuCreate(); MenuAddVar(h, 0, 1, LINK_FIRST, 0, 0, &v, 3, 0, 1, 1); }},
+         [] {
+             static int v;
+             int h = MenuCreate();
+             MenuAddVar(h, 0, 1, LINK_FIRST, 0, 0, &v, 3, 0, 1, 1);
+         }},
         {"MenuAddOptionSwitch: No STRING and no BITMAP specified",
-         [] { static int v; int h = MenuCreate();
-              MenuAddOptionSwitch(h, 0, 1, LINK_FIRST, 0, 0, -1, nullptr, &v, 4, -1, 1, nullptr, -1); }},
-        {"Unable to create menu", [] { for (int i = 0; i <= MENU_MAX; ++i) MenuCreate(); }},
-        {"MenuSetPosition: Unable to auto-center an empty menu tree", [] { MenuSetPosition(MenuCreate(), 0, 0, 0x100); }},
+         [] {
+             static int v;
+             int h = MenuCreate();
+             MenuAddOptionSwitch(h, 0, 1, LINK_FIRST, 0, 0, -1, nullptr, &v, 4, -1, 1, nullptr, -1);
+         }},
+        {"Unable to create menu",
+         [] {
+             for (int i = 0; i <= MENU_MAX; ++i)
+                 MenuCreate();
+         }},
+        {"MenuSetPosition: Unable to auto-center an empty menu tree",
+         [] { MenuSetPosition(MenuCreate(), 0, 0, 0x100); }},
     };
     for (const Case& c : cases)
         EXPECT_EXIT(c.misuse(), ::testing::ExitedWithCode(1), c.message) << c.message;
@@ -198,13 +244,18 @@ TEST_F(Menus, ClickFlagsDecideWhenActionsFire)
         int flags, buttons, edge, repeat;
         bool fires;
     } cases[] = {
-        {-1, MOUSE_LEFT, MOUSE_LEFT, 0, true},       {-1, MOUSE_RIGHT, MOUSE_RIGHT, 0, true},
-        {-1, MOUSE_LEFT, 0, 0, false},               // held, but not gone down in this frame
-        {0x43, 3, 3, 0, true},                       {0x43, 3, 1, 0, false},
-        {0x43, 1, 1, 0, false},                      {0x83, 1, 1, 0, true},
-        {0x83, 3, 3, 0, false},                      {0x83, 2, 2, 0, true},
+        {-1, MOUSE_LEFT, MOUSE_LEFT, 0, true},
+        {-1, MOUSE_RIGHT, MOUSE_RIGHT, 0, true},
+        {-1, MOUSE_LEFT, 0, 0, false},  // held, but not gone down in this frame
+        {0x43, 3, 3, 0, true},
+        {0x43, 3, 1, 0, false},
+        {0x43, 1, 1, 0, false},
+        {0x83, 1, 1, 0, true},
+        {0x83, 3, 3, 0, false},
+        {0x83, 2, 2, 0, true},
         {CLICK_LEFT | CLICK_LEFT_ALWAYS, 1, 0, 0, true},
-        {CLICK_LEFT | CLICK_LEFT_REPEAT, 1, 0, 1, true}, {CLICK_LEFT | CLICK_LEFT_REPEAT, 1, 0, 0, false},
+        {CLICK_LEFT | CLICK_LEFT_REPEAT, 1, 0, 1, true},
+        {CLICK_LEFT | CLICK_LEFT_REPEAT, 1, 0, 0, false},
         {CLICK_RIGHT, MOUSE_LEFT, MOUSE_LEFT, 0, false},
     };
     for (const Case& c : cases)
@@ -360,12 +411,25 @@ TEST_F(Menus, HideDisableAndRestore)
     MenuListRestore();
     EXPECT_EQ(MenuDisableCounter[a], 0);
     EXPECT_EXIT(MenuListRestore(), ::testing::ExitedWithCode(1), "MenuListRestore: Nothing to restore !");
-    EXPECT_EXIT({ MenuListHide(); MenuCreate(); MenuListRestore(); }, ::testing::ExitedWithCode(1),
-                "MenuListRestore: Too many times enabled menu");
-    EXPECT_EXIT({ for (int i = 0; i <= MENU_MEMO_MAX; ++i) MenuListHide(); }, ::testing::ExitedWithCode(1),
-                "MenuListHide: Too many memo");
-    EXPECT_EXIT({ for (int i = 0; i <= MENU_MEMO_MAX; ++i) MenuListDisable(); }, ::testing::ExitedWithCode(1),
-                "MenuListDisable: Too many memo");
+    EXPECT_EXIT(
+        {
+            MenuListHide();
+            MenuCreate();
+            MenuListRestore();
+        },
+        ::testing::ExitedWithCode(1), "MenuListRestore: Too many times enabled menu");
+    EXPECT_EXIT(
+        {
+            for (int i = 0; i <= MENU_MEMO_MAX; ++i)
+                MenuListHide();
+        },
+        ::testing::ExitedWithCode(1), "MenuListHide: Too many memo");
+    EXPECT_EXIT(
+        {
+            for (int i = 0; i <= MENU_MEMO_MAX; ++i)
+                MenuListDisable();
+        },
+        ::testing::ExitedWithCode(1), "MenuListDisable: Too many memo");
 }
 
 TEST_F(Menus, VisibilityConditions)
@@ -408,9 +472,12 @@ TEST_F(Menus, PositionsAndCentring)
     MenuAddBox(h, 0, 1, LINK_FIRST, 0, 0);  // 54 x 54
     struct Case {
         int x, y, flags, left, top;
-    } cases[] = {{-1, -1, 0x100, 320 - 27, 240 - 27}, {100, -1, 0x100, 100 - 27, 240 - 27},
-                 {100, 50, 0, 100, 50},           {100, 80, 0x200, 46, 80},
-                 {100, 80, 0x400, 100, 26},       {100, 80, 0x600, 46, 26}};
+    } cases[] = {{-1, -1, 0x100, 320 - 27, 240 - 27},
+                 {100, -1, 0x100, 100 - 27, 240 - 27},
+                 {100, 50, 0, 100, 50},
+                 {100, 80, 0x200, 46, 80},
+                 {100, 80, 0x400, 100, 26},
+                 {100, 80, 0x600, 46, 26}};
     for (const Case& c : cases) {
         FullRefreshRequested = 0;
         MenuSetPosition(h, c.x, c.y, c.flags);
@@ -428,8 +495,8 @@ TEST_F(Menus, LayoutPlacesChildrenInsideAndNeighboursBeside)
 {
     const int h = MenuCreate();
     MenuObject* root = MenuAddBox(h, 0, 1, LINK_FIRST, 0, 0);
-    MenuObject* a = MenuAddBox(h, 1, 2, LINK_CHILD, 0, 0);        // 54 x 54
-    MenuObject* b = MenuAddBox(h, 2, 3, LINK_RIGHT_8, 0, 0);      // 8 to the right
+    MenuObject* a = MenuAddBox(h, 1, 2, LINK_CHILD, 0, 0);          // 54 x 54
+    MenuObject* b = MenuAddBox(h, 2, 3, LINK_RIGHT_8, 0, 0);        // 8 to the right
     MenuObject* c = MenuAddBox(h, 2, 4, LINK_DOWN_3, OS_FILLX, 0);  // below, stretched
     MenuSetPosition(h, 10, 20, 0x800);
     MenuLayout(h);
@@ -485,10 +552,18 @@ TEST_F(Menus, ContextStacks)
     EXPECT_EQ(UserDrawX, 9);
     EXPECT_EXIT(MenuItemRestore(), ::testing::ExitedWithCode(1), "MenuItemRestore: Stack underflow");
     EXPECT_EXIT(UserDrawRestore(), ::testing::ExitedWithCode(1), "UserDrawRestore: Stack underflow");
-    EXPECT_EXIT({ for (int i = 0; i <= MENU_CONTEXT_DEPTH; ++i) MenuItemMemorise(); }, ::testing::ExitedWithCode(1),
-                "MenuItemMemorise: Stack overflow");
-    EXPECT_EXIT({ for (int i = 0; i <= MENU_CONTEXT_DEPTH; ++i) UserDrawMemorise(); }, ::testing::ExitedWithCode(1),
-                "UserDrawMemorise: Stack overflow");
+    EXPECT_EXIT(
+        {
+            for (int i = 0; i <= MENU_CONTEXT_DEPTH; ++i)
+                MenuItemMemorise();
+        },
+        ::testing::ExitedWithCode(1), "MenuItemMemorise: Stack overflow");
+    EXPECT_EXIT(
+        {
+            for (int i = 0; i <= MENU_CONTEXT_DEPTH; ++i)
+                UserDrawMemorise();
+        },
+        ::testing::ExitedWithCode(1), "UserDrawMemorise: Stack overflow");
 }
 
 }  // namespace

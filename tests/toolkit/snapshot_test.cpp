@@ -46,7 +46,8 @@ TEST(TgaHeader, BytesOfTheHeader)
     for (const Case& c : cases) {
         uint8_t h[TGA_HEADER_BYTES];
         MakeTgaHeader(h, c.width, c.height);
-        const uint8_t expected[TGA_HEADER_BYTES] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, c.w0, c.w1, c.h0, c.h1, 16, 0x21};
+        const uint8_t expected[TGA_HEADER_BYTES] = {0, 0, 2, 0,    0,    0,    0,    0,  0,
+                                                    0, 0, 0, c.w0, c.w1, c.h0, c.h1, 16, 0x21};
         EXPECT_EQ(std::vector<uint8_t>(h, h + 18), std::vector<uint8_t>(expected, expected + 18)) << c.width;
     }
 }
@@ -92,8 +93,8 @@ void UseFormat(const Format& f)
 
 TEST(TgaWriter, NativePixelsBecomeFilePixels)
 {
-    const Format saved = {"display", RedMask, GreenMask, BlueMask, RedLowBit, GreenLowBit, BlueLowBit,
-                          RedBitCount, GreenBitCount, BlueBitCount};
+    const Format saved = {"display",   RedMask,    GreenMask,   BlueMask,      RedLowBit,
+                          GreenLowBit, BlueLowBit, RedBitCount, GreenBitCount, BlueBitCount};
     struct Case {
         const Format* format;
         uint16_t native;
@@ -101,9 +102,8 @@ TEST(TgaWriter, NativePixelsBecomeFilePixels)
     } cases[] = {
         {&Format565, 0xFFFF, 0x7FFF}, {&Format565, 0xF800, 0x7C00}, {&Format565, 0x07E0, 0x03E0},
         {&Format565, 0x001F, 0x001F}, {&Format565, 0x0020, 0x0000},  // the lowest green bit is dropped
-        {&Format565, 0x0840, 0x0420},
-        {&Format555, 0x7FFF, 0x7FFF}, {&Format555, 0x7C00, 0x7C00}, {&Format555, 0x03E0, 0x03E0},
-        {&Format555, 0x8000, 0x0000}, {&Format555, 0x1234, 0x1234},
+        {&Format565, 0x0840, 0x0420}, {&Format555, 0x7FFF, 0x7FFF}, {&Format555, 0x7C00, 0x7C00},
+        {&Format555, 0x03E0, 0x03E0}, {&Format555, 0x8000, 0x0000}, {&Format555, 0x1234, 0x1234},
     };
     for (const Case& c : cases) {
         UseFormat(*c.format);
@@ -153,10 +153,10 @@ TEST_F(SnapShotRun, AutomaticNamesCountUpAndHoldTheFrame)
 
     BeginFrame();
     ClearScreen(GetRgb(0, 0, 0));
-    Box(10, 20, 14, 23, GetRgb(255, 0, 0));   // 4 x 3 red
+    Box(10, 20, 14, 23, GetRgb(255, 0, 0));  // 4 x 3 red
     Plot(11, 21, GetRgb(255, 255, 255));
     SnapShot(10, 20, 4, 3);
-    ASSERT_NE(LogScreen, nullptr);            // the frame goes on
+    ASSERT_NE(LogScreen, nullptr);  // the frame goes on
     EXPECT_EQ(PixelAt(11, 21), GetRgb(255, 255, 255));
     SnapShot(0, 0, ScreenWidth, ScreenHeight);
     EndFrame();
@@ -170,7 +170,9 @@ TEST_F(SnapShotRun, AutomaticNamesCountUpAndHoldTheFrame)
     ASSERT_EQ(bytes.size(), size_t(18 + 4 * 3 * 2));
     EXPECT_EQ(bytes[12], 4);
     EXPECT_EQ(bytes[14], 3);
-    auto pixel = [&](int x, int y) { return uint16_t(bytes[18 + (y * 4 + x) * 2] | (bytes[19 + (y * 4 + x) * 2] << 8)); };
+    auto pixel = [&](int x, int y) {
+        return uint16_t(bytes[18 + (y * 4 + x) * 2] | (bytes[19 + (y * 4 + x) * 2] << 8));
+    };
     EXPECT_EQ(pixel(0, 0), 0x7C00);
     EXPECT_EQ(pixel(1, 1), 0x7FFF);
     EXPECT_EQ(pixel(3, 2), 0x7C00);

@@ -17,11 +17,17 @@ namespace {
 // A key as the character queue holds it: a character, or an editing key with Shift or not.
 struct Key {
     int character;
-    int editCode;   // -1 for a plain character
+    int editCode;  // -1 for a plain character
     bool shift;
 };
-Key C(int c) { return {c, -1, false}; }
-Key E(int code, bool shift = false) { return {CHAR_EDIT_KEY, code, shift}; }
+Key C(int c)
+{
+    return {c, -1, false};
+}
+Key E(int code, bool shift = false)
+{
+    return {CHAR_EDIT_KEY, code, shift};
+}
 
 class Field : public ::testing::Test {
 protected:
@@ -93,7 +99,7 @@ TEST_F(Field, EditingTable)
         const char* text;  // the text after the keys
         int cursor;
         bool closes;
-        double value;      // the value when closed
+        double value;  // the value when closed
     } cases[] = {
         {"typing replaces the selection", 42, {C('7'), C(13)}, "7", 1, true, 7},
         {"an exponent", 0, {C(8), C('1'), C('e'), C('3'), C(13)}, "1e3", 3, true, 1000},
@@ -111,8 +117,13 @@ TEST_F(Field, EditingTable)
         {"Left stops at 0", 12, {E(EDIT_KEY_LEFT), E(EDIT_KEY_LEFT), E(EDIT_KEY_LEFT)}, "12", 0, false, 0},
         {"Right stops at the end", 12, {E(EDIT_KEY_RIGHT), E(EDIT_KEY_RIGHT)}, "12", 2, false, 0},
         {"inserting in the middle", 13, {E(EDIT_KEY_LEFT), C('2')}, "123", 2, false, 0},
-        {"Shift+Left twice selects the last two", 123,
-         {E(EDIT_KEY_RIGHT), E(EDIT_KEY_LEFT, true), E(EDIT_KEY_LEFT, true), C('9')}, "19", 2, false, 0},
+        {"Shift+Left twice selects the last two",
+         123,
+         {E(EDIT_KEY_RIGHT), E(EDIT_KEY_LEFT, true), E(EDIT_KEY_LEFT, true), C('9')},
+         "19",
+         2,
+         false,
+         0},
         {"Shift+Home selects to the start", 123, {E(EDIT_KEY_RIGHT), E(EDIT_KEY_HOME, true), C('5')}, "5", 1, false, 0},
         {"Ctrl+A then typing", 123, {E(EDIT_KEY_LEFT), C(1), C('8')}, "8", 1, false, 0},
         {"copy then paste", 123, {C(3), C(22)}, "123123", 6, false, 0},
@@ -177,8 +188,8 @@ TEST_F(Field, TheTextHoldsAtMost2047Characters)
     for (int i = 0; i < TEXT_FIELD_MAX + 10; ++i)
         TextFieldHandleChar(&f, '7');
     EXPECT_EQ(f.Length, TEXT_FIELD_MAX);
-    TextFieldHandleChar(&f, 1);   // select all
-    TextFieldHandleChar(&f, 3);   // copy 2047 characters
+    TextFieldHandleChar(&f, 1);         // select all
+    TextFieldHandleChar(&f, 3);         // copy 2047 characters
     TextFieldHandleChar(&f, 0x80 + 0);  // an editing key without its code pops 0: Left
     EXPECT_EQ(int(std::string(EditClipboard).size()), TEXT_FIELD_MAX);
     TextFieldHandleChar(&f, 8);
@@ -261,7 +272,7 @@ TEST_F(FieldDrawing, AClickPlacesTheCursorByColumn)
     TextFieldRun(&f, 100, 100, 80, 16);
     EXPECT_EQ(f.Cursor, 5);  // beyond the text: its end
     MouseX = 100 + 8;
-    MouseY = 100 + 9;        // second line: the end
+    MouseY = 100 + 9;  // second line: the end
     f.Cursor = 0;
     TextFieldRun(&f, 100, 100, 80, 16);
     EXPECT_EQ(f.Cursor, 5);

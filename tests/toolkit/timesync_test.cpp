@@ -91,7 +91,8 @@ TEST(RegistryDeath, BadParameterStringsAndOversizedEntriesAreFatal)
 {
     for (const char* bad : {"S3", "X4", "S", "U4S8", "s4"})
         EXPECT_EXIT(PublicFunction_Add("f", nullptr, 0, bad), ::testing::ExitedWithCode(1),
-                    "PublicFunction_Add: Bad parameter type") << bad;
+                    "PublicFunction_Add: Bad parameter type")
+            << bad;
     EXPECT_EXIT(PublicFunction_Add("a_name_of_thirty_two_characters_", nullptr, 0, "S4"), ::testing::ExitedWithCode(1),
                 "PublicFunction_Add: Name too long");
     EXPECT_EXIT(PublicFunction_Add("f", nullptr, 0, "S4S4S4S4S4S4S4S4S4S4S4S4S4S4S4S4S4S4S4S4S4"),
@@ -131,11 +132,9 @@ TEST_F(TimeSync, MoveLengthsAndSpeeds)
         int deltas[4];
         int length, speed;
     } cases[] = {
-        {2, 500, {3, 4}, 5, 10},
-        {4, 500, {3, 4, 12, 100}, 13, 26},  // only the first three components count
-        {1, 1, {-7}, 7, 7000},
-        {3, 3, {1, 1, 1}, 1, 333},            // sqrt 3 truncated
-        {2, 0x10005, {6, 8}, 10, 2000},       // the duration keeps its low 16 bits
+        {2, 500, {3, 4}, 5, 10},        {4, 500, {3, 4, 12, 100}, 13, 26},  // only the first three components count
+        {1, 1, {-7}, 7, 7000},          {3, 3, {1, 1, 1}, 1, 333},          // sqrt 3 truncated
+        {2, 0x10005, {6, 8}, 10, 2000},                                     // the duration keeps its low 16 bits
     };
     for (const Case& c : cases) {
         TimeSyncObject* o = TimeSync_CreateObject(c.components, 0, 0, 0, 0);
@@ -170,10 +169,10 @@ TEST_F(TimeSync, TotalsAndBoundsFollowThePath)
 TEST_F(TimeSync, PositionsPlaceMovesInThePath)
 {
     TimeSyncObject* o = TimeSync_CreateObject(1, 0);
-    TimeSync_MoveLine(o, 0, 10, 1);   // [1]
-    TimeSync_MoveLine(o, 5, 10, 2);   // beyond the end: [1 2]
-    TimeSync_MoveLine(o, 0, 10, 3);   // first: [3 1 2]
-    TimeSync_MoveLine(o, 1, 10, 4);   // after move 1: [3 1 4 2]
+    TimeSync_MoveLine(o, 0, 10, 1);  // [1]
+    TimeSync_MoveLine(o, 5, 10, 2);  // beyond the end: [1 2]
+    TimeSync_MoveLine(o, 0, 10, 3);  // first: [3 1 2]
+    TimeSync_MoveLine(o, 1, 10, 4);  // after move 1: [3 1 4 2]
     std::vector<int> order;
     for (TimeSyncEntry* m = o->Moves; m; m = m->Next)
         order.push_back(m->Deltas[0]);

@@ -33,33 +33,34 @@ TEST(XvfbDemo, ClicksAndKeysDriveTheMenuAndItsValueEditor)
     const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "toolkitdemo";
     ASSERT_TRUE(fs::exists(program)) << program;
 
-    const fs::path dir = fs::temp_directory_path() /
-                         ("zephyrine_demo_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const fs::path dir =
+        fs::temp_directory_path() /
+        ("zephyrine_demo_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     // The script reads the layout the program prints, then clicks and types as a person would,
     // holding each button and key for a few frames.
     std::ostringstream script;
     {
-        script << XvfbScriptStart(dir)
-               << "'" << program.string() << "' >program.log 2>&1 &\n"
-               << "pid=$!\n"
-               << "wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Toolkit demo' | head -1)\n"
-               << "for i in $(seq 50); do grep -q '^object quit' program.log && break; sleep 0.1; done\n"
-               << "at() { set -- $(grep \"^object $1 \" program.log); echo $(( ($3 + $5) / 2 )) $(( ($4 + $6) / 2 )); }\n"
-               << "click() { xdotool mousemove --window $wid $(at $1); sleep 0.1; xdotool mousedown 1; sleep 0.15;"
-                  " xdotool mouseup 1; sleep 0.25; }\n"
-               << "sleep 0.3\n"
-               << "click value\n"
-               << "xdotool type --delay 100 77; sleep 0.2\n"
-               << "xdotool keydown Return; sleep 0.15; xdotool keyup Return; sleep 0.3\n"
-               << "xdotool mousemove --window $wid $(at value); sleep 0.1; xdotool click 4; sleep 0.3\n"
-               << "click sound\n"
-               << "click about\n"
-               << "sleep 0.2; xwd -root -silent >alert.xwd\n"
-               << "xdotool keydown Return; sleep 0.15; xdotool keyup Return; sleep 0.3\n"
-               << "click quit\n"
-               << XvfbScriptEnd(50);
+        script
+            << XvfbScriptStart(dir) << "'" << program.string() << "' >program.log 2>&1 &\n"
+            << "pid=$!\n"
+            << "wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Toolkit demo' | head -1)\n"
+            << "for i in $(seq 50); do grep -q '^object quit' program.log && break; sleep 0.1; done\n"
+            << "at() { set -- $(grep \"^object $1 \" program.log); echo $(( ($3 + $5) / 2 )) $(( ($4 + $6) / 2 )); }\n"
+            << "click() { xdotool mousemove --window $wid $(at $1); sleep 0.1; xdotool mousedown 1; sleep 0.15;"
+               " xdotool mouseup 1; sleep 0.25; }\n"
+            << "sleep 0.3\n"
+            << "click value\n"
+            << "xdotool type --delay 100 77; sleep 0.2\n"
+            << "xdotool keydown Return; sleep 0.15; xdotool keyup Return; sleep 0.3\n"
+            << "xdotool mousemove --window $wid $(at value); sleep 0.1; xdotool click 4; sleep 0.3\n"
+            << "click sound\n"
+            << "click about\n"
+            << "sleep 0.2; xwd -root -silent >alert.xwd\n"
+            << "xdotool keydown Return; sleep 0.15; xdotool keyup Return; sleep 0.3\n"
+            << "click quit\n"
+            << XvfbScriptEnd(50);
     }
     const int code = RunUnderXvfb(dir, script.str(), 140, "1024x768x24", 90);
     EXPECT_EQ(code, 0) << "see " << dir;
@@ -95,8 +96,9 @@ TEST(XvfbDemo, TheDebugScreenOpensItsOwnWindowAndLeavesTheProgramActive)
     ASSERT_TRUE(ToolAvailable("xdotool")) << "scripts/bootstrap installs xdotool";
     const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "toolkitdemo";
     const fs::path resources = fs::path(ZEPHYRINE_BINARY_DIR) / "toolkit_resources";
-    const fs::path dir = fs::temp_directory_path() /
-                         ("zephyrine_debug_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const fs::path dir =
+        fs::temp_directory_path() /
+        ("zephyrine_debug_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     const fs::path library = dir / "library";
     fs::create_directories(library);
     for (const auto& entry : fs::directory_iterator(resources))
@@ -108,8 +110,8 @@ TEST(XvfbDemo, TheDebugScreenOpensItsOwnWindowAndLeavesTheProgramActive)
     }
     std::ostringstream script;
     {
-        script << XvfbScriptStart(dir)
-               << "'" << program.string() << "' '" << library.string() << "' >program.log 2>&1 &\n"
+        script << XvfbScriptStart(dir) << "'" << program.string() << "' '" << library.string()
+               << "' >program.log 2>&1 &\n"
                << "pid=$!\n"
                << "wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Toolkit demo' | head -1)\n"
                << "timeout 10 xdotool search --sync --onlyvisible --name 'Brix debug' >debug_window\n"

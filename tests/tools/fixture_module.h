@@ -36,8 +36,8 @@ inline std::string WriteFixtureMod(const std::filesystem::path& path, const std:
         cell[2] = static_cast<uint8_t>(e.effect);
         cell[3] = static_cast<uint8_t>(e.param);
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(mod.data()),
-                                                static_cast<std::streamsize>(mod.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(mod.data()), static_cast<std::streamsize>(mod.size()));
     return path.string();
 }
 

@@ -43,7 +43,9 @@ TEST(ShowrenderFiles, RefusesBeforeWritingAnything)
         const char* text;
     };
     const Case cases[] = {
-        {{"--wav", "zephyrine.mod"}, 2, "zephyrine.mod is the same file as the input zephyrine.mod; choose another output"},
+        {{"--wav", "zephyrine.mod"},
+         2,
+         "zephyrine.mod is the same file as the input zephyrine.mod; choose another output"},
         {{"--wav", "link.mod", "--force"}, 2, "link.mod is the same file as the input zephyrine.mod"},
         {{"--wav", "./zephyrine.mod"}, 2, "./zephyrine.mod is the same file as the input zephyrine.mod"},
         {{"--wav", "out.wav"}, 2, "out.wav exists, use --force to overwrite it"},
@@ -129,8 +131,7 @@ TEST(ShowrenderFiles, AFullDiskLeavesNoOutput)
             GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
         const ToolRun run = Showrender(folder, {"--wav", "disk/music.wav", "--until", "200"});
         EXPECT_EQ(run.code, 1);
-        EXPECT_NE(run.err.find("cannot write disk/music.wav: No space left on device"), std::string::npos)
-            << run.err;
+        EXPECT_NE(run.err.find("cannot write disk/music.wav: No space left on device"), std::string::npos) << run.err;
         EXPECT_TRUE(Listing(folder / "disk").empty());
     }
     fs::remove_all(folder);
@@ -183,8 +184,8 @@ TEST(ShowrenderVideo, WithoutFfmpegNothingIsTouched)
 {
     const fs::path folder = Scratch("showrender_no_ffmpeg");
     std::ofstream(folder / "music.wav") << "keep me";
-    const ToolRun run =
-        Showrender(folder, {"--video", "v.mp4", "--wav", "music.wav", "--force", "--frames", "f"}, {"PATH=/nonexistent"});
+    const ToolRun run = Showrender(folder, {"--video", "v.mp4", "--wav", "music.wav", "--force", "--frames", "f"},
+                                   {"PATH=/nonexistent"});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err, "showrender: --video needs ffmpeg, which is not on PATH\n");
     EXPECT_EQ(Listing(folder), std::vector<std::string>{"music.wav"});

@@ -21,22 +21,22 @@
 namespace fs = std::filesystem;
 
 struct ToolRun {
-    int code = -1;    // exit code; 128 + signal when a signal ended it
-    std::string out;  // standard output
+    int code = -1;                // exit code; 128 + signal when a signal ended it
+    std::string out;              // standard output
     std::string outBeforeSignal;  // what standard output held when the signal was sent
-    std::string err;  // standard error
+    std::string err;              // standard error
 };
 
 struct ToolCall {
-    std::vector<std::string> args;      // argv[1..]
-    fs::path folder;                    // working directory (empty: the test's)
-    std::vector<std::string> env;       // NAME=VALUE set for the run, NAME alone unset
-    std::string stdoutFile;             // standard output goes here instead of being captured
-    bool stdoutTerminal = false;        // or to a pseudo-terminal
-    bool stderrTerminal = false;        // standard error to a pseudo-terminal (read back as err)
-    int signal = 0;                     // sent this long after the start:
+    std::vector<std::string> args;  // argv[1..]
+    fs::path folder;                // working directory (empty: the test's)
+    std::vector<std::string> env;   // NAME=VALUE set for the run, NAME alone unset
+    std::string stdoutFile;         // standard output goes here instead of being captured
+    bool stdoutTerminal = false;    // or to a pseudo-terminal
+    bool stderrTerminal = false;    // standard error to a pseudo-terminal (read back as err)
+    int signal = 0;                 // sent this long after the start:
     std::chrono::milliseconds after{0};
-    std::string signalOnceOut;          // and only once standard output holds this (60 s at most)
+    std::string signalOnceOut;  // and only once standard output holds this (60 s at most)
 };
 
 inline std::string ReadAll(const fs::path& file)

@@ -22,7 +22,8 @@ TEST(ToolkitdemoCommandLine, HelpAndVersion)
 {
     const ToolRun help = Toolkitdemo({}, {"--help"});
     EXPECT_EQ(help.code, 0);
-    for (const char* text : {"usage: toolkitdemo [LIBRARY_FOLDER]", "toolkit_resources beside the program", "--version"})
+    for (const char* text :
+         {"usage: toolkitdemo [LIBRARY_FOLDER]", "toolkit_resources beside the program", "--version"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
     const ToolRun version = Toolkitdemo({}, {"--version"});
     EXPECT_EQ(version.code, 0);
@@ -93,8 +94,8 @@ TEST(ToolkitdemoUnderXvfb, AFatalMessageBoxStillEndsOnSigterm)
                                      << "' TMPDIR='" << folder.string() << "'\ntimeout -s TERM 3 '"
                                      << ZEPHYRINE_BINARY_DIR << "/toolkitdemo' empty >log 2>&1\necho $? >exit_code\n";
     const auto start = std::chrono::steady_clock::now();
-    const std::string command = "timeout 60 xvfb-run -a --server-num=160 bash '" + (folder / "run.sh").string() +
-                                "' >/dev/null 2>&1";
+    const std::string command =
+        "timeout 60 xvfb-run -a --server-num=160 bash '" + (folder / "run.sh").string() + "' >/dev/null 2>&1";
     std::system(command.c_str());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(ReadAll(folder / "exit_code"), "124\n") << ReadAll(folder / "log");

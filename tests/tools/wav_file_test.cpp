@@ -29,8 +29,11 @@ TEST(WavHeader, RiffUpToTheLimitThenRf64)
         uint64_t dataBytes;
         bool rf64;
     };
-    const Case cases[] = {{0, false}, {88200, false}, {WAV_MAX_DATA_BYTES, false},
-                          {WAV_MAX_DATA_BYTES + 4, true}, {66355200000ull, true}};
+    const Case cases[] = {{0, false},
+                          {88200, false},
+                          {WAV_MAX_DATA_BYTES, false},
+                          {WAV_MAX_DATA_BYTES + 4, true},
+                          {66355200000ull, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dataBytes);
         const std::vector<uint8_t> h = WavHeader(44100, 2, c.dataBytes);
@@ -39,7 +42,7 @@ TEST(WavHeader, RiffUpToTheLimitThenRf64)
         EXPECT_EQ(Tag(h, 0), c.rf64 ? "RF64" : "RIFF");
         EXPECT_EQ(Tag(h, 8), "WAVE");
         EXPECT_EQ(Tag(h, fmt), "fmt ");
-        EXPECT_EQ(Field(h, fmt + 8, 2), 1u);           // PCM
+        EXPECT_EQ(Field(h, fmt + 8, 2), 1u);  // PCM
         EXPECT_EQ(Field(h, fmt + 12, 4), 44100u);
         EXPECT_EQ(Field(h, fmt + 16, 4), 44100u * 4);
         EXPECT_EQ(Tag(h, fmt + 24), "data");

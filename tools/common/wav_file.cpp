@@ -90,9 +90,9 @@ bool WavFinish(WavWriter* wav)
     if (std::fseek(wav->file, 0, SEEK_SET) != 0)
         return true;
     // The header's size cannot change: a RIFF file stays RIFF (its data is below the limit).
-    std::vector<uint8_t> header = WavHeader(wav->rate, wav->channels, wav->rf64 && wav->dataBytes <= WAV_MAX_DATA_BYTES
-                                                                          ? WAV_MAX_DATA_BYTES + 1
-                                                                          : wav->dataBytes);
+    std::vector<uint8_t> header =
+        WavHeader(wav->rate, wav->channels,
+                  wav->rf64 && wav->dataBytes <= WAV_MAX_DATA_BYTES ? WAV_MAX_DATA_BYTES + 1 : wav->dataBytes);
     if (wav->rf64) {
         // Sizes of the data actually written in the RF64 layout.
         std::vector<uint8_t> sizes;

@@ -33,10 +33,10 @@ struct ScorePattern {
 
 // The whole piece, as read from the score files.
 struct Score {
-    std::string title;                  // module title, at most 20 characters
-    std::vector<ScoreBar> bars;         // every bar of the piece, by name
-    std::vector<ScorePattern> patterns; // the patterns, numbered 0.. in this order
-    std::vector<std::string> orders;    // the song: pattern names in playing order, 1..128
+    std::string title;                   // module title, at most 20 characters
+    std::vector<ScoreBar> bars;          // every bar of the piece, by name
+    std::vector<ScorePattern> patterns;  // the patterns, numbered 0.. in this order
+    std::vector<std::string> orders;     // the song: pattern names in playing order, 1..128
 };
 
 // The score's files, in the folder tools/compose/score. In each, a line whose first character

@@ -14,15 +14,14 @@ const int SAMPLE_SLOTS = 31;  // sample headers in the file
 
 // Amiga periods of C-1 .. B-3 (finetune 0), the notes a four-channel tracker writes.
 const int PERIODS[36] = {
-    856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
-    428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
-    214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113,
+    856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 339, 320,
+    302, 285, 269, 254, 240, 226, 214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113,
 };
 
 // Names of the unused sample slots, as trackers use them for credits: a blank line after the
 // instruments, then the text.
-const char* const CREDITS[] = { "", "zephyrine", "music made by the", "compose tool: every",
-                                "sound synthesised", "from oscillators", "and noise" };
+const char* const CREDITS[] = {
+    "", "zephyrine", "music made by the", "compose tool: every", "sound synthesised", "from oscillators", "and noise"};
 
 // One cell as written: note index 0..35 into PERIODS or -1, sample 0..31, effect, parameter.
 struct ScoreCell {
@@ -64,7 +63,7 @@ int ParseNote(std::string_view text, int& note)
 // Reads one line "NNN SS EEE" (or a bare "---"); returns 0 on a malformed cell.
 int ParseCell(std::string_view line, ScoreCell& cell)
 {
-    cell = ScoreCell {};
+    cell = ScoreCell{};
     if (line == "---")
         return 1;
     if (line.size() < 10 || line[3] != ' ' || line[6] != ' ')
@@ -81,7 +80,7 @@ int ParseCell(std::string_view line, ScoreCell& cell)
         cell.sample = high * 16 + low;
     }
     if (line.substr(7, 3) != "...") {
-        const int digits[3] = { HexDigit(line[7]), HexDigit(line[8]), HexDigit(line[9]) };
+        const int digits[3] = {HexDigit(line[7]), HexDigit(line[8]), HexDigit(line[9])};
         if (digits[0] < 0 || digits[1] < 0 || digits[2] < 0)
             return 0;
         cell.effect = digits[0];
@@ -102,13 +101,13 @@ const ScoreBar* FindBar(const Score& score, std::string_view name)
 int ParseBar(const ScoreBar& bar, ScoreCell cells[BAR_ROWS])
 {
     for (int r = 0; r < BAR_ROWS; r++)
-        cells[r] = ScoreCell {};
+        cells[r] = ScoreCell{};
     std::string_view text = bar.rows;
     int row = 0;
     while (!text.empty()) {
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view {} : text.substr(end + 1);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         while (!line.empty() && line.front() == ' ')
             line.remove_prefix(1);
         if (line.empty())
@@ -125,7 +124,7 @@ int PlaceBar(const Score& score, std::string_view reference, ScoreCell cells[BAR
 {
     if (reference == "-") {
         for (int r = 0; r < BAR_ROWS; r++)
-            cells[r] = ScoreCell {};
+            cells[r] = ScoreCell{};
         return 1;
     }
     int shift = 0;
@@ -167,7 +166,7 @@ int WritePattern(const Score& score, const ScorePattern& pattern, std::vector<ui
                 list.remove_prefix(1);
             const size_t end = list.find(' ');
             const std::string_view reference = list.substr(0, end);
-            list = end == std::string_view::npos ? std::string_view {} : list.substr(end);
+            list = end == std::string_view::npos ? std::string_view{} : list.substr(end);
             if (reference.empty() || !PlaceBar(score, reference, &cells[c][b * BAR_ROWS]))
                 return 0;
         }
@@ -216,8 +215,7 @@ std::vector<uint8_t> ComposeModule(const Score& score)
     const int orderCount = static_cast<int>(score.orders.size());
     const int patternCount = static_cast<int>(score.patterns.size());
     const std::vector<ComposeSample> samples = ComposeSamples();
-    if (orderCount < 1 || orderCount > 128 || patternCount > 128
-        || samples.size() > SAMPLE_SLOTS)
+    if (orderCount < 1 || orderCount > 128 || patternCount > 128 || samples.size() > SAMPLE_SLOTS)
         return {};
 
     // The file holds as many patterns as the highest order names, so every pattern must be played.

@@ -88,7 +88,7 @@ double Square(double hz, double t)
 }
 
 // The six detuned squares of an analogue cymbal, in Hz.
-const double METAL_HZ[6] = { 205.3, 304.4, 369.6, 522.7, 540.0, 800.0 };
+const double METAL_HZ[6] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
 
 double Metal(double t, double scale)
 {
@@ -124,14 +124,14 @@ ComposeSample OneShot(const char* name, std::vector<double> signal, double peak,
         frames.push_back(0);
     frames[0] = 0;
     frames[1] = 0;
-    return ComposeSample { name, std::move(frames), 0, volume, 0, 0 };
+    return ComposeSample{name, std::move(frames), 0, volume, 0, 0};
 }
 
 // A looping sample: frames [loopStart, end) repeat.
 ComposeSample Looped(const char* name, std::vector<int8_t> frames, int volume, int loopStart)
 {
     const int loopLength = static_cast<int>(frames.size()) - loopStart;
-    return ComposeSample { name, std::move(frames), 0, volume, loopStart, loopLength };
+    return ComposeSample{name, std::move(frames), 0, volume, loopStart, loopLength};
 }
 
 // Kick drum: a sine falling from about 400 Hz to 46 Hz in some 0.1 s, softly saturated, with a
@@ -150,7 +150,7 @@ std::vector<double> Kick(double seconds)
     const int count = static_cast<int>(seconds * DRUM_RATE);
     std::vector<double> out(count);
     double phase = 0.0;
-    Noise noise { 0x4B49434Bu };
+    Noise noise{0x4B49434Bu};
     for (int n = 0; n < count; n++)
         out[n] = KickAt(n / DRUM_RATE, phase, noise);
     return out;
@@ -162,8 +162,8 @@ std::vector<double> Snare()
     const int count = static_cast<int>(0.3 * DRUM_RATE);
     std::vector<double> out(count);
     double phase = 0.0;
-    Noise noise { 0x534E4152u };
-    HighPass bright { 0.75 };
+    Noise noise{0x534E4152u};
+    HighPass bright{0.75};
     for (int n = 0; n < count; n++) {
         const double t = n / DRUM_RATE;
         phase += (175.0 + 70.0 * Decay(t, 0.02)) / DRUM_RATE;
@@ -179,9 +179,9 @@ std::vector<double> Hat(double seconds, double tau, uint32_t seed)
 {
     const int count = static_cast<int>(seconds * DRUM_RATE);
     std::vector<double> out(count);
-    Noise noise { seed };
-    HighPass first { 0.4 };
-    HighPass second { 0.45 };
+    Noise noise{seed};
+    HighPass first{0.4};
+    HighPass second{0.45};
     for (int n = 0; n < count; n++) {
         const double t = n / DRUM_RATE;
         const double source = 0.7 * noise.Next() + 0.5 * Metal(t, 3.1);
@@ -196,8 +196,8 @@ std::vector<double> KickCrash()
 {
     const double seconds = 1.5;
     std::vector<double> out = Kick(seconds);
-    Noise noise { 0x43524153u };
-    HighPass airy { 0.8 };
+    Noise noise{0x43524153u};
+    HighPass airy{0.8};
     for (size_t n = 0; n < out.size(); n++) {
         const double t = n / DRUM_RATE;
         const double source = 0.8 * noise.Next() + 0.4 * Metal(t, 2.3);
@@ -284,7 +284,7 @@ ComposeSample Pad(const char* name, const int semitones[4])
     const int LOOP = 8192;
     const int SWELL = 4096;
     const double ROOT_CYCLES = LOOP * 130.8128 / TONAL_RATE;  // cycles of C3 in one loop
-    const double LEVEL[4] = { 1.0, 0.8, 0.7, 0.7 };
+    const double LEVEL[4] = {1.0, 0.8, 0.7, 0.7};
     int cycles[4];
     for (int i = 0; i < 4; i++)
         cycles[i] = static_cast<int>(std::lround(ROOT_CYCLES * std::pow(2.0, semitones[i] / 12.0)));
@@ -309,8 +309,8 @@ ComposeSample Pad(const char* name, const int semitones[4])
 
 std::vector<ComposeSample> ComposeSamples()
 {
-    static const int MINOR[4] = { 0, 7, 12, 15 };
-    static const int MAJOR[4] = { 0, 7, 12, 16 };
+    static const int MINOR[4] = {0, 7, 12, 15};
+    static const int MAJOR[4] = {0, 7, 12, 16};
     std::vector<ComposeSample> samples;
     samples.push_back(OneShot("kick", Kick(0.4), 120.0, 36));
     samples.push_back(OneShot("snare", Snare(), 118.0, 34));

@@ -8,9 +8,8 @@
 #include <string_view>
 
 const ScoreFile ScoreFiles[] = {
-    {"drums.txt", SCORE_BARS},   {"bass.txt", SCORE_BARS},         {"chords.txt", SCORE_BARS},
-    {"pads.txt", SCORE_BARS},    {"lead.txt", SCORE_BARS},         {"patterns.txt", SCORE_PATTERNS},
-    {"song.txt", SCORE_SONG},
+    {"drums.txt", SCORE_BARS}, {"bass.txt", SCORE_BARS},         {"chords.txt", SCORE_BARS}, {"pads.txt", SCORE_BARS},
+    {"lead.txt", SCORE_BARS},  {"patterns.txt", SCORE_PATTERNS}, {"song.txt", SCORE_SONG},
 };
 const int ScoreFileCount = static_cast<int>(std::size(ScoreFiles));
 
@@ -39,7 +38,7 @@ std::string_view NameAfter(std::string_view line, std::string_view keyword)
     if (line.substr(0, keyword.size()) != keyword || line.size() <= keyword.size() || line[keyword.size()] != ' ')
         return {};
     const std::string_view name = Trimmed(line.substr(keyword.size()));
-    return name.find(' ') == std::string_view::npos ? name : std::string_view {};
+    return name.find(' ') == std::string_view::npos ? name : std::string_view{};
 }
 
 }  // namespace
@@ -49,7 +48,7 @@ bool ReadScoreText(ScoreFileKind kind, const std::string& fileName, const std::s
 {
     std::istringstream in(text);
     std::string raw;
-    int channelsDue = 0;       // channel lines the last pattern still wants
+    int channelsDue = 0;  // channel lines the last pattern still wants
     bool inBar = false;
     for (int number = 1; std::getline(in, raw); ++number) {
         const std::string where = fileName + ":" + std::to_string(number) + ": ";
@@ -91,7 +90,7 @@ bool ReadScoreText(ScoreFileKind kind, const std::string& fileName, const std::s
         } else if (words.substr(0, 6) == "title ") {
             score->title = std::string(Trimmed(words.substr(6)));
         } else if (words.substr(0, 5) == "play ") {
-            std::istringstream names {std::string(words.substr(5))};
+            std::istringstream names{std::string(words.substr(5))};
             for (std::string name; names >> name;)
                 score->orders.push_back(name);
         } else {
@@ -108,7 +107,7 @@ bool ReadScoreText(ScoreFileKind kind, const std::string& fileName, const std::s
 
 bool ReadScore(const std::string& dir, Score* score, std::string* error)
 {
-    *score = Score {};
+    *score = Score{};
     for (const ScoreFile& file : ScoreFiles) {
         const std::string path = dir + "/" + file.name;
         std::ifstream in(path, std::ios::binary);

@@ -41,48 +41,47 @@ constexpr int LOOP_FOREVER = -1;
 struct Options {
     Mode mode = MODE_PLAY;
     std::vector<std::string> files;
-    std::string output;            // --render / -o target, "-" for standard output
-    int seconds = 0;               // --render length; 0 = the song's length
-    int loops = 0;                 // repeats after the first pass, or LOOP_FOREVER
-    int rate = 48000;              // Hz
-    int voices = 0;                // 0 = enough for the module
-    int mixer = MIXER_CHOICE_SINC; // MixerChoice
-    double gainDb = 0;             // --gain, on top of the interpolating mixers' pre-amplification
-    int rampMs = 2;                // --ramp, the interpolating mixers' ramp length
-    bool waveOut = false;          // WaveOut instead of DirectSound
-    bool force = false;            // an existing output may be replaced
-    int profile = PROFILE_TRACKER;   // playback profile (player/profile.h)
-    bool mixerGiven = false;         // --mixer and --rate given: --profile original keeps them
+    std::string output;             // --render / -o target, "-" for standard output
+    int seconds = 0;                // --render length; 0 = the song's length
+    int loops = 0;                  // repeats after the first pass, or LOOP_FOREVER
+    int rate = 48000;               // Hz
+    int voices = 0;                 // 0 = enough for the module
+    int mixer = MIXER_CHOICE_SINC;  // MixerChoice
+    double gainDb = 0;              // --gain, on top of the interpolating mixers' pre-amplification
+    int rampMs = 2;                 // --ramp, the interpolating mixers' ramp length
+    bool waveOut = false;           // WaveOut instead of DirectSound
+    bool force = false;             // an existing output may be replaced
+    int profile = PROFILE_TRACKER;  // playback profile (player/profile.h)
+    bool mixerGiven = false;        // --mixer and --rate given: --profile original keeps them
     bool rateGiven = false;
 };
 
 void Usage(std::FILE* out)
 {
-    std::fprintf(out,
-                 "usage: modplay [options] FILE...               play the files one after the other\n"
-                 "       modplay -o OUT.wav [options] FILE       render one file offline to a WAV file\n"
-                 "       modplay --render OUT.wav [options] FILE (the same)\n"
-                 "       modplay --info FILE...                  describe the modules\n"
-                 "options:\n"
-                 "  -o, --render OUT  the WAV file to write (\"-\": standard output); RF64 past 4 GiB\n"
-                 "  --force           overwrite an existing output file\n"
-                 "  --seconds N       render exactly N seconds (default: the song's length, one pass)\n"
-                 "  --loop N          repeat the song N more times; \"forever\" when playing (default 0)\n"
-                 "  --rate HZ         mixing rate, 8000 to 192000 (default 48000; the show mixes at 22050)\n"
-                 "  --voices N        voices to mix, 1 to 256 (default: enough for the module)\n"
-                 "  --mixer NAME      auto, standard, mmx-p5, mmx-p6 (the show's), nearest, linear, cubic\n"
-                 "                    or sinc (default sinc)\n"
-                 "  --gain DB         output gain of nearest, linear, cubic and sinc, -48 to 48 dB (default 0)\n"
-                 "  --ramp MS         their volume ramp, 0 (none) to 10 ms (default 2)\n"
-                 "  --waveout         mix for the WaveOut device instead of DirectSound\n"
-                 "  --profile NAME    tracker (as each format's tracker, the default) or original (the\n"
-                 "                    show's sound: with it --mixer and --rate default to auto and 22050)\n"
-                 "  --version         print the version and exit\n"
-                 "  -h, --help        print this help and exit\n"
-                 "  --                end of options: what follows are file names\n"
-                 "A song ends where it comes back to an order it has already played.\n"
-                 "keys while playing: Space pause, n/p next/previous order (and file at the ends),\n"
-                 "q or Escape quit; Ctrl-C stops (exit 130)\n");
+    std::fprintf(out, "usage: modplay [options] FILE...               play the files one after the other\n"
+                      "       modplay -o OUT.wav [options] FILE       render one file offline to a WAV file\n"
+                      "       modplay --render OUT.wav [options] FILE (the same)\n"
+                      "       modplay --info FILE...                  describe the modules\n"
+                      "options:\n"
+                      "  -o, --render OUT  the WAV file to write (\"-\": standard output); RF64 past 4 GiB\n"
+                      "  --force           overwrite an existing output file\n"
+                      "  --seconds N       render exactly N seconds (default: the song's length, one pass)\n"
+                      "  --loop N          repeat the song N more times; \"forever\" when playing (default 0)\n"
+                      "  --rate HZ         mixing rate, 8000 to 192000 (default 48000; the show mixes at 22050)\n"
+                      "  --voices N        voices to mix, 1 to 256 (default: enough for the module)\n"
+                      "  --mixer NAME      auto, standard, mmx-p5, mmx-p6 (the show's), nearest, linear, cubic\n"
+                      "                    or sinc (default sinc)\n"
+                      "  --gain DB         output gain of nearest, linear, cubic and sinc, -48 to 48 dB (default 0)\n"
+                      "  --ramp MS         their volume ramp, 0 (none) to 10 ms (default 2)\n"
+                      "  --waveout         mix for the WaveOut device instead of DirectSound\n"
+                      "  --profile NAME    tracker (as each format's tracker, the default) or original (the\n"
+                      "                    show's sound: with it --mixer and --rate default to auto and 22050)\n"
+                      "  --version         print the version and exit\n"
+                      "  -h, --help        print this help and exit\n"
+                      "  --                end of options: what follows are file names\n"
+                      "A song ends where it comes back to an order it has already played.\n"
+                      "keys while playing: Space pause, n/p next/previous order (and file at the ends),\n"
+                      "q or Escape quit; Ctrl-C stops (exit 130)\n");
 }
 
 bool ParseInt(const char* text, int low, int high, int* value)
@@ -381,10 +380,9 @@ void DrawStatus(const Module* module, DWORD elapsedMs, bool paused)
     int order = module->orderPos;
     int pattern = order >= 0 && order < 256 ? module->orders[order] : 0;
     unsigned seconds = elapsedMs / 1000;
-    std::fprintf(stderr, "\rorder %3d/%-3d pattern %3d row %3d speed %2d tempo %3d  %02u:%02u%s  ",
-                 order, module->songLength, pattern, static_cast<int>(module->row),
-                 static_cast<int>(module->speed), static_cast<int>(module->tempo), seconds / 60,
-                 seconds % 60, paused ? " [paused]" : "");
+    std::fprintf(stderr, "\rorder %3d/%-3d pattern %3d row %3d speed %2d tempo %3d  %02u:%02u%s  ", order,
+                 module->songLength, pattern, static_cast<int>(module->row), static_cast<int>(module->speed),
+                 static_cast<int>(module->tempo), seconds / 60, seconds % 60, paused ? " [paused]" : "");
 }
 
 // Runs f with standard error sent to /dev/null: the sound libraries' own complaints about a
@@ -439,8 +437,8 @@ PlayEnd PlayOne(const Options& options, size_t index)
     std::fprintf(stderr, "%s%s: %s%s%d channels\n", terminal ? "" : "playing ", file.c_str(), title.c_str(),
                  title.empty() ? "" : ", ", module->channelCount);
     if (terminal)
-        std::fprintf(stderr, "output: the default sound device, %d Hz 16-bit stereo, %s mixer, %d voices\n",
-                     MixRate, MixerName(options.mixer), voices);
+        std::fprintf(stderr, "output: the default sound device, %d Hz 16-bit stereo, %s mixer, %d voices\n", MixRate,
+                     MixerName(options.mixer), voices);
     PlayModule(module);
     DWORD last = GetTickCount();
     DWORD elapsed = 0;

@@ -56,9 +56,8 @@ const char* SampleHeading =
 void PrintSample(int number, const SampleRecord* s)
 {
     std::printf("  %3d  %-28s %8u  %8u %8u  %-9s %3d %6u Hz  %2d-bit %s\n", number,
-                Printable(s->name, sizeof s->name).c_str(), s->length, s->loopStart, s->loopLength,
-                LoopName(s), s->volume, s->middleCRate, s->bits,
-                s->channelMode == SAMPLE_MONO ? "mono" : "stereo");
+                Printable(s->name, sizeof s->name).c_str(), s->length, s->loopStart, s->loopLength, LoopName(s),
+                s->volume, s->middleCRate, s->bits, s->channelMode == SAMPLE_MONO ? "mono" : "stereo");
 }
 
 std::string Format(const char* format, int a, int b = 0, int c = 0, int d = 0)
@@ -213,9 +212,9 @@ void PrintXmInstrument(const Instrument& instrument)
     static const char* const waves[] = {"sine", "square", "ramp down", "ramp up"};
     std::string vibrato = "off";
     if (instrument.vibratoDepth != 0)
-        vibrato = Named(waves, 4, instrument.vibratoType) +
-                  Format(", sweep %d, depth %d, rate %d", instrument.vibratoSweep, instrument.vibratoDepth,
-                         instrument.vibratoRate);
+        vibrato =
+            Named(waves, 4, instrument.vibratoType) + Format(", sweep %d, depth %d, rate %d", instrument.vibratoSweep,
+                                                             instrument.vibratoDepth, instrument.vibratoRate);
     // The model keeps XM fadeouts doubled; the tracker shows the file's own value.
     std::printf("  %-*s%-12d%-15s%s\n", LABEL_WIDTH, "Fadeout", instrument.fadeout / 2, "Vibrato", vibrato.c_str());
     PrintEnvelope("Volume env", instrument.volumeEnvelope, XmReader, false);
@@ -245,9 +244,9 @@ void PrintItInstrument(const Instrument& instrument)
     std::printf("  %-*s%-12s%-15s%s\n", LABEL_WIDTH, "New note", Named(actions, 4, instrument.newNoteAction).c_str(),
                 "Duplicates", duplicates.c_str());
     if (instrument.pitchPanSeparation != 0)
-        PrintList("Pitch-pan", {Format("separation %d around ", instrument.pitchPanSeparation) +
-                                NoteName(instrument.pitchPanCentre)},
-                  "");
+        PrintList(
+            "Pitch-pan",
+            {Format("separation %d around ", instrument.pitchPanSeparation) + NoteName(instrument.pitchPanCentre)}, "");
     if (instrument.randomVolume != 0 || instrument.randomPan != 0)
         PrintList("Random", {Format("volume %d%%, pan %d", instrument.randomVolume, instrument.randomPan)}, "");
     PrintEnvelope("Volume env", instrument.volumeEnvelope, ItReader, true);

@@ -31,8 +31,7 @@ std::vector<std::vector<std::string>> ReadGlyphBlocks(const std::string& path, i
         }
         if (line.empty())
             continue;
-        if (glyphs.empty() || static_cast<int>(line.size()) != width ||
-            static_cast<int>(glyphs.back().size()) == rows)
+        if (glyphs.empty() || static_cast<int>(line.size()) != width || static_cast<int>(glyphs.back().size()) == rows)
             Fail(path + ": glyph row out of place: " + line);
         glyphs.back().push_back(line);
     }

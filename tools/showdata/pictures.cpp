@@ -233,9 +233,9 @@ IndexedImage MakeFrameStrip()
                 double x0 = centre + half * std::sqrt(2.0) * std::cos(a0);
                 double x1 = centre + half * std::sqrt(2.0) * std::cos(a1);
                 if (x1 <= x0)
-                    continue;   // a face turned away
+                    continue;  // a face turned away
                 double normal = (a0 + a1) / 2;
-                double facing = -std::sin(normal);   // 1 when the face looks straight out
+                double facing = -std::sin(normal);  // 1 when the face looks straight out
                 for (int x = static_cast<int>(std::ceil(x0)); x < x1; x++) {
                     double u = (x - x0) / (x1 - x0);
                     double light = std::clamp(0.2 + 0.75 * std::fabs(facing) - 0.1 * u, 0.0, 1.0);
@@ -258,7 +258,7 @@ IndexedImage MakeTypewriterPicture()
     for (int i = 0; i < 70; i++)
         Put(image, random.Below(TypewriterWidth), random.Below(TypewriterHeight), 13 + random.Below(3));
     const double cx = 112, cy = 71, r = 46;
-    const double tilt = 0.32;   // ring ellipse flattening
+    const double tilt = 0.32;  // ring ellipse flattening
     auto ring = [&](int x, int y, bool front) {
         double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
         double rx = dx, ry = (dy + dx * 0.18) / tilt;

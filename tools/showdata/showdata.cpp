@@ -40,8 +40,8 @@ void AppendBytes(std::string& out, const std::vector<uint8_t>& bytes)
 }
 
 // Defines `declaration` (type, name and bounds) with the given words.
-void DefineWords(std::string& out, const std::string& declaration, const std::vector<uint16_t>& words,
-                 bool msbFirst, size_t expected)
+void DefineWords(std::string& out, const std::string& declaration, const std::vector<uint16_t>& words, bool msbFirst,
+                 size_t expected)
 {
     if (words.size() != expected)
         Fail(declaration + ": " + std::to_string(words.size()) + " words instead of " + std::to_string(expected));
@@ -50,8 +50,7 @@ void DefineWords(std::string& out, const std::string& declaration, const std::ve
     out += "};\n\n";
 }
 
-void DefineBytes(std::string& out, const std::string& declaration, const std::vector<uint8_t>& bytes,
-                 size_t expected)
+void DefineBytes(std::string& out, const std::string& declaration, const std::vector<uint8_t>& bytes, size_t expected)
 {
     if (bytes.size() != expected)
         Fail(declaration + ": " + std::to_string(bytes.size()) + " bytes instead of " + std::to_string(expected));
@@ -109,8 +108,8 @@ std::string TitleSource(const std::string& dir)
 std::string ImagesSource(const std::string& dir)
 {
     std::string out = Banner;
-    DefineWords(out, "uint16_t BandPicture[BitplaneWords(BandPixels)]", EncodeBitplanes(MakeBandPicture(dir)),
-                true, BitplaneWords(BandPixels));
+    DefineWords(out, "uint16_t BandPicture[BitplaneWords(BandPixels)]", EncodeBitplanes(MakeBandPicture(dir)), true,
+                BitplaneWords(BandPixels));
     DefineWords(out, "uint16_t TypewriterPicture[BitplaneWords(TypewriterPixels)]",
                 EncodeBitplanes(MakeTypewriterPicture()), true, BitplaneWords(TypewriterPixels));
     IndexedImage wave = MakeWaveLine();
@@ -132,8 +131,7 @@ std::string ImagesSource(const std::string& dir)
                 "PatternMarginWords]",
                 WithMargin(EncodeBitplanes(MakePatternPicture()), PatternMarginWords), true,
                 BitplaneWords(PatternPixels) + 2 * PatternMarginWords);
-    DefineWords(out,
-                "uint16_t FrameStripArea[FrameMarginWords + BitplaneWords(FrameStripPixels) + FrameMarginWords]",
+    DefineWords(out, "uint16_t FrameStripArea[FrameMarginWords + BitplaneWords(FrameStripPixels) + FrameMarginWords]",
                 WithMargin(EncodeBitplanes(MakeFrameStrip()), FrameMarginWords), true,
                 BitplaneWords(FrameStripPixels) + 2 * FrameMarginWords);
     return out;
@@ -145,20 +143,23 @@ struct PaletteBlock {
     int colours;
 };
 const PaletteBlock PaletteBlocks[] = {
-    {"TiltPalettesB", 256}, {"TiltPalettesA", 256}, {"PicturePalette", 16}, {"TiltPalette", 16},
-    {"BandPalettes", 480},  {"ShapePalette", 16},   {"TextPalette", 16},    {"ScrollerPalette", 16},
-    {"TypewriterPalette", 16}, {"WavePalettes", 144}, {"ScrollerRasters", 512}, {"ScrollerShades", 117},
+    {"TiltPalettesB", 256},    {"TiltPalettesA", 256}, {"PicturePalette", 16},   {"TiltPalette", 16},
+    {"BandPalettes", 480},     {"ShapePalette", 16},   {"TextPalette", 16},      {"ScrollerPalette", 16},
+    {"TypewriterPalette", 16}, {"WavePalettes", 144},  {"ScrollerRasters", 512}, {"ScrollerShades", 117},
 };
 
 // Characters the text pages may hold.
 bool PageCharacter(unsigned char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
-           c == '.' || c == ',' || c == ':' || c == '!' || c == '?' || c == '-' || c == '\'' || c == 189;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' ||
+           c == ',' || c == ':' || c == '!' || c == '?' || c == '-' || c == '\'' || c == 189;
 }
 
 // Characters the typewriter pages may hold: those of the text pages and ; and ".
-bool TypewriterCharacter(unsigned char c) { return PageCharacter(c) || c == ';' || c == '"'; }
+bool TypewriterCharacter(unsigned char c)
+{
+    return PageCharacter(c) || c == ';' || c == '"';
+}
 
 // A source line in UTF-8 as bytes of the show's character set (the one-half sign becomes 189).
 std::string ShowBytes(const std::string& line, const std::string& where)
@@ -309,10 +310,10 @@ std::string TablesSource(const std::string& dir)
 
     // The star field: colour code, line, column, speed of each of the 20 stars.
     static const int16_t stars[StarCount][4] = {
-        {0, 20, 78, 1},   {2, 30, 10, 4},   {2, 40, 210, 3},  {0, 50, 310, 2},  {4, 60, 31, 5},
-        {2, 70, 225, 4},  {0, 80, 128, 2},  {0, 90, 170, 1},  {2, 100, 315, 3}, {0, 110, 30, 2},
-        {2, 120, 60, 3},  {4, 130, 10, 5},  {2, 140, 210, 3}, {0, 150, 66, 1},  {0, 160, 310, 2},
-        {2, 170, 50, 4},  {2, 180, 55, 3},  {0, 190, 10, 2},  {2, 200, 70, 4},  {0, 25, 310, 1},
+        {0, 20, 78, 1},  {2, 30, 10, 4},  {2, 40, 210, 3},  {0, 50, 310, 2},  {4, 60, 31, 5},
+        {2, 70, 225, 4}, {0, 80, 128, 2}, {0, 90, 170, 1},  {2, 100, 315, 3}, {0, 110, 30, 2},
+        {2, 120, 60, 3}, {4, 130, 10, 5}, {2, 140, 210, 3}, {0, 150, 66, 1},  {0, 160, 310, 2},
+        {2, 170, 50, 4}, {2, 180, 55, 3}, {0, 190, 10, 2},  {2, 200, 70, 4},  {0, 25, 310, 1},
     };
     std::vector<uint16_t> starWords;
     for (const auto& star : stars)
@@ -349,8 +350,8 @@ std::string TablesSource(const std::string& dir)
 
     for (int t = 0; t < TypewriterTextCount; t++) {
         std::vector<uint8_t> text = ReadTypewriterText(dir + "/typewriter" + std::to_string(t + 1) + ".txt", t);
-        DefineBytes(out, "static const uint8_t TypewriterText" + std::to_string(t) + "[" +
-                             std::to_string(text.size()) + "]",
+        DefineBytes(out,
+                    "static const uint8_t TypewriterText" + std::to_string(t) + "[" + std::to_string(text.size()) + "]",
                     text, text.size());
     }
     out += "const uint8_t* const TypewriterTexts[TypewriterTextCount] = {TypewriterText0, TypewriterText1, "

@@ -49,8 +49,8 @@ IndexedImage MakeTypewriterPicture();
 IndexedImage MakeFrameStrip();
 
 // Tables made by rule.
-std::vector<uint16_t> MakeDissolveMasks();               // 150 x 16 words
-std::vector<int8_t> MakeOffsetPairs();                    // 2501 pairs and the end mark
+std::vector<uint16_t> MakeDissolveMasks();                                 // 150 x 16 words
+std::vector<int8_t> MakeOffsetPairs();                                     // 2501 pairs and the end mark
 std::vector<std::vector<uint8_t>> MakeSpanShapes(const std::string& dir);  // five span lists
 
 // Character maps: code -> TextFont glyph, code -> RockFont glyph.

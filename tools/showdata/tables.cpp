@@ -38,7 +38,7 @@ std::vector<int8_t> MakeOffsetPairs()
         double bend = 62.0 * std::sin(t / 41.0) + 22.0 * std::sin(t / 13.7 + 1.3) + 14.0 * std::sin(t / 5.9);
         int offset = static_cast<int>(std::lround(4.5 + strength * bend));
         offset = std::clamp(offset, -98, 107);
-        int v = offset - 114;                      // 2 coarse + fine, -212..-7
+        int v = offset - 114;  // 2 coarse + fine, -212..-7
         int coarse = 8 * static_cast<int>(std::floor(v / 16.0));
         int fine = v - 2 * coarse;
         pairs.push_back(static_cast<int8_t>(coarse));
@@ -51,7 +51,7 @@ std::vector<int8_t> MakeOffsetPairs()
 
 namespace {
 
-constexpr int FrameW = 320;   // span shape frame, pixels
+constexpr int FrameW = 320;  // span shape frame, pixels
 constexpr int FrameH = 200;
 
 struct Point {
@@ -169,7 +169,7 @@ std::vector<std::vector<uint8_t>> MakeSpanShapes(const std::string& dir)
                 int end = x;
                 while (inside[end])
                     end++;
-                while (y - line > 63) {   // a gap too tall for one step: an empty span
+                while (y - line > 63) {  // a gap too tall for one step: an empty span
                     spans.push_back({0, 0, 63});
                     line += 63;
                 }
@@ -181,8 +181,8 @@ std::vector<std::vector<uint8_t>> MakeSpanShapes(const std::string& dir)
         // same pixels, so the picture does not change.
         size_t wanted = static_cast<size_t>(SpanShapeSpans[s]);
         if (spans.size() > wanted)
-            Fail(path + ": shape " + std::to_string(s) + " has " + std::to_string(spans.size()) +
-                 " spans, more than " + std::to_string(wanted));
+            Fail(path + ": shape " + std::to_string(s) + " has " + std::to_string(spans.size()) + " spans, more than " +
+                 std::to_string(wanted));
         while (spans.size() < wanted) {
             size_t widest = 0;
             for (size_t i = 1; i < spans.size(); i++)

@@ -22,7 +22,10 @@ Colour Mix(Colour a, Colour b, double t)
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-Colour Scale(Colour c, double k) { return {c.r * k, c.g * k, c.b * k}; }
+Colour Scale(Colour c, double k)
+{
+    return {c.r * k, c.g * k, c.b * k};
+}
 
 double Bayer(int x, int y)
 {
@@ -137,8 +140,10 @@ Colour FacePixel(int x, int y, const IndexedImage& rock, const std::vector<uint8
         int bx = x - 48;
         if (bx >= 0 && bx < 20 * 16 && bx % 20 < 16) {
             int k = bx % 20, r = y - 236;
-            unsigned a = static_cast<unsigned>(ball[static_cast<size_t>(r * 16 + 4)] << 8 | ball[static_cast<size_t>(r * 16 + 5)]);
-            unsigned b = static_cast<unsigned>(ball[static_cast<size_t>(r * 16 + 6)] << 8 | ball[static_cast<size_t>(r * 16 + 7)]);
+            unsigned a = static_cast<unsigned>(ball[static_cast<size_t>(r * 16 + 4)] << 8 |
+                                               ball[static_cast<size_t>(r * 16 + 5)]);
+            unsigned b = static_cast<unsigned>(ball[static_cast<size_t>(r * 16 + 6)] << 8 |
+                                               ball[static_cast<size_t>(r * 16 + 7)]);
             int m = static_cast<int>((a >> k & 1) + 2 * (b >> k & 1));
             const Colour ballColours[4] = {{}, {90, 10, 40}, {220, 40, 70}, {255, 220, 210}};
             if (m)

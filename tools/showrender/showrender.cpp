@@ -48,38 +48,37 @@ constexpr int SOUND_RATE = 22050;  // Hz, the show's music
 const std::vector<std::string> ShowInputs = {"zephyrine.mod", "interface.def"};
 
 struct Options {
-    std::string framesDir;     // PNG frames go here when set
-    int every = 0;             // a frame every N steps (with framesDir)
-    std::set<int> at;          // or these steps
+    std::string framesDir;  // PNG frames go here when set
+    int every = 0;          // a frame every N steps (with framesDir)
+    std::set<int> at;       // or these steps
     std::string wavFile;
     std::string videoFile;
     int spaceAfter = 500;
-    int until = -1;            // stop after this step (-1: play the whole show)
-    bool force = false;        // existing outputs may be replaced
+    int until = -1;      // stop after this step (-1: play the whole show)
+    bool force = false;  // existing outputs may be replaced
 };
 
 void Usage(std::FILE* out)
 {
-    std::fprintf(out,
-                 "usage: showrender [options]\n"
-                 "Plays the show offline on a virtual clock, as fast as the CPU allows, and writes its\n"
-                 "frames, its music or a video. A step is one 20 ms tick of the show's 50 Hz clock;\n"
-                 "frame N is the screen presented after step N (frame 0: after start-up). The music is\n"
-                 "\"zephyrine.mod\" in the current folder (the show is silent without it).\n"
-                 "options:\n"
-                 "  --frames DIR      write frames as DIR/frame_NNNNN.png (DIR is made if missing)\n"
-                 "  --every N         with --frames: every N-th step (default 1: every step)\n"
-                 "  --at S,S,...      with --frames: only these steps\n"
-                 "  --wav FILE        write the music, 16-bit stereo at 22050 Hz, as long as the picture\n"
-                 "  --video FILE      write a video (50 frames a second, H.264 and AAC) with ffmpeg\n"
-                 "  --space-after N   press Space after N main-phase steps of the parts that wait for it\n"
-                 "                    (default 500)\n"
-                 "  --until STEP      stop after this step (default: play the whole show)\n"
-                 "  --force           overwrite existing output files and frames\n"
-                 "  --version         print the version and exit\n"
-                 "  -h, --help        print this help and exit\n"
-                 "Progress (one line per part) and the timing go to standard output; Ctrl-C stops\n"
-                 "(exit 130) and leaves no unfinished file.\n");
+    std::fprintf(out, "usage: showrender [options]\n"
+                      "Plays the show offline on a virtual clock, as fast as the CPU allows, and writes its\n"
+                      "frames, its music or a video. A step is one 20 ms tick of the show's 50 Hz clock;\n"
+                      "frame N is the screen presented after step N (frame 0: after start-up). The music is\n"
+                      "\"zephyrine.mod\" in the current folder (the show is silent without it).\n"
+                      "options:\n"
+                      "  --frames DIR      write frames as DIR/frame_NNNNN.png (DIR is made if missing)\n"
+                      "  --every N         with --frames: every N-th step (default 1: every step)\n"
+                      "  --at S,S,...      with --frames: only these steps\n"
+                      "  --wav FILE        write the music, 16-bit stereo at 22050 Hz, as long as the picture\n"
+                      "  --video FILE      write a video (50 frames a second, H.264 and AAC) with ffmpeg\n"
+                      "  --space-after N   press Space after N main-phase steps of the parts that wait for it\n"
+                      "                    (default 500)\n"
+                      "  --until STEP      stop after this step (default: play the whole show)\n"
+                      "  --force           overwrite existing output files and frames\n"
+                      "  --version         print the version and exit\n"
+                      "  -h, --help        print this help and exit\n"
+                      "Progress (one line per part) and the timing go to standard output; Ctrl-C stops\n"
+                      "(exit 130) and leaves no unfinished file.\n");
 }
 
 int UsageError(const std::string& message)
@@ -131,7 +130,8 @@ int ParseOptions(int argc, char** argv, Options* o)
             size_t start = 0;
             while (start <= value.size()) {
                 const size_t comma = value.find(',', start);
-                const std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                const std::string item =
+                    value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
                 int step;
                 if (!ParseInt(item, &step))
                     return UsageError("--at wants steps separated by commas, not \"" + value + "\"");
@@ -293,9 +293,9 @@ struct Video {
             return false;
         }
         fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-        encoder = Spawn(ffmpeg,
-                        {"-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "640x480", "-r",
-                         "50", "-i", "-", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-f", "mp4", pictureFile},
+        encoder = Spawn(ffmpeg, {"-loglevel", "error",    "-y",      "-f", "rawvideo", "-pix_fmt", "rgb24",
+                                 "-s",        "640x480",  "-r",      "50", "-i",       "-",        "-c:v",
+                                 "libx264",   "-pix_fmt", "yuv420p", "-f", "mp4",      pictureFile},
                         fds[0], fds[1]);
         close(fds[0]);
         pipe = fds[1];
@@ -350,7 +350,7 @@ struct Video {
             *error = "ffmpeg could not encode the frames (" + lastStatus + ")";
             return false;
         }
-        std::vector<std::string> args = {"-loglevel", "error", "-y",    "-i", pictureFile, "-i",
+        std::vector<std::string> args = {"-loglevel", "error", "-y",   "-i",   pictureFile, "-i",
                                          wav,         "-c:v",  "copy", "-c:a", "aac"};
         // ffmpeg chooses the container from the name; a name without an extension gets MP4.
         if (!hasExtension)
@@ -468,7 +468,7 @@ int main(int argc, char** argv)
     HeadlessShowStartUp(noArguments);
     std::printf("music %s\n", MusicOn ? "on" : "off (no \"zephyrine.mod\" or no output)");
 
-    int announced = 0;   // sequence entries announced so far
+    int announced = 0;  // sequence entries announced so far
     for (bool going = true; going && ok && !StopSignal();) {
         if (!options.videoFile.empty())
             ok = video.Frame(&error);

@@ -33,9 +33,9 @@
 
 namespace {
 
-int32_t DemoValue = 42;   // the edited value, 0 .. 100
-int32_t DemoSound = 0;    // the check box, 0/1
-int DemoQuit = 0;         // 1 once Quit was clicked
+int32_t DemoValue = 42;  // the edited value, 0 .. 100
+int32_t DemoSound = 0;   // the check box, 0/1
+int DemoQuit = 0;        // 1 once Quit was clicked
 int DemoMenu = -1;
 
 // The run's own registry file, removed at exit and on a stop signal.
@@ -56,15 +56,14 @@ void OnStopSignal(int signal)
 
 void Usage(std::FILE* out)
 {
-    std::fprintf(out,
-                 "usage: toolkitdemo [LIBRARY_FOLDER]\n"
-                 "A menu made with the interface toolkit in a 640 x 480 window: a value to edit (click\n"
-                 "and type a number, the wheel steps it, the right button drags it), a check box, an\n"
-                 "About box and Quit. Escape also quits; the values are printed at the end.\n"
-                 "  LIBRARY_FOLDER  the folder of the toolkit's resource pictures and, if wanted, an\n"
-                 "                  interface.def (default: toolkit_resources beside the program)\n"
-                 "  --version       print the version and exit\n"
-                 "  -h, --help      print this help and exit\n");
+    std::fprintf(out, "usage: toolkitdemo [LIBRARY_FOLDER]\n"
+                      "A menu made with the interface toolkit in a 640 x 480 window: a value to edit (click\n"
+                      "and type a number, the wheel steps it, the right button drags it), a check box, an\n"
+                      "About box and Quit. Escape also quits; the values are printed at the end.\n"
+                      "  LIBRARY_FOLDER  the folder of the toolkit's resource pictures and, if wanted, an\n"
+                      "                  interface.def (default: toolkit_resources beside the program)\n"
+                      "  --version       print the version and exit\n"
+                      "  -h, --help      print this help and exit\n");
 }
 
 // 0 with the folder set when the arguments are good, -1 after help or the version, else the exit
@@ -146,8 +145,8 @@ void PrintLayout()
     static const struct {
         int id;
         const char* name;
-    } objects[] = {{ID_TITLE, "title"}, {ID_VALUE, "value"}, {ID_SOUND, "sound"}, {ID_ABOUT, "about"},
-                   {ID_QUIT, "quit"}};
+    } objects[] = {
+        {ID_TITLE, "title"}, {ID_VALUE, "value"}, {ID_SOUND, "sound"}, {ID_ABOUT, "about"}, {ID_QUIT, "quit"}};
     MenuObject* first = GetMenuFirstItem(DemoMenu);
     for (const auto& o : objects) {
         const MenuObject* m = MenuFindObject(first, o.id);
@@ -174,8 +173,8 @@ void AppFirstFrame()
     MenuActionMove(h, ID_TITLE, CLICK_LEFT);
     MenuAddString(h, ID_TITLE, ID_LABEL, LINK_DOWN_8, OS_NOFRAME | OS_NOFILL, 0, " Value:");
     MenuAddVar(h, ID_LABEL, ID_VALUE, LINK_RIGHT_8, OS_EDIT, 0, &DemoValue, 4, 0, 100, VAR_WRITABLE);
-    MenuAddOptionSwitch(h, ID_LABEL, ID_SOUND, MenuSetSize(LINK_DOWN_8, 8, 8), OS_NOFRAME | OS_NOFILL, 0, 0,
-                        "Sound", &DemoSound, 4, -1, 1, nullptr, CLICK_LEFT);
+    MenuAddOptionSwitch(h, ID_LABEL, ID_SOUND, MenuSetSize(LINK_DOWN_8, 8, 8), OS_NOFRAME | OS_NOFILL, 0, 0, "Sound",
+                        &DemoSound, 4, -1, 1, nullptr, CLICK_LEFT);
     MenuAddString(h, ID_SOUND, ID_ABOUT, LINK_DOWN_8, 0, 0, " About ");
     MenuActionUserCall(h, ID_ABOUT, About, CLICK_LEFT);
     MenuAddString(h, ID_ABOUT, ID_QUIT, LINK_RIGHT_8, 0, 2, " Quit ");
@@ -184,9 +183,7 @@ void AppFirstFrame()
     PrintLayout();
 }
 
-void AppFrameStart()
-{
-}
+void AppFrameStart() {}
 
 int AppFrame()
 {

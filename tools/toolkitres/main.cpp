@@ -15,8 +15,17 @@ namespace {
 
 // The palette all pictures share: index 0 black (transparent in 16-bit resources), then the
 // colours the drawings use.
-enum Colour : uint8_t { BLACK = 0, WHITE = 1, OUTLINE = 2, BLUE = 3, YELLOW = 4, RED = 5, GREEN = 6,
-                        GREY = 7, DARK = 8 };
+enum Colour : uint8_t {
+    BLACK = 0,
+    WHITE = 1,
+    OUTLINE = 2,
+    BLUE = 3,
+    YELLOW = 4,
+    RED = 5,
+    GREEN = 6,
+    GREY = 7,
+    DARK = 8
+};
 
 struct Picture {
     int width, height;
@@ -39,7 +48,7 @@ uint8_t Palette[256][3];
 
 void MakePalette()
 {
-    const uint8_t colours[][3] = {{0, 0, 0},     {255, 255, 255}, {16, 16, 16},  {40, 80, 220}, {250, 210, 0},
+    const uint8_t colours[][3] = {{0, 0, 0},     {255, 255, 255}, {16, 16, 16},    {40, 80, 220}, {250, 210, 0},
                                   {220, 30, 30}, {30, 170, 60},   {192, 192, 192}, {96, 96, 96}};
     for (size_t i = 0; i < sizeof colours / sizeof colours[0]; ++i)
         for (int c = 0; c < 3; ++c)
@@ -187,7 +196,8 @@ Picture Gadgets()
             for (int xx = 0; xx < 12; ++xx) {
                 const double dx = xx - 5.5, dy = yy - 5.5, d = std::sqrt(dx * dx + dy * dy);
                 if (d <= 5.2)
-                    p.Set(x + xx, y + yy, uint8_t(d >= 4.2 ? SKIN_DARK : (frame == 2 && d <= 2.3 ? SKIN_BLACK : SKIN_WHITE)));
+                    p.Set(x + xx, y + yy,
+                          uint8_t(d >= 4.2 ? SKIN_DARK : (frame == 2 && d <= 2.3 ? SKIN_BLACK : SKIN_WHITE)));
             }
     }
     for (int frame = 4; frame < 6; ++frame) {

@@ -16,9 +16,9 @@
 
 // ---- Sizes -----------------------------------------------------------------------------------
 
-constexpr int PaletteColours = 16;               // colours per palette
-constexpr int BitplaneBlockPixels = 16;          // pixels per STE bitplane block
-constexpr int BitplaneBlockWords = 4;            // words per block (one per plane)
+constexpr int PaletteColours = 16;       // colours per palette
+constexpr int BitplaneBlockPixels = 16;  // pixels per STE bitplane block
+constexpr int BitplaneBlockWords = 4;    // words per block (one per plane)
 
 // Words of STE bitplane data holding `pixels` pixels (whole blocks).
 constexpr int BitplaneWords(int pixels)
@@ -26,57 +26,58 @@ constexpr int BitplaneWords(int pixels)
     return (pixels + BitplaneBlockPixels - 1) / BitplaneBlockPixels * BitplaneBlockWords;
 }
 
-constexpr int TitleWidth = 640;                  // title picture, pixels
+constexpr int TitleWidth = 640;  // title picture, pixels
 constexpr int TitleHeight = 480;
 constexpr int TitlePixels = TitleWidth * TitleHeight;
 
-constexpr int BandWidth = 416;                   // dissolve band picture, pixels
+constexpr int BandWidth = 416;  // dissolve band picture, pixels
 constexpr int BandHeight = 30;
 constexpr int BandPixels = BandWidth * BandHeight;
-constexpr int PatternWidth = 176;                // pattern distorter's tile, pixels
+constexpr int PatternWidth = 176;  // pattern distorter's tile, pixels
 constexpr int PatternHeight = 45;
 constexpr int PatternPixels = PatternWidth * PatternHeight;
-constexpr int RockGlyphs = 34;                   // RockScroller font: glyphs of 32 x 16 pixels
+constexpr int RockGlyphs = 34;  // RockScroller font: glyphs of 32 x 16 pixels
 constexpr int RockGlyphWidth = 32;
 constexpr int RockGlyphHeight = 16;
 constexpr int RockFontPixels = RockGlyphs * RockGlyphWidth * RockGlyphHeight;
-constexpr int DistortWidth = 416;                // picture distorter's picture, pixels
+constexpr int DistortWidth = 416;  // picture distorter's picture, pixels
 constexpr int DistortHeight = 274;
 constexpr int DistortPixels = DistortWidth * DistortHeight;
-constexpr int WaveLinePixels = 776;              // first wave distorter's line, pixels
-constexpr int TypewriterWidth = 224;             // typewriter page's picture, pixels
+constexpr int WaveLinePixels = 776;   // first wave distorter's line, pixels
+constexpr int TypewriterWidth = 224;  // typewriter page's picture, pixels
 constexpr int TypewriterHeight = 143;
 constexpr int TypewriterPixels = TypewriterWidth * TypewriterHeight;
-constexpr int FrameWidth = 640;                  // one frame of FrameStrip, pixels
+constexpr int FrameWidth = 640;  // one frame of FrameStrip, pixels
 constexpr int FrameCount = 20;
 constexpr int FrameStripPixels = FrameWidth * FrameCount;
 
-constexpr int TextPageCount = 74;                // text pages, in show order
-constexpr int TextPageMaxChars = 40;             // characters of a page text (one page has 36)
-constexpr int TextGlyphs = 47;                   // TextFont: glyphs of 8 x 14 pixels
-constexpr int TextGlyphBytes = 28;               // 14 rows of 2 bytes (plane 0, plane 1)
-constexpr int BallSize = 16;                     // BallSprite: 16 rows of 16 bytes
-constexpr int DissolveLevels = 150;              // DissolveMasks: one 16 x 16 mask per level
+constexpr int TextPageCount = 74;     // text pages, in show order
+constexpr int TextPageMaxChars = 40;  // characters of a page text (one page has 36)
+constexpr int TextGlyphs = 47;        // TextFont: glyphs of 8 x 14 pixels
+constexpr int TextGlyphBytes = 28;    // 14 rows of 2 bytes (plane 0, plane 1)
+constexpr int BallSize = 16;          // BallSprite: 16 rows of 16 bytes
+constexpr int DissolveLevels = 150;   // DissolveMasks: one 16 x 16 mask per level
 constexpr int StarCount = 20;
 constexpr int SpanShapeCount = 5;
 constexpr int SpanShapeSpans[SpanShapeCount] = {860, 924, 849, 779, 1140};  // spans per shape
 constexpr int SpanRecordBytes = 3;
-constexpr int OffsetPairCount = 2501;            // OffsetPairs, before the end mark
-constexpr int RockTextChars = 227;               // 13 spaces, the message, 16 spaces
+constexpr int OffsetPairCount = 2501;  // OffsetPairs, before the end mark
+constexpr int RockTextChars = 227;     // 13 spaces, the message, 16 spaces
 constexpr int RockTextLeadingSpaces = 13;
 constexpr int RockTextTrailingSpaces = 16;
 constexpr int TypewriterTextCount = 4;
-constexpr int TypewriterTextLines[TypewriterTextCount] = {32, 31, 33, 31};    // lines per text, the last ended by the end mark
-constexpr int TypewriterTextChars[TypewriterTextCount] = {558, 536, 746, 640}; // characters typed
-constexpr int TypewriterEndEmptyLines = 14;      // empty lines that end each text: a pause of 14 steps
+constexpr int TypewriterTextLines[TypewriterTextCount] = {32, 31, 33,
+                                                          31};  // lines per text, the last ended by the end mark
+constexpr int TypewriterTextChars[TypewriterTextCount] = {558, 536, 746, 640};  // characters typed
+constexpr int TypewriterEndEmptyLines = 14;  // empty lines that end each text: a pause of 14 steps
 
 // Margins of pixel index 0 before and after the distorter sources, in words of bitplane data
 // (four words are 16 pixels, converted or not). The line distorter reads its source as one
 // stream and runs a little before and after the block on its first and last lines; these
 // margins keep such reads inside the program's own memory and show them as colour 0.
-constexpr int DistortMarginWords = BitplaneWords(2 * DistortWidth);     // two picture lines
-constexpr int PatternMarginWords = BitplaneWords(3 * PatternWidth);     // three tile lines
-constexpr int FrameMarginWords = BitplaneWords(FrameWidth);             // one frame
+constexpr int DistortMarginWords = BitplaneWords(2 * DistortWidth);  // two picture lines
+constexpr int PatternMarginWords = BitplaneWords(3 * PatternWidth);  // three tile lines
+constexpr int FrameMarginWords = BitplaneWords(FrameWidth);          // one frame
 
 // ---- Reading stored words ------------------------------------------------------------------
 
@@ -105,25 +106,25 @@ extern uint16_t TitlePicture[TitlePixels];
 // Palettes: STE colour words 0x0RGB, most significant byte first (byte 0 = 0000RRRR,
 // byte 1 = GGGGBBBB), each 4-bit component with its least significant bit in bit 3.
 // Each word becomes one native 16-bit pixel in the same place.
-extern uint16_t TiltPalettesB[16 * PaletteColours];     // 16 palettes, tilt variant 3
-extern uint16_t TiltPalettesA[16 * PaletteColours];     // 16 palettes, tilt variant 3
-extern uint16_t PicturePalette[PaletteColours];         // picture distorter
-extern uint16_t TiltPalette[PaletteColours];            // tilt distorter
+extern uint16_t TiltPalettesB[16 * PaletteColours];         // 16 palettes, tilt variant 3
+extern uint16_t TiltPalettesA[16 * PaletteColours];         // 16 palettes, tilt variant 3
+extern uint16_t PicturePalette[PaletteColours];             // picture distorter
+extern uint16_t TiltPalette[PaletteColours];                // tilt distorter
 extern uint16_t BandPalettes[BandHeight * PaletteColours];  // one palette per band line
-extern uint16_t ShapePalette[PaletteColours];           // span shapes and stars
-extern uint16_t TextPalette[PaletteColours];            // text pages: 0-3 text, 4/8/12 ball
-extern uint16_t ScrollerPalette[PaletteColours];        // RockScroller, pattern distorter
-extern uint16_t TypewriterPalette[PaletteColours];      // typewriter page: 1-3 typed text
-extern uint16_t WavePalettes[9 * PaletteColours];       // 9 palettes, wave gradient
-extern uint16_t ScrollerRasters[64 * 8];                // 64 groups of 8 colours (entries 1-8)
-extern uint16_t ScrollerShades[117];                    // 16 groups of 7 used (entries 9-15)
+extern uint16_t ShapePalette[PaletteColours];               // span shapes and stars
+extern uint16_t TextPalette[PaletteColours];                // text pages: 0-3 text, 4/8/12 ball
+extern uint16_t ScrollerPalette[PaletteColours];            // RockScroller, pattern distorter
+extern uint16_t TypewriterPalette[PaletteColours];          // typewriter page: 1-3 typed text
+extern uint16_t WavePalettes[9 * PaletteColours];           // 9 palettes, wave gradient
+extern uint16_t ScrollerRasters[64 * 8];                    // 64 groups of 8 colours (entries 1-8)
+extern uint16_t ScrollerShades[117];                        // 16 groups of 7 used (entries 9-15)
 
 // Bitplane images: runs of 16-pixel blocks of four plane words (plane 0 first), line after line,
 // each word most significant byte first; pixel p of a block is bit 15 - p of each plane.
 // Each block becomes 8 bytes of packed 4-bit pixels (pixel 2k in the high nibble of byte k).
-extern uint16_t BandPicture[BitplaneWords(BandPixels)];          // 416 x 30
-extern uint16_t RockFont[BitplaneWords(RockFontPixels)];         // 34 glyphs of 32 x 16, glyph
-                                                                 // g at pixel 512 g (byte 256 g)
+extern uint16_t BandPicture[BitplaneWords(BandPixels)];              // 416 x 30
+extern uint16_t RockFont[BitplaneWords(RockFontPixels)];             // 34 glyphs of 32 x 16, glyph
+                                                                     // g at pixel 512 g (byte 256 g)
 extern uint16_t TypewriterPicture[BitplaneWords(TypewriterPixels)];  // 224 x 143
 // 776 pixels stored as 49 whole blocks (784 pixels; the last 8 are index 0), so that the
 // conversion of its 49 blocks stays inside the block.
@@ -144,8 +145,8 @@ inline constexpr uint16_t* FrameStrip = FrameStripArea + FrameMarginWords;
 
 // One text page: how long it stays and its line of text.
 struct TextPage {
-    uint32_t duration;   // main phase in steps, 0-255 (only the low byte counts)
-    const char* text;    // zero-terminated, 40 characters (one page 36)
+    uint32_t duration;  // main phase in steps, 0-255 (only the low byte counts)
+    const char* text;   // zero-terminated, 40 characters (one page 36)
 };
 extern const TextPage TextPages[TextPageCount];
 
