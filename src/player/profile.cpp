@@ -38,15 +38,11 @@ constexpr PlaybackRules TrackerS3m = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_U
                                       .sharedEffectMemory = true,
                                       .mixVolumeUnity = S3M_DEFAULT_MASTER_VOLUME};
 // An S3M that Impulse Tracker saved plays as Impulse Tracker plays it: exact semitones.
-constexpr PlaybackRules TrackerS3mByIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UNIT,
-                                          .periodUnit = S3M_PERIOD_UNIT,
-                                          .pansPersist = true,
-                                          .delayRepeatsRow = true,
-                                          .songEndsAtEndMarker = true,
-                                          .st3RetrigModes = true,
-                                          .sharedEffectMemory = true,
-                                          .equalTemperedNotes = true,
-                                          .mixVolumeUnity = S3M_DEFAULT_MASTER_VOLUME};
+constexpr PlaybackRules TrackerS3mByIt = [] {
+    PlaybackRules rules = TrackerS3m;
+    rules.equalTemperedNotes = true;
+    return rules;
+}();
 // The tracker word's top nibble: 1 Scream Tracker, 3 Impulse Tracker.
 constexpr int IMPULSE_TRACKER_ID = 3;
 constexpr PlaybackRules TrackerXm = {.delayRepeatsRow = true,
