@@ -18,6 +18,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace brix {
+
 namespace {
 
 int VoicesMixed = 0;     // voices mixed since the last ClearMix
@@ -698,3 +700,5 @@ const MixerRoutines CubicMixer = {
     InterpClearMix, InterpMixVoices<INTERP_CUBIC>, InterpConvertMix, 1, 8, InterpMixTails<INTERP_CUBIC>};
 const MixerRoutines SincMixer = {
     InterpClearMix, InterpMixVoices<INTERP_SINC>, InterpConvertMix, 1, 8, InterpMixTails<INTERP_SINC>};
+
+}  // namespace brix

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <new>
 
+namespace brix {
+
 int32_t (*VolumeTable8)[256] = nullptr;
 int32_t (*VolumeTableLow)[256] = nullptr;
 
@@ -142,3 +144,5 @@ bool BuildVolumeTables()
     }
     return true;
 }
+
+}  // namespace brix

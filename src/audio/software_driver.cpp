@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 
+namespace brix {
+
 int FramesPerBlock = 0;
 int BytesPerBlock = 0;
 int AccumShift = 0;
@@ -451,3 +453,5 @@ void MixPass(uint8_t* dst, uint32_t bytes)
     }
     MixBusy.store(0, std::memory_order_release);
 }
+
+}  // namespace brix

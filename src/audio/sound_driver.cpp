@@ -8,6 +8,8 @@
 #include <cstring>
 #include <thread>
 
+namespace brix {
+
 int OutputType = OUTPUT_DIRECTSOUND;
 int OutputDevice = 0;
 int MixerChoice = MIXER_CHOICE_AUTO;
@@ -193,3 +195,5 @@ SoundDriver SilentDriver = {
     SilentVoiceSet,     SilentVoiceSet,      SilentVoiceSet,      SilentGetVoicePosition, SilentIsVoicePlaying,
     SilentSpare,        SilentEchoOn,        SilentEchoOff,
 };
+
+}  // namespace brix

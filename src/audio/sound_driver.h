@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <type_traits>
 
+namespace brix {
+
 struct SampleRecord;
 
 // One aligned value shared between the control and output threads, read and written with relaxed
@@ -183,3 +185,5 @@ extern RelaxedAtomic<uint8_t> EchoActive;
 // Puts the settings, device list and voice state back to their program-start values (after
 // CloseDriver).
 void ResetSoundDriver();
+
+}  // namespace brix

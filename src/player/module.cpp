@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+namespace brix {
+
 SampleTable SampleRegistry = {nullptr, 0};
 
 namespace {
@@ -175,3 +177,5 @@ void FreeSampleRegistry()
     SampleRegistry.capacity = 0;
     LowestFreeSlot = 0;
 }
+
+}  // namespace brix

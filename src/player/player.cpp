@@ -8,6 +8,8 @@
 
 #include <new>
 
+namespace brix {
+
 namespace {
 
 const InitialValues PlayerStart(NextVoice, OutputRate, LoadStatus, PlayerError, OpenedDriver);
@@ -192,3 +194,5 @@ Module* LoadModuleFromMemory(const uint8_t* bytes, size_t size)
     ModuleFileClose(&file);
     return module;
 }
+
+}  // namespace brix

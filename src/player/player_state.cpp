@@ -2,6 +2,8 @@
 // the output rate and tick lengths.
 #include "player/player_state.h"
 
+namespace brix {
+
 Module PlayingModules;
 int OutputRate = 0;
 uint8_t LoadStatus = LOAD_OK;
@@ -43,3 +45,5 @@ void SetTempo(Module* module, int bpm)
     module->tempo = bpm;
     module->tickLength = TickFrames(OutputRate, bpm) * 4;
 }
+
+}  // namespace brix

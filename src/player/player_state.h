@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 // Head of the circular list of started modules, linked through next/prev; the mixing pass walks
 // it. PlayModule links a module completely and sets playing last (release); StopModule clears
 // playing first and unlinks only after no pass is running.
@@ -19,3 +21,5 @@ extern int OutputRate;
 void SetTempo(Module* module, int bpm);
 // Frames per tick for the given rate and tempo (a tempo below 1 counts as 1).
 int TickFrames(int rate, int bpm);
+
+}  // namespace brix

@@ -5,6 +5,8 @@
 #include "player/profile.h"
 #include "player/voice.h"
 
+namespace brix {
+
 VoiceLink VoiceLinks[256];
 VoiceLink ScratchLink;
 
@@ -117,3 +119,5 @@ uint8_t RandomByte()
     RandomState = RandomState * 1103515245u + 12345u;
     return static_cast<uint8_t>(RandomState >> 16);
 }
+
+}  // namespace brix

@@ -3,6 +3,8 @@
 
 #include "brix/player.h"
 
+namespace brix {
+
 SoundDriver* OpenedDriver = nullptr;
 int NextVoice = 0;
 
@@ -157,3 +159,5 @@ int FindVoice(int limit)
     NextVoice = best + 1 >= count ? 0 : best + 1;
     return best;
 }
+
+}  // namespace brix

@@ -8,6 +8,8 @@
 #include "audio/sound_driver.h"
 #include "player/module.h"
 
+namespace brix {
+
 // The driver OpenOutput opened (null while closed): closing and the voices always go to it, even
 // if a setting call changed CurrentDriver in the meantime. OpenOutput and CloseOutput set it
 // (ResetPlayer puts it back to null).
@@ -38,3 +40,5 @@ bool VoiceIsPlaying(int voice);
 // An idle voice in rotating order, else the playing voice of lowest priority not above limit
 // (0..255); -1 when none.
 int FindVoice(int limit);
+
+}  // namespace brix
