@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace brix;
+
 namespace {
 
 constexpr int MIXERS[] = {MIXER_CHOICE_STANDARD, MIXER_CHOICE_MMX_P5, MIXER_CHOICE_MMX_P6, MIXER_CHOICE_NEAREST,
