@@ -8,7 +8,7 @@
 // or a note's end sounds as the sample does and never reads data the walk would not play.
 #include "audio/mixer.h"
 #include "audio/mixer_walk.h"
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // accumulators and handed to a WaveOut or DirectSound output device.
 #include "audio/software_driver.h"
 
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 #include "player/module.h"
 #include "player/player_state.h"
 

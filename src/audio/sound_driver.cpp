@@ -2,7 +2,7 @@
 #include "audio/sound_driver.h"
 
 #include "audio/sample_record.h"
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 
 #include <cmath>
 #include <cstring>

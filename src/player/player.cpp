@@ -1,7 +1,7 @@
 // player.cpp -- the player's control interface: settings, opening and closing the output, loading modules.
 #include "player/player.h"
 
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 #include "player/module_file.h"
 #include "player/profile.h"
 #include "player/tick.h"

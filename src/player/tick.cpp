@@ -1,7 +1,7 @@
 // tick.cpp -- the tick frame's voice links, voice acquisition and the voice update pass, and the waveforms.
 #include "player/tick.h"
 
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 #include "player/profile.h"
 #include "player/voice.h"
 

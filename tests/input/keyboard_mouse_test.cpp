@@ -2,11 +2,11 @@
 #include "../support/headless_session.h"
 #include "config/interface_config.h"
 #include "input/keyboard_mouse.h"
-#include "platform/headless_clock.h"
-#include "platform/headless_window.h"
+#include "platform/facade/headless_clock.h"
+#include "platform/headless/headless_window.h"
 
-#include "platform/clock.h"
-#include "platform/window.h"
+#include "platform/facade/clock.h"
+#include "platform/facade/window.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
 // window_test.cpp -- the headless window layer: key lParam layout, scripted timing, the queue, mutex and paths.
-#include "platform/clock.h"
-#include "platform/ddraw.h"
-#include "platform/dialogs.h"
-#include "platform/headless_clock.h"
-#include "platform/headless_window.h"
-#include "platform/kernel_misc.h"
-#include "platform/message_box.h"
+#include "platform/facade/clock.h"
+#include "platform/facade/ddraw.h"
+#include "platform/facade/dialogs.h"
+#include "platform/facade/headless_clock.h"
+#include "platform/headless/headless_window.h"
+#include "platform/facade/kernel_misc.h"
+#include "platform/facade/message_box.h"
 #include "platform/platform.h"
-#include "platform/registry.h"
-#include "platform/threads.h"
-#include "platform/window.h"
+#include "platform/facade/registry.h"
+#include "platform/facade/threads.h"
+#include "platform/facade/window.h"
 
 #include <gtest/gtest.h>
 
