@@ -3,9 +3,6 @@
 
 #include "brix/player.h"
 
-SoundDriver* OpenedDriver = nullptr;
-int NextVoice = 0;
-
 namespace {
 
 SoundDriver* VoiceDriver()
