@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace brix {
+
 /// A loaded module, owned by the caller from LoadModule to FreeModule.
 struct Module;
 
@@ -95,3 +97,5 @@ void JumpToOrder(Module* module, int order);
 /// Stops and frees a module with everything it owns; null does nothing. Waits for a mixing pass
 /// in progress first. The module must not be used afterwards.
 void FreeModule(Module* module);
+
+}  // namespace brix

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 /// OutputType values; any other value selects the silent driver.
 ///@{
 constexpr int OUTPUT_NONE = 0;         ///< silent driver (what an unknown device index leaves)
@@ -83,3 +85,5 @@ constexpr uint8_t PLAYER_NO_VOLUME_TABLES = 10;  ///< the standard mixer's table
 constexpr uint8_t PLAYER_NO_MIX_RING = 11;       ///< the mixing ring cannot be allocated
 constexpr uint8_t PLAYER_NULL_SAMPLE = 13;       ///< UploadSample was given a null sample
 ///@}
+
+}  // namespace brix

@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+namespace brix {
+
 IDirectSound* DsObject = nullptr;
 IDirectSoundBuffer* DsPrimary = nullptr;
 IDirectSoundBuffer* DsBuffer = nullptr;
@@ -282,3 +284,5 @@ uint32_t LatencyBytesFor(int latencyMs, int rate)
 }
 
 const OutputRoutines DirectSoundOutput = {DsScanDevices, DsOpenDevice, DsCloseDevice, DsFillDevice};
+
+}  // namespace brix

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 // One variant's routines. Byte counts are accumulator bytes of whole frames: a multiple of
 // accumFrameBytes (8 for two 32-bit values, 4 for the MMX variants' two 16-bit values).
 struct MixerRoutines {
@@ -53,3 +55,5 @@ extern int32_t (*VolumeTableLow)[256];
 // builds them, false (nothing held) when memory runs out; each FreeVolumeTables gives one hold back.
 bool BuildVolumeTables();
 void FreeVolumeTables();
+
+}  // namespace brix

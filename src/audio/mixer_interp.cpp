@@ -17,6 +17,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace brix {
+
 namespace {
 
 // Voices mixed since the last ClearMix: a pass and its conversion run on one thread.
@@ -696,3 +698,5 @@ const MixerRoutines CubicMixer = {
     InterpClearMix, InterpMixVoices<INTERP_CUBIC>, InterpConvertMix, 1, 8, InterpMixTails<INTERP_CUBIC>};
 const MixerRoutines SincMixer = {
     InterpClearMix, InterpMixVoices<INTERP_SINC>, InterpConvertMix, 1, 8, InterpMixTails<INTERP_SINC>};
+
+}  // namespace brix

@@ -11,9 +11,11 @@
 #include "platform/cpu.h"
 #include "platform/packed.h"
 
-#if defined(__SSE2__)
-
 #include <cstring>
+
+namespace brix {
+
+#if defined(__SSE2__)
 
 namespace {
 
@@ -402,3 +404,5 @@ const MixerRoutines MmxP5Mixer = {MmxClearMix, MmxMixVoices<false>, MmxConvertMi
 const MixerRoutines MmxP6Mixer = {MmxClearMix, MmxMixVoices<true>, MmxConvertMix, 0, 4};
 
 #endif
+
+}  // namespace brix

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <new>
 
+namespace brix {
+
 int32_t (*VolumeTable8)[256] = nullptr;
 int32_t (*VolumeTableLow)[256] = nullptr;
 
@@ -163,3 +165,5 @@ bool BuildVolumeTables()
     VolumeTableUsers = 1;
     return true;
 }
+
+}  // namespace brix

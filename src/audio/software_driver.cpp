@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+namespace brix {
+
 CpuFeatures (*DriverCpu)() = DetectCpu;
 
 SoundDriver*& CurrentDriverSlot()
@@ -446,3 +448,5 @@ void MixPass(uint8_t* dst, uint32_t bytes)
     }
     MixBusy.store(0, std::memory_order_release);
 }
+
+}  // namespace brix

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 // The four routines of an output device (WaveOut or DirectSound).
 struct OutputRoutines {
     int (*ScanDevices)();          // refills DeviceCount, DeviceNames (and DeviceGuids); returns DeviceCount
@@ -50,3 +52,5 @@ void MixPass(uint8_t* dst, uint32_t bytes);
 // Puts the driver's mixing state back to its program-start values (after CloseDriver,
 // which frees the ring).
 void ResetSoftwareDriver();
+
+}  // namespace brix

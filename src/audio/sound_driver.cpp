@@ -7,6 +7,8 @@
 #include <cstring>
 #include <thread>
 
+namespace brix {
+
 const MixerChoiceName MIXER_CHOICE_NAMES[] = {
     {"auto", MIXER_CHOICE_AUTO},     {"standard", MIXER_CHOICE_STANDARD}, {"mmx-p5", MIXER_CHOICE_MMX_P5},
     {"mmx-p6", MIXER_CHOICE_MMX_P6}, {"nearest", MIXER_CHOICE_NEAREST},   {"linear", MIXER_CHOICE_LINEAR},
@@ -166,3 +168,5 @@ SoundDriver SilentDriver = {
     SilentVoiceSet,     SilentVoiceSet,      SilentVoiceSet,      SilentGetVoicePosition, SilentIsVoicePlaying,
     SilentSpare,        SilentEchoOn,        SilentEchoOff,
 };
+
+}  // namespace brix

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <type_traits>
 
+namespace brix {
+
 struct SampleRecord;
 
 // One aligned value shared between the control and output threads, read and written with relaxed
@@ -307,3 +309,5 @@ void RestartState(T& state)
 #define Mixer (ActiveSound->driver.mixer)
 #define Output (ActiveSound->driver.output)
 #define DeviceGuids (ActiveSound->driver.deviceGuids)
+
+}  // namespace brix

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <new>
 
+namespace brix {
+
 HWAVEOUT WaveHandle = nullptr;
 WaveBlock WaveBlocks[WAVE_BLOCKS];
 int NextBlock = 0;
@@ -217,3 +219,5 @@ void WaveCloseDevice()
 }  // namespace
 
 const OutputRoutines WaveOutOutput = {WaveScanDevices, WaveOpenDevice, WaveCloseDevice, WaveFillDevice};
+
+}  // namespace brix

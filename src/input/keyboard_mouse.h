@@ -4,9 +4,13 @@
 
 #include "brix/keyboard_mouse.h"
 
+namespace brix {
+
 // Puts the key, character, mouse, pad and cursor-shape state of brix/keyboard_mouse.h back to its
 // program-start values.
 void ResetKeyboardMouse();
 // WinMain's key and click repeats (500 ms, then every 125 ms) and the 500 ms blink period, from
 // FrameClockMs on.
 void StartRepeatsAndBlink();
+
+}  // namespace brix

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+namespace brix {
+
 namespace {
 
 SampleRecord MakeInvalidSample()
@@ -169,3 +171,5 @@ void FreeSampleRegistry()
     SampleRegistry.capacity = 0;
     LowestFreeSlot = 0;
 }
+
+}  // namespace brix

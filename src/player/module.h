@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace brix {
+
 struct Module;
 struct ChannelState;   // per-channel playback state (player/tick.h)
 struct PlaybackRules;  // player/profile.h
@@ -207,3 +209,5 @@ void FreeSampleData(SampleRecord* sample);
 void FreeSample(SampleRecord* sample);
 // Frees the registry table (the sample records stay with their modules).
 void FreeSampleRegistry();
+
+}  // namespace brix

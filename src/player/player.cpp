@@ -7,6 +7,8 @@
 
 #include <new>
 
+namespace brix {
+
 namespace {
 
 // Before the voice array goes away, the modules still linked to play lose their hold on the old
@@ -193,3 +195,5 @@ Module* LoadModuleFromMemory(const uint8_t* bytes, size_t size)
     ModuleFileClose(&file);
     return module;
 }
+
+}  // namespace brix

@@ -2,6 +2,8 @@
 // public settings, which name the default context's fields.
 #include "player/player_context.h"
 
+namespace brix {
+
 PlayerState DefaultPlayerState;
 TickState DefaultTickState;
 
@@ -30,3 +32,5 @@ char (&DriverDescription)[256] = DefaultSoundContext.sound.driverDescription;
 int& MixRate = DefaultSoundContext.sound.mixRate;
 uint8_t& LoadStatus = DefaultPlayerState.loadStatus;
 uint8_t& PlayerError = DefaultSoundContext.sound.playerError;
+
+}  // namespace brix

@@ -7,6 +7,8 @@
 #include "player/module.h"
 #include "player/tick.h"
 
+namespace brix {
+
 struct PlayerContext {
     SoundContext sound;
     PlayerState player;
@@ -30,3 +32,5 @@ public:
 private:
     SoundContextScope scope;
 };
+
+}  // namespace brix

@@ -2,6 +2,8 @@
 // the output rate and tick lengths.
 #include "player/player_state.h"
 
+namespace brix {
+
 const char* LoadStatusText(uint8_t status)
 {
     switch (status) {
@@ -26,3 +28,5 @@ void SetTempo(Module* module, int bpm)
     module->tempo = bpm;
     module->tickLength = TickFrames(OutputRate, bpm) * 4;
 }
+
+}  // namespace brix

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 // PlayingModules, OutputRate and LoadStatus (PlayerState, player/module.h) and PlayerError
 // (SoundState, audio/sound_driver.h) are fields of the active context.
 
@@ -15,3 +17,5 @@
 void SetTempo(Module* module, int bpm);
 // Frames per tick for the given rate and tempo (a tempo below 1 counts as 1).
 int TickFrames(int rate, int bpm);
+
+}  // namespace brix

@@ -4,6 +4,8 @@
 #include "player/profile.h"
 #include "player/voice.h"
 
+namespace brix {
+
 const uint8_t SineTable[32] = {
     0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212, 224, 235, 244, 250, 253,
     255, 253, 250, 244, 235, 224, 212, 197, 180, 161, 141, 120, 97,  74,  49,  24,
@@ -107,3 +109,5 @@ uint8_t RandomByte()
     RandomState = RandomState * 1103515245u + 12345u;
     return static_cast<uint8_t>(RandomState >> 16);
 }
+
+}  // namespace brix

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 // Update flags of a VoiceLink: what the voice update pass sends to the voice.
 constexpr uint8_t LINK_FREQ = 0x01;    // send the frequency
 constexpr uint8_t LINK_VOLUME = 0x02;  // send the volume
@@ -154,3 +156,5 @@ uint8_t RandomByte();
 // Puts the channels' voice links and the random waveform's generator back to their program-start
 // values.
 void ResetTick();
+
+}  // namespace brix

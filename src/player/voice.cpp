@@ -3,6 +3,8 @@
 
 #include "brix/player.h"
 
+namespace brix {
+
 namespace {
 
 SoundDriver* VoiceDriver()
@@ -154,3 +156,5 @@ int FindVoice(int limit)
     NextVoice = best + 1 >= count ? 0 : best + 1;
     return best;
 }
+
+}  // namespace brix

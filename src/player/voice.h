@@ -8,6 +8,8 @@
 #include "audio/sound_driver.h"
 #include "player/module.h"
 
+namespace brix {
+
 // OpenedDriver and NextVoice are fields of the active context (PlayerState, player/module.h).
 
 // The voice record of a valid voice number, or null.
@@ -33,3 +35,5 @@ bool VoiceIsPlaying(int voice);
 // An idle voice in rotating order, else the playing voice of lowest priority not above limit
 // (0..255); -1 when none.
 int FindVoice(int limit);
+
+}  // namespace brix

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace brix {
+
 char EditBuffer[TEXT_FIELD_BYTES];
 char EditClipboard[TEXT_FIELD_BYTES];
 TextField* FocusedField = nullptr;
@@ -277,3 +279,5 @@ double EditReal(double value, int x, int y, int width, int height)
         Upward.Pump();
     return value;
 }
+
+}  // namespace brix

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+using namespace brix;
+
 namespace {
 
 CpuFeatures FamilySixWithMmx()

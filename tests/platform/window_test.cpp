@@ -23,6 +23,8 @@
 
 #include <unistd.h>
 
+using namespace brix;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 
+using namespace brix;
+
 namespace {
 
 // Exit codes of the child that tell what went wrong; the orderly end is 0.

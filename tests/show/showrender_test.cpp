@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+using namespace brix;
+
 namespace {
 
 namespace fs = std::filesystem;
