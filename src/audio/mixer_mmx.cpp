@@ -19,7 +19,7 @@ namespace brix {
 
 namespace {
 
-int VoicesMixed = 0;  // voices mixed since the last ClearMix, both MMX variants
+thread_local int VoicesMixed = 0;  // voices mixed since the last ClearMix, both MMX variants
 
 // A frame index at a 32.32 position.
 inline uint32_t At(uint64_t p)
