@@ -82,6 +82,23 @@ INSTANTIATE_TEST_SUITE_P(
                                {140, {}, 0, 0}}},
                       KeyCase{"DownUpDownInOnePumpStaysHeld",
                               {{100, {{'Q', true}, {'Q', false}, {'Q', true}}, 'Q', 'Q'}, {120, {}, 'Q', 0}}},
+                      // A key tapped while another goes down in the same pump never hides the one held.
+                      KeyCase{"TapQWhilePressingEscapeLeavesEscape",
+                              {{100, {{'Q', true}, {VK_ESCAPE, true}, {'Q', false}}, 27, 27},
+                               {120, {}, 27, 0},
+                               {140, {{VK_ESCAPE, false}}, 0, 0}}},
+                      KeyCase{"TapQThenPressEscapeLeavesEscape",
+                              {{100, {{'Q', true}, {'Q', false}, {VK_ESCAPE, true}}, 27, 27},
+                               {120, {}, 27, 0},
+                               {140, {{VK_ESCAPE, false}}, 0, 0}}},
+                      KeyCase{"HeldKeyReleasedAsAnotherGoesDown",
+                              {{100, {{'A', true}}, 'A', 'A'},
+                               {120, {{'B', true}, {'A', false}}, 'B', 'B'},
+                               {140, {}, 'B', 0},
+                               {160, {{'B', false}}, 0, 0}}},
+                      KeyCase{
+                          "BothTappedInOnePumpLeaveTheLastTap",
+                          {{100, {{'Q', true}, {'W', true}, {'Q', false}, {'W', false}}, 'W', 'W'}, {120, {}, 0, 0}}},
                       KeyCase{"HeldKeyReleasedAtOnce", {{100, {{'Q', true}}, 'Q', 'Q'}, {120, {{'Q', false}}, 0, 0}}},
                       KeyCase{"ControlPanelKeyNeverRecorded", {{100, {{VK_OEM_3, true}}, 0, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
