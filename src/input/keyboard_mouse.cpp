@@ -486,10 +486,25 @@ void SetMousePosition(int x, int y)
     WheelAccumulator = 0;
 }
 
+// Both waits pump once more without waiting when the next pump changes the state by itself (a
+// click or a tap shorter than a pump shows for one pump, then goes); otherwise nothing changes
+// until a message arrives, so they sleep until one does.
 void WaitButtonsReleased()
 {
-    while (MouseButtons != 0)
+    while (MouseButtons != 0) {
+        if (MousePressedBits != 0)
+            WaitMessage();
         Upward.Pump();
+    }
+}
+
+void WaitKeysReleased()
+{
+    while (LastKey != 0) {
+        if (PendingKeyRelease != LastKey)
+            WaitMessage();
+        Upward.Pump();
+    }
 }
 
 void SetCursorInfo(int index, const void* page, int pageHasPixels, int frameWidth, int frameHeight, int sprite,
