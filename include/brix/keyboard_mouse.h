@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 // ---- keyboard ----
 constexpr int KEY_HELD = 1;      ///< KeyState / ScanState bit: the key is down
 constexpr int KEY_REPEATED = 2;  ///< bit: an auto-repeated key-down arrived while held
@@ -186,3 +188,5 @@ void WaitButtonsReleased();
 /// pixels and "SetCursorInfo: Cursor too big" for frames over 64 pixels.
 void SetCursorInfo(int index, const void* page, int pageHasPixels, int frameWidth, int frameHeight, int sprite,
                    int hotX, int hotY);
+
+}  // namespace brix

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace brix {
+
 uint8_t KeyState[256];
 uint8_t ScanState[256];
 uint32_t KeyTime[256];
@@ -518,3 +520,5 @@ void SetCursorInfo(int index, const void* page, int pageHasPixels, int frameWidt
         return;
     CursorShapes[index] = {hotX, hotY, page, sprite};
 }
+
+}  // namespace brix

@@ -4,6 +4,8 @@
 
 #include "brix/keyboard_mouse.h"
 
+namespace brix {
+
 // Puts the key, character, mouse, pad and cursor-shape state of brix/keyboard_mouse.h back to its
 // program-start values.
 void ResetKeyboardMouse();
@@ -13,3 +15,5 @@ void StartRepeatsAndBlink();
 // Pumps until no key is recorded (LastKey 0), sleeping until the next message while a key stays
 // held instead of pumping round and round.
 void WaitKeysReleased();
+
+}  // namespace brix

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace brix {
+
 int AlertRunning = 0;
 int AlertMenuHandle = -1;
 
@@ -249,3 +251,5 @@ int AlerteOk(const char* text)
 {
     return Alerte(3, text, 1, " OK ");
 }
+
+}  // namespace brix

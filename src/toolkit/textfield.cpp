@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace brix {
+
 char EditBuffer[TEXT_FIELD_BYTES];
 char EditClipboard[TEXT_FIELD_BYTES];
 TextField* FocusedField = nullptr;
@@ -276,3 +278,5 @@ double EditReal(double value, int x, int y, int width, int height)
     WaitKeysReleased();
     return value;
 }
+
+}  // namespace brix

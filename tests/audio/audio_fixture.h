@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+using namespace brix;
+
 // A sample record with its own data (256 spare bytes, as loaders allocate).
 struct TestSample {
     std::vector<uint8_t> bytes;

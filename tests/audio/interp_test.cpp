@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 
+using namespace brix;
+
 namespace {
 
 struct InterpCase {

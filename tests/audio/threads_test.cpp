@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 std::vector<std::string> CorpusMods(size_t count)

@@ -15,6 +15,8 @@
 #include <random>
 #include <string>
 
+using namespace brix;
+
 namespace fs = std::filesystem;
 
 namespace {

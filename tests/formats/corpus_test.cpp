@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 namespace fs = std::filesystem;

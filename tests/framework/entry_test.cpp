@@ -19,6 +19,8 @@
 #include <functional>
 #include <string>
 
+using namespace brix;
+
 namespace {
 
 // What the test application does; set by each test before WinMain runs (in the death test's child).

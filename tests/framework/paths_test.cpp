@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+using namespace brix;
+
 namespace fs = std::filesystem;
 
 namespace {

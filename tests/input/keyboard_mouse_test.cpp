@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 class Input : public ::testing::Test {

@@ -25,6 +25,8 @@
 
 #include <unistd.h>
 
+using namespace brix;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 // Exit codes of the child that tell what went wrong; the orderly end is 0.

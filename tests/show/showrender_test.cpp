@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+using namespace brix;
+
 namespace {
 
 namespace fs = std::filesystem;
