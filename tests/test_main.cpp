@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     const std::string scratch = IsolateScratch();
     // Every test starts on the headless backend: its fatal errors and boxes are recorded, never
     // waited for.
-    PlatformSelect(PLATFORM_HEADLESS);
+    brix::PlatformSelect(brix::PLATFORM_HEADLESS);
     const int result = RUN_ALL_TESTS();
     if (!scratch.empty()) {
         // A failed run keeps its files for a look.
