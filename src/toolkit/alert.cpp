@@ -222,8 +222,7 @@ int Alerte(int icon, const char* text, int defaultButton, const char* labels)
         PresentScreen();
         FullRefreshRequested = 1;
         WaitButtonsReleased();
-        while (LastKey != 0)
-            Upward.Pump();
+        WaitKeysReleased();
     }
     CharSetRestore();
     if (inFrame)

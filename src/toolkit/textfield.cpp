@@ -275,8 +275,7 @@ double EditReal(double value, int x, int y, int width, int height)
         Upward.Pump();
     } while (!TextFieldRun(&field, x, y, width, height));
     CharQueueClear();
-    while (LastKey != 0)
-        Upward.Pump();
+    WaitKeysReleased();
     return value;
 }
 

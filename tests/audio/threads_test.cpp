@@ -53,6 +53,12 @@ struct ThreadCase {
     int mixerChoice;
 };
 
+// The case's name where a failure prints its parameter.
+void PrintTo(const ThreadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class OutputThread : public ::testing::TestWithParam<ThreadCase> {
 protected:
     void SetUp() override
