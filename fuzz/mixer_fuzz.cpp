@@ -6,8 +6,8 @@
 // the choice changes; each input then plays a quarter of a second on the headless clock.
 #include "sample_leaks.h"
 
-#include "platform/headless_audio.h"
-#include "platform/headless_clock.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/facade/headless_clock.h"
 #include "platform/platform.h"
 #include "player/player.h"
 

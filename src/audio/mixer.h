@@ -51,7 +51,8 @@ extern const MixerRoutines SincMixer;
 // truncated toward zero: the 8-bit sample (or high byte of a 16-bit one) and the low byte.
 extern int32_t (*VolumeTable8)[256];
 extern int32_t (*VolumeTableLow)[256];
-// Releases earlier tables and builds both; false (nothing held) when memory runs out.
+// One hold on both tables, shared by every context that mixes with the standard variant: the first
+// builds them, false (nothing held) when memory runs out; each FreeVolumeTables gives one hold back.
 bool BuildVolumeTables();
 void FreeVolumeTables();
 

@@ -8,8 +8,8 @@
 // accumulator with signed saturation.
 #include "audio/mixer.h"
 #include "audio/mixer_walk.h"
-#include "platform/cpu.h"
-#include "platform/packed.h"
+#include "platform/facade/cpu.h"
+#include "platform/facade/packed.h"
 
 #include <cstring>
 
@@ -19,7 +19,7 @@ namespace brix {
 
 namespace {
 
-int VoicesMixed = 0;  // voices mixed since the last ClearMix, both MMX variants
+thread_local int VoicesMixed = 0;  // voices mixed since the last ClearMix, both MMX variants
 
 // A frame index at a 32.32 position.
 inline uint32_t At(uint64_t p)

@@ -3,9 +3,9 @@
 
 #include "display/clip.h"
 #include "display/surface.h"
-#include "framework/hooks.h"
-#include "platform/cpu.h"
-#include "platform/initial_values.h"
+#include "core/hooks.h"
+#include "platform/facade/cpu.h"
+#include "platform/facade/initial_values.h"
 
 #include <cstdint>
 #include <cstring>

@@ -11,13 +11,7 @@
 
 namespace brix {
 
-SampleTable SampleRegistry = {nullptr, 0};
-
 namespace {
-
-// Every registry slot below this one is occupied, so the search for the lowest empty slot starts
-// here (a module of thousands of samples would otherwise cost a scan per sample).
-int LowestFreeSlot = 0;
 
 SampleRecord MakeInvalidSample()
 {

@@ -4,23 +4,6 @@
 
 namespace brix {
 
-Module PlayingModules;
-int OutputRate = 0;
-uint8_t LoadStatus = LOAD_OK;
-uint8_t PlayerError = 0;
-
-namespace {
-
-struct EmptyModuleList {
-    EmptyModuleList()
-    {
-        PlayingModules.next = &PlayingModules;
-        PlayingModules.prev = &PlayingModules;
-    }
-} MakeModuleListEmpty;
-
-}  // namespace
-
 const char* LoadStatusText(uint8_t status)
 {
     switch (status) {

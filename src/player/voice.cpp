@@ -5,9 +5,6 @@
 
 namespace brix {
 
-SoundDriver* OpenedDriver = nullptr;
-int NextVoice = 0;
-
 namespace {
 
 SoundDriver* VoiceDriver()

@@ -10,12 +10,7 @@
 
 namespace brix {
 
-// The driver OpenOutput opened (null while closed): closing and the voices always go to it, even
-// if a setting call changed CurrentDriver in the meantime. OpenOutput and CloseOutput set it
-// (ResetPlayer puts it back to null).
-extern SoundDriver* OpenedDriver;
-// Rotating start position of FindVoice, 0..VoiceCount-1.
-extern int NextVoice;
+// OpenedDriver and NextVoice are fields of the active context (PlayerState, player/module.h).
 
 // The voice record of a valid voice number, or null.
 Voice* CheckedVoice(int voice);
