@@ -17,6 +17,9 @@
 struct Module;
 struct ChannelState;   // per-channel playback state (player/tick.h)
 struct PlaybackRules;  // player/profile.h
+namespace brix {
+struct ModuleVariant;  // player/module_formats.h
+}
 
 // Module formats (Module::format).
 constexpr uint8_t FORMAT_MOD = 1;
@@ -97,23 +100,24 @@ using EffectHook = void (*)(Module* module, uint8_t param);
 struct Module {
     RelaxedAtomic<Module*> next;  // links in PlayingModules; a module not playing links to itself
     RelaxedAtomic<Module*> prev;
-    VoiceRing voices;                  // the voices this module holds (voicesFirst = voices.nextVoice,
-                                       // voicesLast = voices.prevVoice)
-    uint8_t format;                    // FORMAT_MOD, FORMAT_S3M, FORMAT_XM or FORMAT_IT
-    uint16_t compatibleVersion;        // IT header's compatible-with version; 0 otherwise
-    uint16_t createdWith;              // S3M header's tracker word (0x3xxx: Impulse Tracker); IT header's
-                                       // created-with version; 0 otherwise
-    bool writtenByModplug;             // IT, XM: the header shows the file came from ModPlug Tracker
-    char title[256];                   // MOD and XM fill 20 characters, S3M 28, IT 26
-    Pattern* patterns;                 // patternCount entries
-    SampleRecord** samples;            // sampleCount pointers (MOD, S3M, IT)
-    Instrument* instruments;           // instrumentCount records (XM, IT)
-    ChannelState* channels;            // channelCount records, only while playing
-    RelaxedAtomic<int> tickCountdown;  // accumulator bytes left before the next tick (mixing pass)
-    RelaxedAtomic<int> tickLength;     // frames per tick x 4
-    int songLength;                    // order entries in use
-    int loadedSongLength;              // S3M: the entries the loader kept (all but the markers)
-    int ordersBeforeEnd;               // S3M: entries kept before the first end marker (255), 0 = none
+    VoiceRing voices;                    // the voices this module holds (voicesFirst = voices.nextVoice,
+                                         // voicesLast = voices.prevVoice)
+    uint8_t format;                      // FORMAT_MOD, FORMAT_S3M, FORMAT_XM or FORMAT_IT
+    const brix::ModuleVariant* variant;  // the record of the table that read it; null for a built one
+    uint16_t compatibleVersion;          // IT header's compatible-with version; 0 otherwise
+    uint16_t createdWith;                // S3M header's tracker word (0x3xxx: Impulse Tracker); IT header's
+                                         // created-with version; 0 otherwise
+    bool writtenByModplug;               // IT, XM: the header shows the file came from ModPlug Tracker
+    char title[256];                     // MOD and XM fill 20 characters, S3M 28, IT 26
+    Pattern* patterns;                   // patternCount entries
+    SampleRecord** samples;              // sampleCount pointers (MOD, S3M, IT)
+    Instrument* instruments;             // instrumentCount records (XM, IT)
+    ChannelState* channels;              // channelCount records, only while playing
+    RelaxedAtomic<int> tickCountdown;    // accumulator bytes left before the next tick (mixing pass)
+    RelaxedAtomic<int> tickLength;       // frames per tick x 4
+    int songLength;                      // order entries in use
+    int loadedSongLength;                // S3M: the entries the loader kept (all but the markers)
+    int ordersBeforeEnd;                 // S3M: entries kept before the first end marker (255), 0 = none
     int patternCount;
     int instrumentCount;
     int sampleCount;
