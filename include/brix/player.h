@@ -6,10 +6,13 @@
 /// a failure is left in LoadStatus or PlayerError.
 #pragma once
 
+#include "brix/export.h"
 #include "brix/sound.h"
 
 #include <cstddef>
 #include <cstdint>
+
+namespace brix {
 
 /// A loaded module, owned by the caller from LoadModule to FreeModule.
 struct Module;
@@ -24,14 +27,14 @@ constexpr uint8_t LOAD_NO_MEMORY = 2;
 constexpr uint8_t LOAD_NOT_THIS_FORMAT = 3;  ///< not a module of the format tried (of any, at the end)
 constexpr uint8_t LOAD_OLD_IT = 4;           ///< IT file older than compatible version 0x200
 constexpr uint8_t LOAD_DAMAGED = 5;          ///< a module whose own tables point at nothing of it
-extern uint8_t LoadStatus;
+extern uint8_t& LoadStatus;
 ///@}
 
 /// Last player or driver error; OpenOutput resets it to 0. The player sets PLAYER_NO_SAMPLE_MEMORY
 /// (9) and PLAYER_NO_VOICES (12); brix/sound.h names the driver's codes 1..5, 10, 11, 13.
 ///@{
 constexpr uint8_t PLAYER_NO_VOICES = 12;  ///< voice allocation failed
-extern uint8_t PlayerError;
+extern uint8_t& PlayerError;
 ///@}
 
 /// Words for a LoadStatus value: "cannot open", "out of memory", "not a module", "IT file too old",
@@ -94,9 +97,9 @@ struct LoadOptions {
 };
 /// LoadModule with options; LOAD_DAMAGED (5) for a module whose headers point past its end or
 /// at records that are not there.
-Module* LoadModuleWith(const char* fileName, const LoadOptions& options);
+BRIX_API Module* LoadModuleWith(const char* fileName, const LoadOptions& options);
 /// LoadModuleFromMemory with options.
-Module* LoadModuleFromMemoryWith(const uint8_t* bytes, size_t size, const LoadOptions& options);
+BRIX_API Module* LoadModuleFromMemoryWith(const uint8_t* bytes, size_t size, const LoadOptions& options);
 /// (Re)starts a module from its beginning. False for null or when the channel states cannot be
 /// allocated.
 bool PlayModule(Module* module);
@@ -109,3 +112,5 @@ void JumpToOrder(Module* module, int order);
 /// Stops and frees a module with everything it owns; null does nothing. Waits for a mixing pass
 /// in progress first. The module must not be used afterwards.
 void FreeModule(Module* module);
+
+}  // namespace brix

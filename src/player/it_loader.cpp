@@ -13,6 +13,8 @@
 #include <new>
 #include <vector>
 
+namespace brix {
+
 namespace {
 
 constexpr int IT_CHANNELS = 64;
@@ -475,3 +477,5 @@ bool LoadIt(Module* module, const char* fileName)
     ModuleFileClose(&file);
     return loaded;
 }
+
+}  // namespace brix

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 struct ModuleFile;
 
 // Reads an IT file ("IMPM") into module. False with LoadStatus 3 (no signature, or an order list
@@ -32,3 +34,5 @@ int ItPlayableOrder(const Module* module, int order);
 // Envelope node p of an IT envelope: its value (signed) and tick.
 int ItEnvelopeValue(const Envelope& envelope, int point);
 int ItEnvelopeTick(const Envelope& envelope, int point);
+
+}  // namespace brix

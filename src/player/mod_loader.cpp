@@ -11,6 +11,8 @@
 #include <cstring>
 #include <new>
 
+namespace brix {
+
 namespace {
 
 // The note (1-based, 0 = none) each 12-bit cell period snaps to: the first entry from 24 on that
@@ -59,24 +61,24 @@ struct HeaderLayout {
     size_t patternsAt;
 };
 
-HeaderLayout LayoutOf(brix::ModLayout layout)
+HeaderLayout LayoutOf(ModLayout layout)
 {
     switch (layout) {
-    case brix::ModLayout::Soundtracker15: return {15, 470, 472, 600};
-    case brix::ModLayout::Tracks: return {31, 950, 952, 1468};
+    case ModLayout::Soundtracker15: return {15, 470, 472, 600};
+    case ModLayout::Tracks: return {31, 950, 952, 1468};
     default: return {31, 950, 952, 1084};
     }
 }
 
 // The tag's position: Soundtracker 2.6 and Ice Tracker keep theirs after a 512-byte track table.
-size_t TagOffset(brix::ModLayout layout)
+size_t TagOffset(ModLayout layout)
 {
-    return layout == brix::ModLayout::Tracks ? 1464 : 1080;
+    return layout == ModLayout::Tracks ? 1464 : 1080;
 }
 
 // The channels a tag gives for the record's pattern: its fixed count, or the decimal digits that
 // stand where the pattern has '#'. 0 when the tag does not match or names no usable count.
-int TagChannels(const uint8_t tag[4], const brix::ModuleVariant& variant)
+int TagChannels(const uint8_t tag[4], const ModuleVariant& variant)
 {
     int digits = 0;
     for (int i = 0; i < 4; ++i) {
@@ -190,7 +192,7 @@ bool ReadTracks(Module* module, ModuleFile* file, int trackCount)
     const int positions = module->songLength;
     if (!AllocPatterns(module, positions, 4))
         return false;
-    const size_t base = LayoutOf(brix::ModLayout::Tracks).patternsAt;
+    const size_t base = LayoutOf(ModLayout::Tracks).patternsAt;
     for (int p = 0; p < positions; ++p) {
         module->orders[p] = static_cast<uint8_t>(p);
         for (int c = 0; c < 4; ++c) {
@@ -213,7 +215,7 @@ bool ReadTracks(Module* module, ModuleFile* file, int trackCount)
 
 }  // namespace
 
-bool RecogniseModTag(const ModuleFile* file, const brix::ModuleVariant& variant)
+bool RecogniseModTag(const ModuleFile* file, const ModuleVariant& variant)
 {
     const size_t at = TagOffset(variant.layout);
     uint8_t tag[4];
@@ -223,12 +225,12 @@ bool RecogniseModTag(const ModuleFile* file, const brix::ModuleVariant& variant)
     return file->size >= at + 4 && TagChannels(tag, variant) != 0;
 }
 
-bool RecogniseSoundtracker15(const ModuleFile* file, const brix::ModuleVariant&)
+bool RecogniseSoundtracker15(const ModuleFile* file, const ModuleVariant&)
 {
     // No tag says what these are, so every field must be what a Soundtracker writes: text in the
     // names, volumes to 64, no finetune, a song of 1..128 orders of at most 64 patterns stored
     // whole, and pattern cells holding Amiga periods and samples 1..15 only.
-    const HeaderLayout layout = LayoutOf(brix::ModLayout::Soundtracker15);
+    const HeaderLayout layout = LayoutOf(ModLayout::Soundtracker15);
     auto at = [file](size_t offset) { return ModuleFileByteAt(file, offset); };
     if (file->size < layout.patternsAt + MOD_ROWS * 4 * CELL_BYTES)
         return false;
@@ -272,11 +274,11 @@ bool RecogniseSoundtracker15(const ModuleFile* file, const brix::ModuleVariant&)
     return true;
 }
 
-bool ReadModVariant(Module* module, ModuleFile* file, const brix::ModuleVariant& variant, const LoadOptions&)
+bool ReadModVariant(Module* module, ModuleFile* file, const ModuleVariant& variant, const LoadOptions&)
 {
     const HeaderLayout layout = LayoutOf(variant.layout);
     int channels = 4;
-    if (variant.layout != brix::ModLayout::Soundtracker15) {
+    if (variant.layout != ModLayout::Soundtracker15) {
         uint8_t tag[4];
         ModuleFileSeek(file, TagOffset(variant.layout));
         ModuleFileRead(file, tag, 4);
@@ -305,7 +307,7 @@ bool ReadModVariant(Module* module, ModuleFile* file, const brix::ModuleVariant&
     for (int c = 0; c < channels; ++c)
         module->channelPan[c] = ((c + 1) & 2) ? 191 : 64;
 
-    if (variant.layout == brix::ModLayout::Tracks) {
+    if (variant.layout == ModLayout::Tracks) {
         if (module->songLength < 1 || module->songLength > 128)
             return Fail(LOAD_DAMAGED);
         if (!ReadTracks(module, file, secondByte))
@@ -315,7 +317,7 @@ bool ReadModVariant(Module* module, ModuleFile* file, const brix::ModuleVariant&
         int highest = 0;
         for (int i = 0; i < 128; ++i)
             highest = module->orders[i] > highest ? module->orders[i] : highest;
-        if (variant.layout == brix::ModLayout::Halves) {
+        if (variant.layout == ModLayout::Halves) {
             // Startrekker names the pattern pairs by their first half: even numbers.
             for (int i = 0; i < 128; ++i)
                 module->orders[i] = static_cast<uint8_t>(module->orders[i] / 2);
@@ -364,7 +366,7 @@ bool ReadModVariant(Module* module, ModuleFile* file, const brix::ModuleVariant&
 
 bool ReadMod(Module* module, ModuleFile* file)
 {
-    for (const brix::ModuleVariant* v = brix::RecogniseModule(file); v; v = brix::RecogniseModule(file, v + 1)) {
+    for (const ModuleVariant* v = RecogniseModule(file); v; v = RecogniseModule(file, v + 1)) {
         if (v->format == FORMAT_MOD) {
             module->variant = v;
             return ReadModVariant(module, file, *v, LoadOptions{});
@@ -375,8 +377,8 @@ bool ReadMod(Module* module, ModuleFile* file)
 
 int ModChannelsFromTag(const uint8_t tag[4])
 {
-    for (const brix::ModuleVariant* v = brix::ModuleVariants; v->name; ++v) {
-        if (v->layout == brix::ModLayout::Tagged || v->layout == brix::ModLayout::Halves) {
+    for (const ModuleVariant* v = ModuleVariants; v->name; ++v) {
+        if (v->layout == ModLayout::Tagged || v->layout == ModLayout::Halves) {
             const int channels = TagChannels(tag, *v);
             if (channels)
                 return channels;
@@ -394,3 +396,5 @@ bool LoadMod(Module* module, const char* fileName)
     ModuleFileClose(&file);
     return loaded;
 }
+
+}  // namespace brix

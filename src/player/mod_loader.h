@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-struct ModuleFile;
 namespace brix {
+
+struct ModuleFile;
 struct ModuleVariant;
-}
 
 // Reads a MOD file of any variant in player/module_formats.cpp into module. False with LoadStatus
 // 1 (open), 2 (memory), 3 (no variant recognises it) or PlayerError 9.
@@ -19,7 +19,9 @@ bool ReadMod(Module* module, ModuleFile* file);
 // The channel count a 4-byte tag at offset 1080 gives, or 0 when it is not a MOD tag.
 int ModChannelsFromTag(const uint8_t tag[4]);
 
-// The table's recognisers and reader for the MOD family (layouts in brix::ModLayout).
-bool RecogniseModTag(const ModuleFile* file, const brix::ModuleVariant& variant);
-bool RecogniseSoundtracker15(const ModuleFile* file, const brix::ModuleVariant& variant);
-bool ReadModVariant(Module* module, ModuleFile* file, const brix::ModuleVariant& variant, const LoadOptions& options);
+// The table's recognisers and reader for the MOD family (layouts in ModLayout).
+bool RecogniseModTag(const ModuleFile* file, const ModuleVariant& variant);
+bool RecogniseSoundtracker15(const ModuleFile* file, const ModuleVariant& variant);
+bool ReadModVariant(Module* module, ModuleFile* file, const ModuleVariant& variant, const LoadOptions& options);
+
+}  // namespace brix

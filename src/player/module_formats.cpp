@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+namespace brix {
 namespace {
 
 bool BytesAre(const ModuleFile* file, size_t offset, const char* text, size_t count)
@@ -32,11 +33,11 @@ bool SavedByImpulseTracker(const ModuleFile* file)
     return (WordAt(file, 40) >> 12) == IMPULSE_TRACKER_ID;
 }
 
-bool IsS3m(const ModuleFile* file, const brix::ModuleVariant&)
+bool IsS3m(const ModuleFile* file, const ModuleVariant&)
 {
     return BytesAre(file, 44, "SCRM", 4) && !SavedByImpulseTracker(file);
 }
-bool IsS3mByIt(const ModuleFile* file, const brix::ModuleVariant&)
+bool IsS3mByIt(const ModuleFile* file, const ModuleVariant&)
 {
     return BytesAre(file, 44, "SCRM", 4) && SavedByImpulseTracker(file);
 }
@@ -47,35 +48,35 @@ bool IsXm(const ModuleFile* file)
 {
     return BytesAre(file, 0, "Extended Module: ", 17) && ModuleFileByteAt(file, 37) == 26;
 }
-bool IsXm104(const ModuleFile* file, const brix::ModuleVariant&)
+bool IsXm104(const ModuleFile* file, const ModuleVariant&)
 {
     return IsXm(file) && WordAt(file, 58) >= XM_CURRENT_VERSION;
 }
-bool IsOldXm(const ModuleFile* file, const brix::ModuleVariant&)
+bool IsOldXm(const ModuleFile* file, const ModuleVariant&)
 {
     return IsXm(file) && WordAt(file, 58) < XM_CURRENT_VERSION;
 }
 
 // Impulse Tracker 2.00 changed the instrument layout; older files say so in their compatible-with word.
 constexpr uint16_t IT_NEW_INSTRUMENTS = 0x200;
-bool IsIt(const ModuleFile* file, const brix::ModuleVariant&)
+bool IsIt(const ModuleFile* file, const ModuleVariant&)
 {
     return BytesAre(file, 0, "IMPM", 4) && WordAt(file, 42) >= IT_NEW_INSTRUMENTS;
 }
-bool IsOldIt(const ModuleFile* file, const brix::ModuleVariant&)
+bool IsOldIt(const ModuleFile* file, const ModuleVariant&)
 {
     return BytesAre(file, 0, "IMPM", 4) && WordAt(file, 42) < IT_NEW_INSTRUMENTS;
 }
 
-bool ReadS3mFile(Module* module, ModuleFile* file, const brix::ModuleVariant&, const LoadOptions&)
+bool ReadS3mFile(Module* module, ModuleFile* file, const ModuleVariant&, const LoadOptions&)
 {
     return ReadS3m(module, file);
 }
-bool ReadXmFile(Module* module, ModuleFile* file, const brix::ModuleVariant&, const LoadOptions&)
+bool ReadXmFile(Module* module, ModuleFile* file, const ModuleVariant&, const LoadOptions&)
 {
     return ReadXm(module, file);
 }
-bool ReadItFile(Module* module, ModuleFile* file, const brix::ModuleVariant&, const LoadOptions& options)
+bool ReadItFile(Module* module, ModuleFile* file, const ModuleVariant&, const LoadOptions& options)
 {
     return ReadItWith(module, file, options);
 }
@@ -85,12 +86,9 @@ const PlaybackRules* Tracker(uint8_t format, uint16_t createdWith = 0)
     return ProfileRules(PROFILE_TRACKER, format, createdWith);
 }
 
-using brix::ModLayout;
 constexpr uint16_t IT_S3M = IMPULSE_TRACKER_ID << 12;
 
 }  // namespace
-
-namespace brix {
 
 // MOD tags first (the tag is the strongest sign), then the formats with signatures at the start,
 // and last the tagless 15-sample Soundtracker files, which only a strict look at every field tells.

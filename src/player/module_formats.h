@@ -9,10 +9,10 @@
 
 #include <cstdint>
 
+namespace brix {
+
 struct ModuleFile;
 struct PlaybackRules;
-
-namespace brix {
 
 // How a file of the MOD family lays out its header and patterns.
 enum class ModLayout : uint8_t {

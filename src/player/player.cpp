@@ -1,7 +1,6 @@
 // player.cpp -- the player's control interface: settings, opening and closing the output, loading modules.
 #include "player/player.h"
 
-#include "platform/initial_values.h"
 #include "player/module_file.h"
 #include "player/module_formats.h"
 #include "player/profile.h"
@@ -9,9 +8,9 @@
 
 #include <new>
 
-namespace {
+namespace brix {
 
-const InitialValues PlayerStart(NextVoice, OutputRate, LoadStatus, PlayerError, OpenedDriver);
+namespace {
 
 // Before the voice array goes away, the modules still linked to play lose their hold on the old
 // voices; their channels take new voices with their next notes after a new OpenOutput.
@@ -42,7 +41,11 @@ void ResetPlayer()
 {
     while (PlayingModules.next != &PlayingModules)
         StopModule(PlayingModules.next);
-    PlayerStart.Restore();
+    NextVoice = 0;
+    OutputRate = 0;
+    LoadStatus = LOAD_OK;
+    PlayerError = 0;
+    OpenedDriver = nullptr;
 }
 
 void SetOutputType(int kind)
@@ -153,7 +156,7 @@ namespace {
 Module* LoadFromFile(ModuleFile* file, const LoadOptions& options)
 {
     LoadStatus = LOAD_NOT_THIS_FORMAT;
-    for (const brix::ModuleVariant* v = brix::RecogniseModule(file); v; v = brix::RecogniseModule(file, v + 1)) {
+    for (const ModuleVariant* v = RecogniseModule(file); v; v = RecogniseModule(file, v + 1)) {
         Module* module = NewModule();
         if (!module)
             return nullptr;
@@ -208,3 +211,5 @@ Module* LoadModuleFromMemory(const uint8_t* bytes, size_t size)
 {
     return LoadModuleFromMemoryWith(bytes, size, LoadOptions{});
 }
+
+}  // namespace brix

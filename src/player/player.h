@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace brix {
+
 struct ModuleFile;  // player/module_file.h
 
 // ---- Modules ----
@@ -23,3 +25,5 @@ struct ModuleFile;  // player/module_file.h
 // Stops every playing module and puts the player's state back to its program-start values (after
 // CloseOutput).
 void ResetPlayer();
+
+}  // namespace brix

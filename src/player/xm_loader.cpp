@@ -11,6 +11,8 @@
 #include <new>
 #include <vector>
 
+namespace brix {
+
 namespace {
 
 constexpr int XM_MAX_CHANNELS = 64;      // the model's per-channel tables
@@ -360,3 +362,5 @@ bool LoadXm(Module* module, const char* fileName)
     ModuleFileClose(&file);
     return loaded;
 }
+
+}  // namespace brix

@@ -2,21 +2,23 @@
 // resources and the software cursor drawn from the cursor page.
 #include "toolkit/bitmap.h"
 
-#include "framework/framework.h"
-#include "framework/hooks.h"
-#include "framework/paths.h"
+#include "core/framework.h"
+#include "core/hooks.h"
+#include "core/paths.h"
 #include "config/interface_config.h"
 #include "display/clip.h"
 #include "display/flipbox.h"
 #include "display/primitives.h"
 #include "display/surface.h"
 #include "input/keyboard_mouse.h"
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+namespace brix {
 
 Bitmap Font6x6Bitmap, Font8x8Bitmap, CursorBitmap, IconBitmap, GadgetBitmap, SkinBitmap, FlagBitmap;
 uint8_t InterfaceFont8[256][8];
@@ -437,3 +439,5 @@ void ToolkitDrawCursor(int shape, int x, int y)
     DrawBitmapFrame(page, x, y, CursorShapes[shape].sprite);
     ClipRestore();
 }
+
+}  // namespace brix

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+using namespace brix;
+
 namespace {
 
 std::vector<uint8_t> MinimalMod()

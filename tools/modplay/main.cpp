@@ -10,10 +10,10 @@
 #include "audio/dsound_output.h"
 #include "audio/software_driver.h"
 #include "audio/sound_driver.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/headless_audio.h"
-#include "platform/headless_clock.h"
+#include "platform/facade/clock.h"
+#include "platform/facade/console.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/facade/headless_clock.h"
 #include "platform/platform.h"
 #include "player/player.h"
 #include "player/profile.h"
@@ -26,6 +26,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+using namespace brix;
 
 namespace {
 
