@@ -41,6 +41,9 @@ extern uint8_t& PlayerError;
 /// "damaged or truncated module";
 /// "ok" for 0 and "unknown error" for anything else.
 const char* LoadStatusText(uint8_t status);
+/// Words for a PlayerError value, such as "the sound device refuses the format" (4) or "out of
+/// memory for the samples" (9); "no error" for 0 and "unknown error" for a code no part sets.
+BRIX_API const char* PlayerErrorText(uint8_t error);
 
 // ---- Settings (the values themselves live with the voice driver) ----
 
