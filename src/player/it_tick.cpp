@@ -1000,8 +1000,8 @@ void ItTick(Module* module)
         RunPasses(module, start == ROW_REPEATED);
         if (start == ROW_FRESH)
             ChooseNextRow(module, CurrentPatternRows(module));
-    } else if (!module->playing) {
-        return;
+    } else if (ItPlayableOrder(module, module->orderPos) < 0) {
+        return;  // StartRow found nothing left to play and stopped the module
     }
     int tick = module->tick + 1;
     if (tick >= module->speed) {
