@@ -28,6 +28,11 @@ struct ModuleLoader {
 // The chain, terminated by an entry with a null reader (player/loaders.cpp).
 extern const ModuleLoader ModuleLoaders[];
 
+// Voices a module needs when the user names none: one per channel, more for the formats whose
+// notes can keep sounding in the background after the next note (XM fade-outs, IT note actions);
+// 1 to 256.
+int VoicesFor(const Module* module);
+
 // Stops every playing module and puts the player's state back to its program-start values (after
 // CloseOutput).
 void ResetPlayer();
