@@ -182,7 +182,7 @@ void GereRepeatKey();
 void GereRepeatClick();
 void SetMousePosition(int x, int y);
 ///@}
-/// Pumps until no button is held.
+/// Pumps until no button is held, sleeping until the next message while one stays held.
 void WaitButtonsReleased();
 /// page: the toolkit's bitmap with its frame size; fatal "SetCursorInfo: empty TPage" without
 /// pixels and "SetCursorInfo: Cursor too big" for frames over 64 pixels.

@@ -6,6 +6,7 @@
 /// a failure is left in LoadStatus or PlayerError.
 #pragma once
 
+#include "brix/export.h"
 #include "brix/sound.h"
 
 #include <cstddef>
@@ -38,6 +39,9 @@ extern uint8_t& PlayerError;
 /// Words for a LoadStatus value: "cannot open", "out of memory", "not a module", "IT file too old";
 /// "ok" for 0 and "unknown error" for anything else.
 const char* LoadStatusText(uint8_t status);
+/// Words for a PlayerError value, such as "the sound device refuses the format" (4) or "out of
+/// memory for the samples" (9); "no error" for 0 and "unknown error" for a code no part sets.
+BRIX_API const char* PlayerErrorText(uint8_t error);
 
 // ---- Settings (the values themselves live with the voice driver) ----
 

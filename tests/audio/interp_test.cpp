@@ -18,6 +18,12 @@ struct InterpCase {
     const MixerRoutines* routines;
 };
 
+// The case's name where a failure prints its parameter.
+void PrintTo(const InterpCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 const InterpCase INTERP_MIXERS[] = {
     {"nearest", &NearestMixer}, {"linear", &LinearMixer}, {"cubic", &CubicMixer}, {"sinc", &SincMixer}};
 

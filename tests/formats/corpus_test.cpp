@@ -27,6 +27,12 @@ struct CorpusEntry {
     int format;
 };
 
+// The module's name where a failure prints its parameter.
+void PrintTo(const CorpusEntry& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 // The corpus file that carries a .mod name but holds an XM module.
 const char* const XM_NAMED_MOD = "area1-game2.mod";
 
