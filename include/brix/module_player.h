@@ -51,7 +51,7 @@ struct ModulePlayerSettings {
     int rampMs = 2;                  ///< volume ramp of the interpolating mixers, 0..10 ms
     double gainDb = 0;               ///< output gain, -48..48 dB (on top of the module's own level)
     int voices = 0;                  ///< voices to mix, 1..256; 0 = enough for the module
-    bool oldImpulseTracker = false;  ///< IT files older than 2.00 load instead of failing
+    bool oldImpulseTracker = true;   ///< IT files older than 2.00 load (false: they fail, MODULE_PLAYER_OLD_IT)
     /// Frames mixed at once, as a time, 1..1000 ms: Order(), Row() and Level() run ahead of the
     /// sound handed out by at most one pass.
     int passMs = 20;

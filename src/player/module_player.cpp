@@ -113,8 +113,8 @@ int ResultCode(uint8_t status)
     case LOAD_CANNOT_OPEN: return MODULE_PLAYER_CANNOT_OPEN;
     case LOAD_NO_MEMORY: return MODULE_PLAYER_NO_MEMORY;
     case LOAD_OLD_IT: return MODULE_PLAYER_OLD_IT;
-    case LOAD_NOT_THIS_FORMAT: return MODULE_PLAYER_NOT_A_MODULE;
-    default: return status == LOAD_OK ? MODULE_PLAYER_NOT_A_MODULE : MODULE_PLAYER_DAMAGED;
+    case LOAD_DAMAGED: return MODULE_PLAYER_DAMAGED;
+    default: return MODULE_PLAYER_NOT_A_MODULE;
     }
 }
 
@@ -148,7 +148,9 @@ const char* CheckSettings(const ModulePlayerSettings& s)
 // Loads the kept bytes with the load options of the settings.
 Module* LoadWithSettings(PlayerCore* core)
 {
-    return LoadModuleFromMemory(core->bytes.data(), core->bytes.size());
+    LoadOptions options;
+    options.oldImpulseTracker = core->settings.oldImpulseTracker;
+    return LoadModuleFromMemoryWith(core->bytes.data(), core->bytes.size(), options);
 }
 
 // A fresh copy of the module from the kept bytes, with the player's profile: the module the

@@ -198,6 +198,14 @@ int ParseOptions(int argc, char** argv, Options* options)
     return 0;
 }
 
+// What modplay loads beyond LoadModule: Impulse Tracker 1.x files too.
+LoadOptions ModplayLoadOptions()
+{
+    LoadOptions options;
+    options.oldImpulseTracker = true;
+    return options;
+}
+
 // Checks the file, then loads it to play with profile; null with the reason printed.
 Module* Load(const std::string& file, int profile)
 {
@@ -206,7 +214,7 @@ Module* Load(const std::string& file, int profile)
         std::fprintf(stderr, "modplay: %s\n", problem.c_str());
         return nullptr;
     }
-    Module* module = LoadModule(file.c_str());
+    Module* module = LoadModuleWith(file.c_str(), ModplayLoadOptions());
     if (!module)
         std::fprintf(stderr, "modplay: %s: %s\n", file.c_str(), LoadStatusText(LoadStatus));
     else
@@ -305,6 +313,7 @@ ModulePlayerSettings PlayerSettings(const Options& options)
     settings.rampMs = options.rampMs;
     settings.gainDb = options.gainDb;
     settings.voices = options.voices;
+    settings.oldImpulseTracker = ModplayLoadOptions().oldImpulseTracker;
     return settings;
 }
 
