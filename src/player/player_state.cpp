@@ -12,6 +12,7 @@ const char* LoadStatusText(uint8_t status)
     case LOAD_NO_MEMORY: return "out of memory";
     case LOAD_NOT_THIS_FORMAT: return "not a module";
     case LOAD_OLD_IT: return "IT file too old";
+    case LOAD_DAMAGED: return "damaged or truncated module";
     default: return "unknown error";
     }
 }

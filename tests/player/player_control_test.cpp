@@ -233,8 +233,10 @@ TEST_F(PlayerControl, LoaderChainStatuses)
 
 TEST_F(PlayerControl, LoadStatusWords)
 {
-    const char* words[] = {"ok", "cannot open", "out of memory", "not a module", "IT file too old", "unknown error"};
-    for (int s = 0; s < 6; ++s)
+    const char* words[] = {"ok",           "cannot open",     "out of memory",
+                           "not a module", "IT file too old", "damaged or truncated module",
+                           "unknown error"};
+    for (int s = 0; s < 7; ++s)
         EXPECT_STREQ(LoadStatusText(static_cast<uint8_t>(s)), words[s]);
 }
 
