@@ -22,10 +22,6 @@
 #include <string>
 #include <vector>
 
-#if !defined(__EMSCRIPTEN__)
-#include <dlfcn.h>
-#endif
-
 namespace brix {
 
 Bitmap Font6x6Bitmap, Font8x8Bitmap, CursorBitmap, IconBitmap, GadgetBitmap, SkinBitmap, FlagBitmap;
@@ -456,15 +452,11 @@ const char* ResourceFile(const char* name)
     if (fs::exists(configured, error))
         return configured;
     std::vector<fs::path> homes;
-#if !defined(__EMSCRIPTEN__)
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&LoadInterfaceResources), &info) && info.dli_fname &&
-        fs::path(info.dli_fname).is_absolute())
-        homes.push_back(fs::path(info.dli_fname).parent_path());
-#endif
-    char program[4096];
-    if (GetModuleFileNameA(nullptr, program, sizeof program))
-        homes.push_back(fs::path(program).parent_path());
+    char file[4096];
+    if (ModuleFileOfAddress(reinterpret_cast<const void*>(&LoadInterfaceResources), file, sizeof file))
+        homes.push_back(fs::path(file).parent_path());
+    if (GetModuleFileNameA(nullptr, file, sizeof file))
+        homes.push_back(fs::path(file).parent_path());
     static std::string installed;
     for (const fs::path& home : homes)
         for (const char* relative : {BRIX_TOOLKIT_FROM_LIB, BRIX_TOOLKIT_FROM_BIN}) {
