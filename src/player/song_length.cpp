@@ -42,15 +42,29 @@ bool SongPassEnded(SongPass* pass, const Module* module)
 
 namespace {
 
-// A jump back to the start of a running pattern loop: the same order, not forward, and a channel
-// whose loop is counting starts there.
-bool LoopGoesBack(const SongWalk* walk, const Module* module, int order, int row)
+// Every channel's loop row and count, in pairs.
+std::vector<int> Loops(const Module* module)
 {
-    if (order != walk->order || row > walk->row || !module->channels)
+    std::vector<int> loops;
+    for (int c = 0; module->channels && c < module->channelCount; ++c) {
+        loops.push_back(module->channels[c].loopRow);
+        loops.push_back(module->channels[c].loopCount);
+    }
+    return loops;
+}
+
+// The jump into (order, row) was a pattern loop's: back within the order, to the start of a loop
+// that the row before set or counted down to a count above 0.
+bool LoopWentBack(const SongWalk* walk, int order, int row)
+{
+    if (order != walk->order || row > walk->row)
         return false;
-    for (int c = 0; c < module->channelCount; ++c)
-        if (module->channels[c].loopCount != 0 && module->channels[c].loopRow == row)
+    for (size_t c = 0; c + 1 < walk->loops.size(); c += 2) {
+        const int count = walk->loops[c + 1];
+        const bool counted = c + 1 >= walk->loopsBefore.size() || walk->loopsBefore[c + 1] != count;
+        if (count != 0 && counted && walk->loops[c] == row)
             return true;
+    }
     return false;
 }
 
@@ -66,12 +80,10 @@ bool SongWalkEnded(SongWalk* walk, const Module* module)
     const int order = module->orderPos;
     const int row = module->row;
     bool ended = false;
-    if (LoopGoesBack(walk, module, order, row)) {
-        std::vector<int> state = {order, row};
-        for (int c = 0; c < module->channelCount; ++c) {
-            state.push_back(module->channels[c].loopRow);
-            state.push_back(module->channels[c].loopCount);
-        }
+    if (LoopWentBack(walk, order, row)) {
+        std::vector<int> state = walk->loops;
+        state.push_back(order);
+        state.push_back(row);
         for (const std::vector<int>& seen : walk->loopJumps)
             ended = ended || seen == state;
         if (!ended) {
@@ -89,6 +101,8 @@ bool SongWalkEnded(SongWalk* walk, const Module* module)
     walk->visited[RowSlot(order, row)] = true;
     walk->order = order;
     walk->row = row;
+    walk->loopsBefore = walk->loops;
+    walk->loops = Loops(module);
     return ended;
 }
 
