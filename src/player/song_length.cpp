@@ -53,16 +53,16 @@ std::vector<int> Loops(const Module* module)
     return loops;
 }
 
-// The jump into (order, row) was a pattern loop's: back within the order, to the start of a loop
-// that the row before set or counted down to a count above 0.
+// The jump into (order, row) was a pattern loop's: back within the order, from a row that set or
+// counted down a loop to a count above 0. (Where it lands is the engine's rule: its loop start,
+// or where a tracker's quirk sends it.)
 bool LoopWentBack(const SongWalk* walk, int order, int row)
 {
     if (order != walk->order || row > walk->row)
         return false;
     for (size_t c = 0; c + 1 < walk->loops.size(); c += 2) {
         const int count = walk->loops[c + 1];
-        const bool counted = c + 1 >= walk->loopsBefore.size() || walk->loopsBefore[c + 1] != count;
-        if (count != 0 && counted && walk->loops[c] == row)
+        if (count != 0 && (c + 1 >= walk->loopsBefore.size() || walk->loopsBefore[c + 1] != count))
             return true;
     }
     return false;
@@ -79,26 +79,37 @@ bool SongWalkEnded(SongWalk* walk, const Module* module)
 {
     const int order = module->orderPos;
     const int row = module->row;
+    const size_t slot = RowSlot(order, row);
     bool ended = false;
     if (LoopWentBack(walk, order, row)) {
+        // The state of a loop's jump back: where from, where to, every loop. Seen before, the
+        // song would go round for ever.
         std::vector<int> state = walk->loops;
-        state.push_back(order);
-        state.push_back(row);
+        state.insert(state.end(), {walk->order, walk->row, order, row});
         for (const std::vector<int>& seen : walk->loopJumps)
             ended = ended || seen == state;
         if (!ended) {
             walk->loopJumps.push_back(state);
-            for (int r = row; r <= walk->row; ++r)
-                walk->visited[RowSlot(order, r)] = false;
+            // Everything played since the loop's start first played plays again, also rows of
+            // other orders that a jump inside the loop went to.
+            const int since = walk->firstPlayed[slot];
+            const size_t from = since >= 0 ? static_cast<size_t>(since) : walk->history.size();
+            for (size_t i = from; i < walk->history.size(); ++i)
+                walk->firstPlayed[walk->history[i]] = -1;
+            walk->history.resize(from);
         }
     } else {
-        ended = walk->visited[RowSlot(order, row)];
+        ended = walk->firstPlayed[slot] >= 0;
     }
     if (ended) {
-        walk->visited.assign(walk->visited.size(), false);
+        walk->firstPlayed.assign(walk->firstPlayed.size(), -1);
+        walk->history.clear();
         walk->loopJumps.clear();
     }
-    walk->visited[RowSlot(order, row)] = true;
+    if (walk->firstPlayed[slot] < 0) {
+        walk->firstPlayed[slot] = static_cast<int>(walk->history.size());
+        walk->history.push_back(slot);
+    }
     walk->order = order;
     walk->row = row;
     walk->loopsBefore = walk->loops;
