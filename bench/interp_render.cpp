@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+using namespace brix;
+
 extern char** environ;
 
 namespace {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 constexpr int RATE = 22050;

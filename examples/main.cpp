@@ -3,6 +3,8 @@
 #include <brix/platform.h>
 #include <brix/windows.h>
 
+using namespace brix;
+
 int main(int argc, char** argv)
 {
     // The real window, display, keyboard and sound, through SDL (loaded when first needed).

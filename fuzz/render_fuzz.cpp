@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace brix;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     PlatformSelect(PLATFORM_HEADLESS);

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 std::vector<uint8_t> RenderedSound;  // --until: the show's sound from its start, 16-bit stereo

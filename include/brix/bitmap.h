@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 /// Pixel formats (bits 0-2 of a bitmap's flags).
 ///@{
 constexpr int BITMAP_1 = 0;   ///< 1 bit per pixel: refused
@@ -88,3 +90,5 @@ int SavePcx8(const char* file, int width, int height, const uint8_t* indexes, co
 void LoadInterfaceResources();
 /// Source position of frame number frame in a strip.
 void BitmapFramePosition(const Bitmap* bitmap, int frame, int* sx, int* sy);
+
+}  // namespace brix

@@ -6,13 +6,7 @@
 
 #include <cstdint>
 
-// ---- flags of FrameworkInit ----
-constexpr int INIT_FULLSCREEN = 1;       ///< full-screen; forces the mouse relative and a border
-constexpr int INIT_SINGLE_INSTANCE = 4;  ///< named mutex; a second instance activates the first and exits 1
-constexpr int INIT_MOUSE_ABSOLUTE = 8;   ///< absolute mouse (ignored in full-screen)
-constexpr int INIT_BORDERLESS = 0x10;    ///< windowed without caption (ignored in full-screen)
-
-// ---- application callbacks: defined by the application, called by the framework ----
+// ---- application callbacks: defined by the application (global names), called by the framework ----
 /// Once, from WinMain, before the sound start-up; must call FrameworkInit exactly once.
 void AppInit();
 /// Once, inside the first frame, after BeginFrame.
@@ -23,6 +17,14 @@ void AppFrameStart();
 int AppFrame();
 /// Once, after AppFrame returned 0.
 void AppExit();
+
+namespace brix {
+
+// ---- flags of FrameworkInit ----
+constexpr int INIT_FULLSCREEN = 1;       ///< full-screen; forces the mouse relative and a border
+constexpr int INIT_SINGLE_INSTANCE = 4;  ///< named mutex; a second instance activates the first and exits 1
+constexpr int INIT_MOUSE_ABSOLUTE = 8;   ///< absolute mouse (ignored in full-screen)
+constexpr int INIT_BORDERLESS = 0x10;    ///< windowed without caption (ignored in full-screen)
 
 // ---- framework state (main thread only) ----
 extern int InitFlags;             ///< the flags given to FrameworkInit
@@ -106,3 +108,5 @@ int CreateMainWindow();
 LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 /// Shows the printf-style message (1023 characters at most) and ends the process with code 1.
 [[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace brix

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace brix {
+
 /// A loaded module, owned by the caller from LoadModule to FreeModule.
 struct Module;
 
@@ -23,14 +25,14 @@ constexpr uint8_t LOAD_CANNOT_OPEN = 1;  ///< the file cannot be opened or read
 constexpr uint8_t LOAD_NO_MEMORY = 2;
 constexpr uint8_t LOAD_NOT_THIS_FORMAT = 3;  ///< not a module of the format tried (of any, at the end)
 constexpr uint8_t LOAD_OLD_IT = 4;           ///< IT file older than compatible version 0x200
-extern uint8_t LoadStatus;
+extern uint8_t& LoadStatus;
 ///@}
 
 /// Last player or driver error; OpenOutput resets it to 0. The player sets PLAYER_NO_SAMPLE_MEMORY
 /// (9) and PLAYER_NO_VOICES (12); brix/sound.h names the driver's codes 1..5, 10, 11, 13.
 ///@{
 constexpr uint8_t PLAYER_NO_VOICES = 12;  ///< voice allocation failed
-extern uint8_t PlayerError;
+extern uint8_t& PlayerError;
 ///@}
 
 /// Words for a LoadStatus value: "cannot open", "out of memory", "not a module", "IT file too old";
@@ -95,3 +97,5 @@ void JumpToOrder(Module* module, int order);
 /// Stops and frees a module with everything it owns; null does nothing. Waits for a mixing pass
 /// in progress first. The module must not be used afterwards.
 void FreeModule(Module* module);
+
+}  // namespace brix

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace brix {
+
 extern IDirectSound* DsObject;         // the device object, null while closed
 extern IDirectSoundBuffer* DsPrimary;  // its primary buffer, formatted and playing while open
 extern IDirectSoundBuffer* DsBuffer;   // the looping secondary buffer the thread writes
@@ -32,3 +34,5 @@ uint32_t LatencyBytesFor(int latencyMs, int rate);
 
 // Puts the device state above back to its program-start values (after the device is closed).
 void ResetDirectSoundOutput();
+
+}  // namespace brix

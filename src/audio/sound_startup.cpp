@@ -4,6 +4,8 @@
 
 #include "platform/dsound.h"
 
+namespace brix {
+
 namespace {
 
 IDirectSound* LibraryObject = nullptr;         // none until a start-up succeeds
@@ -58,3 +60,5 @@ int SoundShutdown()
     LibraryObject = nullptr;
     return 0;
 }
+
+}  // namespace brix

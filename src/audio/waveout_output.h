@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace brix {
+
 constexpr int WAVE_BLOCKS = 8;
 
 struct WaveBlock {
@@ -23,3 +25,5 @@ extern HANDLE RefillThread;            // the output thread, null while closed
 
 // Puts the device state above back to its program-start values (after the device is closed).
 void ResetWaveOutOutput();
+
+}  // namespace brix

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+namespace brix {
+
 namespace {
 
 // The file's length, 0 when it is missing or not a plain file (a folder reads as no file).
@@ -200,3 +202,5 @@ void DefWriteInt(DEF_FILE* def, const char* key, int value)
     std::snprintf(text, sizeof text, "%d", value);
     DefWriteStringTest(def, key, text);
 }
+
+}  // namespace brix

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace brix {
+
 RgbSetting ButtonColours[BUTTON_COLOURS];
 uint16_t ButtonRamps[BUTTON_COLOURS][RAMP_SHADES];
 RgbSetting BackGroundColour;
@@ -216,3 +218,5 @@ void WriteInterfaceConfig()
     }
     CloseDefFile(def);
 }
+
+}  // namespace brix

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace brix {
+
 ClipRect ClipStack[CLIP_STACK_DEPTH + 1];
 int ClipDepth = 0;
 int32_t ClipLeft, ClipTop, ClipRight, ClipBottom;
@@ -76,3 +78,5 @@ void BuildLineOffsets()
         LineOffsets[static_cast<size_t>(y)] = y * ScreenWidth * 2;
     LineOffset = LineOffsets.data();
 }
+
+}  // namespace brix

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+namespace brix {
+
 FlipBox FlipBoxes[MAX_FLIP_BOXES];
 int FlipBoxCount = 0;
 int BoxesPresented = 0;
@@ -217,3 +219,5 @@ void DimScreen()
     FlipBoxCount = 0;
     NoBoxPresent = 1;
 }
+
+}  // namespace brix

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+namespace brix {
+
 const uint8_t* Glyph8Font = nullptr;
 uint16_t Glyph8Ink = 0;
 uint16_t Glyph8Paper = 0;
@@ -254,3 +256,5 @@ void BoxGradient(int x0, int y0, int x1, int y1, uint16_t topLeft, uint16_t topR
 {
     PrimitiveRendererBoxGradient(x0, y0, x1, y1, topLeft, topRight, bottomLeft, bottomRight);
 }
+
+}  // namespace brix

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+namespace brix {
+
 void MakeTgaHeader(uint8_t header[TGA_HEADER_BYTES], int width, int height)
 {
     for (int i = 0; i < TGA_HEADER_BYTES; ++i)
@@ -107,3 +109,5 @@ void SnapShot(int x, int y, int width, int height)
         p = NativeToRgb15(p);
     WriteTga15(name, pixels.data(), width, height);
 }
+
+}  // namespace brix

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 constexpr int TGA_HEADER_BYTES = 18;
 
 // Saves the back-buffer rectangle (x, y, width, height) as a TGA file: under a name asked in a save
@@ -25,3 +27,5 @@ uint16_t NativeToRgb15(uint16_t pixel);
 
 // The name of the automatic snapshot numbered number: "%sSNAP_%s_%05d.TGA" with folder and class.
 void SnapShotAutoName(char* out, int capacity, const char* folder, const char* className, int number);
+
+}  // namespace brix

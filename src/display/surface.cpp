@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace brix {
+
 IDirectDraw* DirectDrawObject = nullptr;
 IDirectDrawSurface* PrimarySurface = nullptr;
 IDirectDrawSurface* BackSurface = nullptr;
@@ -323,3 +325,5 @@ void UnlockLog()
     LockedPointer = nullptr;
     LogScreen = nullptr;
 }
+
+}  // namespace brix

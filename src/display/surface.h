@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 // ---- display objects (null when absent) ----
 extern IDirectDraw* DirectDrawObject;
 extern IDirectDrawSurface* PrimarySurface;  // the visible screen
@@ -16,3 +18,5 @@ extern IDirectDrawClipper* Clipper;         // bound to the application window
 // Puts the state above and that of brix/surface.h back to its program-start values (after
 // ReleaseDirectDraw, which frees the surfaces).
 void ResetSurfaces();
+
+}  // namespace brix

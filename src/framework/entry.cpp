@@ -10,6 +10,8 @@
 #include "input/keyboard_mouse.h"
 #include "platform/window.h"
 
+namespace brix {
+
 void FrameworkStartUp(HINSTANCE instance, char* commandLine, int showCommand)
 {
     SetArgv(commandLine);
@@ -63,3 +65,5 @@ int RunFrame()
     EndFrame();
     return result;
 }
+
+}  // namespace brix

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace brix {
+
 char BrowseFolderResult[260];
 
 namespace {
@@ -115,3 +117,5 @@ int FileSelector(char* buffer, const char* title, const char* filter, int flags,
     }
     return result;
 }
+
+}  // namespace brix

@@ -1,6 +1,8 @@
 // file_dialogs.h -- the folder and file dialogs, and the library folder asked for with them.
 #pragma once
 
+namespace brix {
+
 // The folder chosen by the last BrowseFolder.
 extern char BrowseFolderResult[260];
 // Puts the folder above and the file dialog's template back to their program-start values.
@@ -16,3 +18,5 @@ int BrowseFolderWithSlash(char* out, const char* title);
 void InitFileDialog();
 // The open (open non-zero) or save dialog for buffer (capacity characters); non-zero when a name was chosen.
 int FileSelector(char* buffer, const char* title, const char* filter, int flags, int open, int capacity);
+
+}  // namespace brix

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <cstdlib>
 
+namespace brix {
+
 int InitFlags = 0;
 HINSTANCE AppInstance = nullptr;
 int AppShowCommand = SW_SHOWNORMAL;
@@ -130,3 +132,5 @@ void FatalError(const char* format, ...)
         ReleaseMutex(InstanceMutex);
     std::exit(1);
 }
+
+}  // namespace brix

@@ -4,6 +4,10 @@
 
 #include "brix/framework.h"
 
+namespace brix {
+
 // Puts the state of brix/framework.h back to its program-start values (the window and mutex
 // are not released).
 void ResetFrameworkCore();
+
+}  // namespace brix

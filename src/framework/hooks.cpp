@@ -1,6 +1,8 @@
 // hooks.cpp -- stand-ins for the subsystems the framework calls, one group per subsystem, until each lands.
 #include "framework/hooks.h"
 
+namespace brix {
+
 // ---- primitive renderer: stands in until the renderer exists; it needs no memory yet ----
 int PrimitiveRendererInit(int, int)
 {
@@ -49,3 +51,5 @@ UpwardCalls Upward = {
     NoPump,        NoAlert,      NoAlert,  NoToolkit,     NoToolkitStep, NoToolkit,
     NoToolkitStep, NoCursorSize, NoCursor, NoToolkitStep, NoToolkitStep,
 };
+
+}  // namespace brix

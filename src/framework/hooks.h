@@ -13,6 +13,8 @@
 // ---- library sound start-up: the audio subsystem ----
 #include "audio/sound_startup.h"
 
+namespace brix {
+
 // ---- joysticks ----
 // 1 when DirectInput is available (joysticks enumerated and opened), 0 otherwise.
 int InitDirectInput();
@@ -101,3 +103,5 @@ struct UpwardCalls {
 extern UpwardCalls Upward;
 // Puts the real calls into Upward (main_loop.cpp; FrameworkInit calls it first).
 void InstallUpwardCalls();
+
+}  // namespace brix

@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace brix {
+
 namespace {
 
 void CopyName(char* destination, const char* source)
@@ -244,3 +246,5 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
+
+}  // namespace brix

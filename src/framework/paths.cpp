@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace brix {
+
 int __argc = 0;
 char** __argv = nullptr;
 char SavedWorkingDirectory[1024];
@@ -209,3 +211,5 @@ int FileInFolderExists(const char* folder, const char* name)
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     return in && in.tellg() > 0;
 }
+
+}  // namespace brix

@@ -3,6 +3,8 @@
 
 #include "platform/win_types.h"
 
+namespace brix {
+
 // The argument vector built by SetArgv: __argv[0] is the program path, __argv[__argc] is null.
 extern int __argc;
 extern char** __argv;
@@ -41,3 +43,5 @@ const char* LibraryFile(const char* name);
 const char* ProgramFile(const char* name);
 // 1 when name exists in folder's directory with a length above 0.
 int FileInFolderExists(const char* folder, const char* name);
+
+}  // namespace brix

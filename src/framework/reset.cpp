@@ -29,6 +29,8 @@
 #include "toolkit/textfield.h"
 #include "toolkit/timesync.h"
 
+namespace brix {
+
 void FrameworkReset(PlatformBackend backend)
 {
     // The sound first: its thread must be gone before anything it reads is reset.
@@ -75,3 +77,5 @@ void FrameworkReset(PlatformBackend backend)
 
     PlatformSelect(backend);
 }
+
+}  // namespace brix

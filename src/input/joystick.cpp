@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace brix {
+
 IDirectInput* DirectInputObject = nullptr;
 int JoystickCount = 0;
 JoystickInfo Joysticks[MAX_JOYSTICKS];
@@ -177,3 +179,5 @@ int JoystickInput(int n, int input)
         return 0;
     return JoystickStates[n].Inputs[input];
 }
+
+}  // namespace brix

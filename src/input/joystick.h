@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 constexpr int MAX_JOYSTICKS = 10;
 constexpr int JOYSTICK_INPUTS = 14;        // 0 right, 1 left, 2 down, 3 up, 4 .. 13 buttons 0 .. 9
 constexpr int JOYSTICK_AXIS_RANGE = 1000;  // axes read -1000 .. 1000
@@ -49,3 +51,5 @@ void ReleaseDirectInput();
 int JoystickCountFound();
 // Input k of joystick n as last polled (0 for a joystick that does not exist).
 int JoystickInput(int n, int input);
+
+}  // namespace brix

@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+namespace brix {
+
 // Fills out with bytes of PCM; runs on the sink's thread (SDL's audio thread, or the driving
 // thread of the virtual clock), never while the sink is being closed.
 using AudioPull = void (*)(void* context, uint8_t* out, uint32_t bytes);
@@ -84,3 +86,5 @@ inline bool ValidPcm(const WAVEFORMATEX* f)
 void HeadlessDsNote(const std::function<void(HeadlessDsRecord&)>& change);
 // Empties the recording and returns what it held (dsound.cpp brings the buffers up to date first).
 std::vector<uint8_t> HeadlessTakeRecording();
+
+}  // namespace brix

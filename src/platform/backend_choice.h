@@ -2,6 +2,8 @@
 // common layers when it chooses a backend; nothing else calls these.
 #pragma once
 
+namespace brix {
+
 // The clocks, sleeps and waits follow the headless virtual clock (from 0 ms) rather than real
 // time; free running is switched off (kernel.cpp).
 void UseVirtualClock(bool on);
@@ -35,3 +37,5 @@ extern const MessageBoxBackend HeadlessBoxes;
 extern const MessageBoxBackend WebBoxes;
 #endif
 void SelectMessageBoxes(const MessageBoxBackend& backend);
+
+}  // namespace brix

@@ -3,6 +3,8 @@
 
 #include "platform/win_types.h"
 
+namespace brix {
+
 // Milliseconds since an arbitrary start (the virtual clock on the headless backend).
 DWORD GetTickCount();
 // The multimedia timer: the same clock as GetTickCount here.
@@ -14,3 +16,5 @@ void Sleep(DWORD ms);
 // A fine-grained counter and its frequency in counts per second (microseconds on the headless backend).
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+
+}  // namespace brix

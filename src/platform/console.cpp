@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace brix {
+
 namespace {
 
 bool Active = false;       // the terminal is in single-key mode
@@ -101,3 +103,5 @@ bool ConsoleIsTerminal()
 {
     return isatty(STDERR_FILENO) != 0;
 }
+
+}  // namespace brix

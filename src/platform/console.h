@@ -1,6 +1,8 @@
 // console.h -- single-key input and a status line on the text terminal, for command-line tools.
 #pragma once
 
+namespace brix {
+
 // Puts the terminal into single-key mode without echo (when stdin is a terminal); the previous
 // mode comes back at ConsoleEnd, at exit and on an interrupt. From here on an interrupt (Ctrl-C)
 // or a termination request is caught and reported by ConsoleInterrupted; a second one ends the
@@ -18,3 +20,5 @@ constexpr int CONSOLE_ESCAPE = 27;
 int ConsoleReadKey();
 // Whether stderr is a terminal (a progress bar or status line may redraw in place).
 bool ConsoleIsTerminal();
+
+}  // namespace brix

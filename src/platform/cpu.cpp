@@ -8,6 +8,8 @@
 #define CPU_X86 0
 #endif
 
+namespace brix {
+
 CpuFeatures DetectCpu()
 {
     CpuFeatures cpu{false, false, 0};
@@ -45,3 +47,5 @@ bool CpuHasAvx2()
     return false;
 #endif
 }
+
+}  // namespace brix

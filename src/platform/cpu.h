@@ -2,6 +2,8 @@
 // vector extensions the mixers' and the show's wide loops run on. The one place that asks.
 #pragma once
 
+namespace brix {
+
 struct CpuFeatures {
     bool hasCpuid;  // the CPUID instruction exists
     bool hasMmx;    // packed 16-bit arithmetic (and, on x86-64, the SSE2 the packed mixers use)
@@ -16,3 +18,5 @@ CpuFeatures DetectCpu();
 // build is not for x86.
 bool CpuHasSsse3();
 bool CpuHasAvx2();
+
+}  // namespace brix

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace brix {
+
 namespace {
 
 struct ClipperObject : IDirectDrawClipper {
@@ -351,3 +353,5 @@ ULONG IDirectDrawClipper::Release()
         delete c;
     return static_cast<ULONG>(left);
 }
+
+}  // namespace brix

@@ -10,6 +10,8 @@
 
 #include "platform/win_types.h"
 
+namespace brix {
+
 constexpr HRESULT DD_OK = 0;
 constexpr HRESULT DDERR_GENERIC = static_cast<HRESULT>(0x80004005);
 constexpr HRESULT DDERR_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
@@ -117,3 +119,5 @@ struct IDirectDrawClipper {
 
 // Creates the DirectDraw object of the default driver (guid null).
 HRESULT DirectDrawCreate(void* guid, IDirectDraw** object, void* outer);
+
+}  // namespace brix

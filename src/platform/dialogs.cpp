@@ -1,6 +1,8 @@
 // dialogs.cpp -- the folder browser and file dialogs: there is no system dialog to call, so each is cancelled.
 #include "platform/dialogs.h"
 
+namespace brix {
+
 namespace {
 int Shown = 0;
 }  // namespace
@@ -36,3 +38,5 @@ int DialogsShown()
 {
     return Shown;
 }
+
+}  // namespace brix

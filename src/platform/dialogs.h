@@ -4,6 +4,8 @@
 #include "platform/win_types.h"
 #include "platform/window.h"
 
+namespace brix {
+
 struct ITEMIDLIST;
 using LPITEMIDLIST = ITEMIDLIST*;
 
@@ -52,3 +54,5 @@ BOOL GetOpenFileNameA(OPENFILENAMEA* dialog);
 BOOL GetSaveFileNameA(OPENFILENAMEA* dialog);
 // How many dialogs were opened (and cancelled) since the start, for tests.
 int DialogsShown();
+
+}  // namespace brix

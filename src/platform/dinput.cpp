@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace brix {
+
 const GUID IID_IDirectInputDevice2A = {0x5944E682, 0xC92E, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0, 0}};
 const DIDATAFORMAT c_dfDIJoystick = {sizeof(DIDATAFORMAT), sizeof(DIJOYSTATE)};
 namespace {
@@ -355,3 +357,5 @@ ULONG IDirectInputDevice2A::Release()
     }
     return static_cast<ULONG>(left);
 }
+
+}  // namespace brix

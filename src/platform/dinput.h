@@ -7,6 +7,8 @@
 
 #include "platform/win_types.h"
 
+namespace brix {
+
 constexpr HRESULT DI_OK = 0;
 constexpr HRESULT DI_NOEFFECT = 1;
 constexpr HRESULT DIERR_GENERIC = static_cast<HRESULT>(0x80004005);
@@ -117,3 +119,5 @@ void HeadlessSetJoysticks(int count, bool directInputAvailable = true);
 void HeadlessSetJoystickState(int n, int x, int y, uint32_t buttons);
 // Joystick n cannot be opened (CreateDevice fails).
 void HeadlessSetJoystickBroken(int n, bool broken);
+
+}  // namespace brix

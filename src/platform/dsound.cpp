@@ -16,6 +16,8 @@
 #include <mutex>
 #include <vector>
 
+namespace brix {
+
 namespace {
 
 class SoundObject;
@@ -525,3 +527,5 @@ void HeadlessLoseSoundBuffers()
     for (SoundBuffer* b : LiveSecondaries)
         b->Lose();
 }
+
+}  // namespace brix

@@ -5,6 +5,8 @@
 #include "platform/waveout.h"
 #include "platform/win_types.h"
 
+namespace brix {
+
 using ULONG = uint32_t;
 
 struct GUID {
@@ -125,3 +127,5 @@ HRESULT DirectSoundCreate(const GUID* guid, IDirectSound** object, void* outer);
 // the callback returns TRUE to go on.
 using LPDSENUMCALLBACKA = BOOL (*)(GUID* guid, const char* description, const char* module, void* context);
 HRESULT DirectSoundEnumerateA(LPDSENUMCALLBACKA callback, void* context);
+
+}  // namespace brix

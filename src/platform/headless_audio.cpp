@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+namespace brix {
+
 namespace {
 
 struct Sink {
@@ -298,3 +300,5 @@ void HeadlessDsNote(const std::function<void(HeadlessDsRecord&)>& change)
     std::lock_guard<std::mutex> held(FaultLock);
     change(Record);
 }
+
+}  // namespace brix

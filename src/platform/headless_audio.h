@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace brix {
+
 constexpr DWORD HEADLESS_WRITE_LEAD_MS = 10;
 
 // Back to the defaults: two DirectSound devices ("Primary Sound Driver" without a guid, then
@@ -64,3 +66,5 @@ HeadlessDsRecord HeadlessDirectSoundRecord();
 
 // The user values (dwUser) of the blocks queued on the open wave-output device, in play order.
 std::vector<DWORD_PTR> HeadlessWaveOutQueue();
+
+}  // namespace brix

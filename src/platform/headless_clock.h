@@ -3,3 +3,5 @@
 #pragma once
 
 #include "brix/headless_clock.h"
+
+namespace brix {}  // namespace brix

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <map>
 
+namespace brix {
+
 namespace {
 
 enum ScriptKind { SCRIPT_MESSAGE, SCRIPT_KEY, SCRIPT_CHAR, SCRIPT_MOUSE, SCRIPT_ACTIVATE };
@@ -233,3 +235,5 @@ int HeadlessPresentCount()
 {
     return Presents;
 }
+
+}  // namespace brix

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace brix {
+
 class InitialValues {
 public:
     template <typename... T>
@@ -64,3 +66,5 @@ private:
     std::vector<Kept> kept;
     std::vector<std::function<void()>> atomicStores;
 };
+
+}  // namespace brix

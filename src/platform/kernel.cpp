@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace brix {
+
 namespace {
 
 struct KernelObject {
@@ -593,3 +595,5 @@ BOOL ReleaseMutex(HANDLE mutex)
     m->lockFile = -1;
     return TRUE;
 }
+
+}  // namespace brix

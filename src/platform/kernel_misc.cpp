@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+namespace brix {
+
 namespace {
 std::string CommandLine;
 int InstanceToken;  // its address is the instance handle
@@ -152,3 +154,5 @@ BOOL CommitFile(std::FILE* file)
         return FALSE;
     return fsync(fileno(file)) == 0;
 }
+
+}  // namespace brix

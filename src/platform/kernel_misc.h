@@ -4,6 +4,10 @@
 #include "brix/platform.h"
 #include "platform/win_types.h"
 
+#include <cstdio>
+
+namespace brix {
+
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
@@ -40,6 +44,7 @@ void _makepath(char* path, const char* drive, const char* dir, const char* fname
 // The folder separator the file system expects.
 constexpr char PATH_SEPARATOR = '/';
 
-#include <cstdio>
 // Flushes a written file's data to the disk; TRUE on success.
 BOOL CommitFile(std::FILE* file);
+
+}  // namespace brix

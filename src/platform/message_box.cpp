@@ -17,6 +17,8 @@
 #include <dlfcn.h>
 #include <signal.h>
 
+namespace brix {
+
 namespace {
 std::mutex BoxLock;  // boxes come from the main thread and from the output thread's device failures
 std::vector<RecordedMessageBox> Boxes;
@@ -136,3 +138,5 @@ void HeadlessClearMessageBoxes()
     std::lock_guard<std::mutex> held(BoxLock);
     Boxes.clear();
 }
+
+}  // namespace brix

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace brix {
+
 constexpr UINT MB_OK = 0x00000000;
 constexpr UINT MB_ICONERROR = 0x00000010;
 constexpr int IDOK = 1;
@@ -27,3 +29,5 @@ void HeadlessClearMessageBoxes();
 
 // Set by the window layer when the application window is created and destroyed.
 extern HWND ForegroundWindow;
+
+}  // namespace brix

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace brix {
+
 namespace {
 
 uint8_t TextMemory[MONO_TEXT_BYTES];
@@ -215,3 +217,5 @@ int MonoDisplayPresentCount()
 {
     return PresentCount;
 }
+
+}  // namespace brix

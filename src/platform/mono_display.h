@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 constexpr int MONO_TEXT_COLUMNS = 80;
 constexpr int MONO_TEXT_ROWS = 25;
 constexpr int MONO_TEXT_BYTES = MONO_TEXT_COLUMNS * MONO_TEXT_ROWS * 2;
@@ -24,3 +26,5 @@ int MonoDisplayPresentCount();
 // The 8 x 8 pattern of a code page 437 character: 8 bytes, one per row from the top, bit 7 the
 // leftmost pixel. Our own drawing of the ASCII range, the box and block characters.
 const uint8_t* MonoFontGlyph(uint8_t character);
+
+}  // namespace brix

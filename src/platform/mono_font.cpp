@@ -5,6 +5,8 @@
 #include <cstring>
 #include <initializer_list>
 
+namespace brix {
+
 namespace {
 
 // Printable ASCII 32 .. 126, each as up to eight rows of five columns ('#' set), rows separated by
@@ -172,3 +174,5 @@ const uint8_t* MonoFontGlyph(uint8_t character)
 {
     return TheFont().glyphs[character];
 }
+
+}  // namespace brix

@@ -6,3 +6,5 @@
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
+
+namespace brix {}  // namespace brix

@@ -8,6 +8,8 @@
 #include "platform/message_box.h"
 #include "platform/window_backend.h"
 
+namespace brix {
+
 namespace {
 
 const AudioBackend* Audio = &SdlAudioBackend;
@@ -67,3 +69,5 @@ const AudioBackend& CurrentAudioBackend()
 {
     return *Audio;
 }
+
+}  // namespace brix

@@ -5,6 +5,8 @@
 
 #include "platform/audio_backend.h"
 
+namespace brix {
+
 inline HRESULT NoDirectSoundFault(HeadlessDsStep)
 {
     return DS_OK;
@@ -39,3 +41,5 @@ inline uint64_t PulledCursorDue(BufferCursor&, const WAVEFORMATEX&)
 
 // Nothing is recorded: the bytes went to the device.
 inline void PulledPlayed(const uint8_t*, size_t) {}
+
+}  // namespace brix

@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+namespace brix {
+
 struct RegistryKey {
     std::string path;  // "HKLM\SOFTWARE\..." or "HKCU\SOFTWARE\..."
 };
@@ -138,3 +140,5 @@ LONG RegCloseKey(HKEY key)
     delete key;
     return static_cast<LONG>(ERROR_SUCCESS);
 }
+
+}  // namespace brix

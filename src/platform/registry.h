@@ -3,6 +3,8 @@
 
 #include "platform/win_types.h"
 
+namespace brix {
+
 // Root keys, as the registry numbers them.
 inline HKEY const HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000001));
 inline HKEY const HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000002));
@@ -25,3 +27,5 @@ LONG RegCloseKey(HKEY key);
 // The registry file: "registry.txt" under $XDG_CONFIG_HOME/zephyrine (else ~/.config/zephyrine).
 // A test may point it elsewhere (an empty path restores the default).
 void RegistrySetFile(const char* path);
+
+}  // namespace brix

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+namespace brix {
+
 SdlApi SdlLib{};
 
 namespace {
@@ -55,3 +57,5 @@ const char* SdlError()
         return LoadError.c_str();
     return SdlLib.SDL_GetError();
 }
+
+}  // namespace brix

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+namespace brix {
+
 // Every SDL entry point the platform layer calls. The table's fields carry the functions' own
 // names and types, so that a call reads SdlLib.SDL_CreateWindow(...).
 #define SDL_ENTRY_POINTS(X)                                                                                            \
@@ -38,3 +40,5 @@ extern SdlApi SdlLib;
 bool SdlLoad();
 // Why the last SDL step failed: SDL's own error, or why the library could not be loaded.
 const char* SdlError();
+
+}  // namespace brix

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+namespace brix {
+
 namespace {
 
 // Frames SDL asks for per callback: small, so that a DirectSound play cursor moves in steps well
@@ -158,3 +160,5 @@ const AudioBackend SdlAudioBackend = {
     PulledCursorDue,
     PulledPlayed,
 };
+
+}  // namespace brix

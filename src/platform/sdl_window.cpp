@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace brix {
+
 namespace {
 
 SDL_Window* Sdl = nullptr;
@@ -383,3 +385,5 @@ const WindowBackend SdlWindowBackend = {
     SdlDesktop,      SdlOpenWindow, SdlUpdateWindow, SdlCloseWindow,
     SdlGatherEvents, SdlPresent,    SdlWarpCursor,   SdlShowSystemCursor,
 };
+
+}  // namespace brix

@@ -3,6 +3,8 @@
 
 #include "platform/win_types.h"
 
+namespace brix {
+
 using LPTHREAD_START_ROUTINE = DWORD (*)(void* param);
 
 constexpr int THREAD_PRIORITY_NORMAL = 0;
@@ -29,3 +31,5 @@ BOOL ResetEvent(HANDLE event);
 DWORD WaitForSingleObject(HANDLE object, DWORD ms);
 // Releases a handle. Closing a running thread's handle does not stop the thread.
 BOOL CloseHandle(HANDLE object);
+
+}  // namespace brix

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+namespace brix {
+
 struct WaveOutDevice {
     WAVEFORMATEX format;
     WAVEOUTPROC proc;  // null without CALLBACK_FUNCTION
@@ -219,3 +221,5 @@ std::vector<DWORD_PTR> HeadlessWaveOutQueue()
     }
     return users;
 }
+
+}  // namespace brix

@@ -4,6 +4,8 @@
 
 #include "platform/win_types.h"
 
+namespace brix {
+
 using DWORD_PTR = uintptr_t;
 using MMRESULT = UINT;
 
@@ -99,3 +101,5 @@ MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header, UINT headerSize);
 MMRESULT waveOutReset(HWAVEOUT device);
 // Closes the device (WAVERR_STILLPLAYING while blocks are queued).
 MMRESULT waveOutClose(HWAVEOUT device);
+
+}  // namespace brix

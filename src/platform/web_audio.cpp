@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace brix {
+
 namespace {
 
 // Frames pulled from a device at a time, as SDL's callback asks for them: the DirectSound play
@@ -209,3 +211,5 @@ const AudioBackend WebAudioBackend = {
     PulledCursorDue,
     PulledPlayed,
 };
+
+}  // namespace brix

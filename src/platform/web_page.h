@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace brix {
+
 // Kinds of the page's events and commands (the first word of an entry).
 enum WebEventKind : int32_t {
     WEB_KEY_DOWN = 1,     // virtual key, character (0: none)
@@ -69,3 +71,5 @@ void WebShowMessage(const char* caption, const char* text);
 // command ring, picture serial, picture pixels' address, picture width, picture height, display
 // frame counter, sound ring.
 extern "C" const int32_t* WebPageLayout();
+
+}  // namespace brix

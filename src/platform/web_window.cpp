@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+namespace brix {
+
 namespace {
 
 WebEventRing WindowEvents;  // keys, pointer, wheel and visibility, for GatherEvents
@@ -212,3 +214,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* WebPageLayout()
     layout[7] = static_cast<int32_t>(reinterpret_cast<uintptr_t>(WebSoundRingOf()));
     return layout;
 }
+
+}  // namespace brix

@@ -3,3 +3,5 @@
 #pragma once
 
 #include "brix/win_types.h"
+
+namespace brix {}  // namespace brix

@@ -13,6 +13,8 @@
 #include <map>
 #include <string>
 
+namespace brix {
+
 namespace {
 
 std::map<std::string, WNDCLASSA> Classes;
@@ -729,3 +731,5 @@ int GetKeyNameTextA(LONG lParam, char* buffer, int size)
     buffer[size - 1] = 0;
     return static_cast<int>(std::strlen(buffer));
 }
+
+}  // namespace brix

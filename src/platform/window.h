@@ -4,6 +4,8 @@
 #include "brix/windows.h"
 #include "platform/win_types.h"
 
+namespace brix {
+
 // One wheel notch, in the units of WM_MOUSEWHEEL's signed high word of wParam.
 constexpr int WHEEL_DELTA = 120;
 
@@ -154,3 +156,5 @@ int ShowCursor(BOOL show);
 short GetAsyncKeyState(int virtualKey);
 // The display name of the key in a key message's lParam; returns its length, 0 when unknown.
 int GetKeyNameTextA(LONG lParam, char* buffer, int size);
+
+}  // namespace brix

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace brix {
+
 struct WindowRecord {
     std::string className;
     std::string title;
@@ -79,3 +81,5 @@ HRESULT FaultOf(HeadlessFault fault);
 void ResetWindowLayer();
 void ResetDirectDrawLayer();
 void RecordBlit(const RECT& clientRect);
+
+}  // namespace brix

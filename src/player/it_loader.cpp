@@ -13,6 +13,8 @@
 #include <new>
 #include <vector>
 
+namespace brix {
+
 namespace {
 
 constexpr int IT_CHANNELS = 64;
@@ -411,3 +413,5 @@ bool LoadIt(Module* module, const char* fileName)
     ModuleFileClose(&file);
     return loaded;
 }
+
+}  // namespace brix

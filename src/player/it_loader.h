@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 struct ModuleFile;
 
 // Reads an IT file ("IMPM") into module. False with LoadStatus 3 (no signature, an instrument or
@@ -27,3 +29,5 @@ int ItPlayableOrder(const Module* module, int order);
 // Envelope node p of an IT envelope: its value (signed) and tick.
 int ItEnvelopeValue(const Envelope& envelope, int point);
 int ItEnvelopeTick(const Envelope& envelope, int point);
+
+}  // namespace brix

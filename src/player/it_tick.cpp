@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+namespace brix {
+
 namespace {
 
 // Module flags of an IT file.
@@ -991,3 +993,5 @@ void ItTick(Module* module)
     }
     module->tick = tick;
 }
+
+}  // namespace brix

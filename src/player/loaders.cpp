@@ -5,6 +5,10 @@
 #include "player/s3m_loader.h"
 #include "player/xm_loader.h"
 
+namespace brix {
+
 const ModuleLoader ModuleLoaders[] = {
     {"MOD", ReadMod}, {"S3M", ReadS3m}, {"XM", ReadXm}, {"IT", ReadIt}, {nullptr, nullptr},
 };
+
+}  // namespace brix

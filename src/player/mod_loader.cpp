@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 
+namespace brix {
+
 int ModChannelsFromTag(const uint8_t tag[4])
 {
     if (std::memcmp(tag, "M.K.", 4) == 0)
@@ -190,3 +192,5 @@ bool LoadMod(Module* module, const char* fileName)
     ModuleFileClose(&file);
     return loaded;
 }
+
+}  // namespace brix

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 struct ModuleFile;
 
 // Reads a MOD file into module. False with LoadStatus 1 (open), 2 (memory), 3 (not a MOD: no
@@ -14,3 +16,5 @@ bool LoadMod(Module* module, const char* fileName);
 bool ReadMod(Module* module, ModuleFile* file);
 // The channel count a 4-byte tag at offset 1080 gives, or 0 when it is not a MOD tag.
 int ModChannelsFromTag(const uint8_t tag[4]);
+
+}  // namespace brix

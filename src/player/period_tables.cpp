@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace brix {
+
 uint32_t FinetuneToRate(int value)
 {
     static const uint32_t Rates[16] = {
@@ -61,3 +63,5 @@ const int8_t FineSineTable[256] = {
     -49, -48, -47, -46, -45, -44, -43, -42, -41, -39, -38, -37, -36, -34, -33, -32, -30, -29, -27, -26, -24, -23,
     -22, -20, -19, -17, -16, -14, -12, -11, -9,  -8,  -6,  -5,  -3,  -2,
 };
+
+}  // namespace brix

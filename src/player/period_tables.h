@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 // Frequency in Hz of a voice playing period p is PERIOD_CLOCK / p: the clock behind the
 // quarter-Amiga period units of PeriodTable (4 x 3579264 Hz).
 constexpr int PERIOD_CLOCK = 14317056;
@@ -118,3 +120,5 @@ int RateFinetune(uint32_t rate);
 // -8..7: ProTrackerPeriods for C-1..B-3; notes outside it, which ProTracker cannot play, an
 // eighth of a semitone per finetune step from the note's finetune-0 period.
 int ProTrackerPeriod(int note, int finetune);
+
+}  // namespace brix

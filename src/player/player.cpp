@@ -1,16 +1,15 @@
 // player.cpp -- the player's control interface: settings, opening and closing the output, loading modules.
 #include "player/player.h"
 
-#include "platform/initial_values.h"
 #include "player/module_file.h"
 #include "player/profile.h"
 #include "player/tick.h"
 
 #include <new>
 
-namespace {
+namespace brix {
 
-const InitialValues PlayerStart(NextVoice, OutputRate, LoadStatus, PlayerError, OpenedDriver);
+namespace {
 
 // Before the voice array goes away, the modules still linked to play lose their hold on the old
 // voices; their channels take new voices with their next notes after a new OpenOutput.
@@ -41,7 +40,11 @@ void ResetPlayer()
 {
     while (PlayingModules.next != &PlayingModules)
         StopModule(PlayingModules.next);
-    PlayerStart.Restore();
+    NextVoice = 0;
+    OutputRate = 0;
+    LoadStatus = LOAD_OK;
+    PlayerError = 0;
+    OpenedDriver = nullptr;
 }
 
 void SetOutputType(int kind)
@@ -192,3 +195,5 @@ Module* LoadModuleFromMemory(const uint8_t* bytes, size_t size)
     ModuleFileClose(&file);
     return module;
 }
+
+}  // namespace brix

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace brix {
+
 struct ModuleFile;  // player/module_file.h
 
 // ---- Modules ----
@@ -29,3 +31,5 @@ extern const ModuleLoader ModuleLoaders[];
 // Stops every playing module and puts the player's state back to its program-start values (after
 // CloseOutput).
 void ResetPlayer();
+
+}  // namespace brix

@@ -2,22 +2,7 @@
 // the output rate and tick lengths.
 #include "player/player_state.h"
 
-Module PlayingModules;
-int OutputRate = 0;
-uint8_t LoadStatus = LOAD_OK;
-uint8_t PlayerError = 0;
-
-namespace {
-
-struct EmptyModuleList {
-    EmptyModuleList()
-    {
-        PlayingModules.next = &PlayingModules;
-        PlayingModules.prev = &PlayingModules;
-    }
-} MakeModuleListEmpty;
-
-}  // namespace
+namespace brix {
 
 const char* LoadStatusText(uint8_t status)
 {
@@ -43,3 +28,5 @@ void SetTempo(Module* module, int bpm)
     module->tempo = bpm;
     module->tickLength = TickFrames(OutputRate, bpm) * 4;
 }
+
+}  // namespace brix

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace brix {
+
 namespace {
 
 // 4 x the PAL Amiga's colour clock (3546895 Hz): ProTracker's note frequencies.
@@ -147,3 +149,5 @@ double ModuleLevelDb(const Module* module)
     }
     return rules.mixVolumeUnity ? Db(mixVolume / rules.mixVolumeUnity) : 0;
 }
+
+}  // namespace brix

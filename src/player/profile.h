@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 struct Module;
 
 // Module::profile values: PROFILE_ORIGINAL and PROFILE_TRACKER (brix/player.h).
@@ -53,3 +55,5 @@ const PlaybackRules& Rules(const Module* module);
 // count: what its tracker's levels make of it (0 where the rules leave it alone; minus infinity
 // for a song its tracker plays silent).
 double ModuleLevelDb(const Module* module);
+
+}  // namespace brix

@@ -4,6 +4,8 @@
 #include "player/player.h"
 #include "player/tick.h"
 
+namespace brix {
+
 namespace {
 
 bool PatternLoopRunning(const Module* module)
@@ -57,3 +59,5 @@ uint64_t SongFrames(Module* module, int rate, int passes)
     StopModule(module);
     return frames < limit ? frames : limit;
 }
+
+}  // namespace brix

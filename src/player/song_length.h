@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace brix {
+
 // A song longer than this many seconds is taken as one that never ends by itself (loops nested
 // without end): its length stops here.
 constexpr int SONG_LENGTH_LIMIT_SECONDS = 4 * 3600;
@@ -28,3 +30,5 @@ bool SongPassEnded(SongPass* pass, const Module* module);
 // leaves the module stopped; the module must not be playing. At most
 // SONG_LENGTH_LIMIT_SECONDS x rate frames.
 uint64_t SongFrames(Module* module, int rate, int passes = 1);
+
+}  // namespace brix

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 
+namespace brix {
+
 namespace {
 
 constexpr int XM_MAX_CHANNELS = 64;      // the model's per-channel tables
@@ -313,3 +315,5 @@ bool LoadXm(Module* module, const char* fileName)
     ModuleFileClose(&file);
     return loaded;
 }
+
+}  // namespace brix

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace brix {
+
 namespace {
 
 constexpr int XM_FULL_FADEOUT = 65536;
@@ -642,3 +644,5 @@ void XmTick(Module* module)
 {
     RunTickFrame(module, XmRow, XmTickEffects);
 }
+
+}  // namespace brix

@@ -15,6 +15,8 @@
 #define DISTORT_X86 0
 #endif
 
+using namespace brix;
+
 const uint8_t* DistortSource;
 int SourceStride;
 int SourceLines = 1;

@@ -14,6 +14,8 @@
 #include "platform/window.h"
 #include "show/show.h"
 
+using namespace brix;
+
 int HeadlessSpaceAfter = 500;
 int HeadlessMark;
 

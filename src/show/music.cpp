@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace brix;
+
 namespace {
 
 constexpr const char* MusicFile = "zephyrine.mod";

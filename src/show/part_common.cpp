@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+using namespace brix;
+
 int ShifterMode = 2;
 uint16_t* ShowOrigin;
 int PartCountdown;

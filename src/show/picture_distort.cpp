@@ -7,6 +7,8 @@
 #include "show/distort.h"
 #include "show/ste_convert.h"
 
+using namespace brix;
+
 int PairWindow;
 int PatternPhase;
 

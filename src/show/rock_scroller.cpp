@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace brix;
+
 uint8_t* RockStrip;
 int RockStripChars;
 int ScrollX;

@@ -29,6 +29,8 @@
 
 #include <array>
 
+using namespace brix;
+
 int ShowState = SHOW_PICK;
 int SequencePos;
 int CurrentPart = ShowSequenceEnd;

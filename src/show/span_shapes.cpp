@@ -9,6 +9,8 @@
 
 #include <array>
 
+using namespace brix;
+
 int ShapeIndex = -1;
 int ShapeZoom;
 int ZoomFalling;

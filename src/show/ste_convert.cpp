@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+using namespace brix;
+
 uint16_t LinePalettes[LinePaletteSlots][16];
 uint16_t (*LinePaletteBase)[16] = LinePalettes + LinePaletteMargin;
 int CurtainTop = -LinePaletteMargin;

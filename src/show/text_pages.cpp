@@ -11,6 +11,8 @@
 #include <array>
 #include <cstring>
 
+using namespace brix;
+
 int PageIndex;
 uint8_t BallShape[16][16];
 int BallPhases[4];

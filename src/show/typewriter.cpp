@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+using namespace brix;
+
 int TextIndex;
 const uint8_t* TypePos;
 int TypeColumn;

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+using namespace brix;
+
 uint8_t WaveCount;
 int WaveTime;
 int TiltVariant = -1;

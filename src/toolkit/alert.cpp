@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace brix {
+
 int AlertRunning = 0;
 int AlertMenuHandle = -1;
 
@@ -220,8 +222,7 @@ int Alerte(int icon, const char* text, int defaultButton, const char* labels)
         PresentScreen();
         FullRefreshRequested = 1;
         WaitButtonsReleased();
-        while (LastKey != 0)
-            Upward.Pump();
+        WaitKeysReleased();
     }
     CharSetRestore();
     if (inFrame)
@@ -250,3 +251,5 @@ int AlerteOk(const char* text)
 {
     return Alerte(3, text, 1, " OK ");
 }
+
+}  // namespace brix

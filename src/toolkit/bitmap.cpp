@@ -18,6 +18,8 @@
 #include <cstring>
 #include <vector>
 
+namespace brix {
+
 Bitmap Font6x6Bitmap, Font8x8Bitmap, CursorBitmap, IconBitmap, GadgetBitmap, SkinBitmap, FlagBitmap;
 uint8_t InterfaceFont8[256][8];
 uint16_t SkinColours[16];
@@ -437,3 +439,5 @@ void ToolkitDrawCursor(int shape, int x, int y)
     DrawBitmapFrame(page, x, y, CursorShapes[shape].sprite);
     ClipRestore();
 }
+
+}  // namespace brix

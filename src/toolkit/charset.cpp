@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+namespace brix {
+
 CharSet CharSetStack[CHARSET_STACK_DEPTH + 1];
 int CharSetDepth = 0;
 CharSet* CurrentCharSet = &CharSetStack[0];
@@ -268,3 +270,5 @@ const char* FormatReal(double value)
     }
     return text;
 }
+
+}  // namespace brix

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <ctime>
 
+namespace brix {
+
 uint8_t* DebugScreen = MonoDisplayMemory();
 int DebugRow = 0, DebugColumn = 0;
 int DebugCursorX = 0, DebugCursorY = 0;
@@ -268,3 +270,5 @@ void DrawDebugOverlay()
     if (AppActive || MonoDisplayShown())
         MonoDisplayPresent();
 }
+
+}  // namespace brix

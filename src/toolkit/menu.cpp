@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace brix {
+
 MenuDescriptor MenuDescriptors[MENU_MAX];
 int MenuCount = 0;
 int MenuOrder[MENU_MAX];
@@ -950,3 +952,5 @@ int MenuObjectNeedsRedraw(MenuObject* object)
     }
     return 0;
 }
+
+}  // namespace brix

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+namespace brix {
+
 namespace {
 
 int MoveHandle = -1;               // menu following the pointer, or -1
@@ -502,3 +504,5 @@ void ToolkitRestoreInfoBubble()
 }
 
 void ToolkitDrawInfoBubbles() {}
+
+}  // namespace brix

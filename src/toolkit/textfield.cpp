@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace brix {
+
 char EditBuffer[TEXT_FIELD_BYTES];
 char EditClipboard[TEXT_FIELD_BYTES];
 TextField* FocusedField = nullptr;
@@ -273,7 +275,8 @@ double EditReal(double value, int x, int y, int width, int height)
         Upward.Pump();
     } while (!TextFieldRun(&field, x, y, width, height));
     CharQueueClear();
-    while (LastKey != 0)
-        Upward.Pump();
+    WaitKeysReleased();
     return value;
 }
+
+}  // namespace brix

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace brix {
+
 PublicFunction PublicFunctions[PUBLIC_FUNCTION_MAX];
 int PublicFunctionCount = 0;
 int PublicFunctionStage = 0;
@@ -257,3 +259,5 @@ void TimeSync_FreeAll()
     }
     TimeSyncObjectCount = 0;
 }
+
+}  // namespace brix

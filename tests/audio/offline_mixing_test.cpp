@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 // The module the build composes, so that the test never needs the corpus.

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+using namespace brix;
+
 namespace {
 
 class Startup : public ::testing::Test {

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 std::vector<std::string> CorpusMods(size_t count)
@@ -50,6 +52,12 @@ struct ThreadCase {
     int outputType;
     int mixerChoice;
 };
+
+// The case's name where a failure prints its parameter.
+void PrintTo(const ThreadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class OutputThread : public ::testing::TestWithParam<ThreadCase> {
 protected:

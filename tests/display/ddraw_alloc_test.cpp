@@ -11,6 +11,8 @@
 
 #include <string>
 
+using namespace brix;
+
 namespace {
 
 struct AllocFault {

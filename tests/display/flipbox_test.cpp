@@ -16,6 +16,8 @@
 
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 struct Rect4 {

@@ -10,6 +10,8 @@
 
 #include <ostream>
 
+using namespace brix;
+
 namespace {
 
 struct FormatCase {

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace brix;
+
 namespace {
 
 constexpr int C5 = 60, D5 = 62;

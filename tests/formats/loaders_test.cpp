@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+using namespace brix;
+
 namespace {
 
 std::vector<uint8_t> MinimalMod()

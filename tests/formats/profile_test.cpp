@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+using namespace brix;
+
 namespace {
 
 // ---- A four-channel "M.K." file with one looped sample and one pattern ----

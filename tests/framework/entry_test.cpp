@@ -8,6 +8,7 @@
 #include "platform/kernel_misc.h"
 #include "platform/threads.h"
 #include "platform/window.h"
+#include "../support/scratch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+
+using namespace brix;
 
 namespace {
 
@@ -44,11 +47,12 @@ protected:
         StartHeadlessLibrary();
         HeadlessSetPresentPeriod(10);
         App = TestApplication{};
-        const auto dir = std::filesystem::temp_directory_path() / "zephyrine_entry_test";
-        std::filesystem::create_directories(dir);
-        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+        runtime.emplace("entry_runtime");
+        runtimeEnv.emplace("XDG_RUNTIME_DIR", runtime->path().string());
     }
     void TearDown() override { EndHeadlessSession(); }
+    std::optional<ScratchFolder> runtime;
+    std::optional<ScopedEnv> runtimeEnv;
 };
 
 TEST_F(Entry, OrderlyEndExitsZeroAfterAppExit)

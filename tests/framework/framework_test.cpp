@@ -17,6 +17,8 @@
 
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 class Pump : public ::testing::Test {

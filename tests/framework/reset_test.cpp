@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 // A sample of the state of several subsystems, to compare before a run and after its reset.

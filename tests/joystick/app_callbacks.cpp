@@ -2,6 +2,8 @@
 // that drives frames itself. Weak, so that an application's own callbacks take their place.
 #include "framework/framework.h"
 
+using namespace brix;
+
 __attribute__((weak)) void AppInit() {}
 __attribute__((weak)) void AppFirstFrame() {}
 __attribute__((weak)) void AppFrameStart() {}

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <string>
 
+using namespace brix;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 class Joysticks : public ::testing::Test {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 // 8-bit mono at 1000 Hz: the play cursor moves one byte per virtual millisecond.

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+using namespace brix;
+
 namespace {
 
 struct Pair {

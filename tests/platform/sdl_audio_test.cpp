@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
+using namespace brix;
+
 namespace {
 
 // 8-bit mono at 8000 Hz: SDL's thread takes a 256-frame chunk every 32 ms.

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+using namespace brix;
+
 namespace {
 
 using ModLoader = PlayerFixture;

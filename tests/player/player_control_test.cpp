@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace brix;
+
 namespace {
 
 using PlayerControl = PlayerFixture;

@@ -15,6 +15,8 @@
 #include <map>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 class ShowDriver : public ::testing::Test {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 // Each test starts the show afresh and plays it to the part it looks at.

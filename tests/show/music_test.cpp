@@ -14,6 +14,8 @@
 #include <random>
 #include <string>
 
+using namespace brix;
+
 namespace {
 
 namespace fs = std::filesystem;

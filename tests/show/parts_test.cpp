@@ -23,6 +23,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 class Parts : public ::testing::Test {

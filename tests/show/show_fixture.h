@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace brix;
+
 // Fills RedLut, GreenLut, BlueLut and PixelToRgb for a 5-6-5 display, as the display does.
 inline void Build565Tables()
 {

@@ -6,6 +6,8 @@
 #include "input/keyboard_mouse.h"
 #include "platform/platform.h"
 
+using namespace brix;
+
 // The library back at program start on the headless backend, with what WinMain and the show's
 // AppInit set before FrameworkInit: the repeats and blink, the control panel and interface
 // resources off.

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace brix;
+
 // Twelve rounds on the free-running headless output (5 ms blocks) with the given voice count: each
 // round loads the next of the files and plays it, every jumpEvery rounds (from round 1) jumps it
 // to order jumpOrder, then stops and frees the module of the round before; at the end no module

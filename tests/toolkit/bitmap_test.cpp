@@ -17,6 +17,8 @@
 #include <fstream>
 #include <vector>
 
+using namespace brix;
+
 namespace fs = std::filesystem;
 
 namespace {

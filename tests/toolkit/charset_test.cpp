@@ -11,6 +11,8 @@
 
 #include <string>
 
+using namespace brix;
+
 namespace {
 
 constexpr uint16_t INK = 0xF800, PAPER = 0x001F, BACK = 0x1111, SELECT_INK = 0x07E0, SELECT_PAPER = 0x0841,

@@ -12,6 +12,8 @@
 
 #include <string>
 
+using namespace brix;
+
 namespace {
 
 uint8_t Char(int x, int y)

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <string>
 
+using namespace brix;
+
 // The resource pictures drawn by toolkitres at build time.
 inline std::string ResourceFolder()
 {

@@ -18,6 +18,8 @@
 #include <iterator>
 #include <vector>
 
+using namespace brix;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 // A key as the character queue holds it: a character, or an editing key with Shift or not.

@@ -12,6 +12,8 @@
 
 #include <string>
 
+using namespace brix;
+
 namespace {
 
 class ValueEdit : public ::testing::Test {

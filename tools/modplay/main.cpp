@@ -27,6 +27,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 enum Mode { MODE_PLAY, MODE_RENDER, MODE_INFO };

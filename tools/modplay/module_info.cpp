@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 // IT header flag: notes go through the instruments; without it the song plays samples directly.

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+using namespace brix;
+
 // The first size characters of text up to its terminating zero, with every character outside
 // printable ASCII shown as a blank and the trailing blanks dropped.
 std::string Printable(const char* text, size_t size);

@@ -36,6 +36,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace brix;
+
 extern char** environ;
 
 namespace {

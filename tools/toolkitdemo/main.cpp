@@ -31,6 +31,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace brix;
+
 namespace {
 
 int32_t DemoValue = 42;  // the edited value, 0 .. 100

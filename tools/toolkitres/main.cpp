@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 // The palette all pictures share: index 0 black (transparent in 16-bit resources), then the
