@@ -484,9 +484,9 @@ struct InterpKernel {
         uint32_t k = 0;
         uint32_t retry = 0;  // the frame from which a kernel may take over again
         for (; k < n; ++k, acc += 2) {
-            // Steady gains: the kernels, over the frames whose taps stay inside the data (a
-            // segment that starts in a short loop stays in it, and the loop is whole in ext).
-            if (!ramp && k >= retry) {
+            // The kernels, over the frames whose taps stay inside the data (a segment that starts
+            // in a short loop stays in it, and the loop is whole in ext).
+            if (k >= retry) {
                 const auto& fns = g.kernels->run[KERNEL_TAPS];
                 brix::KernelRun run;
                 run.acc = acc;
@@ -494,8 +494,12 @@ struct InterpKernel {
                 run.pairs = g.pairs;
                 run.pos = p;
                 run.step = step;
-                run.quarterLeft = Quarter(gl, false);
-                run.quarterRight = Quarter(gr, Invert);
+                run.backward = Backward;
+                run.invert = Invert;
+                run.gainLeft = gl;
+                run.gainRight = gr;
+                run.stepLeft = ramp ? c.stepLeft : 0;
+                run.stepRight = ramp ? c.stepRight : 0;
                 uint32_t m;
                 KernelFn fn;
                 if (Mode != INTERP_NEAREST && g.hasExt && InLoop(static_cast<uint32_t>(p >> 32), g)) {
@@ -509,10 +513,22 @@ struct InterpKernel {
                     run.first = BEFORE;
                     fn = fns[Kind][Backward];
                 }
+                // A ramp's frames at their own gains; its end (the target) per frame.
+                if (ramp && m > ramp)
+                    m = ramp;
                 const uint32_t done = fn && m ? fn(run, m) : 0;
                 k += done;
                 acc += 2 * done;
                 p = run.pos;
+                gl = run.gainLeft;
+                gr = run.gainRight;
+                if (ramp) {
+                    ramp -= done;
+                    if (ramp == 0) {
+                        gl = c.targetLeft;
+                        gr = c.targetRight;
+                    }
+                }
                 // The rest of the run is shorter than a kernel's group: per frame.
                 retry = k + (m - done);
                 if (k == n)

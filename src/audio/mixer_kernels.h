@@ -21,8 +21,13 @@ struct KernelRun {
     int64_t first;         // frames before a position that its first tap reads, plus data's offset
     uint64_t pos;          // advanced by the frames mixed
     uint64_t step;
-    int32_t quarterLeft;   // gain / 4, as the reference scales values
-    int32_t quarterRight;  // negated for a surround voice
+    bool backward;         // positions go down
+    bool invert;           // the right channel phase-inverted (surround)
+    // Gains (65536 = volume 255) of the first frame, and their change a frame while ramping
+    // (zero when steady): frame k plays at gain + k x step, scaled as the reference does, by
+    // gain / 4 (negated for the inverted channel). Advanced by the frames mixed.
+    int32_t gainLeft, gainRight;
+    int32_t stepLeft, stepRight;
 };
 
 // Mixes a whole number of the kernel's frames (its group) of at most frames into acc, advancing

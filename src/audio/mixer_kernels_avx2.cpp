@@ -90,9 +90,59 @@ AVX2 inline __m256i Scale(__m256i halved, __m256i quarters)
     return _mm256_srai_epi32(_mm256_madd_epi16(halved, quarters), 5);
 }
 
-AVX2 inline __m256i Quarters(int32_t q)
+// The gains' quarters of a group's frames, frame order, ready for Scale: fixed, or ramping by
+// a step a frame (the ramp's gains of frames 0..7 are the start plus k steps, as the reference
+// adds them one by one).
+struct GainWalk {
+    __m256i left, right, advanceLeft, advanceRight;
+    bool invert;
+};
+
+AVX2 inline GainWalk StartGains(const KernelRun& run)
 {
-    return _mm256_set1_epi32(q & 0xFFFF);
+    const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    GainWalk w;
+    w.left = _mm256_add_epi32(_mm256_set1_epi32(run.gainLeft), _mm256_mullo_epi32(k, _mm256_set1_epi32(run.stepLeft)));
+    w.right =
+        _mm256_add_epi32(_mm256_set1_epi32(run.gainRight), _mm256_mullo_epi32(k, _mm256_set1_epi32(run.stepRight)));
+    w.advanceLeft = _mm256_set1_epi32(run.stepLeft * GROUP);
+    w.advanceRight = _mm256_set1_epi32(run.stepRight * GROUP);
+    w.invert = run.invert;
+    return w;
+}
+
+AVX2 inline void Quarters(GainWalk& w, __m256i& ql, __m256i& qr)
+{
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    ql = _mm256_and_si256(_mm256_srai_epi32(w.left, 2), low);
+    __m256i r = _mm256_srai_epi32(w.right, 2);
+    if (w.invert)
+        r = _mm256_sub_epi32(_mm256_setzero_si256(), r);
+    qr = _mm256_and_si256(r, low);
+}
+
+AVX2 inline void AdvanceGains(GainWalk& w)
+{
+    w.left = _mm256_add_epi32(w.left, w.advanceLeft);
+    w.right = _mm256_add_epi32(w.right, w.advanceRight);
+}
+
+// Left and right quarters interleaved for frames 0-3 and 4-7.
+AVX2 inline void Interleave(__m256i ql, __m256i qr, __m256i& first, __m256i& second)
+{
+    const __m256i lo = _mm256_unpacklo_epi32(ql, qr), hi = _mm256_unpackhi_epi32(ql, qr);
+    first = _mm256_permute2x128_si256(lo, hi, 0x20);
+    second = _mm256_permute2x128_si256(lo, hi, 0x31);
+}
+
+// Where a run ends: position, accumulators and, ramping, gains moved on by the frames mixed.
+inline uint32_t Finish(KernelRun& run, int32_t* acc, uint32_t done)
+{
+    run.pos = run.backward ? run.pos - done * run.step : run.pos + done * run.step;
+    run.acc = acc;
+    run.gainLeft += run.stepLeft * static_cast<int32_t>(done);
+    run.gainRight += run.stepRight * static_cast<int32_t>(done);
+    return done;
 }
 
 // Eight frames of one value each (frame order), both channels at their gains, into 16 accumulators.
@@ -163,13 +213,15 @@ AVX2 inline void HalvedFrames(__m256i x, __m256i& left, __m256i& right)
 // Nearest: each frame's value, no filter. While a group's frames lie within one load of the data
 // (steps up to a frame, two for 8-bit mono), they are picked out of it by a shuffle; else
 // gathered.
-template <int Kind, bool Backward>
-AVX2 uint32_t Nearest(KernelRun& run, uint32_t frames)
+template <int Kind, bool Backward, bool Ramp>
+AVX2 uint32_t NearestRun(KernelRun& run, uint32_t frames)
 {
     constexpr int FRAME_BYTES = 1 << FrameShift(Kind);
     const uint32_t groups = frames / GROUP;
     Positions w = StartPositions(run.pos, run.step, Backward);
-    const __m256i ql = Quarters(run.quarterLeft), qr = Quarters(run.quarterRight);
+    GainWalk gw = StartGains(run);
+    __m256i ql, qr;
+    Quarters(gw, ql, qr);
     const auto* base = reinterpret_cast<const int*>(run.data);
     const uint32_t first = static_cast<uint32_t>(run.first);
     const uint64_t windowSteps = uint64_t(Kind == KIND_MONO8 ? 2 : 1) << 32;
@@ -210,30 +262,38 @@ AVX2 uint32_t Nearest(KernelRun& run, uint32_t frames)
         }
         __m256i l, r;
         HalvedFrames<Kind>(x, l, r);
+        if constexpr (Ramp) {
+            Quarters(gw, ql, qr);
+            AdvanceGains(gw);
+        }
         MixStereo(acc, l, r, ql, qr);
     }
-    const uint32_t done = groups * GROUP;
-    run.pos = Backward ? run.pos - done * run.step : run.pos + done * run.step;
-    run.acc = acc;
-    return done;
+    return Finish(run, acc, groups * GROUP);
 }
 
 // Four taps (cubic, and linear with two zero taps).
-template <int Kind, bool Backward>
-AVX2 uint32_t Taps4(KernelRun& run, uint32_t frames)
+template <int Kind, bool Backward, bool Ramp>
+AVX2 uint32_t Taps4Run(KernelRun& run, uint32_t frames)
 {
     constexpr bool STEREO = Kind == KIND_STEREO8 || Kind == KIND_STEREO16;
     const uint32_t groups = frames / GROUP;
     // Positions relative to the frame the data starts at.
     uint64_t p = run.pos - (static_cast<uint64_t>(run.first) << 32);
-    const __m256i ql = Quarters(run.quarterLeft), qr = Quarters(run.quarterRight);
-    const __m256i gains = _mm256_unpacklo_epi32(ql, qr);
+    GainWalk gw = StartGains(run);
+    __m256i ql, qr, gains[2];
+    Quarters(gw, ql, qr);
+    Interleave(ql, qr, gains[0], gains[1]);
     const uint8_t* d = run.data;
     const auto* table = reinterpret_cast<const uint8_t*>(STEREO ? run.pairs : run.rows);
     const uint8_t* at[GROUP];
     const uint8_t* row[GROUP];
     int32_t* acc = run.acc;
     for (uint32_t g = 0; g < groups; ++g, acc += 2 * GROUP) {
+        if constexpr (Ramp) {
+            Quarters(gw, ql, qr);
+            AdvanceGains(gw);
+            Interleave(ql, qr, gains[0], gains[1]);
+        }
         // Rows of four taps: 8 bytes; stereo rows twice over: 16.
         Sources<FrameShift(Kind), STEREO ? 4 : 3, Backward>(p, run.step, d, table, at, row);
         if constexpr (STEREO) {
@@ -259,7 +319,7 @@ AVX2 uint32_t Taps4(KernelRun& run, uint32_t frames)
                 }
                 // Frames 0 1 | 2 3 of the half, left and right each.
                 const __m256i v = Halve(_mm256_hadd_epi32(m[0], m[1]));
-                Add(acc + 8 * h, Scale(v, gains));
+                Add(acc + 8 * h, Scale(v, gains[h]));
             }
         } else {
             __m256i m[2];
@@ -285,28 +345,32 @@ AVX2 uint32_t Taps4(KernelRun& run, uint32_t frames)
             MixMono(acc, Halve(sums), ql, qr);
         }
     }
-    const uint32_t done = groups * GROUP;
-    run.pos = Backward ? run.pos - done * run.step : run.pos + done * run.step;
-    run.acc = acc;
-    return done;
+    return Finish(run, acc, groups * GROUP);
 }
 
 // Eight taps (sinc).
-template <int Kind, bool Backward>
-AVX2 uint32_t Taps8(KernelRun& run, uint32_t frames)
+template <int Kind, bool Backward, bool Ramp>
+AVX2 uint32_t Taps8Run(KernelRun& run, uint32_t frames)
 {
     constexpr bool STEREO = Kind == KIND_STEREO8 || Kind == KIND_STEREO16;
     const uint32_t groups = frames / GROUP;
     // Positions relative to the frame the data starts at.
     uint64_t p = run.pos - (static_cast<uint64_t>(run.first) << 32);
-    const __m256i ql = Quarters(run.quarterLeft), qr = Quarters(run.quarterRight);
-    const __m256i gains = _mm256_unpacklo_epi32(ql, qr);
+    GainWalk gw = StartGains(run);
+    __m256i ql, qr, gains[2];
+    Quarters(gw, ql, qr);
+    Interleave(ql, qr, gains[0], gains[1]);
     const uint8_t* d = run.data;
     const auto* table = reinterpret_cast<const uint8_t*>(STEREO ? run.pairs : run.rows);
     const uint8_t* at[GROUP];
     const uint8_t* row[GROUP];
     int32_t* acc = run.acc;
     for (uint32_t g = 0; g < groups; ++g, acc += 2 * GROUP) {
+        if constexpr (Ramp) {
+            Quarters(gw, ql, qr);
+            AdvanceGains(gw);
+            Interleave(ql, qr, gains[0], gains[1]);
+        }
         // Rows of eight taps: 16 bytes; stereo rows twice over: 32.
         Sources<FrameShift(Kind), STEREO ? 5 : 4, Backward>(p, run.step, d, table, at, row);
         if constexpr (STEREO) {
@@ -330,7 +394,7 @@ AVX2 uint32_t Taps8(KernelRun& run, uint32_t frames)
                 const __m256i h23 = _mm256_hadd_epi32(m[2], m[3]);
                 const __m256i sums = _mm256_add_epi32(_mm256_permute2x128_si256(h01, h23, 0x20),
                                                       _mm256_permute2x128_si256(h01, h23, 0x31));
-                Add(acc + 8 * h, Scale(Halve(sums), gains));
+                Add(acc + 8 * h, Scale(Halve(sums), gains[h]));
             }
         } else {
             __m256i m[4];
@@ -355,10 +419,27 @@ AVX2 uint32_t Taps8(KernelRun& run, uint32_t frames)
             MixMono(acc, Halve(sums), ql, qr);
         }
     }
-    const uint32_t done = groups * GROUP;
-    run.pos = Backward ? run.pos - done * run.step : run.pos + done * run.step;
-    run.acc = acc;
-    return done;
+    return Finish(run, acc, groups * GROUP);
+}
+
+// Each kernel steady or ramping, by the run.
+template <int Kind, bool Backward>
+AVX2 uint32_t Nearest(KernelRun& run, uint32_t frames)
+{
+    return run.stepLeft | run.stepRight ? NearestRun<Kind, Backward, true>(run, frames)
+                                        : NearestRun<Kind, Backward, false>(run, frames);
+}
+template <int Kind, bool Backward>
+AVX2 uint32_t Taps4(KernelRun& run, uint32_t frames)
+{
+    return run.stepLeft | run.stepRight ? Taps4Run<Kind, Backward, true>(run, frames)
+                                        : Taps4Run<Kind, Backward, false>(run, frames);
+}
+template <int Kind, bool Backward>
+AVX2 uint32_t Taps8(KernelRun& run, uint32_t frames)
+{
+    return run.stepLeft | run.stepRight ? Taps8Run<Kind, Backward, true>(run, frames)
+                                        : Taps8Run<Kind, Backward, false>(run, frames);
 }
 
 #define KERNEL_KINDS(F)                                                                             \

@@ -76,10 +76,43 @@ inline void AddScaled(int32_t* acc, __m128i pairs, __m128i gains)
     _mm_storeu_si128(a + 1, _mm_add_epi32(_mm_loadu_si128(a + 1), _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 5)));
 }
 
-inline __m128i QuarterPairs(const KernelRun& run)
+// The gains of a group's four frames, ramping by a step a frame or fixed (step zero).
+struct GainWalk {
+    __m128i left, right, advanceLeft, advanceRight;
+    bool invert;
+};
+
+inline GainWalk StartGains(const KernelRun& run)
 {
-    const auto l = static_cast<int16_t>(run.quarterLeft), r = static_cast<int16_t>(run.quarterRight);
-    return _mm_setr_epi16(l, r, l, r, l, r, l, r);
+    GainWalk w;
+    const int32_t gl = run.gainLeft, sl = run.stepLeft, gr = run.gainRight, sr = run.stepRight;
+    w.left = _mm_setr_epi32(gl, gl + sl, gl + 2 * sl, gl + 3 * sl);
+    w.right = _mm_setr_epi32(gr, gr + sr, gr + 2 * sr, gr + 3 * sr);
+    w.advanceLeft = _mm_set1_epi32(sl * GROUP);
+    w.advanceRight = _mm_set1_epi32(sr * GROUP);
+    w.invert = run.invert;
+    return w;
+}
+
+// The quarters l0 r0 l1 r1 ... of the group in 16-bit lanes, and the gains moved on a group.
+inline __m128i QuarterPairs(GainWalk& w)
+{
+    const __m128i ql = _mm_srai_epi32(w.left, 2);
+    __m128i qr = _mm_srai_epi32(w.right, 2);
+    if (w.invert)
+        qr = _mm_sub_epi32(_mm_setzero_si128(), qr);
+    w.left = _mm_add_epi32(w.left, w.advanceLeft);
+    w.right = _mm_add_epi32(w.right, w.advanceRight);
+    return _mm_packs_epi32(_mm_unpacklo_epi32(ql, qr), _mm_unpackhi_epi32(ql, qr));
+}
+
+inline uint32_t Finish(KernelRun& run, uint64_t p, int32_t* acc, uint32_t done)
+{
+    run.pos = p;
+    run.acc = acc;
+    run.gainLeft += run.stepLeft * static_cast<int32_t>(done);
+    run.gainRight += run.stepRight * static_cast<int32_t>(done);
+    return done;
 }
 
 template <int Row, int Kind, bool Backward>
@@ -87,7 +120,9 @@ uint32_t Filter(KernelRun& run, uint32_t frames)
 {
     constexpr bool MONO = Kind == KIND_MONO8 || Kind == KIND_MONO16;
     const uint32_t groups = frames / GROUP;
-    const __m128i gains = QuarterPairs(run);
+    const bool ramp = (run.stepLeft | run.stepRight) != 0;
+    GainWalk gw = StartGains(run);
+    __m128i gains = QuarterPairs(gw);
     uint64_t p = run.pos;
     const uint64_t step = run.step;
     int32_t* acc = run.acc;
@@ -112,11 +147,11 @@ uint32_t Filter(KernelRun& run, uint32_t frames)
             pairs = _mm_unpacklo_epi16(Halved(m), Halved(mr));
         }
         AddScaled(acc, pairs, gains);
+        if (ramp)
+            gains = QuarterPairs(gw);
         p = Backward ? p - GROUP * step : p + GROUP * step;
     }
-    run.pos = p;
-    run.acc = acc;
-    return groups * GROUP;
+    return Finish(run, p, acc, groups * GROUP);
 }
 
 // A frame's halved values at 16-bit scale.
@@ -144,7 +179,9 @@ template <int Kind, bool Backward>
 uint32_t Nearest(KernelRun& run, uint32_t frames)
 {
     const uint32_t groups = frames / GROUP;
-    const __m128i gains = QuarterPairs(run);
+    const bool ramp = (run.stepLeft | run.stepRight) != 0;
+    GainWalk gw = StartGains(run);
+    __m128i gains = QuarterPairs(gw);
     uint64_t p = run.pos;
     const uint64_t step = run.step;
     int32_t* acc = run.acc;
@@ -155,10 +192,10 @@ uint32_t Nearest(KernelRun& run, uint32_t frames)
             p = Backward ? p - step : p + step;
         }
         AddScaled(acc, _mm_load_si128(reinterpret_cast<const __m128i*>(v)), gains);
+        if (ramp)
+            gains = QuarterPairs(gw);
     }
-    run.pos = p;
-    run.acc = acc;
-    return groups * GROUP;
+    return Finish(run, p, acc, groups * GROUP);
 }
 
 template <int Kind, bool Backward>
