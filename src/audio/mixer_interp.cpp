@@ -425,7 +425,9 @@ struct InterpKernel {
     }
 
     using KernelFn = brix::KernelFn;
-    static constexpr int KERNEL_TAPS = TAPS == 8 ? brix::KERNEL_TAPS8 : TAPS == 1 ? brix::KERNEL_TAPS1 : brix::KERNEL_TAPS4;
+    static constexpr int KERNEL_TAPS = TAPS == 8   ? brix::KERNEL_TAPS8
+                                       : TAPS == 1 ? brix::KERNEL_TAPS1
+                                                   : brix::KERNEL_TAPS4;
 
     using SegmentFn = void (*)(uint8_t* dst, const uint8_t* data, uint64_t& pos, uint64_t step, uint32_t n,
                                const Gains& g);
@@ -467,8 +469,8 @@ struct InterpKernel {
             return 0;
         if (step == 0)
             return n;
-        const uint64_t span = Backward ? p - (static_cast<uint64_t>(low) << 32)
-                                       : ((static_cast<uint64_t>(high) << 32) | 0xFFFFFFFFu) - p;
+        const uint64_t span =
+            Backward ? p - (static_cast<uint64_t>(low) << 32) : ((static_cast<uint64_t>(high) << 32) | 0xFFFFFFFFu) - p;
         const uint64_t count = span / step + 1;
         return count < n ? static_cast<uint32_t>(count) : n;
     }

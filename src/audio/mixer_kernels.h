@@ -21,8 +21,8 @@ struct KernelRun {
     int64_t first;         // frames before a position that its first tap reads, plus data's offset
     uint64_t pos;          // advanced by the frames mixed
     uint64_t step;
-    bool backward;         // positions go down
-    bool invert;           // the right channel phase-inverted (surround)
+    bool backward;  // positions go down
+    bool invert;    // the right channel phase-inverted (surround)
     // Gains (65536 = volume 255) of the first frame, and their change a frame while ramping
     // (zero when steady): frame k plays at gain + k x step, scaled as the reference does, by
     // gain / 4 (negated for the inverted channel). Advanced by the frames mixed.
@@ -43,7 +43,8 @@ struct MixKernels {
     KernelFn run[3][4][2];
 };
 
-extern const MixKernels Sse2Kernels;  // null functions where the build has no SSE2
+extern const MixKernels ReferenceKernels;  // none: every frame by the per-frame reference
+extern const MixKernels Sse2Kernels;       // the reference's where the build has no SSE2
 // The AVX2 set, or null where the build is not for x86.
 const MixKernels* Avx2Kernels();
 // The set in use: AVX2 where the processor has it, else SSE2; decided at the first call.

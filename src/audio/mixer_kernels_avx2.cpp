@@ -181,8 +181,8 @@ inline T Load(const uint8_t* p)
 // Each 16-bit lane pair of a 128-bit half: left values of four frames, then right values.
 AVX2 inline __m256i SplitStereo16()
 {
-    return _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6,
-                            7, 10, 11, 14, 15);
+    return _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7,
+                            10, 11, 14, 15);
 }
 
 // Sixteen bytes of 8-bit stereo frames, in both halves: frames 0-3 in the low half and 4-7 in the
@@ -240,7 +240,8 @@ AVX2 uint32_t NearestRun(KernelRun& run, uint32_t frames)
                 x = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), rel);
             } else {
                 // Byte shuffle within each half: the frame's bytes to the top of its lane.
-                const __m256i bytes = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+                const __m256i bytes =
+                    _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
                 __m256i control;
                 if constexpr (Kind == KIND_MONO8) {
                     control = _mm256_or_si256(_mm256_slli_epi32(rel, 24), _mm256_set1_epi32(0x00808080));
@@ -334,9 +335,8 @@ AVX2 uint32_t Taps4Run(KernelRun& run, uint32_t frames)
                     x = _mm256_cvtepi8_epi16(_mm_setr_epi32(Load<int>(at[a]), Load<int>(at[a + 1]),
                                                             Load<int>(at[a + 4]), Load<int>(at[a + 5])));
                 }
-                const __m256i c =
-                    _mm256_setr_epi64x(Load<long long>(row[a]), Load<long long>(row[a + 1]),
-                                       Load<long long>(row[a + 4]), Load<long long>(row[a + 5]));
+                const __m256i c = _mm256_setr_epi64x(Load<long long>(row[a]), Load<long long>(row[a + 1]),
+                                                     Load<long long>(row[a + 4]), Load<long long>(row[a + 5]));
                 m[j] = _mm256_madd_epi16(x, c);
             }
             __m256i sums = _mm256_hadd_epi32(m[0], m[1]);  // frames 0-3 | 4-7
@@ -442,12 +442,13 @@ AVX2 uint32_t Taps8(KernelRun& run, uint32_t frames)
                                         : Taps8Run<Kind, Backward, false>(run, frames);
 }
 
-#define KERNEL_KINDS(F)                                                                             \
-    {                                                                                               \
-        {F<KIND_MONO8, false>, F<KIND_MONO8, true>}, {F<KIND_STEREO8, false>, F<KIND_STEREO8, true>}, \
-            {F<KIND_MONO16, false>, F<KIND_MONO16, true>}, {                                        \
-            F<KIND_STEREO16, false>, F<KIND_STEREO16, true>                                         \
-        }                                                                                           \
+#define KERNEL_KINDS(F)                                                                                                \
+    {                                                                                                                  \
+        {F<KIND_MONO8, false>, F<KIND_MONO8, true>}, {F<KIND_STEREO8, false>, F<KIND_STEREO8, true>},                  \
+            {F<KIND_MONO16, false>, F<KIND_MONO16, true>},                                                             \
+        {                                                                                                              \
+            F<KIND_STEREO16, false>, F<KIND_STEREO16, true>                                                            \
+        }                                                                                                              \
     }
 
 const MixKernels AVX2_KERNELS = {"avx2", {KERNEL_KINDS(Nearest), KERNEL_KINDS(Taps4), KERNEL_KINDS(Taps8)}};

@@ -209,19 +209,26 @@ uint32_t Taps8(KernelRun& run, uint32_t frames)
     return Filter<8, Kind, Backward>(run, frames);
 }
 
-#define KERNEL_KINDS(F)                                                                                   \
-    {{F<KIND_MONO8, false>, F<KIND_MONO8, true>}, {F<KIND_STEREO8, false>, F<KIND_STEREO8, true>},        \
-     {F<KIND_MONO16, false>, F<KIND_MONO16, true>}, {F<KIND_STEREO16, false>, F<KIND_STEREO16, true>}}
+#define KERNEL_KINDS(F)                                                                                                \
+    {                                                                                                                  \
+        {F<KIND_MONO8, false>, F<KIND_MONO8, true>}, {F<KIND_STEREO8, false>, F<KIND_STEREO8, true>},                  \
+            {F<KIND_MONO16, false>, F<KIND_MONO16, true>},                                                             \
+        {                                                                                                              \
+            F<KIND_STEREO16, false>, F<KIND_STEREO16, true>                                                            \
+        }                                                                                                              \
+    }
 #endif
 
 std::atomic<const MixKernels*> Chosen{nullptr};
 
 }  // namespace
 
+const MixKernels ReferenceKernels = {"reference", {}};
+
 #if defined(__SSE2__)
 const MixKernels Sse2Kernels = {"sse2", {KERNEL_KINDS(Nearest), KERNEL_KINDS(Taps4), KERNEL_KINDS(Taps8)}};
 #else
-const MixKernels Sse2Kernels = {"none", {}};
+const MixKernels Sse2Kernels = {"reference", {}};
 #endif
 
 const MixKernels& ActiveKernels()
