@@ -177,8 +177,12 @@ struct InterpKernel {
         // scale: the taps there read them in one piece.
         int64_t edgeFirst;   // frame of edge[0]: loop end - EDGE_FRAMES / 2
         int64_t startFirst;  // frame of start[0]: loop start - EDGE_FRAMES / 2
-        alignas(16) int16_t edge[EDGE_FRAMES];
-        alignas(16) int16_t start[EDGE_FRAMES];
+        // Built at the first frame that needs them: most chunks of a voice never come near a loop's
+        // ends.
+        mutable bool edgesBuilt;
+        const uint8_t* data;
+        alignas(16) mutable int16_t edge[EDGE_FRAMES];
+        alignas(16) mutable int16_t start[EDGE_FRAMES];
         // A short loop of a mono sample whole, with the frames its taps read around it: every
         // position inside the loop reads it in one piece. extFirst is the frame of ext[0].
         bool hasExt;
@@ -222,18 +226,8 @@ struct InterpKernel {
             }
             g.edgeFirst = int64_t(g.loopEnd) - EDGE_FRAMES / 2;
             g.startFirst = int64_t(g.loopStart) - EDGE_FRAMES / 2;
-            for (int k = 0; k < EDGE_FRAMES; ++k) {
-                int l = 0, r = 0, sl = 0, sr = 0;
-                if (kind == KIND_MONO8) {
-                    TapValue<KIND_MONO8>(data, g.edgeFirst + k, g, Looped(g), l, r);
-                    TapValue<KIND_MONO8>(data, g.startFirst + k, g, Looped(g), sl, sr);
-                } else if (kind == KIND_MONO16) {
-                    TapValue<KIND_MONO16>(data, g.edgeFirst + k, g, Looped(g), l, r);
-                    TapValue<KIND_MONO16>(data, g.startFirst + k, g, Looped(g), sl, sr);
-                }
-                g.edge[k] = static_cast<int16_t>(l);
-                g.start[k] = static_cast<int16_t>(sl);
-            }
+            g.edgesBuilt = false;
+            g.data = data;
         }
         const FilterTables& t = Tables();
         if constexpr (Mode == INTERP_SINC) {
@@ -249,6 +243,20 @@ struct InterpKernel {
             g.pairs = &t.linearPairs[0][0];
         }
         return true;
+    }
+
+    // A mono sample's frames around the loop's ends, as the taps read them there.
+    template <int Kind>
+    static void BuildEdges(const Gains& g)
+    {
+        g.edgesBuilt = true;
+        for (int k = 0; k < EDGE_FRAMES; ++k) {
+            int l = 0, r = 0, sl = 0, sr = 0;
+            TapValue<Kind>(g.data, g.edgeFirst + k, g, Looped(g), l, r);
+            TapValue<Kind>(g.data, g.startFirst + k, g, Looped(g), sl, sr);
+            g.edge[k] = static_cast<int16_t>(l);
+            g.start[k] = static_cast<int16_t>(sl);
+        }
     }
 
     // The frame a tap at frame index i reads, or -1 for silence, for a position inside the loop
@@ -406,8 +414,12 @@ struct InterpKernel {
             } else if (first >= (inLoop ? int64_t(g.loopStart) : 0) && first + TAPS <= g.loopEnd) {
                 Dot<Kind>(d, first, c, sumL, sumR);
             } else if (MONO && inLoop && first >= g.edgeFirst && first + ROW <= g.edgeFirst + EDGE_FRAMES) {
+                if (!g.edgesBuilt)
+                    BuildEdges<Kind>(g);
                 Dot<KIND_MONO16>(reinterpret_cast<const uint8_t*>(g.edge), first - g.edgeFirst, c, sumL, sumR);
             } else if (MONO && inLoop && first >= g.startFirst && first + ROW <= g.startFirst + EDGE_FRAMES) {
+                if (!g.edgesBuilt)
+                    BuildEdges<Kind>(g);
                 Dot<KIND_MONO16>(reinterpret_cast<const uint8_t*>(g.start), first - g.startFirst, c, sumL, sumR);
             } else {
                 for (int k = 0; k < TAPS; ++k) {
