@@ -5,15 +5,15 @@
 //                     the page (index.html?until=STEP), the same as showrender --at STEP gives
 //   --player          the module player: loads "/module" when the page says so (player.html)
 #include "audio/sound_driver.h"
-#include "framework/framework.h"
-#include "platform/clock.h"
-#include "platform/headless_audio.h"
-#include "platform/headless_clock.h"
-#include "platform/headless_window.h"
-#include "platform/kernel_misc.h"
+#include "core/framework.h"
+#include "platform/facade/clock.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/facade/headless_clock.h"
+#include "platform/headless/headless_window.h"
+#include "platform/facade/kernel_misc.h"
 #include "platform/platform.h"
-#include "platform/web_page.h"
-#include "platform/window.h"
+#include "platform/web/web_page.h"
+#include "platform/facade/window.h"
 #include "player/player.h"
 #include "player/profile.h"
 #include "show/headless_show.h"
@@ -57,10 +57,8 @@ constexpr int PLAYER_POLL_MS = 50;
 
 int RunShow(char* program)
 {
-    PlatformSelect(PLATFORM_WEB);
     char* arguments[] = {program, nullptr};
-    PlatformSetArguments(1, arguments);
-    WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL);
+    Run(1, arguments, PLATFORM_WEB);
 }
 
 int RunUntil(int until)
