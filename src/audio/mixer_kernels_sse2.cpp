@@ -3,7 +3,7 @@
 // and the choice of the set in use.
 #include "audio/mixer_kernels.h"
 #include "audio/mixer_walk.h"
-#include "platform/cpu.h"
+#include "platform/facade/cpu.h"
 
 #include <atomic>
 #include <cstring>

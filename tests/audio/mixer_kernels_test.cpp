@@ -4,7 +4,7 @@
 #include "audio/mixer_kernels.h"
 #include "audio/software_driver.h"
 #include "audio_fixture.h"
-#include "platform/cpu.h"
+#include "platform/facade/cpu.h"
 
 #include <gtest/gtest.h>
 
