@@ -4,10 +4,10 @@
 #include "audio/dsound_output.h"
 
 #include "audio/software_driver.h"
-#include "platform/clock.h"
-#include "platform/headless_clock.h"
-#include "platform/initial_values.h"
-#include "platform/message_box.h"
+#include "platform/facade/clock.h"
+#include "platform/facade/headless_clock.h"
+#include "platform/facade/initial_values.h"
+#include "platform/facade/message_box.h"
 #include "player/player_state.h"
 
 #include <cstring>

@@ -2,8 +2,8 @@
 // fills every BufferMs, LatencyMs ahead of the buffer's write cursor.
 #pragma once
 
-#include "platform/dsound.h"
-#include "platform/threads.h"
+#include "platform/facade/dsound.h"
+#include "platform/facade/threads.h"
 
 #include <atomic>
 #include <cstdint>

@@ -8,8 +8,8 @@
 // accumulator with signed saturation.
 #include "audio/mixer.h"
 #include "audio/mixer_walk.h"
-#include "platform/cpu.h"
-#include "platform/packed.h"
+#include "platform/facade/cpu.h"
+#include "platform/facade/packed.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 
 #include "audio/mixer.h"
 #include "audio/sound_driver.h"
-#include "platform/cpu.h"
-#include "platform/dsound.h"
+#include "platform/facade/cpu.h"
+#include "platform/facade/dsound.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 
 #include "brix/player.h"
 #include "brix/sound.h"
-#include "platform/dsound.h"
+#include "platform/facade/dsound.h"
 
 #include <atomic>
 #include <new>

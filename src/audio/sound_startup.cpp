@@ -2,7 +2,7 @@
 // format when the main window opens, and lets it go when the window is destroyed.
 #include "audio/sound_startup.h"
 
-#include "platform/dsound.h"
+#include "platform/facade/dsound.h"
 
 namespace brix {
 

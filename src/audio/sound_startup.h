@@ -1,7 +1,7 @@
 // sound_startup.h -- the library's own claim on the sound device for the life of the main window.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/facade/win_types.h"
 
 namespace brix {
 

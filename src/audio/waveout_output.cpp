@@ -3,8 +3,8 @@
 #include "audio/waveout_output.h"
 
 #include "audio/software_driver.h"
-#include "platform/initial_values.h"
-#include "platform/message_box.h"
+#include "platform/facade/initial_values.h"
+#include "platform/facade/message_box.h"
 #include "player/player_state.h"
 
 #include <cstring>

@@ -2,8 +2,8 @@
 // each refilled by the output thread as soon as the device reports it finished.
 #pragma once
 
-#include "platform/threads.h"
-#include "platform/waveout.h"
+#include "platform/facade/threads.h"
+#include "platform/facade/waveout.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // def_file.cpp -- DEF files read whole, searched and edited as text, written back on close only when changed.
 #include "config/def_file.h"
 
-#include "framework/framework.h"
-#include "platform/kernel_misc.h"
+#include "core/framework.h"
+#include "platform/facade/kernel_misc.h"
 
 #include <climits>
 #include <cstdio>

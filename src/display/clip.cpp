@@ -2,8 +2,8 @@
 #include "display/clip.h"
 
 #include "display/surface.h"
-#include "framework/framework.h"
-#include "platform/initial_values.h"
+#include "core/framework.h"
+#include "platform/facade/initial_values.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,12 +5,12 @@
 #include "display/clip.h"
 #include "display/primitives.h"
 #include "display/surface.h"
-#include "framework/framework.h"
-#include "framework/hooks.h"
+#include "core/framework.h"
+#include "core/hooks.h"
 #include "input/keyboard_mouse.h"
-#include "platform/initial_values.h"
-#include "platform/message_box.h"
-#include "platform/window.h"
+#include "platform/facade/initial_values.h"
+#include "platform/facade/message_box.h"
+#include "platform/facade/window.h"
 
 #include <algorithm>
 

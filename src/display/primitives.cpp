@@ -3,8 +3,8 @@
 
 #include "display/clip.h"
 #include "display/surface.h"
-#include "framework/hooks.h"
-#include "platform/initial_values.h"
+#include "core/hooks.h"
+#include "platform/facade/initial_values.h"
 
 #include <cstdint>
 #include <cstring>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "brix/surface.h"
-#include "platform/ddraw.h"
+#include "platform/facade/ddraw.h"
 
 #include <cstdint>
 

@@ -2,13 +2,13 @@
 //
 // The only file of the library that calls the application's callbacks, so that a program that
 // uses the library without its entry need not define them.
-#include "framework/framework.h"
+#include "core/framework.h"
 
 #include "display/flipbox.h"
-#include "framework/hooks.h"
-#include "framework/paths.h"
+#include "core/hooks.h"
+#include "core/paths.h"
 #include "input/keyboard_mouse.h"
-#include "platform/window.h"
+#include "platform/facade/window.h"
 
 namespace brix {
 

@@ -1,8 +1,8 @@
 // joystick.cpp -- enumerates, opens and polls joysticks through DirectInput.
 #include "input/joystick.h"
 
-#include "framework/framework.h"
-#include "platform/initial_values.h"
+#include "core/framework.h"
+#include "platform/facade/initial_values.h"
 
 #include <cstdio>
 #include <cstring>

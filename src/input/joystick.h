@@ -1,7 +1,7 @@
 // joystick.h -- up to ten joysticks, each polled into 14 on/off inputs that the emulated pads read.
 #pragma once
 
-#include "platform/dinput.h"
+#include "platform/facade/dinput.h"
 
 #include <cstdint>
 

@@ -3,10 +3,10 @@
 
 #include "config/interface_config.h"
 #include "display/surface.h"
-#include "framework/framework.h"
-#include "framework/hooks.h"
-#include "platform/initial_values.h"
-#include "platform/window.h"
+#include "core/framework.h"
+#include "core/hooks.h"
+#include "platform/facade/initial_values.h"
+#include "platform/facade/window.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // part_common.cpp -- the state and helpers every part of the show shares.
 #include "show/part_common.h"
 
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 #include "show/ste_convert.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 
 #include "display/surface.h"
 #include "display/primitives.h"
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 #include "show/data/show_data.h"
 #include "show/text_pages.h"
 

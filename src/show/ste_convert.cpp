@@ -2,7 +2,7 @@
 #include "show/ste_convert.h"
 
 #include "display/surface.h"
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 #include "show/data/show_data.h"
 
 #include <cstring>

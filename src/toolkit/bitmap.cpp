@@ -2,16 +2,16 @@
 // resources and the software cursor drawn from the cursor page.
 #include "toolkit/bitmap.h"
 
-#include "framework/framework.h"
-#include "framework/hooks.h"
-#include "framework/paths.h"
+#include "core/framework.h"
+#include "core/hooks.h"
+#include "core/paths.h"
 #include "config/interface_config.h"
 #include "display/clip.h"
 #include "display/flipbox.h"
 #include "display/primitives.h"
 #include "display/surface.h"
 #include "input/keyboard_mouse.h"
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 
 #include <cstdio>
 #include <cstdlib>

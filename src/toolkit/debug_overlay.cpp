@@ -1,14 +1,14 @@
 // debug_overlay.cpp -- writes the statistics page into the monochrome display's text memory.
 #include "toolkit/debug_overlay.h"
 
-#include "framework/framework.h"
+#include "core/framework.h"
 #include "config/interface_config.h"
 #include "display/flipbox.h"
 #include "display/surface.h"
 #include "input/joystick.h"
 #include "input/keyboard_mouse.h"
-#include "platform/initial_values.h"
-#include "platform/mono_display.h"
+#include "platform/facade/initial_values.h"
+#include "platform/facade/mono_display.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -2,10 +2,10 @@
 // the hide/disable memo and the context stacks; and the rules by which clicks and variables act.
 #include "toolkit/menu.h"
 
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/charset.h"
-#include "framework/framework.h"
+#include "core/framework.h"
 #include "display/clip.h"
 #include "display/surface.h"
 #include "input/keyboard_mouse.h"

@@ -1,10 +1,10 @@
 // textfield.cpp -- the numeric entry's text field: editing keys, selection, clipboard, drawing.
 #include "toolkit/textfield.h"
 
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 #include "toolkit/charset.h"
-#include "framework/framework.h"
-#include "framework/hooks.h"
+#include "core/framework.h"
+#include "core/hooks.h"
 #include "display/clip.h"
 #include "display/flipbox.h"
 #include "display/primitives.h"

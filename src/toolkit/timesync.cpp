@@ -1,10 +1,10 @@
 // timesync.cpp -- the scripting registry (PublicFunctions) and TimeSync's move paths.
 #include "toolkit/timesync.h"
 
-#include "framework/framework.h"
+#include "core/framework.h"
 #include "display/primitives.h"
 #include "display/surface.h"
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 
 #include <cmath>
 #include <cstdarg>

@@ -3,7 +3,7 @@
 #include "audio/software_driver.h"
 #include "audio_fixture.h"
 #include "framework/reset.h"
-#include "platform/headless_audio.h"
+#include "platform/headless/headless_audio.h"
 #include "platform/platform.h"
 #include "player/player.h"
 

@@ -4,8 +4,8 @@
 #include "audio/software_driver.h"
 #include "../support/corpus.h"
 #include "framework/reset.h"
-#include "platform/headless_audio.h"
-#include "platform/headless_clock.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/facade/headless_clock.h"
 #include "platform/platform.h"
 #include "player/player.h"
 

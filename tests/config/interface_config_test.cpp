@@ -3,7 +3,7 @@
 #include "config/interface_config.h"
 #include "display/flipbox.h"
 #include "display/surface.h"
-#include "platform/headless_window.h"
+#include "platform/headless/headless_window.h"
 #include "../support/scratch.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 #include "../support/headless_session.h"
 #include "display/flipbox.h"
 #include "input/keyboard_mouse.h"
-#include "platform/headless_clock.h"
-#include "platform/headless_window.h"
+#include "platform/facade/headless_clock.h"
+#include "platform/headless/headless_window.h"
 
-#include "platform/kernel_misc.h"
-#include "platform/threads.h"
-#include "platform/window.h"
+#include "platform/facade/kernel_misc.h"
+#include "platform/facade/threads.h"
+#include "platform/facade/window.h"
 #include "../support/scratch.h"
 
 #include <gmock/gmock.h>

@@ -1,12 +1,12 @@
 // paths_test.cpp -- the argument vector, library files, the registry-held library folder and the cancelled dialogs.
 #include "../support/headless_session.h"
-#include "framework/paths.h"
+#include "core/paths.h"
 #include "input/keyboard_mouse.h"
 
-#include "framework/file_dialogs.h"
-#include "platform/dialogs.h"
-#include "platform/kernel_misc.h"
-#include "platform/registry.h"
+#include "toolkit/file_dialogs.h"
+#include "platform/facade/dialogs.h"
+#include "platform/facade/kernel_misc.h"
+#include "platform/facade/registry.h"
 #include "../support/scratch.h"
 
 #include <gmock/gmock.h>

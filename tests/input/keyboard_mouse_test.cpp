@@ -1,13 +1,13 @@
 // keyboard_mouse_test.cpp -- the key, character, mouse and pad state machines, driven through scripted messages.
 #include "../support/headless_session.h"
 #include "config/interface_config.h"
-#include "framework/hooks.h"
+#include "core/hooks.h"
 #include "input/keyboard_mouse.h"
-#include "platform/headless_clock.h"
-#include "platform/headless_window.h"
+#include "platform/facade/headless_clock.h"
+#include "platform/headless/headless_window.h"
 
-#include "platform/clock.h"
-#include "platform/window.h"
+#include "platform/facade/clock.h"
+#include "platform/facade/window.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

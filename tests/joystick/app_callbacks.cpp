@@ -1,6 +1,6 @@
 // app_callbacks.cpp -- the application callbacks the framework links against, for a test program
 // that drives frames itself. Weak, so that an application's own callbacks take their place.
-#include "framework/framework.h"
+#include "core/framework.h"
 
 using namespace brix;
 

@@ -1,7 +1,7 @@
 // sdl_audio_test.cpp -- the SDL backend's sound: SDL's audio thread pulls a DirectSound buffer's ring
 // through the same Lock/Unlock and cursor path the headless tests drive (SDL's dummy audio driver,
 // so no sound device is needed).
-#include "platform/dsound.h"
+#include "platform/facade/dsound.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>

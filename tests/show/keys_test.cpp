@@ -1,11 +1,11 @@
 // keys_test.cpp -- the viewer's keys through the framework on the headless backend: a quick tap of Escape ends the
 // show.
-#include "framework/framework.h"
-#include "platform/clock.h"
-#include "platform/headless_clock.h"
-#include "platform/headless_window.h"
+#include "core/framework.h"
+#include "platform/facade/clock.h"
+#include "platform/facade/headless_clock.h"
+#include "platform/headless/headless_window.h"
 #include "platform/platform.h"
-#include "platform/window.h"
+#include "platform/facade/window.h"
 #include "show/headless_show.h"
 #include "show/show.h"
 

@@ -3,7 +3,7 @@
 
 #include "display/clip.h"
 #include "display/surface.h"
-#include "framework/framework.h"
+#include "core/framework.h"
 #include "show/show.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // headless_session.h -- for tests: a fresh framework on the headless backend, with a window, surfaces and tables.
 #pragma once
 
-#include "framework/framework.h"
+#include "core/framework.h"
 #include "framework/reset.h"
 #include "input/keyboard_mouse.h"
 #include "platform/platform.h"

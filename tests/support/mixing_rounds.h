@@ -2,9 +2,9 @@
 #pragma once
 
 #include "framework/reset.h"
-#include "platform/clock.h"
-#include "platform/headless_audio.h"
-#include "platform/headless_clock.h"
+#include "platform/facade/clock.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/facade/headless_clock.h"
 #include "platform/platform.h"
 #include "player/player.h"
 

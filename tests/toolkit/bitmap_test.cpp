@@ -7,8 +7,8 @@
 #include "config/interface_config.h"
 #include "display/primitives.h"
 #include "input/keyboard_mouse.h"
-#include "platform/kernel_misc.h"
-#include "platform/mono_display.h"
+#include "platform/facade/kernel_misc.h"
+#include "platform/facade/mono_display.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "headless_fixture.h"
 
-#include "framework/framework.h"
+#include "core/framework.h"
 #include "input/keyboard_mouse.h"
 
 #include <gtest/gtest.h>

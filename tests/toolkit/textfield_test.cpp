@@ -5,7 +5,7 @@
 #include "headless_fixture.h"
 
 #include "input/keyboard_mouse.h"
-#include "platform/window.h"
+#include "platform/facade/window.h"
 
 #include <gtest/gtest.h>
 

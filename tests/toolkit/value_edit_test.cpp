@@ -4,7 +4,7 @@
 
 #include "headless_fixture.h"
 
-#include "framework/hooks.h"
+#include "core/hooks.h"
 #include "input/keyboard_mouse.h"
 #include "toolkit/textfield.h"
 
