@@ -66,6 +66,7 @@ int main()
     PlatformSelect(PLATFORM_HEADLESS);
     HeadlessRecordAudio(true);
     static char noArguments[] = "";
+    UseApplicationCallbacks();
     FrameworkStartUp(GetModuleHandleA(nullptr), noArguments, SW_SHOWNORMAL);
 
     RunUntil(1000);

@@ -57,10 +57,8 @@ constexpr int PLAYER_POLL_MS = 50;
 
 int RunShow(char* program)
 {
-    PlatformSelect(PLATFORM_WEB);
     char* arguments[] = {program, nullptr};
-    PlatformSetArguments(1, arguments);
-    WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL);
+    Run(1, arguments, PLATFORM_WEB);
 }
 
 int RunUntil(int until)

@@ -47,6 +47,7 @@ void FrameworkReset(PlatformBackend backend)
     if (InstanceMutex)
         CloseHandle(InstanceMutex);
 
+    ResetAppCallbacks();
     ResetPlayer();
     ResetTick();
     ResetDirectSoundOutput();

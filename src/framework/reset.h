@@ -11,4 +11,7 @@ namespace brix {
 // backend (which resets the platform layer). Modules stay their owners' to free.
 void FrameworkReset(PlatformBackend backend);
 
+// The application's callbacks back to the stand-ins that do nothing (entry.cpp).
+void ResetAppCallbacks();
+
 }  // namespace brix

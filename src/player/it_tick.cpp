@@ -981,8 +981,8 @@ void ItTick(Module* module)
         RunPasses(module);
         if (rowTick)
             ChooseNextRow(module, CurrentPatternRows(module));
-    } else if (!module->playing) {
-        return;
+    } else if (ItPlayableOrder(module, module->orderPos) < 0) {
+        return;  // StartRow found nothing left to play and stopped the module
     }
     int tick = module->tick + 1;
     if (tick >= module->speed) {

@@ -19,6 +19,7 @@ namespace brix {
 struct Module;
 struct ChannelState;   // per-channel playback state (player/tick.h)
 struct PlaybackRules;  // player/profile.h
+struct ModuleVariant;  // player/module_formats.h
 
 // Module formats (Module::format).
 constexpr uint8_t FORMAT_MOD = 1;
@@ -102,6 +103,7 @@ struct Module {
     VoiceRing voices;                  // the voices this module holds (voicesFirst = voices.nextVoice,
                                        // voicesLast = voices.prevVoice)
     uint8_t format;                    // FORMAT_MOD, FORMAT_S3M, FORMAT_XM or FORMAT_IT
+    const ModuleVariant* variant;      // the record of the table that read it; null for a built one
     uint16_t compatibleVersion;        // IT header's compatible-with version; 0 otherwise
     uint16_t createdWith;              // S3M header's tracker word (0x3xxx: Impulse Tracker); IT header's
                                        // created-with version; 0 otherwise

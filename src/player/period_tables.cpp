@@ -1,6 +1,7 @@
 // period_tables.cpp -- the period, finetune and sine tables the four engines share.
 #include "player/period_tables.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brix {
@@ -23,10 +24,10 @@ int FinePeriod(int note, uint32_t rate, int unit, bool equalTempered)
     int64_t divisor = int64_t(rate ? rate : 8363) << (shifted / 12);
     if (equalTempered) {
         double scaled = OctaveZero[0] * std::exp2(-(shifted % 12) / 12.0) * 2 * unit * 8363;
-        return static_cast<int>(std::lround(scaled / double(divisor)));
+        return static_cast<int>(std::min<double>(std::lround(scaled / double(divisor)), MAX_FINE_PERIOD));
     }
     int64_t scaled = int64_t(OctaveZero[shifted % 12]) * 2 * unit * 8363;
-    return static_cast<int>((scaled + divisor / 2) / divisor);
+    return static_cast<int>(std::min<int64_t>((scaled + divisor / 2) / divisor, MAX_FINE_PERIOD));
 }
 
 int RateFinetune(uint32_t rate)

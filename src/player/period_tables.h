@@ -109,7 +109,9 @@ extern const int8_t FineSineTable[256];
 // (8363 Hz = PeriodTable's tuning), in quarter-Amiga units times unit, from Scream Tracker's
 // octave table halved per octave and rounded once: the precision the S3M and IT trackers keep.
 // With equalTempered the semitones are exact twelfths of an octave, as Impulse Tracker tunes
-// its notes, instead of Scream Tracker's rounded table.
+// its notes, instead of Scream Tracker's rounded table. At most MAX_FINE_PERIOD, so that a sample
+// rate of a few Hz cannot overflow the period or a difference of two periods.
+constexpr int MAX_FINE_PERIOD = 1 << 29;
 int FinePeriod(int note, uint32_t rate, int unit, bool equalTempered = false);
 
 // The finetune (-8..7) whose middle-C rate FinetuneToRate gives, or NO_FINETUNE for a rate of

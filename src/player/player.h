@@ -20,13 +20,7 @@ struct ModuleFile;  // player/module_file.h
 
 // ---- Modules ----
 
-// One entry of the loader chain: a format's reader, tried in list order.
-struct ModuleLoader {
-    const char* name;                                // "MOD", "S3M", "XM", "IT"
-    bool (*read)(Module* module, ModuleFile* file);  // false with LoadStatus set
-};
-// The chain, terminated by an entry with a null reader (player/loaders.cpp).
-extern const ModuleLoader ModuleLoaders[];
+// The loader chain is the table of formats and variants in player/module_formats.h.
 
 // Stops every playing module and puts the player's state back to its program-start values (after
 // CloseOutput).

@@ -52,6 +52,12 @@ constexpr PlaybackRules TrackerXm = {.delayRepeatsRow = true,
                                      .ft2Finetune = true,
                                      .roundedVoiceVolumes = true,
                                      .fullScaleXmVolumes = true,
+                                     .ft2NoteTriggers = true,
+                                     .ft2KeyOff = true,
+                                     .ft2SlideMemories = true,
+                                     .ft2NoteDelay = true,
+                                     .ft2Retrigger = true,
+                                     .ft2Tremor = true,
                                      .modplugLevels = true};
 // The mix volume (0..128) at which Impulse Tracker plays a song at the level the other formats
 // play at: its default for a new song, 48, is half as loud again.

@@ -115,7 +115,19 @@ struct ChannelState {
     uint8_t extraFineUpMemory;         // XM: X1 memory
     uint8_t extraFineDownMemory;       // XM: X2 memory
     uint8_t panSlideMemory;            // XM: P memory
-    uint8_t fineVolumeMemory;          // XM: shared EA / EB memory
+    uint8_t fineVolumeMemory;          // XM: shared EA / EB memory (EA alone under ft2SlideMemories)
+    // XM, tracker profile
+    uint8_t hadInstrument;             // a cell has named an instrument on this channel
+    uint8_t noteVolume;                // the volume and pan of the last note's sample, which an
+    uint8_t notePan;                   // instrument without a note restores
+    const Instrument* noteInstrument;  // the instrument and sample of the last note started
+    SampleRecord* noteSample;
+    uint8_t finePortaUpMemory;  // E1x, E2x and EBx memories
+    uint8_t finePortaDownMemory;
+    uint8_t fineVolumeDownMemory;
+    uint8_t tremorPhase;     // bit 7: on; low bits: ticks left in the phase
+    uint8_t tremorSilenced;  // a tremor left the note silent
+    uint8_t retrigCount;     // ticks since the last multi-retrigger
 };
 
 // The channel's first link, or null when it drives no voice.

@@ -32,6 +32,7 @@ void ResetHeadlessShow()
 
 void HeadlessShowStartUp(char* commandLine)
 {
+    UseApplicationCallbacks();
     FrameworkStartUp(GetModuleHandleA(nullptr), commandLine, SW_SHOWNORMAL);
     while (!AppActive) {
         WaitMessage();

@@ -272,7 +272,5 @@ void AppExit()
 
 void RunShowProgram(int argc, char** argv)
 {
-    PlatformSelect(PLATFORM_SDL);
-    PlatformSetArguments(argc, argv);
-    WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL);
+    Run(argc, argv);
 }

@@ -219,6 +219,14 @@ int ParseOptions(int argc, char** argv, Options* options)
     return 0;
 }
 
+// What modplay loads beyond LoadModule: Impulse Tracker 1.x files too.
+LoadOptions ModplayLoadOptions()
+{
+    LoadOptions options;
+    options.oldImpulseTracker = true;
+    return options;
+}
+
 // Checks the file, then loads it to play with profile; null with the reason printed.
 Module* Load(const std::string& file, int profile)
 {
@@ -227,7 +235,7 @@ Module* Load(const std::string& file, int profile)
         std::fprintf(stderr, "modplay: %s\n", problem.c_str());
         return nullptr;
     }
-    Module* module = LoadModule(file.c_str());
+    Module* module = LoadModuleWith(file.c_str(), ModplayLoadOptions());
     if (!module)
         std::fprintf(stderr, "modplay: %s: %s\n", file.c_str(), LoadStatusText(LoadStatus));
     else
@@ -309,7 +317,7 @@ uint64_t RenderFrames(const Options& options, const std::string& file)
     if (options.seconds > 0)
         return static_cast<uint64_t>(options.seconds) * static_cast<uint64_t>(options.rate);
     // A copy of its own, so that the module rendered starts from the state the loader left.
-    Module* copy = LoadModule(file.c_str());
+    Module* copy = LoadModuleWith(file.c_str(), ModplayLoadOptions());
     if (copy)
         SetPlaybackProfile(copy, options.profile);
     const uint64_t frames = SongFrames(copy, options.rate, options.loops + 1);

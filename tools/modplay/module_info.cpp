@@ -3,6 +3,7 @@
 #include "module_info.h"
 
 #include "player/it_loader.h"
+#include "player/module_formats.h"
 #include "player/xm_loader.h"
 
 #include <cstdio>
@@ -30,17 +31,6 @@ struct EnvelopeReader {
 
 const EnvelopeReader XmReader = {XmEnvelopeTick, XmEnvelopeValue};
 const EnvelopeReader ItReader = {ItEnvelopeTick, ItEnvelopeValue};
-
-const char* FormatName(int format)
-{
-    switch (format) {
-    case FORMAT_MOD: return "MOD";
-    case FORMAT_S3M: return "S3M";
-    case FORMAT_XM: return "XM";
-    case FORMAT_IT: return "IT";
-    default: return "?";
-    }
-}
 
 const char* LoopName(const SampleRecord* s)
 {
@@ -289,7 +279,10 @@ std::string Printable(const char* text, size_t size)
 void PrintModuleInfo(const char* file, const Module* module)
 {
     std::printf("File:         %s\n", file);
-    std::printf("Format:       %s\n", FormatName(module->format));
+    if (module->variant)
+        std::printf("Format:       %s (%s)\n", brix::FormatName(module->format), module->variant->name);
+    else
+        std::printf("Format:       %s\n", brix::FormatName(module->format));
     std::printf("Title:        %s\n", Printable(module->title, sizeof module->title).c_str());
     std::printf("Channels:     %d\n", module->channelCount);
     std::printf("Song length:  %d orders (restart at %d)\n", module->songLength, module->restartPosition);

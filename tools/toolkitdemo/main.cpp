@@ -238,5 +238,6 @@ int main(int argc, char** argv)
         return 1;
     }
     CloseLibraryKey(key);
+    UseApplicationCallbacks();
     WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL);
 }

@@ -5,6 +5,9 @@
 
 #include "platform/sdl/sdl_api.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
@@ -36,10 +39,41 @@ void SdlCallback(void* userdata, Uint8* stream, int len)
     sink->pull(sink->context, stream, static_cast<uint32_t>(len));
 }
 
+// Standard error sent to /dev/null while it lives. The sound systems under SDL (ALSA above all)
+// write their own lines there when they look for a device or find none; they say nothing a
+// program's one line about its sound does not, and they would land in its user's terminal.
+class QuietStderr {
+public:
+    QuietStderr()
+    {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0)
+            dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            close(null);
+    }
+    ~QuietStderr()
+    {
+        if (saved_ < 0)
+            return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_;
+};
+
 bool StartSdlAudio()
 {
-    if (!SdlAudioStarted)
+    if (!SdlAudioStarted) {
+        const QuietStderr quiet;
         SdlAudioStarted = SdlLoad() && SdlLib.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
     return SdlAudioStarted;
 }
 
@@ -48,6 +82,7 @@ int ListedDevices()
 {
     if (!StartSdlAudio())
         return 0;
+    const QuietStderr quiet;
     const int count = SdlLib.SDL_GetNumAudioDevices(0);
     return count > 0 ? count : 0;
 }
@@ -105,7 +140,10 @@ int OpenSink(const WAVEFORMATEX& format, int device, AudioPull pull, void* conte
     want.userdata = sink;
     SDL_AudioSpec have{};
     const char* name = device > 0 ? SdlLib.SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
-    sink->device = SdlLib.SDL_OpenAudioDevice(name, 0, &want, &have, 0);
+    {
+        const QuietStderr quiet;
+        sink->device = SdlLib.SDL_OpenAudioDevice(name, 0, &want, &have, 0);
+    }
     if (!sink->device) {
         delete sink;
         return 0;
