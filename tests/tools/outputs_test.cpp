@@ -54,32 +54,41 @@ class AppearingOutputs : public ::testing::TestWithParam<AppearingCase> {};
 TEST_P(AppearingOutputs, AreKeptWithoutForce)
 {
     const AppearingCase& c = GetParam();
-    const fs::path folder = ToolFolder("appearing");
-    const fs::path target = folder / c.target;
-    fs::create_directories(target.parent_path());
-    ToolCall call;
-    call.args = c.args;
-    call.folder = folder;
-    bool appeared = false;
-    call.duringRun = [&](pid_t pid) {
-        if (*c.once ? !fs::exists(folder / c.once) : TemporariesOf(target).empty())
-            return false;
-        kill(pid, SIGSTOP);
-        std::ofstream(target) << "appeared meanwhile";
-        appeared = true;
-        kill(pid, SIGCONT);
-        return true;
-    };
-    const ToolRun run = RunTool(c.tool, call);
-    ASSERT_TRUE(appeared) << "the run ended before its temporary file was seen: " << run.err;
-    EXPECT_EQ(run.code, c.code) << run.err;
-    EXPECT_EQ(ReadAll(target) == "appeared meanwhile", c.kept);
-    if (c.kept)
-        EXPECT_NE(run.err.find(std::string(c.target) + " appeared while it was being written; kept it"),
-                  std::string::npos)
-            << run.err;
-    EXPECT_TRUE(TemporariesOf(target).empty()) << "a temporary file was left behind";
-    fs::remove_all(folder);
+    // A run that ends before the test has seen it under way (a machine that let the test wait too
+    // long) is run again.
+    for (int attempt = 1;; ++attempt) {
+        const fs::path folder = ToolFolder("appearing");
+        const fs::path target = folder / c.target;
+        fs::create_directories(target.parent_path());
+        ToolCall call;
+        call.args = c.args;
+        call.folder = folder;
+        bool appeared = false;
+        call.duringRun = [&](pid_t pid) {
+            if (*c.once ? !fs::exists(folder / c.once) : TemporariesOf(target).empty())
+                return false;
+            kill(pid, SIGSTOP);
+            std::ofstream(target) << "appeared meanwhile";
+            appeared = true;
+            kill(pid, SIGCONT);
+            return true;
+        };
+        const ToolRun run = RunTool(c.tool, call);
+        if (!appeared && attempt < 5) {
+            fs::remove_all(folder);
+            continue;
+        }
+        ASSERT_TRUE(appeared) << "every run ended before it was seen under way: " << run.err;
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_EQ(ReadAll(target) == "appeared meanwhile", c.kept);
+        if (c.kept)
+            EXPECT_NE(run.err.find(std::string(c.target) + " appeared while it was being written; kept it"),
+                      std::string::npos)
+                << run.err;
+        EXPECT_TRUE(TemporariesOf(target).empty()) << "a temporary file was left behind";
+        fs::remove_all(folder);
+        break;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,14 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AppearingCase{"ModplayRender",
                       "modplay",
-                      {"-o", "x.wav", "--seconds", "600", "--rate", "8000", "in.mod"},
+                      {"-o", "x.wav", "--seconds", "1800", "--rate", "8000", "in.mod"},
                       "x.wav",
                       2,
                       true,
                       ""},
         AppearingCase{"ModplayRenderForced",
                       "modplay",
-                      {"-o", "x.wav", "--force", "--seconds", "600", "--rate", "8000", "in.mod"},
+                      {"-o", "x.wav", "--force", "--seconds", "1800", "--rate", "8000", "in.mod"},
                       "x.wav",
                       0,
                       false,
