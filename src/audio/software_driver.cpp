@@ -71,6 +71,10 @@ const OutputRoutines* OutputFor(int type, const char** suffix)
         *suffix = " - WaveOut Multimedia output";
         return &WaveOutOutput;
     }
+    if (type == OUTPUT_PULLED) {
+        *suffix = " - pulled by the caller";
+        return &PulledOutput;
+    }
     *suffix = type == OUTPUT_DIRECTSOUND ? " - Direct Sound output" : " - Unknown output device!";
     return &DirectSoundOutput;
 }

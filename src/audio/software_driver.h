@@ -21,6 +21,11 @@ struct OutputRoutines {
 
 extern const OutputRoutines WaveOutOutput;      // eight queued blocks, refilled as they finish
 extern const OutputRoutines DirectSoundOutput;  // a looping buffer filled every BufferMs by a thread
+// No device: the caller pulls each stretch with MixPass and ConvertMix (a brix::ModulePlayer).
+extern const OutputRoutines PulledOutput;
+// The OutputType that opens PulledOutput; only a player object sets it (SetOutputType keeps to
+// the two devices and the silent driver).
+constexpr int OUTPUT_PULLED = 100;
 
 // Mixer variants, as chosen from the processor and MixerChoice.
 enum MixerVariant {

@@ -212,4 +212,16 @@ Module* LoadModuleFromMemory(const uint8_t* bytes, size_t size)
     return LoadModuleFromMemoryWith(bytes, size, LoadOptions{});
 }
 
+int VoicesFor(const Module* module)
+{
+    int voices = module->channelCount;
+    if (module->format == FORMAT_XM)
+        voices *= 2;
+    else if (module->format == FORMAT_IT)
+        voices *= 4;
+    if (voices < 1)
+        voices = 1;
+    return voices > 256 ? 256 : voices;
+}
+
 }  // namespace brix

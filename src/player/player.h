@@ -22,6 +22,11 @@ struct ModuleFile;  // player/module_file.h
 
 // The loader chain is the table of formats and variants in player/module_formats.h.
 
+// Voices a module needs when the user names none: one per channel, more for the formats whose
+// notes can keep sounding in the background after the next note (XM fade-outs, IT note actions);
+// 1 to 256.
+int VoicesFor(const Module* module);
+
 // Stops every playing module and puts the player's state back to its program-start values (after
 // CloseOutput).
 void ResetPlayer();
