@@ -2,7 +2,7 @@
 #include "show/show.h"
 
 #include "common/safe_files.h"
-#include "common/version.h"
+#include "brix/version.h"
 
 #include <cstdio>
 #include <cstring>
@@ -34,7 +34,7 @@ int main(int argc, char** argv)
             if (help)
                 Usage();
             else
-                std::printf("zephyrine (Zephyrine) %s\n", ZEPHYRINE_VERSION);
+                std::printf("zephyrine (Zephyrine) %s\n", brix::Version());
             return FinishStandardOutput("zephyrine", 0);
         }
     }

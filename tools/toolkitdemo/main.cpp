@@ -20,8 +20,8 @@
 #include "toolkit/charset.h"
 #include "toolkit/menu.h"
 
+#include "brix/version.h"
 #include "common/safe_files.h"
-#include "common/version.h"
 
 #include <cerrno>
 #include <csignal>
@@ -82,7 +82,7 @@ int ParseArguments(int argc, char** argv, std::string* folder)
             return -1;
         }
         if (a == "--version") {
-            std::printf("toolkitdemo (Zephyrine) %s\n", ZEPHYRINE_VERSION);
+            std::printf("toolkitdemo (Zephyrine) %s\n", brix::Version());
             return -1;
         }
         if (a.size() > 1 && a[0] == '-') {
