@@ -143,6 +143,7 @@ struct Module {
     RelaxedAtomic<int> orderPos;      // current index into orders
     RelaxedAtomic<int> patternDelay;  // rows still to wait
     RelaxedAtomic<int> extraTicks;    // IT fine pattern delay: ticks still to add to the row
+    uint8_t rowDelaySet;              // IT: an SEx of the row being played has set the pattern delay
     RelaxedAtomic<int> nextRow;       // row to take at the next row start, -1 none
     RelaxedAtomic<int> nextOrder;     // order index to take at the next row start, -1 none
     TickHandler tickHandler;          // the format's tick routine, called once per tick

@@ -71,6 +71,7 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .exactLinearRates = true,
                                      .envelopeLoopEndTick = true,
                                      .loopBeatsBreak = true,
+                                     .itRowDelays = true,
                                      .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
                                      .modplugLevels = true};
 

@@ -39,6 +39,9 @@ struct PlaybackRules {
     bool exactLinearRates = false;       // IT linear slides: a sample's C-5 rate in full, not to 1/768 octave
     bool envelopeLoopEndTick = false;    // IT: an envelope loop plays its end node's tick before going back
     bool loopBeatsBreak = false;         // IT: an SBx going back wins over a break or earlier jump on its row
+    bool itRowDelays = false;            // IT: a row a pattern delay repeats plays its first-tick effects again
+                                         // each time (not its notes, loops or delays); the row's first SEx wins
+                                         // and its S6x add up
     bool fullScaleXmVolumes = false;     // XM: full volume reaches the voice's 255, as MOD and IT do, not 127
     int mixVolumeUnity = 0;              // S3M, IT: the header's master or mix volume scales the output,
                                          // unity at this value (0: it is ignored)

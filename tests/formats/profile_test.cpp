@@ -563,6 +563,22 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                            1, 32, 6);
          },
          12, Volume, 255 * 54 / 64, 255 * 44 / 64},
+        // DF4 with SE2 on the next channel: 4 down once (original), or on each of the row's three plays.
+        {"IT repeated row plays its first-tick effects again",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, IT_D, 0xF4}, {0, 1, NONE, NONE, NONE, IT_S, 0xE2}}, 1, 32, 6);
+         },
+         3 * 6 + 1, Volume, 255 * 60 / 64, 255 * 52 / 64},
+        // SE1 then SE3 on one row: the last (original) or the first wins; at tick 12 the delay
+        // still holds C-5 (14317056 / 1712 Hz), or row 1's C-6 plays (8362.5 x 2, cut).
+        {"IT first SEx of a row wins",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, IT_S, 0xE1},
+                            {0, 1, NONE, NONE, NONE, IT_S, 0xE3},
+                            {1, 0, IT_C5 + 12, 1, NONE, NONE, 0}},
+                           1, 32, 6);
+         },
+         2 * 6 + 1, Frequency, 14317056 / 1712, 16725},
     };
     for (const ProfileCase& c : cases) {
         for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {

@@ -1,6 +1,7 @@
 // modplay_cli_test.cpp -- modplay keeps files safe: refused outputs and inputs, full disks, stops,
 // the song's length, exact --seconds, standard output, the command line's own messages.
 #include "fixture_module.h"
+#include "brix/version.h"
 #include "tool_run.h"
 
 #include "player/player.h"
@@ -264,7 +265,7 @@ TEST(ModplayCommandLine, HelpAndVersionGoToStandardOutput)
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const ToolRun version = Modplay({}, {"--version"});
     EXPECT_EQ(version.code, 0);
-    EXPECT_EQ(version.out.rfind("modplay (Zephyrine) ", 0), 0u) << version.out;
+    EXPECT_EQ(version.out, "modplay (Zephyrine) " BRIX_VERSION_STRING "\n");
 }
 
 TEST(ModplayCommandLine, NoWavOntoATerminal)

@@ -1,5 +1,6 @@
 // showrender_cli_test.cpp -- showrender keeps files safe: refused outputs and inputs, full disks,
 // stops, ffmpeg through an argument vector, the frames folder, help and usage messages.
+#include "brix/version.h"
 #include "tool_run.h"
 
 #include <gtest/gtest.h>
@@ -277,7 +278,7 @@ TEST(ShowrenderCommandLine, HelpExplainsStepsAndDefaults)
     }
     const ToolRun version = Showrender({}, {"--version"});
     EXPECT_EQ(version.code, 0);
-    EXPECT_EQ(version.out.rfind("showrender (Zephyrine) ", 0), 0u) << version.out;
+    EXPECT_EQ(version.out, "showrender (Zephyrine) " BRIX_VERSION_STRING "\n");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "render_settings.h"
 
 #include "common/safe_files.h"
-#include "common/version.h"
+#include "brix/version.h"
 #include "common/wav_file.h"
 
 #include "audio/dsound_output.h"
@@ -124,7 +124,7 @@ int ParseOptions(int argc, char** argv, Options* options)
             Usage(stdout);
             return -1;
         } else if (!std::strcmp(arg, "--version")) {
-            std::printf("modplay (Zephyrine) %s\n", ZEPHYRINE_VERSION);
+            std::printf("modplay (Zephyrine) %s\n", brix::Version());
             return -1;
         } else if (!std::strcmp(arg, "--info")) {
             options->mode = MODE_INFO;

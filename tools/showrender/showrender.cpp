@@ -15,7 +15,7 @@
 #include "show/show.h"
 
 #include "common/safe_files.h"
-#include "common/version.h"
+#include "brix/version.h"
 #include "common/wav_file.h"
 
 #include <png.h>
@@ -109,7 +109,7 @@ int ParseOptions(int argc, char** argv, Options* o)
             return -1;
         }
         if (a == "--version") {
-            std::printf("showrender (Zephyrine) %s\n", ZEPHYRINE_VERSION);
+            std::printf("showrender (Zephyrine) %s\n", brix::Version());
             return -1;
         }
         if (a == "--force") {

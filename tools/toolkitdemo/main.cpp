@@ -20,7 +20,7 @@
 #include "toolkit/charset.h"
 #include "toolkit/menu.h"
 
-#include "common/version.h"
+#include "brix/version.h"
 
 #include <cerrno>
 #include <csignal>
@@ -79,7 +79,7 @@ int ParseArguments(int argc, char** argv, std::string* folder)
             return -1;
         }
         if (a == "--version") {
-            std::printf("toolkitdemo (Zephyrine) %s\n", ZEPHYRINE_VERSION);
+            std::printf("toolkitdemo (Zephyrine) %s\n", brix::Version());
             return -1;
         }
         if (a.size() > 1 && a[0] == '-') {
