@@ -1,6 +1,7 @@
 # public_includes.cmake -- fails when a public header includes anything but a C++ standard header
-# (<name>, no folder, no extension) or another public header ("brix/name.h" or
-# "brix/testing/name.h" of this folder, or of GENERATED_DIR, where brix/version.h is made).
+# (<name>, no folder, no extension), one of the C standard headers a C header needs, or another
+# public header ("brix/name.h" or "brix/testing/name.h" of this folder, or of GENERATED_DIR, where
+# brix/version.h is made).
 file(GLOB_RECURSE headers ${HEADERS_DIR}/*.h)
 if(NOT headers)
     message(FATAL_ERROR "no public headers in ${HEADERS_DIR}")
@@ -10,6 +11,9 @@ foreach(header ${headers})
     file(STRINGS ${header} includes REGEX "^[ \t]*#[ \t]*include")
     foreach(line ${includes})
         if(line MATCHES "#[ \t]*include[ \t]*<[a-z_]+>")
+            continue()
+        endif()
+        if(line MATCHES "#[ \t]*include[ \t]*<(stddef|stdint|stdbool)\\.h>")
             continue()
         endif()
         if(line MATCHES "#[ \t]*include[ \t]*\"brix/((testing/)?[a-z_]+\\.h)\""
