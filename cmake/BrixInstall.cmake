@@ -22,6 +22,7 @@ install(TARGETS brix_platform brix_player brix_framework EXPORT brixTargets
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/brix DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h")
+install(FILES ${CMAKE_BINARY_DIR}/include/brix/version.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/brix)
 install(EXPORT brixTargets NAMESPACE brix:: DESTINATION ${BRIX_CMAKE_DIR})
 
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/brixConfig.cmake.in
