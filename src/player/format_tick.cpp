@@ -96,7 +96,10 @@ void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Modu
 {
     if (module->tick != 0) {
         tickEffects(module);
-    } else if (!RepeatDelayedRow(module)) {
+    } else if (RepeatDelayedRow(module)) {
+        if (Rules(module).repeatedRowFirstTick)
+            tickEffects(module);
+    } else {
         TakePendingPosition(module);
         int rows = CurrentPatternRows(module);
         // A break or loop may name a row that the next pattern does not have.
