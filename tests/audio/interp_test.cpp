@@ -273,14 +273,14 @@ TEST_P(Interp, ANewNoteRisesFromSilenceOverTheRamp)
 }
 
 // What an interpolating mixer must read around point t of a looping sample, frame by frame:
-// the sample, past the loop's end the loop again (forward) or its mirror (ping-pong), and once the
-// walk has looped, before the loop's start the loop's end (or its mirror).
+// the sample, past the loop's end the loop again (forward) or its mirror (ping-pong), and while
+// the point is inside the loop, before the loop's start the loop's end (or its mirror).
 struct LoopModel {
     std::vector<int> frames;
     uint8_t mode;
     int start, end;
 
-    int Tap(int i, bool looped) const
+    int Tap(int i, bool inLoop) const
     {
         const int length = end - start;
         if (i >= end) {
@@ -289,7 +289,7 @@ struct LoopModel {
                 i = start + (i - end) % length;
             else
                 i = j < length ? end - 1 - j : start + (j - length);
-        } else if (i < start && looped) {
+        } else if (i < start && inLoop) {
             const int j = (start - 1 - i) % (2 * length);
             if (mode == LOOP_FORWARD)
                 i = end - 1 - (start - 1 - i) % length;
@@ -298,12 +298,11 @@ struct LoopModel {
         }
         return i < 0 ? 0 : frames[size_t(i)];
     }
-    // The point output frame k stands for at this step, and whether the walk has looped by then. A
-    // turn at the loop's end leaves the point just below it, as the voice's backward position does.
-    double Point(int k, double step, bool* looped) const
+    // The point output frame k stands for at this step. A turn at the loop's end leaves the point
+    // just below it, as the voice's backward position does.
+    double Point(int k, double step) const
     {
         const double t = k * step, length = end - start, below = std::ldexp(1.0, -32);
-        *looped = t >= end;
         if (t < end)
             return t;
         const double u = std::fmod(t - end, mode == LOOP_FORWARD ? length : 2 * length);
@@ -315,11 +314,11 @@ struct LoopModel {
     // the point, linear the straight line to the next, cubic the Catmull-Rom curve of four frames.
     double Value(const std::string& kind, int k, double step) const
     {
-        bool looped;
-        const double p = Point(k, step, &looped);
+        const double p = Point(k, step);
         const int i = static_cast<int>(std::floor(p));
         const double f = p - i;
-        const double a = Tap(i - 1, looped), b = Tap(i, looped), c = Tap(i + 1, looped), d = Tap(i + 2, looped);
+        const bool inLoop = i >= start;
+        const double a = Tap(i - 1, inLoop), b = Tap(i, inLoop), c = Tap(i + 1, inLoop), d = Tap(i + 2, inLoop);
         if (kind == "nearest")
             return b;
         if (kind == "linear")
@@ -331,7 +330,7 @@ struct LoopModel {
 TEST_P(Interp, ALoopOfFramesThatAllDifferPlaysInLoopOrder)
 {
     // Unlike a constant, frames that all differ show which frame each tap read: at the loop's
-    // seam, at the ping-pong turns at both ends, on the first pass and on later ones.
+    // seam, at the ping-pong turns at both ends, entering the loop and on every later pass.
     const std::string kind = GetParam().name;
     struct Case {
         uint8_t mode;
