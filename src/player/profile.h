@@ -30,6 +30,7 @@ struct PlaybackRules {
     bool delayRepeatsRow = false;        // a pattern delay repeats its own row's tick effects, not the next row's
     bool samplePanInSampleMode = false;  // IT: a sample's default pan applies without instruments too
     bool songEndsAtEndMarker = false;    // S3M: the order list ends at its first 255, not its last entry
+    bool skipMissingPatterns = false;    // S3M, XM, IT: an order naming a pattern the file lacks is passed over
     bool st3RetrigModes = false;         // S3M Q modes 6 and 14 scale the volume by 2/3 and 3/2
     bool ft2EnvelopeOrder = false;       // XM: an envelope loops before it holds, as FastTracker 2
     bool ft2Finetune = false;            // XM: finetune in FastTracker 2's 1/16 semitones, and its Amiga periods
