@@ -9,6 +9,7 @@
 
 #include "audio/software_driver.h"
 #include "player/player.h"
+#include "player/module_formats.h"
 #include "player/player_context.h"
 #include "player/profile.h"
 #include "player/song_length.h"
@@ -38,8 +39,7 @@ constexpr uint32_t LEVEL_WINDOW = 256;
 constexpr size_t IT_SPECIAL = 0x2E;
 constexpr size_t IT_MESSAGE_LENGTH = 0x36;
 constexpr size_t IT_MESSAGE_OFFSET = 0x38;
-// The MOD tag and the XM header's tracker name.
-constexpr size_t MOD_TAG = 1080;
+// The XM header's tracker name.
 constexpr size_t XM_TRACKER_NAME = 38;
 constexpr size_t XM_TRACKER_NAME_LENGTH = 20;
 
@@ -427,24 +427,14 @@ std::string VolumeText(int volume, uint8_t format)
     return "...";
 }
 
-// The tracker that saved the file, from what its header says.
+// The tracker that saved the file: the MOD variant's (its tag names it), the version S3M and IT
+// headers give, the name an XM header carries.
 std::string TrackerOf(const Module* module, const std::vector<uint8_t>& bytes)
 {
     const unsigned cwt = module->createdWith;
     char text[64];
     switch (module->format) {
-    case FORMAT_MOD: {
-        if (bytes.size() < MOD_TAG + 4)
-            return "Soundtracker";
-        const std::string tag(reinterpret_cast<const char*>(bytes.data() + MOD_TAG), 4);
-        if (tag == "M.K." || tag == "M!K!")
-            return "ProTracker";
-        if (tag == "FLT4" || tag == "FLT8")
-            return "StarTrekker";
-        if (tag == "6CHN" || tag == "8CHN" || tag.substr(2) == "CH")
-            return "FastTracker";
-        return "Soundtracker";
-    }
+    case FORMAT_MOD: return module->variant ? module->variant->name : "ProTracker";
     case FORMAT_S3M:
         switch (cwt >> 12) {
         case 1: std::snprintf(text, sizeof text, "Scream Tracker %x.%02x", (cwt >> 8) & 15, cwt & 0xFF); return text;
