@@ -17,8 +17,10 @@ namespace {
 // Frames pulled from a device at a time, as SDL's callback asks for them: the DirectSound play
 // cursor moves in steps of this.
 constexpr uint32_t PUMP_CHUNK_FRAMES = 256;
-// The ring is kept this full: 2048 frames are 93 ms at 22050 Hz, room for a late pump wake-up.
-constexpr uint32_t PUMP_TARGET_FRAMES = 2048;
+// The ring is kept this many ms full: room for the pump's wake-ups on a machine whose every core is
+// busy (at 93 ms the worklet still found it empty now and then), little enough to keep the sound
+// with the picture.
+constexpr uint32_t PUMP_TARGET_MS = 150;
 constexpr int PUMP_SLEEP_MS = 3;  // between two looks at the ring, ms
 constexpr int MAX_SINKS = 4;      // devices mixed at once (the show opens two: primary, secondary)
 
@@ -63,6 +65,9 @@ void PumpLoop()
 {
     std::vector<uint8_t> bytes;
     std::vector<int32_t> mix(PUMP_CHUNK_FRAMES * 2);
+    const uint32_t target =
+        std::min(WEB_SOUND_RING_FRAMES - PUMP_CHUNK_FRAMES, Ring.rate.load() * PUMP_TARGET_MS / 1000);
+    bool primed = false;  // the ring was full at the last look: a short one now means a late wake-up
     for (;;) {
         bool stop;
         {
@@ -71,7 +76,11 @@ void PumpLoop()
         }
         if (stop)
             return;
-        while (Ring.written.load() - Ring.read.load() + PUMP_CHUNK_FRAMES <= PUMP_TARGET_FRAMES) {
+        while (Ring.written.load() - Ring.read.load() + PUMP_CHUNK_FRAMES <= target) {
+            // A close call: the worklet had less than a chunk left when the pump came back.
+            if (primed && Ring.written.load() - Ring.read.load() < PUMP_CHUNK_FRAMES)
+                Ring.late.fetch_add(1);
+            primed = false;
             std::fill(mix.begin(), mix.end(), 0);
             Sink due[MAX_SINKS];
             int count = 0;
@@ -99,6 +108,7 @@ void PumpLoop()
             }
             Ring.written.store(at + PUMP_CHUNK_FRAMES);
         }
+        primed = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(PUMP_SLEEP_MS));
     }
 }

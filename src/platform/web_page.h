@@ -47,6 +47,16 @@ WebEventRing* WebCommands();
 // Shows pixels (width × height native 5-6-5 pixels) on the page's canvas at its next display frame.
 void WebShowPicture(const WORD* pixels, int width, int height);
 
+// The pictures: three slots, so that the program always has one to write while the page copies
+// the latest and a newer one waits. The page sets PictureReading to the slot it copies, checks
+// that it is still the published one, copies, then stores the serial it drew in PictureTaken.
+constexpr int WEB_PICTURE_SLOTS = 3;
+struct WebPictureSlot {
+    std::atomic<int32_t> pixels;  // address of width × height 5-6-5 pixels
+    std::atomic<int32_t> width;
+    std::atomic<int32_t> height;
+};
+
 // The sound the page's worklet plays: 16-bit stereo frames in a ring.
 constexpr uint32_t WEB_SOUND_RING_FRAMES = 8192;  // power of two
 struct WebSoundRing {
@@ -54,6 +64,7 @@ struct WebSoundRing {
     std::atomic<uint32_t> read;       // frames, by the worklet
     std::atomic<uint32_t> rate;       // Hz, 0 while no sink is open
     std::atomic<uint32_t> underruns;  // render quanta the worklet found short, counted by it
+    std::atomic<uint32_t> late;       // chunks the pump wrote with less than one chunk left to play
     int16_t samples[WEB_SOUND_RING_FRAMES * 2];
 };
 WebSoundRing* WebSoundRingOf();
@@ -66,6 +77,7 @@ void WebHandOverRendered(int step, const uint8_t* sound, size_t bytes);
 void WebShowMessage(const char* caption, const char* text);
 
 // For the page's script: the addresses of the shared blocks, in this order: window event ring,
-// command ring, picture serial, picture pixels' address, picture width, picture height, display
-// frame counter, sound ring.
+// command ring, picture serial (pictures published), the picture slots, the published slot, the
+// slot the page reads (-1: none), the serial the page drew last, sound ring, the page's hidden
+// flag (1 while the tab is hidden), the start flag (the visitor started the show).
 extern "C" const int32_t* WebPageLayout();
