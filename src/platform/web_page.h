@@ -21,9 +21,12 @@ enum WebEventKind : int32_t {
     WEB_WHEEL = 6,        // notches, positive away from the user
     WEB_ACTIVATE = 7,     // 1 shown, 0 hidden
     // Commands of the player page, read by the page's own entry code.
-    WEB_COMMAND_LOAD = 20,   // the module file "/module" was written, its name in "/module-name"
-    WEB_COMMAND_PAUSE = 21,  // toggle
-    WEB_COMMAND_ORDER = 22,  // relative order step (+1 / -1)
+    WEB_COMMAND_LOAD = 20,    // the module file "/module" was written, its name in "/module-name"
+    WEB_COMMAND_PAUSE = 21,   // 1 pause, 0 play, -1 toggle
+    WEB_COMMAND_ORDER = 22,   // order, relative (second word 1) or absolute (0)
+    WEB_COMMAND_SEEK = 23,    // song time, ms
+    WEB_COMMAND_STOP = 24,    // back to the start, paused
+    WEB_COMMAND_REPEAT = 25,  // passes of the song to play: 1 once, n, 0 for ever
 };
 
 constexpr int WEB_RING_SLOTS = 256;  // power of two

@@ -298,6 +298,7 @@ const Zephyrine = (() => {
     // resumeSound inside a click or key handler. recordFrames: how many first frames the
     // worklet keeps.
     let audio = null;
+    let gain = null;  // the page's volume
     let soundReady = null;
     function prepareSound(rate, recordFrames) {
         try {
@@ -314,7 +315,8 @@ const Zephyrine = (() => {
             };
             node.port.postMessage({ memory: module.HEAPU8.buffer, ring: layout[LAYOUT.SOUND_RING],
                                     samples: layout[LAYOUT.SOUND_RING] + SOUND_HEADER_BYTES, record: recordFrames || 0 });
-            node.connect(audio.destination);
+            gain = audio.createGain();
+            node.connect(gain).connect(audio.destination);
             return node;
         });
         return soundReady;
@@ -365,5 +367,6 @@ const Zephyrine = (() => {
         forwardInput, prepareSound, resumeSound, startSound, soundCounter, canvasRgb, int16Base64,
         get module() { return module; },
         get audio() { return audio; },
+        get gain() { return gain; },
     };
 })();
