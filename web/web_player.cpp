@@ -298,6 +298,7 @@ Module* Load()
     std::fflush(stdout);
     FormatTick = module->tickHandler;
     module->tickHandler = CountedTick;
+    Status.momentCount = 0;  // the last module's rows are not this one's
     PlayedFrames.store(0);
     PassesPlayed.store(0);
     SongEnded.store(false);

@@ -370,3 +370,6 @@ const Zephyrine = (() => {
         get gain() { return gain; },
     };
 })();
+
+// For a page around this one (the same site) and the tests: the lexical name is not a property.
+window.Zephyrine = Zephyrine;

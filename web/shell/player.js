@@ -274,13 +274,18 @@
     });
 
     // ---- What is heard: the latest tick whose sound the worklet has taken ----
-    const heard = { ms: 0, order: -1, pattern: -1, row: -1, speed: 0, tempo: 0, levels: new Uint8Array(CHANNELS) };
+    const heard = { loads: -1, ms: 0, order: -1, pattern: -1, row: -1, speed: 0, tempo: 0, levels: new Uint8Array(CHANNELS) };
     window.playerHeard = heard;
     function follow() {
         const heap = module.HEAP32;
         const count = field(F.MOMENT_COUNT);
         const read = Zephyrine.soundCounter(Zephyrine.SOUND.READ);
         const base = status + MOMENTS_AT;
+        if (heard.loads !== field(F.LOADS)) {
+            // A new module: nothing of it heard yet.
+            Object.assign(heard, { loads: field(F.LOADS), ms: 0, order: 0, pattern: -1, row: 0, speed: 0, tempo: 0 });
+            heard.levels.fill(0);
+        }
         for (let k = 1; k <= Math.min(count, MOMENTS); k++) {
             const at = base + ((count - k) & (MOMENTS - 1)) * MOMENT_WORDS;
             const ms = Atomics.load(heap, at);
