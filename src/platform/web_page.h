@@ -67,7 +67,7 @@ struct WebSoundRing {
     std::atomic<uint32_t> read;       // frames, by the worklet
     std::atomic<uint32_t> rate;       // Hz, 0 while no sink is open
     std::atomic<uint32_t> underruns;  // render quanta the worklet found short, counted by it
-    std::atomic<uint32_t> late;       // chunks the pump wrote with less than one chunk left to play
+    std::atomic<uint32_t> late;       // the pump woke too late to keep a sound card's pace: a leap
     int16_t samples[WEB_SOUND_RING_FRAMES * 2];
 };
 WebSoundRing* WebSoundRingOf();
