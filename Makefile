@@ -3,7 +3,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test golden-update asan tsan bench fuzz clean bootstrap web web-test web-serve docs
+.PHONY: all build run test golden-update asan tsan tsan-threads shared-test bench bench-smoke fuzz clean bootstrap web \
+        web-test web-serve docs
 
 all: build
 
@@ -37,8 +38,29 @@ tsan: bootstrap
 	@cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && ctest --output-on-failure -j $(JOBS)
 
+# The test programs whose tests start threads (the output's mixing thread, the player's), under
+# ThreadSanitizer: CI's share of `make tsan`.
+TSAN_FOLDERS ?= audio formats player platform
+tsan-threads: bootstrap
+	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHYRINE_SANITIZE=thread >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target $(addprefix test_,$(TSAN_FOLDERS))
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L '^($(subst $(eval) ,|,$(strip $(TSAN_FOLDERS))))$$'
+
+# The libraries shared (BRIX_SHARED), every target built and every test run against them.
+shared-test: bootstrap
+	@cmake -S . -B build-shared -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRIX_SHARED=ON >/dev/null
+	@cmake --build build-shared -j $(JOBS)
+	cd build-shared && ctest --output-on-failure -j $(JOBS)
+
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# Each benchmark once (one iteration each), that they still run; their figures are not judged.
+bench-smoke: build
+	@status=0; for b in $(BUILD)/bench/bench_*; do \
+	    [ -x "$$b" ] || continue; echo "bench-smoke: $$b"; \
+	    "$$b" --benchmark_min_time=0 || { echo "bench-smoke: $$b failed"; status=1; }; \
+	done; exit $$status
 
 # The reference of the public headers (include/brix) with its two guide pages, into
 # $(BUILD)/docs/html (Debian's doxygen; it fails on any warning, such as an undocumented call).
@@ -72,4 +94,4 @@ web-serve: web
 	python3 $(WEB_BUILD)/serve.py
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz $(WEB_BUILD)
+	rm -rf $(BUILD) build-asan build-tsan build-shared build-fuzz $(WEB_BUILD)

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 // A 640 × 480 back buffer in plain memory with the whole screen as the clip.

@@ -8,8 +8,8 @@
 // same iteration. Without openmpt123 on the PATH those benchmarks skip.
 #include "../tools/modplay/render_settings.h"
 #include "audio/software_driver.h"
-#include "platform/headless_audio.h"
-#include "platform/headless_clock.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/facade/headless_clock.h"
 #include "platform/platform.h"
 #include "player/player.h"
 #include "player/profile.h"
@@ -26,6 +26,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+using namespace brix;
 
 extern char** environ;
 

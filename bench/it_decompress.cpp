@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 // Writes fields least-significant bit first, as the IT compressor does.

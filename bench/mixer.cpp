@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 constexpr uint32_t SAMPLE_FRAMES = 20000;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 constexpr int RATE = 48000;

@@ -7,8 +7,8 @@
 #include "../tools/modplay/render_settings.h"
 #include "audio/dsound_output.h"
 #include "audio/software_driver.h"
-#include "platform/headless_audio.h"
-#include "platform/headless_clock.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/facade/headless_clock.h"
 #include "platform/platform.h"
 #include "player/player.h"
 
@@ -16,6 +16,8 @@
 
 #include <string>
 #include <vector>
+
+using namespace brix;
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 // A 640 x 480 back buffer and a 416 x 274 packed source with margins, as the picture distorter uses.

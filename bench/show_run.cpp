@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace brix;
+
 namespace {
 
 namespace fs = std::filesystem;

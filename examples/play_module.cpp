@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+using namespace brix;
+
 constexpr int RATE = 48000;  // Hz
 constexpr int VOICES = 64;   // enough for the busiest IT songs' new-note actions
 

@@ -18,6 +18,8 @@
 
 #include <cstring>
 
+using namespace brix;
+
 int StarterStep;
 
 static uint32_t StartMs;              // FrameClockMs of the first frame

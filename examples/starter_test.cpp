@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace brix;
+
 constexpr DWORD FRAME_MS = 20;  // virtual milliseconds between two frames
 constexpr DWORD RUN_MS = 3000;  // how long the demo runs before Escape
 constexpr int MIN_PEAK = 1000;  // a sample at least this loud means the music is heard
@@ -53,6 +55,7 @@ int main()
     PlatformSelect(PLATFORM_HEADLESS);
     HeadlessRecordAudio(true);
     static char noArguments[] = "";
+    UseApplicationCallbacks();
     FrameworkStartUp(GetModuleHandleA(nullptr), noArguments, SW_SHOWNORMAL);
 
     RunUntil(1000);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 struct Bytes {

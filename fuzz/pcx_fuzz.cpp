@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace brix;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string file = (std::filesystem::temp_directory_path() / "zephyrine_pcx_fuzz.pcx").string();

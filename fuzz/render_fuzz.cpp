@@ -5,14 +5,16 @@
 // positions, loops and offsets the engines produce from arbitrary bytes reach the mixer.
 #include "sample_leaks.h"
 
-#include "platform/headless_audio.h"
-#include "platform/headless_clock.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/facade/headless_clock.h"
 #include "platform/platform.h"
 #include "player/player.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+using namespace brix;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -4,6 +4,8 @@
 
 #include "player/player.h"
 
+using namespace brix;
+
 // Samples still registered.
 inline int RegisteredSamples()
 {

@@ -4,15 +4,15 @@
 //   --until STEP      the show on the headless clock to STEP: that frame and its sound are handed to
 //                     the page (index.html?until=STEP), the same as showrender --at STEP gives
 //   --player          the module player: loads "/module" when the page says so (player.html)
-#include "framework/framework.h"
-#include "platform/clock.h"
-#include "platform/headless_audio.h"
-#include "platform/headless_clock.h"
-#include "platform/headless_window.h"
-#include "platform/kernel_misc.h"
+#include "core/framework.h"
+#include "platform/facade/clock.h"
+#include "platform/facade/headless_clock.h"
+#include "platform/facade/kernel_misc.h"
+#include "platform/facade/window.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/headless/headless_window.h"
 #include "platform/platform.h"
-#include "platform/web_page.h"
-#include "platform/window.h"
+#include "platform/web/web_page.h"
 #include "show/headless_show.h"
 #include "show/show.h"
 
@@ -23,16 +23,16 @@
 #include <cstring>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 std::vector<uint8_t> RenderedSound;  // --until: the show's sound from its start, 16-bit stereo
 
 int RunShow(char* program)
 {
-    PlatformSelect(PLATFORM_WEB);
     char* arguments[] = {program, nullptr};
-    PlatformSetArguments(1, arguments);
-    WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL);
+    Run(1, arguments, PLATFORM_WEB);
 }
 
 int RunUntil(int until)

@@ -2,6 +2,8 @@
 /// The modal alert box: an icon, a text and a row or column of buttons.
 #pragma once
 
+namespace brix {
+
 constexpr int ALERT_MAX_BUTTONS = 30;  ///< buttons an alert box may have
 
 /// Object ids of the alert box's menu.
@@ -32,3 +34,5 @@ int AlerteBuildMenu(int icon, const char* text, int defaultButton, const char* l
 int Alerte(int icon, const char* text, int defaultButton, const char* labels);
 /// Alerte(3, text, 1, " OK ").
 int AlerteOk(const char* text);
+
+}  // namespace brix

@@ -3,7 +3,11 @@
 /// screen boxes, the resource files and the software cursor.
 #pragma once
 
+#include "brix/export.h"
+
 #include <cstdint>
+
+namespace brix {
 
 /// Pixel formats (bits 0-2 of a bitmap's flags).
 ///@{
@@ -57,9 +61,14 @@ extern int TileOriginX, TileOriginY;
 
 /// Loads a PCX file (8 bits per pixel, 256-colour palette) into bitmap: the top-left width x height
 /// pixels (0 or less: the image's size), cut into frames of frameWidth x frameHeight (0 or less:
-/// one frame). Returns false when the file cannot be read as such a PCX image; sizes that do not fit
-/// or do not divide are fatal.
+/// one frame). Returns false, the bitmap left empty and the reason in LoadTextureError(), when the
+/// file cannot be read as such a PCX image, when the sizes do not fit the picture or the frames do
+/// not divide them, for BITMAP_1 and BITMAP_4, and when memory runs out.
 bool LoadTexture(const char* file, Bitmap* bitmap, int width, int height, int frameWidth, int frameHeight, int flags);
+/// Why the calling thread's last LoadTexture that returned false failed: the file's name, a colon
+/// and the reason, such as "icons.pcx: LoadTexture: Texture width error (100 asked, the picture is
+/// 80 wide)". Empty after a LoadTexture that succeeded.
+BRIX_API const char* LoadTextureError();
 /// Releases a bitmap's pixels and palette.
 void FreeTexture(Bitmap* bitmap);
 /// Draws the width x height rectangle at (sx, sy) of a pixel array (rows of stride pixels) at (x, y)
@@ -88,3 +97,5 @@ int SavePcx8(const char* file, int width, int height, const uint8_t* indexes, co
 void LoadInterfaceResources();
 /// Source position of frame number frame in a strip.
 void BitmapFramePosition(const Bitmap* bitmap, int frame, int* sx, int* sy);
+
+}  // namespace brix

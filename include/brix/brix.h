@@ -22,3 +22,5 @@
 #include "brix/textfield.h"
 #include "brix/win_types.h"
 #include "brix/windows.h"
+
+namespace brix {}  // namespace brix

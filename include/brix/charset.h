@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 /// Flags of a character set.
 ///@{
 constexpr int CHARSET_TRANSPARENT = 0x01;  ///< the paper is not drawn
@@ -75,3 +77,5 @@ TextSize TextPrintPlain(int x, int y, const char* text);
 /// The value with 20 decimals, trailing zeros and a trailing point removed (2.5 -> "2.5", 3 -> "3").
 /// The text lives until the next call.
 const char* FormatReal(double value);
+
+}  // namespace brix

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 /// An inclusive rectangle: (0, 0)-(639, 479) covers a 640 × 480 screen.
 struct ClipRect {
     /// pixels, inclusive
@@ -38,3 +40,5 @@ void ResetClip();
 void IntersectClip(int left, int top, int right, int bottom, const ClipRect* rect);
 /// Fills LineOffset for the current screen size.
 void BuildLineOffsets();
+
+}  // namespace brix

@@ -2,6 +2,8 @@
 /// DEF files: "key: value" text lines read whole into memory, edited there, written back when changed.
 #pragma once
 
+namespace brix {
+
 /// An open DEF file, held in memory.
 struct DEF_FILE {
     char fileName[1024];  ///< the path given to OpenDefFile
@@ -35,3 +37,5 @@ void DefWriteInt(DEF_FILE* def, const char* key, int value);
 ///@}
 /// Grows the text's capacity by 2048 bytes.
 void DefExpandBuffer(DEF_FILE* def);
+
+}  // namespace brix

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 constexpr int MAX_FLIP_BOXES = 100;  ///< boxes a frame may add
 /// A rectangle to present at the end of the frame.
 struct FlipBox {
@@ -39,3 +41,5 @@ void PresentScreen();
 void ClipBoxToScreen(int* x, int* y, int* width, int* height);
 /// Halves the brightness of the whole locked back buffer and asks for a whole-screen presentation.
 void DimScreen();
+
+}  // namespace brix

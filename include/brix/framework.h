@@ -2,27 +2,43 @@
 /// The program entry, start-up order, main loop, frame clock, shared sine table and fatal errors.
 #pragma once
 
+#include "brix/export.h"
+#include "brix/platform.h"
 #include "brix/win_types.h"
 
 #include <cstdint>
+
+namespace brix {
+
+/// The application's five callbacks, which the framework calls (and nothing else does): see Run.
+struct AppCallbacks {
+    /// Once, at start-up, before the sound start-up; must call FrameworkInit exactly once.
+    void (*init)();
+    /// Once, inside the first frame, after BeginFrame.
+    void (*firstFrame)();
+    /// Every frame, after firstFrame, before the toolkit's menu handling.
+    void (*frameStart)();
+    /// Every frame: non-zero goes on, 0 ends the program.
+    int (*frame)();
+    /// Once, after frame returned 0.
+    void (*exit)();
+};
+
+/// Selects backend, gives the platform the program's arguments, installs callbacks and runs
+/// WinMain: start-up, then the main loop until the program ends (exit code 0 after an orderly end,
+/// 1 after a fatal error or for a second instance). Programs call it through Run.
+[[noreturn]] BRIX_API void RunApplication(int argc, char** argv, PlatformBackend backend,
+                                          const AppCallbacks& callbacks);
+/// Installs the callbacks that FrameworkStartUp, RunFrame and MainLoopPass call, for drivers that
+/// run the loop themselves (an offline renderer, a test). Until then, and after a reset, each is a
+/// stand-in that does nothing (frame goes on).
+BRIX_API void SetAppCallbacks(const AppCallbacks& callbacks);
 
 // ---- flags of FrameworkInit ----
 constexpr int INIT_FULLSCREEN = 1;       ///< full-screen; forces the mouse relative and a border
 constexpr int INIT_SINGLE_INSTANCE = 4;  ///< named mutex; a second instance activates the first and exits 1
 constexpr int INIT_MOUSE_ABSOLUTE = 8;   ///< absolute mouse (ignored in full-screen)
 constexpr int INIT_BORDERLESS = 0x10;    ///< windowed without caption (ignored in full-screen)
-
-// ---- application callbacks: defined by the application, called by the framework ----
-/// Once, from WinMain, before the sound start-up; must call FrameworkInit exactly once.
-void AppInit();
-/// Once, inside the first frame, after BeginFrame.
-void AppFirstFrame();
-/// Every frame, after AppFirstFrame, before the toolkit's menu handling.
-void AppFrameStart();
-/// Every frame: non-zero goes on, 0 ends the program.
-int AppFrame();
-/// Once, after AppFrame returned 0.
-void AppExit();
 
 // ---- framework state (main thread only) ----
 extern int InitFlags;             ///< the flags given to FrameworkInit
@@ -106,3 +122,41 @@ int CreateMainWindow();
 LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 /// Shows the printf-style message (1023 characters at most) and ends the process with code 1.
 [[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace brix
+
+// ---- the application's callbacks: defined by the application, as global functions ----
+/// Once, at start-up, before the sound start-up; must call brix::FrameworkInit exactly once.
+void AppInit();
+/// Once, inside the first frame, after BeginFrame.
+void AppFirstFrame();
+/// Every frame, after AppFirstFrame, before the toolkit's menu handling.
+void AppFrameStart();
+/// Every frame: non-zero goes on, 0 ends the program.
+int AppFrame();
+/// Once, after AppFrame returned 0.
+void AppExit();
+
+namespace brix {
+
+/// The application's callbacks by address (this program's AppInit, AppFirstFrame, AppFrameStart,
+/// AppFrame and AppExit). Inline, so that the library itself never names them.
+inline AppCallbacks ApplicationCallbacks()
+{
+    return {&::AppInit, &::AppFirstFrame, &::AppFrameStart, &::AppFrame, &::AppExit};
+}
+
+/// The program's start: `int main(int argc, char** argv) { brix::Run(argc, argv); }`. Runs the
+/// application on backend (the SDL2 desktop unless told otherwise) and ends the process.
+[[noreturn]] inline void Run(int argc, char** argv, PlatformBackend backend = PLATFORM_SDL)
+{
+    RunApplication(argc, argv, backend, ApplicationCallbacks());
+}
+
+/// Installs this program's callbacks for a driver that runs the loop itself (SetAppCallbacks).
+inline void UseApplicationCallbacks()
+{
+    SetAppCallbacks(ApplicationCallbacks());
+}
+
+}  // namespace brix

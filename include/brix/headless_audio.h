@@ -8,8 +8,12 @@
 #include <cstdint>
 #include <vector>
 
+namespace brix {
+
 /// While on, every byte a headless device plays is appended to the recording (16-bit stereo as
 /// the device was opened). Off by default.
 void HeadlessRecordAudio(bool on);
 /// The bytes played since the last take, in play order; the recording is emptied.
 std::vector<uint8_t> HeadlessTakePlayedAudio();
+
+}  // namespace brix

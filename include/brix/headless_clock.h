@@ -11,6 +11,8 @@
 
 #include "brix/win_types.h"
 
+namespace brix {
+
 /// The virtual time in milliseconds.
 DWORD HeadlessNow();
 /// Sets the virtual time without running listeners (for a test's starting point).
@@ -37,3 +39,5 @@ void HeadlessRemoveClockListener(int id);
 void HeadlessSetFreeRunning(bool on);
 bool HeadlessFreeRunning();
 ///@}
+
+}  // namespace brix

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace brix {
+
 // ---- scripted input: messages delivered to the queue when the virtual clock reaches their time ----
 /// Posts message (wParam, lParam) to the application window at virtual time atMs. Messages of the
 /// same time keep their order. Key and mouse messages also update the key state that
@@ -129,3 +131,5 @@ int HeadlessCursorCount();
 
 /// Messages of a kind that reached DefWindowProcA since the last reset.
 int HeadlessDefaultHandled(UINT message);
+
+}  // namespace brix

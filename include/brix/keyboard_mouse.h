@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 // ---- keyboard ----
 constexpr int KEY_HELD = 1;      ///< KeyState / ScanState bit: the key is down
 constexpr int KEY_REPEATED = 2;  ///< bit: an auto-repeated key-down arrived while held
@@ -180,9 +182,11 @@ void GereRepeatKey();
 void GereRepeatClick();
 void SetMousePosition(int x, int y);
 ///@}
-/// Pumps until no button is held.
+/// Pumps until no button is held, sleeping until the next message while one stays held.
 void WaitButtonsReleased();
 /// page: the toolkit's bitmap with its frame size; fatal "SetCursorInfo: empty TPage" without
 /// pixels and "SetCursorInfo: Cursor too big" for frames over 64 pixels.
 void SetCursorInfo(int index, const void* page, int pageHasPixels, int frameWidth, int frameHeight, int sprite,
                    int hotX, int hotY);
+
+}  // namespace brix

@@ -5,6 +5,8 @@
 
 #include "brix/win_types.h"
 
+namespace brix {
+
 /// The backends PlatformSelect chooses between.
 enum PlatformBackend {
     /// real window, display, input and sound through SDL2
@@ -34,3 +36,5 @@ HINSTANCE GetModuleHandleA(const char* name);
 char* GetCommandLineA();
 /// Gives the platform main's arguments, before WinMain.
 void PlatformSetArguments(int argc, char** argv);
+
+}  // namespace brix

@@ -6,10 +6,13 @@
 /// a failure is left in LoadStatus or PlayerError.
 #pragma once
 
+#include "brix/export.h"
 #include "brix/sound.h"
 
 #include <cstddef>
 #include <cstdint>
+
+namespace brix {
 
 /// A loaded module, owned by the caller from LoadModule to FreeModule.
 struct Module;
@@ -23,19 +26,24 @@ constexpr uint8_t LOAD_CANNOT_OPEN = 1;  ///< the file cannot be opened or read
 constexpr uint8_t LOAD_NO_MEMORY = 2;
 constexpr uint8_t LOAD_NOT_THIS_FORMAT = 3;  ///< not a module of the format tried (of any, at the end)
 constexpr uint8_t LOAD_OLD_IT = 4;           ///< IT file older than compatible version 0x200
-extern uint8_t LoadStatus;
+constexpr uint8_t LOAD_DAMAGED = 5;          ///< a module whose own tables point at nothing of it
+extern uint8_t& LoadStatus;
 ///@}
 
 /// Last player or driver error; OpenOutput resets it to 0. The player sets PLAYER_NO_SAMPLE_MEMORY
 /// (9) and PLAYER_NO_VOICES (12); brix/sound.h names the driver's codes 1..5, 10, 11, 13.
 ///@{
 constexpr uint8_t PLAYER_NO_VOICES = 12;  ///< voice allocation failed
-extern uint8_t PlayerError;
+extern uint8_t& PlayerError;
 ///@}
 
-/// Words for a LoadStatus value: "cannot open", "out of memory", "not a module", "IT file too old";
+/// Words for a LoadStatus value: "cannot open", "out of memory", "not a module", "IT file too old",
+/// "damaged or truncated module";
 /// "ok" for 0 and "unknown error" for anything else.
 const char* LoadStatusText(uint8_t status);
+/// Words for a PlayerError value, such as "the sound device refuses the format" (4) or "out of
+/// memory for the samples" (9); "no error" for 0 and "unknown error" for a code no part sets.
+BRIX_API const char* PlayerErrorText(uint8_t error);
 
 // ---- Settings (the values themselves live with the voice driver) ----
 
@@ -79,10 +87,22 @@ bool OutputIsOpen();
 // ---- Modules ----
 
 /// Loads a module file of any known format. Null with LoadStatus 1 (cannot open), 2 (memory),
-/// 3 (no loader recognised it) or 4 (old IT); only status 3 lets the next loader try.
+/// 3 (no loader recognised it), 4 (old IT) or 5 (damaged).
 Module* LoadModule(const char* fileName);
 /// The same chain over bytes in memory (the bytes are copied; status 1 never happens).
 Module* LoadModuleFromMemory(const uint8_t* bytes, size_t size);
+
+/// What a load may accept beyond LoadModule's chain; the defaults load as LoadModule does.
+struct LoadOptions {
+    /// IT files older than compatible version 0x200 (Impulse Tracker 1.x's instrument layout)
+    /// load instead of failing with LOAD_OLD_IT.
+    bool oldImpulseTracker = false;
+};
+/// LoadModule with options; LOAD_DAMAGED (5) for a module whose headers point past its end or
+/// at records that are not there.
+BRIX_API Module* LoadModuleWith(const char* fileName, const LoadOptions& options);
+/// LoadModuleFromMemory with options.
+BRIX_API Module* LoadModuleFromMemoryWith(const uint8_t* bytes, size_t size, const LoadOptions& options);
 /// (Re)starts a module from its beginning. False for null or when the channel states cannot be
 /// allocated.
 bool PlayModule(Module* module);
@@ -95,3 +115,5 @@ void JumpToOrder(Module* module, int order);
 /// Stops and frees a module with everything it owns; null does nothing. Waits for a mixing pass
 /// in progress first. The module must not be used afterwards.
 void FreeModule(Module* module);
+
+}  // namespace brix

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 /// Filled box between two corners, any order; nothing when x0 == x1 or y0 == y1.
 void Box(int x0, int y0, int x1, int y1, uint16_t pixel);
 /// Filled inclusive rectangle, x0 <= x1 and y0 <= y1, clipped.
@@ -39,3 +41,5 @@ extern uint16_t Glyph8Ink;             ///< native pixel of set bits
 extern uint16_t Glyph8Paper;           ///< native pixel of clear bits
 extern int Glyph8Flags;
 ///@}
+
+}  // namespace brix

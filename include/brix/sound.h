@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 /// OutputType values; any other value selects the silent driver.
 ///@{
 constexpr int OUTPUT_NONE = 0;         ///< silent driver (what an unknown device index leaves)
@@ -36,13 +38,15 @@ extern const MixerChoiceName MIXER_CHOICE_NAMES[];  ///< every choice, then a nu
 /// The choice of a name, or -1 for an unknown name.
 int MixerChoiceByName(const char* name);
 
-/// Sound settings, set by the player's setting calls and read when the driver opens.
+/// Sound settings of the control interface, set by the player's setting calls and read when the
+/// driver opens. They belong to the control interface's own player (a brix::ModulePlayer keeps
+/// settings of its own), so they are read and set on the thread that uses that interface.
 ///@{
-extern int OutputType;    ///< OUTPUT_WAVEOUT, OUTPUT_DIRECTSOUND (default), anything else = silent
-extern int OutputDevice;  ///< index into DeviceNames, default 0 (the default device)
-extern int MixerChoice;   ///< MIXER_CHOICE_*, default MIXER_CHOICE_AUTO
-extern int BufferMs;      ///< one mixing block, ms (default 40, at least 1); also DirectSound's fill period
-extern int LatencyMs;     ///< DirectSound write-ahead distance, ms (default 10, at least 1)
+extern int& OutputType;    ///< OUTPUT_WAVEOUT, OUTPUT_DIRECTSOUND (default), anything else = silent
+extern int& OutputDevice;  ///< index into DeviceNames, default 0 (the default device)
+extern int& MixerChoice;   ///< MIXER_CHOICE_*, default MIXER_CHOICE_AUTO
+extern int& BufferMs;      ///< one mixing block, ms (default 40, at least 1); also DirectSound's fill period
+extern int& LatencyMs;     ///< DirectSound write-ahead distance, ms (default 10, at least 1)
 ///@}
 
 /// The gain for a module of `channels` channels with a master gain of gainDb decibels. channels 0
@@ -57,14 +61,14 @@ void SetMixLevels(int channels, double gainDb);
 /// The last enumeration of output devices (EnumOutputs).
 ///@{
 constexpr int MAX_OUTPUT_DEVICES = 32;
-extern int DeviceCount;
-extern char DeviceNames[MAX_OUTPUT_DEVICES][256];
+extern int& DeviceCount;
+extern char (&DeviceNames)[MAX_OUTPUT_DEVICES][256];
 ///@}
 
 /// Driver name, output and mixer variant, as the last OpenDriver described them.
-extern char DriverDescription[256];
+extern char (&DriverDescription)[256];
 /// Output rate in Hz given to the last OpenDriver.
-extern int MixRate;
+extern int& MixRate;
 
 /// PlayerError codes (brix/player.h) that the driver and its output devices set.
 ///@{
@@ -81,3 +85,5 @@ constexpr uint8_t PLAYER_NO_VOLUME_TABLES = 10;  ///< the standard mixer's table
 constexpr uint8_t PLAYER_NO_MIX_RING = 11;       ///< the mixing ring cannot be allocated
 constexpr uint8_t PLAYER_NULL_SAMPLE = 13;       ///< UploadSample was given a null sample
 ///@}
+
+}  // namespace brix

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 // ---- screen geometry (library default 800 × 600 until SetScreenSize) ----
 extern int ScreenWidth;   ///< pixels (640 in the show)
 extern int ScreenHeight;  ///< pixels (480 in the show)
@@ -87,3 +89,5 @@ extern uint16_t* LogScreen;
 void LockLog();
 void UnlockLog();
 ///@}
+
+}  // namespace brix

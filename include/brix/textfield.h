@@ -2,6 +2,8 @@
 /// Numeric entry: the one-line text field, its clipboard, and the modal EditReal.
 #pragma once
 
+namespace brix {
+
 constexpr int TEXT_FIELD_BYTES = 2048;                ///< edit buffer and clipboard, with the terminating zero
 constexpr int TEXT_FIELD_MAX = TEXT_FIELD_BYTES - 1;  ///< characters a field holds
 
@@ -65,3 +67,5 @@ int TextFieldRun(TextField* field, int x, int y, int width, int height);
 /// Modal numeric entry over the rectangle, in the current ink and paper; returns the number typed
 /// (Enter) or value itself (Escape).
 double EditReal(double value, int x, int y, int width, int height);
+
+}  // namespace brix

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace brix {
+
 /// Integer types of the Windows-shaped calls, by their Windows names.
 ///@{
 using BYTE = uint8_t;
@@ -70,3 +72,5 @@ constexpr WORD HIWORD(uintptr_t v)
 {
     return static_cast<WORD>((v >> 16) & 0xFFFF);
 }
+
+}  // namespace brix

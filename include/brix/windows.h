@@ -5,6 +5,8 @@
 
 #include "brix/win_types.h"
 
+namespace brix {
+
 // ---- window messages ----
 /// Window message numbers, as Windows numbers them (the message of HeadlessPostMessageAt).
 ///@{
@@ -102,3 +104,5 @@ constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOW = 5;
 constexpr int SW_RESTORE = 9;
 ///@}
+
+}  // namespace brix

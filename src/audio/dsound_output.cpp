@@ -4,13 +4,15 @@
 #include "audio/dsound_output.h"
 
 #include "audio/software_driver.h"
-#include "platform/clock.h"
-#include "platform/headless_clock.h"
-#include "platform/initial_values.h"
-#include "platform/message_box.h"
+#include "platform/facade/clock.h"
+#include "platform/facade/headless_clock.h"
+#include "platform/facade/initial_values.h"
+#include "platform/facade/message_box.h"
 #include "player/player_state.h"
 
 #include <cstring>
+
+namespace brix {
 
 IDirectSound* DsObject = nullptr;
 IDirectSoundBuffer* DsPrimary = nullptr;
@@ -92,8 +94,10 @@ bool OpenFailed(uint8_t code)
     return false;
 }
 
-DWORD MixThreadMain(void*)
+// The thread mixes in the context of the call that opened the device.
+DWORD MixThreadMain(void* context)
 {
+    ActiveSound = static_cast<SoundContext*>(context);
     while (!StopRequest.load()) {
         const DWORD started = timeGetTime();
         DirectSoundOutput.FillDevice();
@@ -157,7 +161,7 @@ bool DsOpenDevice(int rate)
         NextFillMs = HeadlessNow() + ThreadPeriodMs;
         return true;
     }
-    MixThread = CreateThread(nullptr, 0, MixThreadMain, nullptr, 0, nullptr);
+    MixThread = CreateThread(nullptr, 0, MixThreadMain, ActiveSound, 0, nullptr);
     if (!MixThread)
         return OpenFailed(PLAYER_DSOUND_START);
     SetThreadPriority(MixThread, THREAD_PRIORITY_TIME_CRITICAL);
@@ -280,3 +284,5 @@ uint32_t LatencyBytesFor(int latencyMs, int rate)
 }
 
 const OutputRoutines DirectSoundOutput = {DsScanDevices, DsOpenDevice, DsCloseDevice, DsFillDevice};
+
+}  // namespace brix

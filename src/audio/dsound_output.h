@@ -2,11 +2,13 @@
 // fills every BufferMs, LatencyMs ahead of the buffer's write cursor.
 #pragma once
 
-#include "platform/dsound.h"
-#include "platform/threads.h"
+#include "platform/facade/dsound.h"
+#include "platform/facade/threads.h"
 
 #include <atomic>
 #include <cstdint>
+
+namespace brix {
 
 extern IDirectSound* DsObject;         // the device object, null while closed
 extern IDirectSoundBuffer* DsPrimary;  // its primary buffer, formatted and playing while open
@@ -32,3 +34,5 @@ uint32_t LatencyBytesFor(int latencyMs, int rate);
 
 // Puts the device state above back to its program-start values (after the device is closed).
 void ResetDirectSoundOutput();
+
+}  // namespace brix

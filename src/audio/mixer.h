@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 // One variant's routines. Byte counts are accumulator bytes of whole frames: a multiple of
 // accumFrameBytes (8 for two 32-bit values, 4 for the MMX variants' two 16-bit values).
 struct MixerRoutines {
@@ -49,6 +51,9 @@ extern const MixerRoutines SincMixer;
 // truncated toward zero: the 8-bit sample (or high byte of a 16-bit one) and the low byte.
 extern int32_t (*VolumeTable8)[256];
 extern int32_t (*VolumeTableLow)[256];
-// Releases earlier tables and builds both; false (nothing held) when memory runs out.
+// One hold on both tables, shared by every context that mixes with the standard variant: the first
+// builds them, false (nothing held) when memory runs out; each FreeVolumeTables gives one hold back.
 bool BuildVolumeTables();
 void FreeVolumeTables();
+
+}  // namespace brix

@@ -8,7 +8,6 @@
 // or a note's end sounds as the sample does and never reads data the walk would not play.
 #include "audio/mixer.h"
 #include "audio/mixer_walk.h"
-#include "platform/initial_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,10 +17,16 @@
 #include <emmintrin.h>
 #endif
 
+namespace brix {
+
 namespace {
 
-int VoicesMixed = 0;     // voices mixed since the last ClearMix
-uint32_t PassEpoch = 0;  // MixEpoch as the pass began; older sample pointers are stale
+// Voices mixed since the last ClearMix: a pass and its conversion run on one thread.
+thread_local int VoicesMixed = 0;
+// The active context's tails of cut notes and the epoch of its pass.
+#define Tails (ActiveSound->tails.tails)
+#define TailCount (ActiveSound->tails.tailCount)
+#define PassEpoch (ActiveSound->tails.passEpoch)
 
 enum Interp { INTERP_NEAREST = 0, INTERP_LINEAR = 1, INTERP_CUBIC = 2, INTERP_SINC = 3 };
 
@@ -549,17 +554,11 @@ void MixTail(MixCursor& tail, uint8_t* dst, uint32_t frames)
     tail.backward = t.direction == VOICE_BACKWARD;
 }
 
-// Notes cut inside a tick, fading out with their module's chunks. A tail may outlive its voice's
-// place on the module's list (an IT voice goes back to the idle list as it stops), so the tails
-// keep to their module rather than to a voice list.
-struct Tail {
-    const void* owner;  // the module whose chunks mix it
-    MixCursor cursor;
-};
-constexpr int MAX_TAILS = 64;  // more cuts at once are cut hard
-Tail Tails[MAX_TAILS];
-int TailCount = 0;
-const InitialValues TailsStart(Tails, TailCount, VoicesMixed, PassEpoch);
+// Notes cut inside a tick (CutTail) fade out with their module's chunks. A tail may outlive its
+// voice's place on the module's list (an IT voice goes back to the idle list as it stops), so the
+// tails keep to their module rather than to a voice list.
+using Tail = CutTail;
+constexpr int MAX_TAILS = MAX_MIX_TAILS;
 
 // MixVoices: every voice of the list. A voice whose note began since the last pass rises from
 // silence over the ramp.
@@ -671,7 +670,8 @@ void InterpMixTails(uint8_t* dst, const void* owner, uint32_t bytes)
 
 void ResetMixerTails()
 {
-    TailsStart.Restore();
+    RestartState(ActiveSound->tails);
+    VoicesMixed = 0;
 }
 
 void CaptureTail(Voice& v, const void* owner)
@@ -698,3 +698,5 @@ const MixerRoutines CubicMixer = {
     InterpClearMix, InterpMixVoices<INTERP_CUBIC>, InterpConvertMix, 1, 8, InterpMixTails<INTERP_CUBIC>};
 const MixerRoutines SincMixer = {
     InterpClearMix, InterpMixVoices<INTERP_SINC>, InterpConvertMix, 1, 8, InterpMixTails<INTERP_SINC>};
+
+}  // namespace brix

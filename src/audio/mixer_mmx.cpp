@@ -8,16 +8,18 @@
 // accumulator with signed saturation.
 #include "audio/mixer.h"
 #include "audio/mixer_walk.h"
-#include "platform/cpu.h"
-#include "platform/packed.h"
-
-#if defined(__SSE2__)
+#include "platform/facade/cpu.h"
+#include "platform/facade/packed.h"
 
 #include <cstring>
 
+namespace brix {
+
+#if defined(__SSE2__)
+
 namespace {
 
-int VoicesMixed = 0;  // voices mixed since the last ClearMix, both MMX variants
+thread_local int VoicesMixed = 0;  // voices mixed since the last ClearMix, both MMX variants
 
 // A frame index at a 32.32 position.
 inline uint32_t At(uint64_t p)
@@ -402,3 +404,5 @@ const MixerRoutines MmxP5Mixer = {MmxClearMix, MmxMixVoices<false>, MmxConvertMi
 const MixerRoutines MmxP6Mixer = {MmxClearMix, MmxMixVoices<true>, MmxConvertMix, 0, 4};
 
 #endif
+
+}  // namespace brix

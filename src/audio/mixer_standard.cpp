@@ -9,14 +9,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
+
+namespace brix {
 
 int32_t (*VolumeTable8)[256] = nullptr;
 int32_t (*VolumeTableLow)[256] = nullptr;
 
 namespace {
 
-int VoicesMixed = 0;  // voices mixed since the last ClearMix
+thread_local int VoicesMixed = 0;  // voices mixed since the last ClearMix
 
 // Which channel a surround voice subtracts instead of adding.
 enum Invert { INVERT_NONE = 0, INVERT_LEFT = 1, INVERT_RIGHT = 2 };
@@ -116,7 +119,13 @@ void StandardConvertMix(const uint8_t* src, uint8_t* dst, uint32_t bytes)
 
 const MixerRoutines StandardMixer = {StandardClearMix, StandardMixVoices, StandardConvertMix, 1, 8};
 
-void FreeVolumeTables()
+namespace {
+
+// The tables are the same for every context: built by the first user, freed after the last.
+std::mutex VolumeTablesLock;
+int VolumeTableUsers = 0;
+
+void ReleaseTables()
 {
     delete[] VolumeTable8;
     delete[] VolumeTableLow;
@@ -124,13 +133,26 @@ void FreeVolumeTables()
     VolumeTableLow = nullptr;
 }
 
+}  // namespace
+
+void FreeVolumeTables()
+{
+    std::lock_guard<std::mutex> hold(VolumeTablesLock);
+    if (VolumeTableUsers > 0 && --VolumeTableUsers == 0)
+        ReleaseTables();
+}
+
 bool BuildVolumeTables()
 {
-    FreeVolumeTables();
+    std::lock_guard<std::mutex> hold(VolumeTablesLock);
+    if (VolumeTableUsers > 0) {
+        ++VolumeTableUsers;
+        return true;
+    }
     VolumeTable8 = new (std::nothrow) int32_t[256][256];
     VolumeTableLow = new (std::nothrow) int32_t[256][256];
     if (!VolumeTable8 || !VolumeTableLow) {
-        FreeVolumeTables();
+        ReleaseTables();
         return false;
     }
     for (int v = 0; v < 256; ++v) {
@@ -140,5 +162,8 @@ bool BuildVolumeTables()
             VolumeTableLow[v][b] = b * v / 255;
         }
     }
+    VolumeTableUsers = 1;
     return true;
 }
+
+}  // namespace brix

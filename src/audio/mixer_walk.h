@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace brix {
+
 // Sample layouts, the index of a variant's loop tables.
 enum SampleKind { KIND_MONO8 = 0, KIND_STEREO8 = 1, KIND_MONO16 = 2, KIND_STEREO16 = 3 };
 
@@ -204,3 +206,5 @@ void WalkVoiceList(uint8_t* dst, VoiceRing* list, uint32_t bytes, int& voicesMix
         ++voicesMixed;
     }
 }
+
+}  // namespace brix

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 // Sample loop modes (SampleRecord::loopMode).
 constexpr uint8_t LOOP_NONE = 1;
 constexpr uint8_t LOOP_FORWARD = 2;
@@ -41,3 +43,5 @@ struct SampleRecord {
     uint8_t vibratoType;
     uint8_t vibratoRate;
 };
+
+}  // namespace brix

@@ -2,7 +2,6 @@
 // accumulators and handed to a WaveOut or DirectSound output device.
 #include "audio/software_driver.h"
 
-#include "platform/initial_values.h"
 #include "player/module.h"
 #include "player/player_state.h"
 
@@ -10,16 +9,17 @@
 #include <cstring>
 #include <new>
 
-int FramesPerBlock = 0;
-int BytesPerBlock = 0;
-int AccumShift = 0;
-uint8_t* MixRing = nullptr;
-int RingBytes = 0;
-int RingPos = 0;
-const MixerRoutines* Mixer = &StandardMixer;
-const OutputRoutines* Output = &DirectSoundOutput;
-GUID DeviceGuids[MAX_OUTPUT_DEVICES];
+namespace brix {
+
 CpuFeatures (*DriverCpu)() = DetectCpu;
+
+SoundDriver*& CurrentDriverSlot()
+{
+    SoundDriver*& driver = ActiveSound->driver.currentDriver;
+    if (!driver)
+        driver = &SoftwareDriver;
+    return driver;
+}
 
 namespace {
 
@@ -30,7 +30,7 @@ thread_local const Module* TickingModule = nullptr;
 // Before a note is cut by a new one or a stop: let a ramping mixer fade it out.
 void KeepTail(Voice& v)
 {
-    if (Mixer->MixTails && TickingModule)
+    if (TickingModule && Mixer && Mixer->MixTails)
         CaptureTail(v, TickingModule);
 }
 
@@ -61,11 +61,8 @@ const InterpVariant* InterpVariantFor(int choice)
     return nullptr;
 }
 
-// The device OpenDriver opened: the one filled and closed until CloseDriver.
-const OutputRoutines* OpenedOutput = nullptr;
-bool StandardInUse = false;
-const InitialValues SoftwareDriverStart(FramesPerBlock, BytesPerBlock, AccumShift, MixRing, RingBytes, RingPos, Mixer,
-                                        Output, DeviceGuids, DriverCpu, OpenedOutput, StandardInUse, CurrentDriver);
+#define OpenedOutput (ActiveSound->driver.openedOutput)
+#define StandardInUse (ActiveSound->driver.standardInUse)
 
 // The output routines for OutputType, and the text they add to the description.
 const OutputRoutines* OutputFor(int type, const char** suffix)
@@ -73,6 +70,10 @@ const OutputRoutines* OutputFor(int type, const char** suffix)
     if (type == OUTPUT_WAVEOUT) {
         *suffix = " - WaveOut Multimedia output";
         return &WaveOutOutput;
+    }
+    if (type == OUTPUT_PULLED) {
+        *suffix = " - pulled by the caller";
+        return &PulledOutput;
     }
     *suffix = type == OUTPUT_DIRECTSOUND ? " - Direct Sound output" : " - Unknown output device!";
     return &DirectSoundOutput;
@@ -127,22 +128,24 @@ bool SoftOpenDriver(int rate, int ringBlocks)
 
     const char* mixerSuffix;
     const MixerVariant variant = ChooseMixer(DriverCpu(), MixerChoice, &mixerSuffix);
-    StandardInUse = variant == MIXER_STANDARD;
-    if (const InterpVariant* interp = InterpVariantFor(MixerChoice); interp && interp->variant == variant) {
+    // Opened again without a close: the earlier hold on the tables goes first.
+    if (StandardInUse)
         FreeVolumeTables();
+    StandardInUse = false;
+    if (const InterpVariant* interp = InterpVariantFor(MixerChoice); interp && interp->variant == variant) {
         Mixer = interp->routines;
         AccumShift = 1;
-    } else if (StandardInUse) {
+    } else if (variant == MIXER_STANDARD) {
         Mixer = &StandardMixer;
         AccumShift = 1;
         if (!BuildVolumeTables()) {
             PlayerError = PLAYER_NO_VOLUME_TABLES;
             return false;
         }
+        StandardInUse = true;
     }
 #if defined(__SSE2__)
     else {
-        FreeVolumeTables();
         Mixer = variant == MIXER_MMX_P6 ? &MmxP6Mixer : &MmxP5Mixer;
     }
 #endif
@@ -343,7 +346,8 @@ void SoftEchoOff()
 
 void ResetSoftwareDriver()
 {
-    SoftwareDriverStart.Restore();
+    RestartState(ActiveSound->driver);
+    DriverCpu = DetectCpu;
 }
 
 SoundDriver SoftwareDriver = {
@@ -366,9 +370,6 @@ SoundDriver SoftwareDriver = {
     SoftEchoOn,
     SoftEchoOff,
 };
-
-// Defined beside the record it starts as, so that the settings and voice lists below need no driver.
-SoundDriver* CurrentDriver = &SoftwareDriver;
 
 MixerVariant ChooseMixer(const CpuFeatures& cpu, int& mixerChoice, const char** suffix)
 {
@@ -451,3 +452,5 @@ void MixPass(uint8_t* dst, uint32_t bytes)
     }
     MixBusy.store(0, std::memory_order_release);
 }
+
+}  // namespace brix

@@ -4,10 +4,12 @@
 
 #include "audio/mixer.h"
 #include "audio/sound_driver.h"
-#include "platform/cpu.h"
-#include "platform/dsound.h"
+#include "platform/facade/cpu.h"
+#include "platform/facade/dsound.h"
 
 #include <cstdint>
+
+namespace brix {
 
 // The four routines of an output device (WaveOut or DirectSound).
 struct OutputRoutines {
@@ -19,6 +21,11 @@ struct OutputRoutines {
 
 extern const OutputRoutines WaveOutOutput;      // eight queued blocks, refilled as they finish
 extern const OutputRoutines DirectSoundOutput;  // a looping buffer filled every BufferMs by a thread
+// No device: the caller pulls each stretch with MixPass and ConvertMix (a brix::ModulePlayer).
+extern const OutputRoutines PulledOutput;
+// The OutputType that opens PulledOutput; only a player object sets it (SetOutputType keeps to
+// the two devices and the silent driver).
+constexpr int OUTPUT_PULLED = 100;
 
 // Mixer variants, as chosen from the processor and MixerChoice.
 enum MixerVariant {
@@ -37,18 +44,6 @@ MixerVariant ChooseMixer(const CpuFeatures& cpu, int& mixerChoice, const char** 
 // The processor OpenDriver chooses for; DetectCpu unless a test replaces it.
 extern CpuFeatures (*DriverCpu)();
 
-// State of the open software driver.
-extern int FramesPerBlock;            // MixRate x BufferMs / 1000, truncated
-extern int BytesPerBlock;             // FramesPerBlock x 4 (16-bit stereo)
-extern int AccumShift;                // 1 standard and interpolating mixers (8 accumulator bytes per frame), 0 MMX (4)
-extern uint8_t* MixRing;              // 16-byte aligned ring of accumulators, 256 spare bytes after it
-extern int RingBytes;                 // (BytesPerBlock x ring blocks + 4096) << AccumShift
-extern int RingPos;                   // byte offset in MixRing of the next stretch to mix (the device advances it)
-extern const MixerRoutines* Mixer;    // the variant in use
-extern const OutputRoutines* Output;  // the device OpenDriver opened (or EnumOutputs bound)
-// DirectSound identifiers of the enumerated devices; a device listed without one keeps the old entry.
-extern GUID DeviceGuids[MAX_OUTPUT_DEVICES];
-
 // The chosen routines, called by MixPass and the output devices.
 void ClearMix(uint8_t* dst, uint32_t bytes);
 void MixVoices(uint8_t* dst, VoiceRing* list, uint32_t bytes);
@@ -62,3 +57,5 @@ void MixPass(uint8_t* dst, uint32_t bytes);
 // Puts the driver's mixing state back to its program-start values (after CloseDriver,
 // which frees the ring).
 void ResetSoftwareDriver();
+
+}  // namespace brix

@@ -2,26 +2,12 @@
 #include "audio/sound_driver.h"
 
 #include "audio/sample_record.h"
-#include "platform/initial_values.h"
 
 #include <cmath>
 #include <cstring>
 #include <thread>
 
-int OutputType = OUTPUT_DIRECTSOUND;
-int OutputDevice = 0;
-int MixerChoice = MIXER_CHOICE_AUTO;
-int BufferMs = 40;
-int LatencyMs = 10;
-
-std::atomic<int> VoiceCount{0};
-std::atomic<Voice*> VoiceArray{nullptr};
-VoiceRing IdleVoices;
-std::atomic<uint8_t> MixBusy{0};
-std::atomic<uint32_t> MixEpoch{0};
-RelaxedAtomic<int> VolumeRampMs{2};
-RelaxedAtomic<int32_t> MixGain{65536};
-RelaxedAtomic<uint8_t> EchoActive;
+namespace brix {
 
 const MixerChoiceName MIXER_CHOICE_NAMES[] = {
     {"auto", MIXER_CHOICE_AUTO},     {"standard", MIXER_CHOICE_STANDARD}, {"mmx-p5", MIXER_CHOICE_MMX_P5},
@@ -29,21 +15,10 @@ const MixerChoiceName MIXER_CHOICE_NAMES[] = {
     {"cubic", MIXER_CHOICE_CUBIC},   {"sinc", MIXER_CHOICE_SINC},         {nullptr, -1},
 };
 
-int DeviceCount = 0;
-char DeviceNames[MAX_OUTPUT_DEVICES][256];
-char DriverDescription[256];
-int MixRate = 0;
-
-namespace {
-const InitialValues SoundDriverStart(OutputType, OutputDevice, MixerChoice, BufferMs, LatencyMs, MixBusy, MixEpoch,
-                                     VolumeRampMs.value, MixGain.value, EchoActive.value, DeviceCount, DeviceNames,
-                                     DriverDescription, MixRate);
-}  // namespace
-
 void ResetSoundDriver()
 {
     FreeVoiceArray();
-    SoundDriverStart.Restore();
+    RestartState(ActiveSound->sound);
 }
 
 void VoiceListInit(VoiceRing* head)
@@ -193,3 +168,5 @@ SoundDriver SilentDriver = {
     SilentVoiceSet,     SilentVoiceSet,      SilentVoiceSet,      SilentGetVoicePosition, SilentIsVoicePlaying,
     SilentSpare,        SilentEchoOn,        SilentEchoOff,
 };
+
+}  // namespace brix

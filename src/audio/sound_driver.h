@@ -7,11 +7,16 @@
 // (RelaxedAtomic), so a voice can be steered while it is being mixed without a lock.
 #pragma once
 
+#include "brix/player.h"
 #include "brix/sound.h"
+#include "platform/facade/dsound.h"
 
 #include <atomic>
+#include <new>
 #include <cstdint>
 #include <type_traits>
+
+namespace brix {
 
 struct SampleRecord;
 
@@ -150,36 +155,159 @@ struct SoundDriver {
 extern SoundDriver SoftwareDriver;
 // "NoSound Driver": accepts every call and produces nothing.
 extern SoundDriver SilentDriver;
-// The driver every player call goes through; the software driver at program start.
-extern SoundDriver* CurrentDriver;
 
-// The voices. AllocVoices publishes VoiceCount only once every voice is built and linked; a pass
-// does nothing while it is 0.
-extern std::atomic<int> VoiceCount;     // number of voice records, 0 while none are usable
-extern std::atomic<Voice*> VoiceArray;  // VoiceCount records, null when none are allocated
-extern VoiceRing IdleVoices;            // voices that belong to no module
 // Releases the voice array (the player does, after CloseDriver); VoiceCount becomes 0.
 void FreeVoiceArray();
 
-// Set by the output thread for the whole of each MixPass.
-extern std::atomic<uint8_t> MixBusy;
 // Returns once no MixPass is running. A caller that first withdraws a module (clears its playing
 // flag) and then calls this knows no pass can still be using that module, nor any sample of it:
 // it also advances MixEpoch, so that no fading tail of an earlier note outlives the call.
 void WaitMixIdle();
-// Advanced by every WaitMixIdle; a pass reads it once, after setting MixBusy.
-extern std::atomic<uint32_t> MixEpoch;
-
-// Levels of the interpolating mixers (the other variants ignore them). Read by every pass, so
-// they may change while a module plays.
-extern RelaxedAtomic<int> VolumeRampMs;  // ramp length of volume and pan changes, note starts
-                                         // and stops, ms (0 = none; default 2)
-// Output gain, 65536 = unity (0 dB), applied once to the 32-bit sums before they saturate.
-extern RelaxedAtomic<int32_t> MixGain;
-// When set, ClearMix halves the accumulators instead of clearing them (echo; the software
-// driver's EchoOn and EchoOff set it).
-extern RelaxedAtomic<uint8_t> EchoActive;
 
 // Puts the settings, device list and voice state back to their program-start values (after
 // CloseDriver).
 void ResetSoundDriver();
+
+struct MixerRoutines;   // audio/mixer.h
+struct OutputRoutines;  // audio/software_driver.h
+
+// A note cut inside a tick, fading out with its owner's chunks (the interpolating mixers).
+struct CutTail {
+    const void* owner;  // the module whose chunks mix it
+    MixCursor cursor;
+};
+constexpr int MAX_MIX_TAILS = 64;  // more cuts at once are cut hard
+
+// ---- The sound context ----
+//
+// Everything the voice driver, the mixers and the player keep from one call to the next lives in
+// one context, so that two players render at once on two threads, each as it would alone. The
+// push path (the player's control interface, the show, the output threads) uses the default
+// context; a player object owns one of its own. ActiveSound selects the context of the calling
+// thread (SoundContextScope sets it around a call); a thread the output starts takes its
+// creator's. The names below (VoiceCount, MixRing, ...) are the fields of the active context.
+
+// The sound settings and the voices (this file's part).
+struct SoundState {
+    // Set by the player's setting calls, read when the driver opens.
+    int outputType = OUTPUT_DIRECTSOUND;
+    int outputDevice = 0;
+    int mixerChoice = MIXER_CHOICE_AUTO;
+    int bufferMs = 40;
+    int latencyMs = 10;
+    // The voices. AllocVoices publishes voiceCount only once every voice is built and linked; a
+    // pass does nothing while it is 0.
+    std::atomic<int> voiceCount{0};           // number of voice records, 0 while none are usable
+    std::atomic<Voice*> voiceArray{nullptr};  // voiceCount records, null when none are allocated
+    VoiceRing idleVoices;                     // voices that belong to no module
+    std::atomic<uint8_t> mixBusy{0};          // set by the output thread for the whole of each MixPass
+    std::atomic<uint32_t> mixEpoch{0};        // advanced by every WaitMixIdle; a pass reads it once
+    // Levels of the interpolating mixers (the other variants ignore them), read by every pass.
+    RelaxedAtomic<int> volumeRampMs{2};     // ramp of volume and pan changes, note starts and stops, ms
+    RelaxedAtomic<int32_t> mixGain{65536};  // output gain, 65536 = unity, applied before saturating
+    RelaxedAtomic<uint8_t> echoActive;      // ClearMix halves the accumulators instead of clearing
+    // The last enumeration of output devices and the driver's description of itself.
+    int deviceCount = 0;
+    char deviceNames[MAX_OUTPUT_DEVICES][256] = {};
+    char driverDescription[256] = {};
+    int mixRate = 0;  // Hz given to the last OpenDriver
+    // Last player or driver error (brix/player.h, brix/sound.h).
+    uint8_t playerError = 0;
+};
+
+// The open software driver (audio/software_driver.h).
+struct SoftwareDriverState {
+    SoundDriver* currentDriver = nullptr;  // the driver every player call goes through (CurrentDriver)
+    int framesPerBlock = 0;                // MixRate x BufferMs / 1000, truncated
+    int bytesPerBlock = 0;                 // framesPerBlock x 4 (16-bit stereo)
+    int accumShift = 0;          // 1 standard and interpolating mixers (8 accumulator bytes a frame), 0 MMX (4)
+    uint8_t* mixRing = nullptr;  // 16-byte aligned ring of accumulators, 256 spare bytes after it
+    int ringBytes = 0;           // (bytesPerBlock x ring blocks + 4096) << accumShift
+    int ringPos = 0;             // byte offset in mixRing of the next stretch to mix
+    const MixerRoutines* mixer = nullptr;          // the variant in use, chosen by OpenDriver
+    const OutputRoutines* output = nullptr;        // the device OpenDriver opened (or EnumOutputs bound)
+    const OutputRoutines* openedOutput = nullptr;  // the device filled and closed until CloseDriver
+    bool standardInUse = false;                    // the standard variant holds the volume tables
+    GUID deviceGuids[MAX_OUTPUT_DEVICES] = {};     // DirectSound identifiers of the devices listed
+};
+
+// The interpolating mixers' memory between passes (audio/mixer_interp.cpp).
+struct MixerTailState {
+    CutTail tails[MAX_MIX_TAILS] = {};
+    int tailCount = 0;
+    uint32_t passEpoch = 0;  // MixEpoch as the pass began; older sample pointers are stale
+};
+
+struct PlayerState;  // the player's part of the context (player/module.h)
+struct TickState;    // the tick engines' part (player/tick.h)
+
+struct SoundContext {
+    SoundState sound;
+    SoftwareDriverState driver;
+    MixerTailState tails;
+    PlayerState* player = nullptr;  // set by the player context that holds this one
+    TickState* tick = nullptr;
+    constexpr SoundContext() = default;
+    constexpr SoundContext(PlayerState* playerPart, TickState* tickPart) : player(playerPart), tick(tickPart) {}
+    SoundContext(const SoundContext&) = delete;
+    SoundContext& operator=(const SoundContext&) = delete;
+};
+
+// The context of the calling thread: the default one unless a SoundContextScope is active.
+extern thread_local constinit SoundContext* ActiveSound;
+// The default context (the control interface's).
+extern constinit SoundContext DefaultSoundContext;
+// The active context's current driver, the software driver until a setting call changes it.
+SoundDriver*& CurrentDriverSlot();
+
+// Makes context the calling thread's for the lifetime of the scope.
+class SoundContextScope {
+public:
+    explicit SoundContextScope(SoundContext* context) : saved(ActiveSound) { ActiveSound = context; }
+    ~SoundContextScope() { ActiveSound = saved; }
+    SoundContextScope(const SoundContextScope&) = delete;
+    SoundContextScope& operator=(const SoundContextScope&) = delete;
+
+private:
+    SoundContext* saved;
+};
+
+// Puts one part of the active context back to its start values.
+template <typename T>
+void RestartState(T& state)
+{
+    state.~T();
+    new (&state) T();
+}
+
+// The fields of the active context under the names the driver, mixers and player use.
+#define OutputType (ActiveSound->sound.outputType)
+#define OutputDevice (ActiveSound->sound.outputDevice)
+#define MixerChoice (ActiveSound->sound.mixerChoice)
+#define BufferMs (ActiveSound->sound.bufferMs)
+#define LatencyMs (ActiveSound->sound.latencyMs)
+#define VoiceCount (ActiveSound->sound.voiceCount)
+#define VoiceArray (ActiveSound->sound.voiceArray)
+#define IdleVoices (ActiveSound->sound.idleVoices)
+#define MixBusy (ActiveSound->sound.mixBusy)
+#define MixEpoch (ActiveSound->sound.mixEpoch)
+#define VolumeRampMs (ActiveSound->sound.volumeRampMs)
+#define MixGain (ActiveSound->sound.mixGain)
+#define EchoActive (ActiveSound->sound.echoActive)
+#define DeviceCount (ActiveSound->sound.deviceCount)
+#define DeviceNames (ActiveSound->sound.deviceNames)
+#define DriverDescription (ActiveSound->sound.driverDescription)
+#define MixRate (ActiveSound->sound.mixRate)
+#define PlayerError (ActiveSound->sound.playerError)
+#define CurrentDriver (CurrentDriverSlot())
+#define FramesPerBlock (ActiveSound->driver.framesPerBlock)
+#define BytesPerBlock (ActiveSound->driver.bytesPerBlock)
+#define AccumShift (ActiveSound->driver.accumShift)
+#define MixRing (ActiveSound->driver.mixRing)
+#define RingBytes (ActiveSound->driver.ringBytes)
+#define RingPos (ActiveSound->driver.ringPos)
+#define Mixer (ActiveSound->driver.mixer)
+#define Output (ActiveSound->driver.output)
+#define DeviceGuids (ActiveSound->driver.deviceGuids)
+
+}  // namespace brix

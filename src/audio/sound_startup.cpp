@@ -2,7 +2,9 @@
 // format when the main window opens, and lets it go when the window is destroyed.
 #include "audio/sound_startup.h"
 
-#include "platform/dsound.h"
+#include "platform/facade/dsound.h"
+
+namespace brix {
 
 namespace {
 
@@ -58,3 +60,5 @@ int SoundShutdown()
     LibraryObject = nullptr;
     return 0;
 }
+
+}  // namespace brix

@@ -3,13 +3,15 @@
 #include "audio/waveout_output.h"
 
 #include "audio/software_driver.h"
-#include "platform/initial_values.h"
-#include "platform/message_box.h"
+#include "platform/facade/initial_values.h"
+#include "platform/facade/message_box.h"
 #include "player/player_state.h"
 
 #include <cstring>
 #include <mutex>
 #include <new>
+
+namespace brix {
 
 HWAVEOUT WaveHandle = nullptr;
 WaveBlock WaveBlocks[WAVE_BLOCKS];
@@ -116,8 +118,10 @@ void WaveNotify(HWAVEOUT, UINT message, DWORD_PTR, DWORD_PTR, DWORD_PTR)
     SetEvent(RefillEvent);
 }
 
-DWORD RefillThreadMain(void*)
+// The thread refills in the context of the call that opened the device.
+DWORD RefillThreadMain(void* context)
 {
+    ActiveSound = static_cast<SoundContext*>(context);
     for (;;) {
         WaitForSingleObject(RefillEvent, INFINITE);
         if (RefillStop.load())
@@ -170,7 +174,7 @@ bool WaveOpenDevice(int rate)
     PendingRefills = 0;
     RefillStop = false;
     RefillEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    RefillThread = RefillEvent ? CreateThread(nullptr, 0, RefillThreadMain, nullptr, 0, nullptr) : nullptr;
+    RefillThread = RefillEvent ? CreateThread(nullptr, 0, RefillThreadMain, ActiveSound, 0, nullptr) : nullptr;
     bool allocated = RefillThread != nullptr;
     for (WaveBlock& block : WaveBlocks) {
         block.header = WAVEHDR{};
@@ -215,3 +219,5 @@ void WaveCloseDevice()
 }  // namespace
 
 const OutputRoutines WaveOutOutput = {WaveScanDevices, WaveOpenDevice, WaveCloseDevice, WaveFillDevice};
+
+}  // namespace brix

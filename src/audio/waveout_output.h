@@ -2,11 +2,13 @@
 // each refilled by the output thread as soon as the device reports it finished.
 #pragma once
 
-#include "platform/threads.h"
-#include "platform/waveout.h"
+#include "platform/facade/threads.h"
+#include "platform/facade/waveout.h"
 
 #include <atomic>
 #include <cstdint>
+
+namespace brix {
 
 constexpr int WAVE_BLOCKS = 8;
 
@@ -23,3 +25,5 @@ extern HANDLE RefillThread;            // the output thread, null while closed
 
 // Puts the device state above back to its program-start values (after the device is closed).
 void ResetWaveOutOutput();
+
+}  // namespace brix

@@ -1,8 +1,8 @@
 // def_file.cpp -- DEF files read whole, searched and edited as text, written back on close only when changed.
 #include "config/def_file.h"
 
-#include "framework/framework.h"
-#include "platform/kernel_misc.h"
+#include "core/framework.h"
+#include "platform/facade/kernel_misc.h"
 
 #include <climits>
 #include <cstdio>
@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+
+namespace brix {
 
 namespace {
 
@@ -200,3 +202,5 @@ void DefWriteInt(DEF_FILE* def, const char* key, int value)
     std::snprintf(text, sizeof text, "%d", value);
     DefWriteStringTest(def, key, text);
 }
+
+}  // namespace brix

@@ -3,3 +3,5 @@
 #pragma once
 
 #include "brix/def_file.h"
+
+namespace brix {}  // namespace brix

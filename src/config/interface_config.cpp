@@ -3,15 +3,17 @@
 
 #include "config/def_file.h"
 #include "display/surface.h"
-#include "framework/framework.h"
-#include "framework/hooks.h"
-#include "framework/paths.h"
-#include "platform/initial_values.h"
-#include "platform/window.h"
+#include "core/framework.h"
+#include "core/hooks.h"
+#include "core/paths.h"
+#include "platform/facade/initial_values.h"
+#include "platform/facade/window.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+namespace brix {
 
 RgbSetting ButtonColours[BUTTON_COLOURS];
 uint16_t ButtonRamps[BUTTON_COLOURS][RAMP_SHADES];
@@ -216,3 +218,5 @@ void WriteInterfaceConfig()
     }
     CloseDefFile(def);
 }
+
+}  // namespace brix

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 // ---- button colours (8-bit components) and their 7-shade ramps of native pixels ----
 enum ButtonColour {
     BUTTON_GREY,
@@ -68,3 +70,5 @@ constexpr const char* INTERFACE_DEF_NAME = "interface.def";
 void ReadInterfaceConfig();
 // Writes every setting back to interface.def (the control panel's save).
 void WriteInterfaceConfig();
+
+}  // namespace brix

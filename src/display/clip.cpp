@@ -2,11 +2,13 @@
 #include "display/clip.h"
 
 #include "display/surface.h"
-#include "framework/framework.h"
-#include "platform/initial_values.h"
+#include "core/framework.h"
+#include "platform/facade/initial_values.h"
 
 #include <algorithm>
 #include <vector>
+
+namespace brix {
 
 ClipRect ClipStack[CLIP_STACK_DEPTH + 1];
 int ClipDepth = 0;
@@ -76,3 +78,5 @@ void BuildLineOffsets()
         LineOffsets[static_cast<size_t>(y)] = y * ScreenWidth * 2;
     LineOffset = LineOffsets.data();
 }
+
+}  // namespace brix

@@ -4,5 +4,9 @@
 
 #include "brix/clip.h"
 
+namespace brix {
+
 // Puts the stack, the rectangle and the line offsets back to their program-start values (none built).
 void ResetClipStack();
+
+}  // namespace brix

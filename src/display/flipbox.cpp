@@ -5,14 +5,16 @@
 #include "display/clip.h"
 #include "display/primitives.h"
 #include "display/surface.h"
-#include "framework/framework.h"
-#include "framework/hooks.h"
+#include "core/framework.h"
+#include "core/hooks.h"
 #include "input/keyboard_mouse.h"
-#include "platform/initial_values.h"
-#include "platform/message_box.h"
-#include "platform/window.h"
+#include "platform/facade/initial_values.h"
+#include "platform/facade/message_box.h"
+#include "platform/facade/window.h"
 
 #include <algorithm>
+
+namespace brix {
 
 FlipBox FlipBoxes[MAX_FLIP_BOXES];
 int FlipBoxCount = 0;
@@ -217,3 +219,5 @@ void DimScreen()
     FlipBoxCount = 0;
     NoBoxPresent = 1;
 }
+
+}  // namespace brix

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 // The software cursor: where it is drawn this frame and was drawn last frame, and what it covers.
 struct CursorRect {
     int x, y, width, height;
@@ -18,3 +20,5 @@ extern uint16_t CursorSave[CURSOR_SAVE_SIZE][CURSOR_SAVE_SIZE];
 extern int CursorSaveX, CursorSaveY, CursorSaveWidth, CursorSaveHeight;
 // Puts the frame state above back to its program-start values (no frame open, no box).
 void ResetFlipBoxes();
+
+}  // namespace brix

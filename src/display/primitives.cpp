@@ -3,12 +3,15 @@
 
 #include "display/clip.h"
 #include "display/surface.h"
-#include "framework/hooks.h"
-#include "platform/initial_values.h"
+#include "core/hooks.h"
+#include "platform/facade/cpu.h"
+#include "platform/facade/initial_values.h"
 
 #include <cstdint>
 #include <cstring>
 #include <utility>
+
+namespace brix {
 
 const uint8_t* Glyph8Font = nullptr;
 uint16_t Glyph8Ink = 0;
@@ -48,14 +51,10 @@ bool ClipOrdered(int* x0, int* y0, int* x1, int* y1)
 }
 
 // Two pixels per 32-bit store, the last one alone when the count is odd; the loop is widened to
-// the processor's vectors (on x86 a 32-byte variant where AVX2 exists, chosen once when loaded;
-// WebAssembly has one variant).
-#if defined(__x86_64__) || defined(__i386__)
-#define FILL_RUN_VARIANTS __attribute__((target_clones("avx2", "default")))
-#else
-#define FILL_RUN_VARIANTS
-#endif
-FILL_RUN_VARIANTS void FillRun(uint16_t* p, int count, uint16_t pixel)
+// the processor's vectors (on x86 a 32-byte variant where AVX2 exists, chosen on the first call
+// through cpu.h; WebAssembly has one variant). The choice is ours, not the loader's: an ifunc
+// resolver runs before the sanitizers' runtimes are up, and the thread checker's build crashed in it.
+__attribute__((always_inline)) inline void FillRunLoop(uint16_t* p, int count, uint16_t pixel)
 {
     const uint32_t pair = static_cast<uint32_t>(pixel) * 0x00010001u;
     int i = 0;
@@ -64,6 +63,29 @@ FILL_RUN_VARIANTS void FillRun(uint16_t* p, int count, uint16_t pixel)
     if (i < count)
         p[i] = pixel;
 }
+
+void FillRunPlain(uint16_t* p, int count, uint16_t pixel)
+{
+    FillRunLoop(p, count, pixel);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void FillRunAvx2(uint16_t* p, int count, uint16_t pixel)
+{
+    FillRunLoop(p, count, pixel);
+}
+
+void FillRun(uint16_t* p, int count, uint16_t pixel)
+{
+    static void (*const fill)(uint16_t*, int, uint16_t) = CpuHasAvx2() ? FillRunAvx2 : FillRunPlain;
+    fill(p, count, pixel);
+}
+#else
+void FillRun(uint16_t* p, int count, uint16_t pixel)
+{
+    FillRunPlain(p, count, pixel);
+}
+#endif
 
 enum Outcode { OUT_LEFT = 1, OUT_RIGHT = 2, OUT_TOP = 4, OUT_BOTTOM = 8 };
 
@@ -254,3 +276,5 @@ void BoxGradient(int x0, int y0, int x1, int y1, uint16_t topLeft, uint16_t topR
 {
     PrimitiveRendererBoxGradient(x0, y0, x1, y1, topLeft, topRight, bottomLeft, bottomRight);
 }
+
+}  // namespace brix

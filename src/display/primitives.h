@@ -4,5 +4,9 @@
 
 #include "brix/primitives.h"
 
+namespace brix {
+
 // Puts the character set of brix/primitives.h back to its program-start values (none).
 void ResetPrimitives();
+
+}  // namespace brix

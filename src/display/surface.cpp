@@ -1,14 +1,16 @@
 // surface.cpp -- creation of the display surfaces, the screen geometry and the pixel-format tables.
 #include "display/surface.h"
 
-#include "framework/framework.h"
+#include "core/framework.h"
 #include "input/keyboard_mouse.h"
-#include "platform/message_box.h"
-#include "platform/initial_values.h"
-#include "platform/window.h"
+#include "platform/facade/message_box.h"
+#include "platform/facade/initial_values.h"
+#include "platform/facade/window.h"
 
 #include <cstdio>
 #include <cstring>
+
+namespace brix {
 
 IDirectDraw* DirectDrawObject = nullptr;
 IDirectDrawSurface* PrimarySurface = nullptr;
@@ -323,3 +325,5 @@ void UnlockLog()
     LockedPointer = nullptr;
     LogScreen = nullptr;
 }
+
+}  // namespace brix

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "brix/surface.h"
-#include "platform/ddraw.h"
+#include "platform/facade/ddraw.h"
 
 #include <cstdint>
+
+namespace brix {
 
 // ---- display objects (null when absent) ----
 extern IDirectDraw* DirectDrawObject;
@@ -16,3 +18,5 @@ extern IDirectDrawClipper* Clipper;         // bound to the application window
 // Puts the state above and that of brix/surface.h back to its program-start values (after
 // ReleaseDirectDraw, which frees the surfaces).
 void ResetSurfaces();
+
+}  // namespace brix

@@ -1,14 +1,54 @@
 // entry.cpp -- WinMain's start-up order and main loop, and the frame that calls the application.
 //
-// The only file of the library that calls the application's callbacks, so that a program that
-// uses the library without its entry need not define them.
-#include "framework/framework.h"
+// The only file of the library that calls the application's callbacks, and only through the
+// record the program gives (Run passes its own by address): the library never names them, so a
+// program that uses it without its entry need not define them, and a shared library links alone.
+#include "core/framework.h"
 
 #include "display/flipbox.h"
-#include "framework/hooks.h"
-#include "framework/paths.h"
+#include "core/hooks.h"
+#include "core/paths.h"
 #include "input/keyboard_mouse.h"
-#include "platform/window.h"
+#include "framework/reset.h"
+#include "platform/facade/window.h"
+#include "platform/platform.h"
+
+namespace brix {
+
+namespace {
+
+void NoInit() {}
+void NoFirstFrame() {}
+void NoFrameStart() {}
+int NoFrame()
+{
+    return 1;
+}
+void NoExit() {}
+
+constexpr AppCallbacks NoCallbacks = {NoInit, NoFirstFrame, NoFrameStart, NoFrame, NoExit};
+
+AppCallbacks Application = NoCallbacks;
+
+}  // namespace
+
+void SetAppCallbacks(const AppCallbacks& callbacks)
+{
+    Application = callbacks;
+}
+
+void ResetAppCallbacks()
+{
+    Application = NoCallbacks;
+}
+
+void RunApplication(int argc, char** argv, PlatformBackend backend, const AppCallbacks& callbacks)
+{
+    PlatformSelect(backend);
+    PlatformSetArguments(argc, argv);
+    SetAppCallbacks(callbacks);
+    WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL);
+}
 
 void FrameworkStartUp(HINSTANCE instance, char* commandLine, int showCommand)
 {
@@ -19,7 +59,7 @@ void FrameworkStartUp(HINSTANCE instance, char* commandLine, int showCommand)
     UpdateFrameClock();
     StartRepeatsAndBlink();
     RegisterLibraryFunctions();
-    AppInit();
+    Application.init();
     SoundStartup(1, 22050, 16, 2, MainWindow);
     FrameworkStarted = 1;
     if (GuiResourcesEnabled)
@@ -36,7 +76,7 @@ int MainLoopPass()
     }
     if (RunFrame())
         return 1;
-    AppExit();
+    Application.exit();
     SendMessageA(MainWindow, WM_DESTROY, 0, 0);
     return 0;
 }
@@ -54,12 +94,14 @@ int RunFrame()
     PumpMessages();
     BeginFrame();
     if (FirstFramePending) {
-        AppFirstFrame();
+        Application.firstFrame();
         FirstFramePending = 0;
     }
-    AppFrameStart();
+    Application.frameStart();
     ToolkitHandleMenus();
-    const int result = AppFrame();
+    const int result = Application.frame();
     EndFrame();
     return result;
 }
+
+}  // namespace brix

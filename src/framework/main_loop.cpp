@@ -1,23 +1,25 @@
 // main_loop.cpp -- FrameworkInit, the application window, the message pump and the window procedure.
-#include "framework/framework.h"
+#include "core/framework.h"
 
 #include "config/interface_config.h"
 #include "display/clip.h"
 #include "display/flipbox.h"
 #include "display/surface.h"
-#include "framework/file_dialogs.h"
-#include "framework/hooks.h"
-#include "framework/paths.h"
+#include "toolkit/file_dialogs.h"
+#include "core/hooks.h"
+#include "core/paths.h"
 #include "input/keyboard_mouse.h"
-#include "platform/clock.h"
-#include "platform/kernel_misc.h"
-#include "platform/window.h"
+#include "platform/facade/clock.h"
+#include "platform/facade/kernel_misc.h"
+#include "platform/facade/window.h"
 #include "toolkit/alert.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace brix {
 
 namespace {
 
@@ -244,3 +246,5 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
+
+}  // namespace brix

@@ -12,13 +12,13 @@
 #include "display/flipbox.h"
 #include "display/primitives.h"
 #include "display/surface.h"
-#include "framework/file_dialogs.h"
-#include "framework/framework.h"
-#include "framework/hooks.h"
-#include "framework/paths.h"
+#include "toolkit/file_dialogs.h"
+#include "core/framework.h"
+#include "core/hooks.h"
+#include "core/paths.h"
 #include "input/keyboard_mouse.h"
-#include "platform/kernel_misc.h"
-#include "platform/window.h"
+#include "platform/facade/kernel_misc.h"
+#include "platform/facade/window.h"
 #include "player/player.h"
 #include "player/tick.h"
 #include "toolkit/alert.h"
@@ -28,6 +28,8 @@
 #include "toolkit/menu.h"
 #include "toolkit/textfield.h"
 #include "toolkit/timesync.h"
+
+namespace brix {
 
 void FrameworkReset(PlatformBackend backend)
 {
@@ -45,6 +47,7 @@ void FrameworkReset(PlatformBackend backend)
     if (InstanceMutex)
         CloseHandle(InstanceMutex);
 
+    ResetAppCallbacks();
     ResetPlayer();
     ResetTick();
     ResetDirectSoundOutput();
@@ -75,3 +78,5 @@ void FrameworkReset(PlatformBackend backend)
 
     PlatformSelect(backend);
 }
+
+}  // namespace brix

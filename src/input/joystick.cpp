@@ -1,11 +1,13 @@
 // joystick.cpp -- enumerates, opens and polls joysticks through DirectInput.
 #include "input/joystick.h"
 
-#include "framework/framework.h"
-#include "platform/initial_values.h"
+#include "core/framework.h"
+#include "platform/facade/initial_values.h"
 
 #include <cstdio>
 #include <cstring>
+
+namespace brix {
 
 IDirectInput* DirectInputObject = nullptr;
 int JoystickCount = 0;
@@ -177,3 +179,5 @@ int JoystickInput(int n, int input)
         return 0;
     return JoystickStates[n].Inputs[input];
 }
+
+}  // namespace brix

@@ -1,9 +1,11 @@
 // joystick.h -- up to ten joysticks, each polled into 14 on/off inputs that the emulated pads read.
 #pragma once
 
-#include "platform/dinput.h"
+#include "platform/facade/dinput.h"
 
 #include <cstdint>
+
+namespace brix {
 
 constexpr int MAX_JOYSTICKS = 10;
 constexpr int JOYSTICK_INPUTS = 14;        // 0 right, 1 left, 2 down, 3 up, 4 .. 13 buttons 0 .. 9
@@ -49,3 +51,5 @@ void ReleaseDirectInput();
 int JoystickCountFound();
 // Input k of joystick n as last polled (0 for a joystick that does not exist).
 int JoystickInput(int n, int input);
+
+}  // namespace brix

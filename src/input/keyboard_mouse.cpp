@@ -3,12 +3,14 @@
 
 #include "config/interface_config.h"
 #include "display/surface.h"
-#include "framework/framework.h"
-#include "framework/hooks.h"
-#include "platform/initial_values.h"
-#include "platform/window.h"
+#include "core/framework.h"
+#include "core/hooks.h"
+#include "platform/facade/initial_values.h"
+#include "platform/facade/window.h"
 
 #include <cstring>
+
+namespace brix {
 
 uint8_t KeyState[256];
 uint8_t ScanState[256];
@@ -64,17 +66,21 @@ const uint16_t PadSlotBits[PAD_SLOTS] = {0x1000, 0x4000, 0x8000, 0x2000, 0x0010,
 CursorShape CursorShapes[CURSOR_SHAPES];
 
 namespace {
-const InitialValues KeyboardMouseStart(KeyState, ScanState, KeyTime, KeyEventTime, LastKey, LastScan, PreviousLastKey,
-                                       PendingKeyRelease, NewKey, NewScan, KeyRepeat, InsertMode, ControlKeyDown,
-                                       ControlKeyEdge, PreviousControlKeyDown, CharQueue, CharAttributes, CharCount,
-                                       CharOldest, CharPoppedAttribute, CharOffered, CharOverflow, KeyRepeatMachine,
-                                       LeftClickMachine, RightClickMachine, MouseX, MouseY, PreviousMouseX,
-                                       PreviousMouseY, VirtualMouseX, VirtualMouseY, MouseCentreX, MouseCentreY,
-                                       MouseBoundLeft, MouseBoundTop, MouseBoundRight, MouseBoundBottom,
-                                       MouseAccumulatorX, MouseAccumulatorY, MouseDeltaX, MouseDeltaY, MousePressedBits,
-                                       MouseReleasedBits, MouseButtons, PreviousMouseButtons, ClickEdge, ClickRepeat,
-                                       WheelPosition, PreviousWheelPosition, WheelAccumulator, PreviousKeyModifiers,
-                                       PadBits1, PadBits2, PreviousPadBits1, PreviousPadBits2, CursorShapes);
+// A key that went down in this pump while LastKey was taken and is still held (0: none), with its
+// scan code: it becomes LastKey if the recorded key is released in the same pump, so that a key
+// tapped while another is pressed never hides the one still held.
+int UnrecordedKey = 0;
+int UnrecordedScan = 0;
+
+const InitialValues KeyboardMouseStart(
+    KeyState, ScanState, KeyTime, KeyEventTime, LastKey, LastScan, PreviousLastKey, PendingKeyRelease, UnrecordedKey,
+    UnrecordedScan, NewKey, NewScan, KeyRepeat, InsertMode, ControlKeyDown, ControlKeyEdge, PreviousControlKeyDown,
+    CharQueue, CharAttributes, CharCount, CharOldest, CharPoppedAttribute, CharOffered, CharOverflow, KeyRepeatMachine,
+    LeftClickMachine, RightClickMachine, MouseX, MouseY, PreviousMouseX, PreviousMouseY, VirtualMouseX, VirtualMouseY,
+    MouseCentreX, MouseCentreY, MouseBoundLeft, MouseBoundTop, MouseBoundRight, MouseBoundBottom, MouseAccumulatorX,
+    MouseAccumulatorY, MouseDeltaX, MouseDeltaY, MousePressedBits, MouseReleasedBits, MouseButtons,
+    PreviousMouseButtons, ClickEdge, ClickRepeat, WheelPosition, PreviousWheelPosition, WheelAccumulator,
+    PreviousKeyModifiers, PadBits1, PadBits2, PreviousPadBits1, PreviousPadBits2, CursorShapes);
 }  // namespace
 
 void ResetKeyboardMouse()
@@ -185,9 +191,14 @@ void OnKeyDown(int vk, LPARAM lParam)
     const int before = LastKey;
     if (PendingKeyRelease == vk)
         PendingKeyRelease = 0;  // down again before the pump: still held
-    if (LastKey == 0) {
+    if (LastKey == 0 || (LastKey == PendingKeyRelease && LastKey != vk)) {
+        // Free, or held by a key already released in this pump: the key now held takes it.
         LastKey = vk;
         LastScan = scan;
+        PendingKeyRelease = 0;
+    } else if (LastKey != vk) {
+        UnrecordedKey = vk;
+        UnrecordedScan = scan;
     }
     switch (vk) {
     case VK_LEFT: PushExtKey(EXT_LEFT); break;
@@ -223,8 +234,20 @@ void OnKeyUp(int vk, LPARAM lParam)
             PadBits2 &= static_cast<uint16_t>(~PadSlotBits[i]);
     }
     PopKey(vk, scan);
+    if (UnrecordedKey == vk) {
+        UnrecordedKey = 0;
+        UnrecordedScan = 0;
+    }
     if (LastKey != vk)
         return;
+    if (UnrecordedKey) {
+        // A key pressed in this pump is still held: it is the last key now.
+        LastKey = UnrecordedKey;
+        LastScan = UnrecordedScan;
+        UnrecordedKey = 0;
+        UnrecordedScan = 0;
+        return;
+    }
     // A tap (down and up between two pumps) is kept as LastKey for one pump.
     if (LastKey != PreviousLastKey) {
         PendingKeyRelease = vk;
@@ -356,6 +379,8 @@ void StartInputFrame()
 {
     PreviousKeyModifiers = KeyModifiers;
     PreviousLastKey = LastKey;
+    UnrecordedKey = 0;
+    UnrecordedScan = 0;
     if (PendingKeyRelease) {
         if (LastKey == PendingKeyRelease) {
             LastKey = 0;
@@ -463,10 +488,25 @@ void SetMousePosition(int x, int y)
     WheelAccumulator = 0;
 }
 
+// Both waits pump once more without waiting when the next pump changes the state by itself (a
+// click or a tap shorter than a pump shows for one pump, then goes); otherwise nothing changes
+// until a message arrives, so they sleep until one does.
 void WaitButtonsReleased()
 {
-    while (MouseButtons != 0)
+    while (MouseButtons != 0) {
+        if (MousePressedBits != 0)
+            WaitMessage();
         Upward.Pump();
+    }
+}
+
+void WaitKeysReleased()
+{
+    while (LastKey != 0) {
+        if (PendingKeyRelease != LastKey)
+            WaitMessage();
+        Upward.Pump();
+    }
 }
 
 void SetCursorInfo(int index, const void* page, int pageHasPixels, int frameWidth, int frameHeight, int sprite,
@@ -480,3 +520,5 @@ void SetCursorInfo(int index, const void* page, int pageHasPixels, int frameWidt
         return;
     CursorShapes[index] = {hotX, hotY, page, sprite};
 }
+
+}  // namespace brix

@@ -4,9 +4,16 @@
 
 #include "brix/keyboard_mouse.h"
 
+namespace brix {
+
 // Puts the key, character, mouse, pad and cursor-shape state of brix/keyboard_mouse.h back to its
 // program-start values.
 void ResetKeyboardMouse();
 // WinMain's key and click repeats (500 ms, then every 125 ms) and the 500 ms blink period, from
 // FrameClockMs on.
 void StartRepeatsAndBlink();
+// Pumps until no key is recorded (LastKey 0), sleeping until the next message while a key stays
+// held instead of pumping round and round.
+void WaitKeysReleased();
+
+}  // namespace brix

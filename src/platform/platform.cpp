@@ -1,12 +1,14 @@
 // platform.cpp -- the one place that chooses a backend: its records of calls and its clock.
 #include "platform/platform.h"
 
-#include "platform/audio_backend.h"
-#include "platform/backend_choice.h"
-#include "platform/headless_audio.h"
-#include "platform/headless_window.h"
-#include "platform/message_box.h"
-#include "platform/window_backend.h"
+#include "platform/facade/audio_backend.h"
+#include "platform/facade/backend_choice.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/headless/headless_window.h"
+#include "platform/facade/message_box.h"
+#include "platform/facade/window_backend.h"
+
+namespace brix {
 
 namespace {
 
@@ -67,3 +69,5 @@ const AudioBackend& CurrentAudioBackend()
 {
     return *Audio;
 }
+
+}  // namespace brix

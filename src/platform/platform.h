@@ -3,3 +3,5 @@
 #pragma once
 
 #include "brix/platform.h"
+
+namespace brix {}  // namespace brix

@@ -6,6 +6,8 @@
 
 #include <new>
 
+namespace brix {
+
 size_t SampleFrameBudget(const ModuleFile* file)
 {
     return file->size * 8 + MISSING_FRAMES_ALLOWED;
@@ -91,3 +93,5 @@ bool ReadSampleBytes(ModuleFile* file, SampleRecord* sample, size_t count, int f
     UploadSampleData(sample, buffer, flags);
     return true;
 }
+
+}  // namespace brix

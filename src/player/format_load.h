@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace brix {
+
 struct ModuleFile;
 
 // Frames of missing sample data a truncated file may still claim; they load as zeros. A header
@@ -46,3 +48,5 @@ struct ScratchBuffer {
 // Reads count bytes at the current file position into the sample through scratch and uploads
 // them with flags (missing bytes are zeros). False when out of memory.
 bool ReadSampleBytes(ModuleFile* file, SampleRecord* sample, size_t count, int flags, ScratchBuffer& scratch);
+
+}  // namespace brix

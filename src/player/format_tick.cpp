@@ -5,6 +5,8 @@
 #include "player/player_state.h"
 #include "player/profile.h"
 
+namespace brix {
+
 Pattern* CurrentPattern(Module* module)
 {
     int order = module->orderPos;
@@ -440,3 +442,5 @@ void RetrigTick(ChannelState* channel, VoiceLink* link, int tick, bool scaledMod
         link->updateFlags |= LINK_VOLUME | LINK_START;
     }
 }
+
+}  // namespace brix

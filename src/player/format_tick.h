@@ -4,6 +4,8 @@
 #include "player/module.h"
 #include "player/tick.h"
 
+namespace brix {
+
 // Effect commands, named by the character each format's tracker shows for them.
 // S3M and IT cells number their letters 1 = A ... 26 = Z:
 constexpr uint8_t FX_A = 1,  // set speed
@@ -253,3 +255,5 @@ inline int ClampInt(int v, int lo, int hi)
 {
     return v < lo ? lo : v > hi ? hi : v;
 }
+
+}  // namespace brix

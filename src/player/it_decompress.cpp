@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace brix {
+
 namespace {
 
 // Bits are taken least-significant first from the block's little-endian words; past the end of the
@@ -141,3 +143,5 @@ bool ItDecompress16(ItBlockSource& source, int16_t* destination, uint32_t count,
 {
     return ItDecompress<int16_t, 16>(source, destination, count, doubleDelta);
 }
+
+}  // namespace brix

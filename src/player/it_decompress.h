@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace brix {
+
 // Where the compressed blocks come from: read (context, bytes, count) fills count bytes and returns
 // non-zero, or returns 0 when the data end (the decoder then stops and reports failure).
 struct ItBlockSource {
@@ -23,3 +25,5 @@ bool ItDecodeBlock16(const uint8_t* block, size_t blockBytes, int16_t* destinati
 // stay 0. Returns true when all count values were produced.
 bool ItDecompress8(ItBlockSource& source, int8_t* destination, uint32_t count, bool doubleDelta);
 bool ItDecompress16(ItBlockSource& source, int16_t* destination, uint32_t count, bool doubleDelta);
+
+}  // namespace brix

@@ -13,6 +13,8 @@
 #include <new>
 #include <vector>
 
+namespace brix {
+
 namespace {
 
 constexpr int IT_CHANNELS = 64;
@@ -21,6 +23,7 @@ constexpr uint16_t MODPLUG_IT_VERSION = 0x217;
 constexpr uint16_t MODPLUG_IT_COMPATIBLE = 0x200;
 constexpr int IT_MAX_ENTRIES = 256;  // instruments, samples and patterns kept of each kind
 constexpr int IT_MAX_NODES = 25;
+constexpr uint16_t IT_NEW_INSTRUMENTS = 0x200;  // compatible version of Impulse Tracker 2.00's layout
 constexpr uint8_t ORDER_SKIP = 254;
 constexpr uint8_t ORDER_END = 255;
 
@@ -95,6 +98,60 @@ void ReadInstrument(ModuleFile* file, Instrument* instrument)
     ReadEnvelope(file, &instrument->volumeEnvelope, false);
     ReadEnvelope(file, &instrument->panningEnvelope, false);
     ReadEnvelope(file, &instrument->pitchEnvelope, true);
+}
+
+// Impulse Tracker 1.x's instrument (compatible version below 2.00): one volume envelope of up
+// to 25 (tick, value) nodes ended by tick 0xFF, a fadeout in half the later units and a plain
+// duplicate-note switch; no pan or pitch envelope, no random or pitch-pan settings.
+constexpr int IT_OLD_NODES_AT = 504;  // from the start of the "IMPI" record
+constexpr uint8_t IT_OLD_NODES_END = 0xFF;
+constexpr uint8_t IT_DEFAULT_PAN_OFF = 0xA0;  // bit 7: the instrument sets no pan
+constexpr uint8_t IT_MIDDLE_C = 60;
+
+void ReadOldInstrument(ModuleFile* file, Instrument* instrument)
+{
+    const size_t start = file->pos - 4;
+    ModuleFileSkip(file, 13);
+    const uint8_t flags = ModuleFileU8(file);
+    Envelope& env = instrument->volumeEnvelope;
+    env.loopStart = ModuleFileU8(file);
+    env.loopEnd = ModuleFileU8(file);
+    env.sustainStart = ModuleFileU8(file);
+    env.sustainEnd = ModuleFileU8(file);
+    ModuleFileSkip(file, 2);
+    instrument->fadeout = static_cast<uint16_t>(ModuleFileU16LE(file) * 2);
+    instrument->newNoteAction = ModuleFileU8(file);
+    instrument->duplicateCheckType = ModuleFileU8(file) ? 1 : 0;
+    instrument->duplicateCheckAction = 0;
+    ModuleFileSkip(file, 2);
+    instrument->sampleCount = ModuleFileU8(file);
+    ModuleFileSkip(file, 1);
+    ModuleFileRead(file, instrument->name, 26);
+    ModuleFileSkip(file, 6);
+    ModuleFileRead(file, instrument->keyboard, 240);
+    instrument->globalVolume = 128;
+    instrument->defaultPan = IT_DEFAULT_PAN_OFF;
+    instrument->pitchPanCentre = IT_MIDDLE_C;
+    ModuleFileSeek(file, start + IT_OLD_NODES_AT);
+    int count = 0;
+    for (; count < IT_MAX_NODES; ++count) {
+        const uint8_t tick = ModuleFileU8(file);
+        const uint8_t value = ModuleFileU8(file);
+        if (tick == IT_OLD_NODES_END)
+            break;
+        env.points[count * 3] = value;
+        env.points[count * 3 + 1] = tick;
+        env.points[count * 3 + 2] = 0;
+    }
+    env.pointCount = static_cast<uint8_t>(count);
+    env.flags = static_cast<uint8_t>((flags & 1 ? ENVELOPE_ON : 0) | (flags & 2 ? ENVELOPE_LOOP : 0) |
+                                     (flags & 4 ? ENVELOPE_SUSTAIN : 0));
+    if (env.pointCount < 2)
+        env.flags = 0;
+    if (env.loopStart > env.loopEnd || env.loopEnd >= env.pointCount)
+        env.flags &= static_cast<uint8_t>(~ENVELOPE_LOOP);
+    if (env.sustainStart > env.sustainEnd || env.sustainEnd >= env.pointCount)
+        env.flags &= static_cast<uint8_t>(~ENVELOPE_SUSTAIN);
 }
 
 struct PackMemory {
@@ -224,6 +281,11 @@ int ItEnvelopeTick(const Envelope& envelope, int point)
 
 bool ReadIt(Module* module, ModuleFile* file)
 {
+    return ReadItWith(module, file, LoadOptions{});
+}
+
+bool ReadItWith(Module* module, ModuleFile* file, const LoadOptions& options)
+{
     ModuleFileSeek(file, 0);
     if (!HasTag(file, "IMPM"))
         return Fail(LOAD_NOT_THIS_FORMAT);
@@ -239,7 +301,8 @@ bool ReadIt(Module* module, ModuleFile* file)
     int patternCount = ModuleFileU16LE(file);
     module->createdWith = ModuleFileU16LE(file);
     module->compatibleVersion = ModuleFileU16LE(file);
-    if (module->compatibleVersion < 0x200)
+    const bool oldInstruments = module->compatibleVersion < IT_NEW_INSTRUMENTS;
+    if (oldInstruments && !options.oldImpulseTracker)
         return Fail(LOAD_OLD_IT);
     module->writtenByModplug =
         module->createdWith == MODPLUG_IT_VERSION && module->compatibleVersion == MODPLUG_IT_COMPATIBLE;
@@ -284,8 +347,11 @@ bool ReadIt(Module* module, ModuleFile* file)
     for (int i = 0; i < keptInstruments; ++i) {
         ModuleFileSeek(file, offsetAt(0, i));
         if (!HasTag(file, "IMPI"))
-            return Fail(LOAD_NOT_THIS_FORMAT);
-        ReadInstrument(file, &module->instruments[i]);
+            return Fail(LOAD_DAMAGED);
+        if (oldInstruments)
+            ReadOldInstrument(file, &module->instruments[i]);
+        else
+            ReadInstrument(file, &module->instruments[i]);
     }
 
     module->samples = new (std::nothrow) SampleRecord*[keptSamples > 0 ? keptSamples : 1]();
@@ -303,7 +369,7 @@ bool ReadIt(Module* module, ModuleFile* file)
         module->samples[i] = sample;
         ModuleFileSeek(file, offsetAt(sampleTable, i));
         if (!HasTag(file, "IMPS"))
-            return Fail(LOAD_NOT_THIS_FORMAT);
+            return Fail(LOAD_DAMAGED);
         ModuleFileSkip(file, 13);
         sample->globalVolume = ModuleFileU8(file);
         uint8_t flags = ModuleFileU8(file);
@@ -411,3 +477,5 @@ bool LoadIt(Module* module, const char* fileName)
     ModuleFileClose(&file);
     return loaded;
 }
+
+}  // namespace brix

@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+namespace brix {
+
 namespace {
 
 // Module flags of an IT file.
@@ -327,14 +329,15 @@ void ItPatternLoop(Module* module, ChannelState* channel, int y)
         module->nextOrder = -1;
 }
 
-void SpecialRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink* first, int s)
+// repeat: the row is played again by a pattern delay.
+void SpecialRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink* first, int s, bool repeat)
 {
     int x = s >> 4, y = s & 15;
     switch (x) {
     case S_VIBRATO_WAVEFORM: channel->vibratoWaveform = static_cast<uint8_t>(y & 3); break;
     case S_TREMOLO_WAVEFORM: channel->tremoloWaveform = static_cast<uint8_t>(y & 3); break;
     case S_PANBRELLO_WAVEFORM: channel->panbrelloWaveform = static_cast<uint8_t>(y & 3); break;
-    case S_EXTRA_TICKS: module->extraTicks = y; break;
+    case S_EXTRA_TICKS: module->extraTicks = Rules(module).itRowDelays ? module->extraTicks + y : y; break;
     case S_NOTE_ACTIONS:
         if (!InstrumentMode(module))
             break;
@@ -360,14 +363,24 @@ void SpecialRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLin
         break;
     case S_SURROUND: link->updateFlags |= LINK_SURROUND_ON; break;
     case S_HIGH_OFFSET: channel->highOffset = static_cast<uint8_t>(y); break;
-    case S_PATTERN_LOOP: ItPatternLoop(module, channel, y); break;
-    case S_PATTERN_DELAY: module->patternDelay = y; break;
+    case S_PATTERN_LOOP:
+        if (!repeat)
+            ItPatternLoop(module, channel, y);
+        break;
+    case S_PATTERN_DELAY:
+        if (!Rules(module).itRowDelays) {
+            module->patternDelay = y;
+        } else if (!repeat && !module->rowDelaySet) {
+            module->patternDelay = y;
+            module->rowDelaySet = 1;
+        }
+        break;
     default: break;
     }
 }
 
 void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink* first, const Cell& cell,
-               bool cellNote, int s)
+               bool cellNote, int s, bool repeat)
 {
     uint8_t param = cell.param;
     int x = param >> 4, y = param & 15;
@@ -455,7 +468,7 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         TakeTremoloParameter(channel, param);
         Tremolo(channel, link);
         break;
-    case FX_S: SpecialRow(module, channel, link, first, s); break;
+    case FX_S: SpecialRow(module, channel, link, first, s, repeat); break;
     case FX_T:
         // T0x and T1x are slides, run on the row's other ticks; T00 goes on with the last one.
         if (param)
@@ -658,7 +671,8 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
     return link;
 }
 
-void PassOne(Module* module, int c, const Cell& cell)
+// repeat: tick 0 of a row a pattern delay plays again, whose notes do not start again.
+void PassOne(Module* module, int c, const Cell& cell, bool repeat)
 {
     ChannelState* channel = &module->channels[c];
     int tick = module->tick;
@@ -681,7 +695,10 @@ void PassOne(Module* module, int c, const Cell& cell)
         ScratchLink.sample = nullptr;
     bool cellNote = cell.note >= 1 && cell.note <= IT_MAX_NOTE + 1;
 
-    if (row) {
+    if (row && repeat && rowTick == 0) {
+        BeginRowLink(channel, link, cell.effect, FX_R);
+        link->panDelta = 0;
+    } else if (row) {
         BeginRowLink(channel, link, cell.effect, FX_R);
         link->panDelta = 0;
         bool trigger = false;
@@ -706,16 +723,17 @@ void PassOne(Module* module, int c, const Cell& cell)
     link->periodDelta = 0;
     link->volumeDelta = 0;
     link->updateFlags |= LINK_FREQ | LINK_VOLUME;
-    if (cell.volume)
+    // The volume column goes with the note: a repeated row leaves its first-tick part out.
+    if (cell.volume && !(row && repeat && rowTick == 0))
         VolumeColumn(module, channel, link, cell.volume - 1, row, cellNote);
-    if (row) {
+    if (row && !(repeat && rowTick == 0)) {
         if (cell.note == NOTE_OFF && InstrumentMode(module))
             NoteOffLink(module, link);
         else if (cell.note == NOTE_CUT)
             link->updateFlags |= LINK_STOP;
     }
     if (tick == 0)
-        EffectRow(module, channel, link, first, cell, cellNote, s);
+        EffectRow(module, channel, link, first, cell, cellNote, s, repeat);
     else
         EffectTick(module, channel, link, cell, s);
 }
@@ -897,17 +915,19 @@ void PassTwo(Module* module, int c)
     }
 }
 
-// The IT row start: pending position, order markers, pattern delay. False when the row is not
-// processed on this tick.
-bool StartRow(Module* module)
+// How a row tick goes: the row is played, played again by a pattern delay, or not at all.
+enum RowStart { ROW_NONE, ROW_FRESH, ROW_REPEATED };
+
+// The IT row start: pending position, order markers, pattern delay.
+RowStart StartRow(Module* module)
 {
     if (RepeatDelayedRow(module))
-        return false;
+        return Rules(module).itRowDelays ? ROW_REPEATED : ROW_NONE;
     TakePendingPosition(module);
     int order = ItPlayableOrder(module, module->orderPos);
     if (order < 0) {
         module->playing = 0;
-        return false;
+        return ROW_NONE;
     }
     module->orderPos = order;
     Pattern* pattern = CurrentPattern(module);
@@ -915,16 +935,17 @@ bool StartRow(Module* module)
         module->row = 0;
     if (module->patternDelay != 0) {
         module->patternDelay = module->patternDelay - 1;
-        return false;
+        return ROW_NONE;
     }
     module->nextOrder = -1;
     module->nextRow = -1;
-    return true;
+    module->rowDelaySet = 0;
+    return ROW_FRESH;
 }
 
 // Both passes over the channels. Most of the 64 channels are silent and empty: a channel without
 // a voice whose cell is empty has nothing that could reach a voice, and is passed over at once.
-void RunPasses(Module* module)
+void RunPasses(Module* module, bool repeat)
 {
     const Cell* cells = CurrentRow(module);
     bool rowTick = module->tick == 0;
@@ -937,7 +958,7 @@ void RunPasses(Module* module)
                 channel->lastEffect = 0;
             continue;
         }
-        PassOne(module, c, cell);
+        PassOne(module, c, cell, repeat);
     }
     for (int c = 0; c < count; ++c) {
         if (module->channels[c].links.next != &module->channels[c].links)
@@ -974,13 +995,13 @@ int ItFrequency(const Module* module, int f, uint32_t c5)
 
 void ItTick(Module* module)
 {
-    if (module->tick != 0 || StartRow(module)) {
-        bool rowTick = module->tick == 0;
-        RunPasses(module);
-        if (rowTick)
+    const RowStart start = module->tick != 0 ? ROW_NONE : StartRow(module);
+    if (module->tick != 0 || start != ROW_NONE) {
+        RunPasses(module, start == ROW_REPEATED);
+        if (start == ROW_FRESH)
             ChooseNextRow(module, CurrentPatternRows(module));
-    } else if (!module->playing) {
-        return;
+    } else if (ItPlayableOrder(module, module->orderPos) < 0) {
+        return;  // StartRow found nothing left to play and stopped the module
     }
     int tick = module->tick + 1;
     if (tick >= module->speed) {
@@ -991,3 +1012,5 @@ void ItTick(Module* module)
     }
     module->tick = tick;
 }
+
+}  // namespace brix

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 // The IT tick handler. Pass 1 reads every channel's cell (the trigger with new-note actions and
 // duplicate checks, the volume column and the effect); pass 2 steps every link's envelopes,
 // fadeout and auto-vibrato and sends it to its voice, returning idle voices to the pool. A song
@@ -17,3 +19,5 @@ int ItNotePeriod(const Module* module, int note, uint32_t c5);
 // c5 is the playing sample's C-5 rate, whose part finer than a linear period unit the
 // profile may keep.
 int ItFrequency(const Module* module, int f, uint32_t c5 = 8363);
+
+}  // namespace brix

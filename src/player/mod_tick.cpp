@@ -6,6 +6,8 @@
 #include "player/profile.h"
 #include "player/tick.h"
 
+namespace brix {
+
 namespace {
 
 // Period of a note (0-based PeriodTable index) for the channel's sample: the rate table's
@@ -252,3 +254,5 @@ void ModTick(Module* module)
 {
     RunTickFrame(module, ModRow, ModTickEffects);
 }
+
+}  // namespace brix

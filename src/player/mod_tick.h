@@ -3,5 +3,9 @@
 
 #include "player/module.h"
 
+namespace brix {
+
 // The MOD tick handler: row processing on tick 0, tick effects on the others.
 void ModTick(Module* module);
+
+}  // namespace brix

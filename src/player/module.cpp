@@ -9,13 +9,9 @@
 #include <cstring>
 #include <new>
 
-SampleTable SampleRegistry = {nullptr, 0};
+namespace brix {
 
 namespace {
-
-// Every registry slot below this one is occupied, so the search for the lowest empty slot starts
-// here (a module of thousands of samples would otherwise cost a scan per sample).
-int LowestFreeSlot = 0;
 
 SampleRecord MakeInvalidSample()
 {
@@ -175,3 +171,5 @@ void FreeSampleRegistry()
     SampleRegistry.capacity = 0;
     LowestFreeSlot = 0;
 }
+
+}  // namespace brix

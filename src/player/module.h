@@ -14,9 +14,12 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace brix {
+
 struct Module;
 struct ChannelState;   // per-channel playback state (player/tick.h)
 struct PlaybackRules;  // player/profile.h
+struct ModuleVariant;  // player/module_formats.h
 
 // Module formats (Module::format).
 constexpr uint8_t FORMAT_MOD = 1;
@@ -100,6 +103,7 @@ struct Module {
     VoiceRing voices;                  // the voices this module holds (voicesFirst = voices.nextVoice,
                                        // voicesLast = voices.prevVoice)
     uint8_t format;                    // FORMAT_MOD, FORMAT_S3M, FORMAT_XM or FORMAT_IT
+    const ModuleVariant* variant;      // the record of the table that read it; null for a built one
     uint16_t compatibleVersion;        // IT header's compatible-with version; 0 otherwise
     uint16_t createdWith;              // S3M header's tracker word (0x3xxx: Impulse Tracker); IT header's
                                        // created-with version; 0 otherwise
@@ -139,6 +143,7 @@ struct Module {
     RelaxedAtomic<int> orderPos;      // current index into orders
     RelaxedAtomic<int> patternDelay;  // rows still to wait
     RelaxedAtomic<int> extraTicks;    // IT fine pattern delay: ticks still to add to the row
+    uint8_t rowDelaySet;              // IT: an SEx of the row being played has set the pattern delay
     RelaxedAtomic<int> nextRow;       // row to take at the next row start, -1 none
     RelaxedAtomic<int> nextOrder;     // order index to take at the next row start, -1 none
     TickHandler tickHandler;          // the format's tick routine, called once per tick
@@ -152,8 +157,41 @@ struct SampleTable {
     SampleRecord** slots;  // capacity entries, empty = null
     int capacity;          // multiple of 256; 0 = no registry
 };
-// Exists from OpenOutput to CloseOutput (created on the spot if a sample is made without it).
-extern SampleTable SampleRegistry;
+
+// The player's part of a sound context (audio/sound_driver.h): what the control interface and the
+// voice layer keep between calls.
+struct PlayerState {
+    // Head of the circular list of started modules, linked through next/prev; the mixing pass
+    // walks it. PlayModule links a module completely and sets playing last (release); StopModule
+    // clears playing first and unlinks only after no pass is running.
+    Module playingModules{};
+    int outputRate = 0;            // Hz given to the last OpenOutput (0 before the first)
+    uint8_t loadStatus = LOAD_OK;  // result of the last load (brix/player.h)
+    int nextVoice = 0;             // rotating start position of FindVoice, 0..VoiceCount-1
+    // The driver OpenOutput opened (null while closed): closing and the voices always go to it,
+    // even if a setting call changed CurrentDriver in the meantime.
+    SoundDriver* openedDriver = nullptr;
+    // Exists from OpenOutput to CloseOutput (created on the spot if a sample is made without it).
+    SampleTable sampleRegistry = {nullptr, 0};
+    // Every registry slot below this one is occupied, so the search for the lowest empty slot
+    // starts here (a module of thousands of samples would otherwise cost a scan per sample).
+    int lowestFreeSlot = 0;
+    PlayerState()
+    {
+        playingModules.next = &playingModules;
+        playingModules.prev = &playingModules;
+    }
+    PlayerState(const PlayerState&) = delete;
+    PlayerState& operator=(const PlayerState&) = delete;
+};
+
+#define PlayingModules (ActiveSound->player->playingModules)
+#define OutputRate (ActiveSound->player->outputRate)
+#define LoadStatus (ActiveSound->player->loadStatus)
+#define NextVoice (ActiveSound->player->nextVoice)
+#define OpenedDriver (ActiveSound->player->openedDriver)
+#define SampleRegistry (ActiveSound->player->sampleRegistry)
+#define LowestFreeSlot (ActiveSound->player->lowestFreeSlot)
 
 // The silent stand-in for a missing sample or instrument: no data, length 0, volume 0.
 extern SampleRecord InvalidSample;
@@ -174,3 +212,5 @@ void FreeSampleData(SampleRecord* sample);
 void FreeSample(SampleRecord* sample);
 // Frees the registry table (the sample records stay with their modules).
 void FreeSampleRegistry();
+
+}  // namespace brix

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+namespace brix {
+
 bool ModuleFileOpen(ModuleFile* file, const char* name)
 {
     *file = ModuleFile{nullptr, 0, 0};
@@ -123,3 +125,5 @@ size_t ModuleFileRemaining(const ModuleFile* file)
 {
     return file->pos < file->size ? file->size - file->pos : 0;
 }
+
+}  // namespace brix

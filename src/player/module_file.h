@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace brix {
+
 struct ModuleFile {
     uint8_t* bytes;  // the whole file, owned
     size_t size;     // bytes in the file
@@ -32,3 +34,5 @@ uint32_t ModuleFileU32LE(ModuleFile* file);
 uint8_t ModuleFileByteAt(const ModuleFile* file, size_t offset);
 // Bytes left from pos to the end (0 when pos is past it).
 size_t ModuleFileRemaining(const ModuleFile* file);
+
+}  // namespace brix

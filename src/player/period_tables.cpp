@@ -1,7 +1,10 @@
 // period_tables.cpp -- the period, finetune and sine tables the four engines share.
 #include "player/period_tables.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace brix {
 
 uint32_t FinetuneToRate(int value)
 {
@@ -21,10 +24,10 @@ int FinePeriod(int note, uint32_t rate, int unit, bool equalTempered)
     int64_t divisor = int64_t(rate ? rate : 8363) << (shifted / 12);
     if (equalTempered) {
         double scaled = OctaveZero[0] * std::exp2(-(shifted % 12) / 12.0) * 2 * unit * 8363;
-        return static_cast<int>(std::lround(scaled / double(divisor)));
+        return static_cast<int>(std::min<double>(std::lround(scaled / double(divisor)), MAX_FINE_PERIOD));
     }
     int64_t scaled = int64_t(OctaveZero[shifted % 12]) * 2 * unit * 8363;
-    return static_cast<int>((scaled + divisor / 2) / divisor);
+    return static_cast<int>(std::min<int64_t>((scaled + divisor / 2) / divisor, MAX_FINE_PERIOD));
 }
 
 int RateFinetune(uint32_t rate)
@@ -61,3 +64,5 @@ const int8_t FineSineTable[256] = {
     -49, -48, -47, -46, -45, -44, -43, -42, -41, -39, -38, -37, -36, -34, -33, -32, -30, -29, -27, -26, -24, -23,
     -22, -20, -19, -17, -16, -14, -12, -11, -9,  -8,  -6,  -5,  -3,  -2,
 };
+
+}  // namespace brix

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 // Frequency in Hz of a voice playing period p is PERIOD_CLOCK / p: the clock behind the
 // quarter-Amiga period units of PeriodTable (4 x 3579264 Hz).
 constexpr int PERIOD_CLOCK = 14317056;
@@ -107,7 +109,9 @@ extern const int8_t FineSineTable[256];
 // (8363 Hz = PeriodTable's tuning), in quarter-Amiga units times unit, from Scream Tracker's
 // octave table halved per octave and rounded once: the precision the S3M and IT trackers keep.
 // With equalTempered the semitones are exact twelfths of an octave, as Impulse Tracker tunes
-// its notes, instead of Scream Tracker's rounded table.
+// its notes, instead of Scream Tracker's rounded table. At most MAX_FINE_PERIOD, so that a sample
+// rate of a few Hz cannot overflow the period or a difference of two periods.
+constexpr int MAX_FINE_PERIOD = 1 << 29;
 int FinePeriod(int note, uint32_t rate, int unit, bool equalTempered = false);
 
 // The finetune (-8..7) whose middle-C rate FinetuneToRate gives, or NO_FINETUNE for a rate of
@@ -118,3 +122,5 @@ int RateFinetune(uint32_t rate);
 // -8..7: ProTrackerPeriods for C-1..B-3; notes outside it, which ProTracker cannot play, an
 // eighth of a semitone per finetune step from the note's finetune-0 period.
 int ProTrackerPeriod(int note, int finetune);
+
+}  // namespace brix

@@ -7,6 +7,8 @@
 
 #include <new>
 
+namespace brix {
+
 bool PlayModule(Module* module)
 {
     if (!module)
@@ -105,3 +107,5 @@ void JumpToOrder(Module* module, int order)
     module->tickCountdown = 0;
     module->playing.store(1);
 }
+
+}  // namespace brix

@@ -1,16 +1,16 @@
 // player.cpp -- the player's control interface: settings, opening and closing the output, loading modules.
 #include "player/player.h"
 
-#include "platform/initial_values.h"
 #include "player/module_file.h"
+#include "player/module_formats.h"
 #include "player/profile.h"
 #include "player/tick.h"
 
 #include <new>
 
-namespace {
+namespace brix {
 
-const InitialValues PlayerStart(NextVoice, OutputRate, LoadStatus, PlayerError, OpenedDriver);
+namespace {
 
 // Before the voice array goes away, the modules still linked to play lose their hold on the old
 // voices; their channels take new voices with their next notes after a new OpenOutput.
@@ -41,7 +41,11 @@ void ResetPlayer()
 {
     while (PlayingModules.next != &PlayingModules)
         StopModule(PlayingModules.next);
-    PlayerStart.Restore();
+    NextVoice = 0;
+    OutputRate = 0;
+    LoadStatus = LOAD_OK;
+    PlayerError = 0;
+    OpenedDriver = nullptr;
 }
 
 void SetOutputType(int kind)
@@ -81,7 +85,10 @@ void SetPlaybackProfile(Module* module, int profile)
     if (!module)
         return;
     module->profile = profile == PROFILE_TRACKER ? PROFILE_TRACKER : PROFILE_ORIGINAL;
-    module->rules = ProfileRules(module->profile, module->format, module->createdWith);
+    // The variant's rules where the file's tracker is known, the format's otherwise.
+    module->rules = module->profile == PROFILE_TRACKER && module->variant
+                        ? module->variant->trackerRules
+                        : ProfileRules(module->profile, module->format, module->createdWith);
     if (module->format == FORMAT_S3M && module->loadedSongLength) {
         bool toMarker = module->rules->songEndsAtEndMarker && module->ordersBeforeEnd;
         module->songLength = toMarker ? module->ordersBeforeEnd : module->loadedSongLength;
@@ -144,51 +151,77 @@ void CloseOutput()
 
 namespace {
 
-Module* LoadFromFile(ModuleFile* file)
+// The first variant that recognises the file reads it; one that finds the file is not its own
+// after all (LOAD_NOT_THIS_FORMAT) hands it to the next, each time to a fresh module.
+Module* LoadFromFile(ModuleFile* file, const LoadOptions& options)
 {
-    Module* module = NewModule();
-    if (!module)
-        return nullptr;
-    bool loaded = false;
-    for (const ModuleLoader* loader = ModuleLoaders; loader->read && !loaded; ++loader) {
+    LoadStatus = LOAD_NOT_THIS_FORMAT;
+    for (const ModuleVariant* v = RecogniseModule(file); v; v = RecogniseModule(file, v + 1)) {
+        Module* module = NewModule();
+        if (!module)
+            return nullptr;
         LoadStatus = LOAD_OK;
         ModuleFileSeek(file, 0);
-        loaded = loader->read(module, file);
-        if (!loaded && LoadStatus != LOAD_NOT_THIS_FORMAT)
-            break;
-    }
-    if (!loaded) {
+        if (v->read(module, file, *v, options)) {
+            module->variant = v;
+            LoadStatus = LOAD_OK;
+            return module;
+        }
         if (LoadStatus == LOAD_OK)
             LoadStatus = LOAD_NOT_THIS_FORMAT;
-        uint8_t status = LoadStatus;
+        const uint8_t status = LoadStatus;
         FreeModule(module);
         LoadStatus = status;
-        return nullptr;
+        if (status != LOAD_NOT_THIS_FORMAT)
+            return nullptr;
     }
-    LoadStatus = LOAD_OK;
-    return module;
+    return nullptr;
 }
 
 }  // namespace
 
-Module* LoadModule(const char* fileName)
+Module* LoadModuleWith(const char* fileName, const LoadOptions& options)
 {
     LoadStatus = LOAD_OK;
     ModuleFile file;
     if (!ModuleFileOpen(&file, fileName))
         return nullptr;
-    Module* module = LoadFromFile(&file);
+    Module* module = LoadFromFile(&file, options);
     ModuleFileClose(&file);
     return module;
 }
 
-Module* LoadModuleFromMemory(const uint8_t* bytes, size_t size)
+Module* LoadModuleFromMemoryWith(const uint8_t* bytes, size_t size, const LoadOptions& options)
 {
     LoadStatus = LOAD_OK;
     ModuleFile file;
     if (!ModuleFileFromMemory(&file, bytes, size))
         return nullptr;
-    Module* module = LoadFromFile(&file);
+    Module* module = LoadFromFile(&file, options);
     ModuleFileClose(&file);
     return module;
 }
+
+Module* LoadModule(const char* fileName)
+{
+    return LoadModuleWith(fileName, LoadOptions{});
+}
+
+Module* LoadModuleFromMemory(const uint8_t* bytes, size_t size)
+{
+    return LoadModuleFromMemoryWith(bytes, size, LoadOptions{});
+}
+
+int VoicesFor(const Module* module)
+{
+    int voices = module->channelCount;
+    if (module->format == FORMAT_XM)
+        voices *= 2;
+    else if (module->format == FORMAT_IT)
+        voices *= 4;
+    if (voices < 1)
+        voices = 1;
+    return voices > 256 ? 256 : voices;
+}
+
+}  // namespace brix

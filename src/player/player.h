@@ -14,18 +14,21 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace brix {
+
 struct ModuleFile;  // player/module_file.h
 
 // ---- Modules ----
 
-// One entry of the loader chain: a format's reader, tried in list order.
-struct ModuleLoader {
-    const char* name;                                // "MOD", "S3M", "XM", "IT"
-    bool (*read)(Module* module, ModuleFile* file);  // false with LoadStatus set
-};
-// The chain, terminated by an entry with a null reader (player/loaders.cpp).
-extern const ModuleLoader ModuleLoaders[];
+// The loader chain is the table of formats and variants in player/module_formats.h.
+
+// Voices a module needs when the user names none: one per channel, more for the formats whose
+// notes can keep sounding in the background after the next note (XM fade-outs, IT note actions);
+// 1 to 256.
+int VoicesFor(const Module* module);
 
 // Stops every playing module and puts the player's state back to its program-start values (after
 // CloseOutput).
 void ResetPlayer();
+
+}  // namespace brix

@@ -2,22 +2,7 @@
 // the output rate and tick lengths.
 #include "player/player_state.h"
 
-Module PlayingModules;
-int OutputRate = 0;
-uint8_t LoadStatus = LOAD_OK;
-uint8_t PlayerError = 0;
-
-namespace {
-
-struct EmptyModuleList {
-    EmptyModuleList()
-    {
-        PlayingModules.next = &PlayingModules;
-        PlayingModules.prev = &PlayingModules;
-    }
-} MakeModuleListEmpty;
-
-}  // namespace
+namespace brix {
 
 const char* LoadStatusText(uint8_t status)
 {
@@ -27,6 +12,25 @@ const char* LoadStatusText(uint8_t status)
     case LOAD_NO_MEMORY: return "out of memory";
     case LOAD_NOT_THIS_FORMAT: return "not a module";
     case LOAD_OLD_IT: return "IT file too old";
+    case LOAD_DAMAGED: return "damaged or truncated module";
+    default: return "unknown error";
+    }
+}
+
+const char* PlayerErrorText(uint8_t error)
+{
+    switch (error) {
+    case 0: return "no error";
+    case PLAYER_DSOUND_CREATE: return "the sound device cannot be opened";
+    case PLAYER_DSOUND_COOPERATIVE: return "the sound device refuses to be shared";
+    case PLAYER_DSOUND_BUFFER: return "the sound device's buffers cannot be created";
+    case PLAYER_DEVICE_FORMAT: return "the sound device refuses the format";
+    case PLAYER_DSOUND_START: return "the sound device cannot be started";
+    case PLAYER_NO_SAMPLE_MEMORY: return "out of memory for the samples";
+    case PLAYER_NO_VOLUME_TABLES: return "out of memory for the mixer's volume tables";
+    case PLAYER_NO_MIX_RING: return "out of memory for the mixing ring";
+    case PLAYER_NO_VOICES: return "out of memory for the voices";
+    case PLAYER_NULL_SAMPLE: return "no sample given to upload";
     default: return "unknown error";
     }
 }
@@ -43,3 +47,5 @@ void SetTempo(Module* module, int bpm)
     module->tempo = bpm;
     module->tickLength = TickFrames(OutputRate, bpm) * 4;
 }
+
+}  // namespace brix

@@ -8,14 +8,14 @@
 
 #include <cstdint>
 
-// Head of the circular list of started modules, linked through next/prev; the mixing pass walks
-// it. PlayModule links a module completely and sets playing last (release); StopModule clears
-// playing first and unlinks only after no pass is running.
-extern Module PlayingModules;
-// Output rate in Hz given to the last OpenOutput (0 before the first); tick lengths follow it.
-extern int OutputRate;
+namespace brix {
+
+// PlayingModules, OutputRate and LoadStatus (PlayerState, player/module.h) and PlayerError
+// (SoundState, audio/sound_driver.h) are fields of the active context.
 
 // Changes a module's tempo: tempo := bpm, tickLength := floor(OutputRate x 5 / (2 x bpm)) x 4.
 void SetTempo(Module* module, int bpm);
 // Frames per tick for the given rate and tempo (a tempo below 1 counts as 1).
 int TickFrames(int rate, int bpm);
+
+}  // namespace brix

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace brix {
+
 namespace {
 
 // 4 x the PAL Amiga's colour clock (3546895 Hz): ProTracker's note frequencies.
@@ -50,6 +52,12 @@ constexpr PlaybackRules TrackerXm = {.delayRepeatsRow = true,
                                      .ft2Finetune = true,
                                      .roundedVoiceVolumes = true,
                                      .fullScaleXmVolumes = true,
+                                     .ft2NoteTriggers = true,
+                                     .ft2KeyOff = true,
+                                     .ft2SlideMemories = true,
+                                     .ft2NoteDelay = true,
+                                     .ft2Retrigger = true,
+                                     .ft2Tremor = true,
                                      .modplugLevels = true};
 // The mix volume (0..128) at which Impulse Tracker plays a song at the level the other formats
 // play at: its default for a new song, 48, is half as loud again.
@@ -63,6 +71,7 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .exactLinearRates = true,
                                      .envelopeLoopEndTick = true,
                                      .loopBeatsBreak = true,
+                                     .itRowDelays = true,
                                      .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
                                      .modplugLevels = true};
 
@@ -147,3 +156,5 @@ double ModuleLevelDb(const Module* module)
     }
     return rules.mixVolumeUnity ? Db(mixVolume / rules.mixVolumeUnity) : 0;
 }
+
+}  // namespace brix

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 struct Module;
 
 // Module::profile values: PROFILE_ORIGINAL and PROFILE_TRACKER (brix/player.h).
@@ -37,11 +39,27 @@ struct PlaybackRules {
     bool exactLinearRates = false;       // IT linear slides: a sample's C-5 rate in full, not to 1/768 octave
     bool envelopeLoopEndTick = false;    // IT: an envelope loop plays its end node's tick before going back
     bool loopBeatsBreak = false;         // IT: an SBx going back wins over a break or earlier jump on its row
+    bool itRowDelays = false;            // IT: a row a pattern delay repeats plays its first-tick effects again
+                                         // each time (not its notes, loops or delays); the row's first SEx wins
+                                         // and its S6x add up
     bool fullScaleXmVolumes = false;     // XM: full volume reaches the voice's 255, as MOD and IT do, not 127
     int mixVolumeUnity = 0;              // S3M, IT: the header's master or mix volume scales the output,
                                          // unity at this value (0: it is ignored)
-    bool modplugLevels = false;          // XM, IT: a file ModPlug Tracker wrote plays at its levels: IT mix
-                                         // volume unity at 48, quieter the more channels the song has
+    // XM as FastTracker 2 plays it:
+    bool ft2NoteTriggers = false;   // a cell's note and instrument act as FastTracker 2's: an instrument
+                                    // alone restores the playing sample's volume and pan and restarts its
+                                    // envelopes, a note alone keeps the volume, a channel that never had an
+                                    // instrument plays nothing, a portamento keeps the playing sample
+    bool ft2KeyOff = false;         // a key-off without a volume envelope cuts the volume once (a later
+                                    // volume brings the note back); K00 releases on the row, Kxx on tick xx
+    bool ft2SlideMemories = false;  // E1x, E2x, EAx and EBx each remember their own parameter
+    bool ft2NoteDelay = false;      // EDx: the row's note, key-off, instrument and volume all wait for tick x;
+                                    // with no note the last one starts again
+    bool ft2Retrigger = false;      // E9x and Rxy restart the instrument too; Rxy counts ticks across rows and
+                                    // counts tick 0 of a row without a note
+    bool ft2Tremor = false;         // tremor on the ticks after the first, its phase kept across rows
+    bool modplugLevels = false;     // XM, IT: a file ModPlug Tracker wrote plays at its levels: IT mix
+                                    // volume unity at 48, quieter the more channels the song has
 };
 
 // The rules of each profile for a module format (FORMAT_*); an S3M file's tracker word
@@ -53,3 +71,5 @@ const PlaybackRules& Rules(const Module* module);
 // count: what its tracker's levels make of it (0 where the rules leave it alone; minus infinity
 // for a song its tracker plays silent).
 double ModuleLevelDb(const Module* module);
+
+}  // namespace brix

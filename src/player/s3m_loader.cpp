@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+namespace brix {
+
 namespace {
 
 constexpr int S3M_ROWS = 64;
@@ -241,3 +243,5 @@ bool LoadS3m(Module* module, const char* fileName)
     ModuleFileClose(&file);
     return loaded;
 }
+
+}  // namespace brix

@@ -3,6 +3,8 @@
 
 #include "player/module.h"
 
+namespace brix {
+
 struct ModuleFile;
 
 // Reads an S3M file ("SCRM" at offset 44) into module. False with LoadStatus 3 (no signature),
@@ -14,3 +16,5 @@ bool LoadS3m(Module* module, const char* fileName);
 // The cell note of a packed S3M note byte: 254 (cut) -> 255, 255 -> 0 (none), else octave x 12 +
 // semitone + 1; a semitone above 11 or a note beyond the period table reads as no note.
 uint8_t S3mCellNote(uint8_t fileNote);
+
+}  // namespace brix

@@ -8,6 +8,8 @@
 #include "player/tick.h"
 #include "audio/sound_driver.h"
 
+namespace brix {
+
 namespace {
 
 // Period of a note (0-based, 12 per octave) for the sample's C-4 rate: the shared table's
@@ -294,3 +296,5 @@ void S3mTick(Module* module)
 {
     RunTickFrame(module, S3mRow, S3mTickEffects);
 }
+
+}  // namespace brix

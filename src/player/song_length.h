@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace brix {
+
 // A song longer than this many seconds is taken as one that never ends by itself (loops nested
 // without end): its length stops here.
 constexpr int SONG_LENGTH_LIMIT_SECONDS = 4 * 3600;
@@ -21,10 +23,31 @@ struct SongPass {
 };
 
 // Notes module's position; true when it has just ended pass (and begun the next one there).
+// For callers that look at the position now and then (a player's status); SongFrames sees every
+// row and follows SongWalk's finer rule.
 bool SongPassEnded(SongPass* pass, const Module* module);
+
+// Follows a module through one pass of its song row by row, as the trackers' players measure a
+// song: the pass ends at the first row it starts that it has already played (a row jumping to
+// itself, a jump back within its order or to an order played before), except where a pattern
+// loop goes back: the rows of the loop play again. A loop that can never finish ends the pass
+// where its jump back repeats with every channel's loop exactly as before. A loop counter that
+// a jump left running does not hold the song: only a jump back to that loop's own start counts.
+struct SongWalk {
+    std::vector<bool> visited = std::vector<bool>(256 * 256, false);  // (order, row) started
+    std::vector<std::vector<int>> loopJumps;  // (order, row, every channel's loop row and count)
+    int order = -1;
+    int row = -1;
+};
+
+// Call with rowStart true after a tick that started a row (see SongFrames); true when that row
+// ends the pass (walk is then reset for the next pass, which begins at that row).
+bool SongWalkEnded(SongWalk* walk, const Module* module);
 
 // Frames at rate Hz that module plays from its start in passes passes of its song. Runs the
 // module's tick handler on this thread without mixing, from PlayModule's starting state, and
 // leaves the module stopped; the module must not be playing. At most
 // SONG_LENGTH_LIMIT_SECONDS x rate frames.
 uint64_t SongFrames(Module* module, int rate, int passes = 1);
+
+}  // namespace brix

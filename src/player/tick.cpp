@@ -1,29 +1,21 @@
 // tick.cpp -- the tick frame's voice links, voice acquisition and the voice update pass, and the waveforms.
 #include "player/tick.h"
 
-#include "platform/initial_values.h"
 #include "player/profile.h"
 #include "player/voice.h"
 
-VoiceLink VoiceLinks[256];
-VoiceLink ScratchLink;
+namespace brix {
 
 const uint8_t SineTable[32] = {
     0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212, 224, 235, 244, 250, 253,
     255, 253, 250, 244, 235, 224, 212, 197, 180, 161, 141, 120, 97,  74,  49,  24,
 };
 
-namespace {
-
-// State of the random waveform's generator (a 32-bit linear congruential sequence).
-uint32_t RandomState = 0x12345678;
-const InitialValues TickStart(VoiceLinks, ScratchLink, RandomState);
-
-}  // namespace
+#define RandomState (ActiveSound->tick->randomState)
 
 void ResetTick()
 {
-    TickStart.Restore();
+    RestartState(*ActiveSound->tick);
 }
 
 int LinkVoiceNumber(const VoiceLink* link)
@@ -117,3 +109,5 @@ uint8_t RandomByte()
     RandomState = RandomState * 1103515245u + 12345u;
     return static_cast<uint8_t>(RandomState >> 16);
 }
+
+}  // namespace brix

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 // Update flags of a VoiceLink: what the voice update pass sends to the voice.
 constexpr uint8_t LINK_FREQ = 0x01;    // send the frequency
 constexpr uint8_t LINK_VOLUME = 0x02;  // send the volume
@@ -113,16 +115,34 @@ struct ChannelState {
     uint8_t extraFineUpMemory;         // XM: X1 memory
     uint8_t extraFineDownMemory;       // XM: X2 memory
     uint8_t panSlideMemory;            // XM: P memory
-    uint8_t fineVolumeMemory;          // XM: shared EA / EB memory
+    uint8_t fineVolumeMemory;          // XM: shared EA / EB memory (EA alone under ft2SlideMemories)
+    // XM, tracker profile
+    uint8_t hadInstrument;             // a cell has named an instrument on this channel
+    uint8_t noteVolume;                // the volume and pan of the last note's sample, which an
+    uint8_t notePan;                   // instrument without a note restores
+    const Instrument* noteInstrument;  // the instrument and sample of the last note started
+    SampleRecord* noteSample;
+    uint8_t finePortaUpMemory;  // E1x, E2x and EBx memories
+    uint8_t finePortaDownMemory;
+    uint8_t fineVolumeDownMemory;
+    uint8_t tremorPhase;     // bit 7: on; low bits: ticks left in the phase
+    uint8_t tremorSilenced;  // a tremor left the note silent
+    uint8_t retrigCount;     // ticks since the last multi-retrigger
 };
 
 // The channel's first link, or null when it drives no voice.
 VoiceLink* FirstLink(ChannelState* channel);
 
-// One link per voice number (at most 256 voices).
-extern VoiceLink VoiceLinks[256];
-// The link of a channel that has no voice: written and read for the row's values, never sent.
-extern VoiceLink ScratchLink;
+// The tick engines' part of a sound context (audio/sound_driver.h).
+struct TickState {
+    VoiceLink voiceLinks[256] = {};  // one link per voice number (at most 256 voices)
+    // The link of a channel that has no voice: written and read for the row's values, never sent.
+    VoiceLink scratchLink = {};
+    uint32_t randomState = 0x12345678;  // the random waveform's generator (a 32-bit LCG)
+};
+
+#define VoiceLinks (ActiveSound->tick->voiceLinks)
+#define ScratchLink (ActiveSound->tick->scratchLink)
 
 // FindVoice (255); on success the voice is reserved, its link put at the front of the channel's
 // list and the voice moved to the tail of the module's voice list. No voice: &ScratchLink.
@@ -148,3 +168,5 @@ uint8_t RandomByte();
 // Puts the channels' voice links and the random waveform's generator back to their program-start
 // values.
 void ResetTick();
+
+}  // namespace brix

@@ -3,8 +3,7 @@
 
 #include "brix/player.h"
 
-SoundDriver* OpenedDriver = nullptr;
-int NextVoice = 0;
+namespace brix {
 
 namespace {
 
@@ -157,3 +156,5 @@ int FindVoice(int limit)
     NextVoice = best + 1 >= count ? 0 : best + 1;
     return best;
 }
+
+}  // namespace brix

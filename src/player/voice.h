@@ -8,12 +8,9 @@
 #include "audio/sound_driver.h"
 #include "player/module.h"
 
-// The driver OpenOutput opened (null while closed): closing and the voices always go to it, even
-// if a setting call changed CurrentDriver in the meantime. OpenOutput and CloseOutput set it
-// (ResetPlayer puts it back to null).
-extern SoundDriver* OpenedDriver;
-// Rotating start position of FindVoice, 0..VoiceCount-1.
-extern int NextVoice;
+namespace brix {
+
+// OpenedDriver and NextVoice are fields of the active context (PlayerState, player/module.h).
 
 // The voice record of a valid voice number, or null.
 Voice* CheckedVoice(int voice);
@@ -38,3 +35,5 @@ bool VoiceIsPlaying(int voice);
 // An idle voice in rotating order, else the playing voice of lowest priority not above limit
 // (0..255); -1 when none.
 int FindVoice(int limit);
+
+}  // namespace brix

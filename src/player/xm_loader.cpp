@@ -9,6 +9,9 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
+
+namespace brix {
 
 namespace {
 
@@ -20,6 +23,10 @@ constexpr int XM_KEY_OFF = 97;
 constexpr size_t XM_SAMPLE_HEADER = 40;
 constexpr size_t XM_EMPTY_INSTRUMENT = 29;  // size, name, type, sample count
 constexpr size_t XM_FULL_INSTRUMENT = 263;  // the header of an instrument with samples
+// From XM 1.04 on the patterns come before the instruments, each with its sample data; before,
+// the instruments come first and all sample data follow the patterns.
+constexpr uint16_t XM_PATTERNS_FIRST = 0x104;
+constexpr uint16_t XM_BYTE_ROWS = 0x102;  // its pattern headers hold the row count less one in a byte
 // The tracker name FastTracker 2 writes, and ModPlug Tracker with it.
 constexpr char FT2_TRACKER_NAME[] = "FastTracker v2.00   ";
 
@@ -92,8 +99,13 @@ void CheckEnvelope(Envelope* envelope)
     envelope->flags &= ENVELOPE_ON | ENVELOPE_SUSTAIN | ENVELOPE_LOOP;
 }
 
-// One instrument with its samples, from the file position; false when out of memory.
-bool ReadInstrument(ModuleFile* file, Instrument* instrument, ScratchBuffer& scratch, size_t& budget)
+// The sample data's byte lengths of one instrument, as its headers give them (all of them, also
+// those of samples past the 16 kept).
+using ByteLengths = std::vector<size_t>;
+
+// One instrument's header and sample headers, from the file position, which is left at the end
+// of the sample headers. False when out of memory.
+bool ReadInstrumentHeaders(ModuleFile* file, Instrument* instrument, ByteLengths& lengths, size_t& budget)
 {
     size_t start = file->pos;
     size_t headerSize = ModuleFileU32LE(file);
@@ -130,6 +142,7 @@ bool ReadInstrument(ModuleFile* file, Instrument* instrument, ScratchBuffer& scr
     // The header's own size says where the sample headers begin (empty instruments are usually
     // 29 bytes long, without the sample header size field).
     ModuleFileSeek(file, start + (headerSize < XM_EMPTY_INSTRUMENT ? XM_EMPTY_INSTRUMENT : headerSize));
+    lengths.clear();
     if (fileSamples == 0)
         return true;
 
@@ -173,13 +186,26 @@ bool ReadInstrument(ModuleFile* file, Instrument* instrument, ScratchBuffer& scr
             return Fail(LOAD_NO_MEMORY);
         }
     }
-    size_t end = data;
     for (int s = 0; s < fileSamples; ++s) {
-        uint32_t length = s < kept ? static_cast<uint32_t>(byteLengths[s]) : 0;
+        size_t length = s < kept ? byteLengths[s] : 0;
         if (s >= kept) {
             ModuleFileSeek(file, headers + XM_SAMPLE_HEADER * static_cast<size_t>(s));
             length = ModuleFileU32LE(file);
         }
+        lengths.push_back(length);
+    }
+    ModuleFileSeek(file, headers + XM_SAMPLE_HEADER * static_cast<size_t>(fileSamples));
+    return true;
+}
+
+// One instrument's sample data, from the file position, which is left after them. False when
+// out of memory.
+bool ReadInstrumentData(ModuleFile* file, Instrument* instrument, const ByteLengths& lengths, ScratchBuffer& scratch)
+{
+    const int kept = instrument->sampleCount;
+    size_t end = file->pos;
+    for (int s = 0; s < static_cast<int>(lengths.size()); ++s) {
+        const size_t length = lengths[static_cast<size_t>(s)];
         if (s < kept) {
             SampleRecord* sample = instrument->samples[s];
             if (sample->length != 0) {
@@ -235,6 +261,7 @@ bool ReadXm(Module* module, ModuleFile* file)
     const bool ft2Name = std::memcmp(trackerName, FT2_TRACKER_NAME, 20) == 0;
     bool modplugSigns = std::memchr(module->title, 0, 20) != nullptr;
 
+    const uint16_t version = ModuleFileU16LE(file);
     ModuleFileSeek(file, 60);
     size_t headerSize = ModuleFileU32LE(file);
     int songLength = ModuleFileU16LE(file);
@@ -262,13 +289,45 @@ bool ReadXm(Module* module, ModuleFile* file)
     if (!AllocPatternTable(module, kept > referenced ? kept : referenced, module->channelCount))
         return Fail(LOAD_NO_MEMORY);
 
+    int keptInstruments = instruments > XM_MAX_INSTRUMENTS ? XM_MAX_INSTRUMENTS : instruments;
+    module->instruments = new (std::nothrow) Instrument[keptInstruments > 0 ? keptInstruments : 1]();
+    if (!module->instruments)
+        return Fail(LOAD_NO_MEMORY);
+    module->instrumentCount = keptInstruments;
+    std::vector<ByteLengths> lengths(static_cast<size_t>(keptInstruments));
+    ScratchBuffer scratch;
+    size_t budget = SampleFrameBudget(file);
+    // One instrument's headers (with its data when they follow at once), noting ModPlug's signs.
+    auto readInstrument = [&](int i, bool withData) {
+        const size_t start = file->pos;
+        const size_t size = ModuleFileU32LE(file);
+        ModuleFileSeek(file, start + 27);
+        if (ModuleFileU16LE(file) == 0 && size == XM_FULL_INSTRUMENT)
+            modplugSigns = true;
+        ModuleFileSeek(file, start);
+        Instrument* instrument = &module->instruments[i];
+        ByteLengths& own = lengths[static_cast<size_t>(i)];
+        return ReadInstrumentHeaders(file, instrument, own, budget) &&
+               (!withData || ReadInstrumentData(file, instrument, own, scratch));
+    };
+
     ModuleFileSeek(file, 60 + headerSize);
+    const bool instrumentsFirst = version < XM_PATTERNS_FIRST;
+    if (instrumentsFirst) {
+        for (int i = 0; i < keptInstruments; ++i)
+            if (!readInstrument(i, false))
+                return false;
+    }
     ScratchBuffer packed;
     for (int p = 0; p < filePatterns; ++p) {
-        ModuleFileSkip(file, 4);  // header length: 9 bytes
+        const size_t patternStart = file->pos;
+        const size_t patternHeader = ModuleFileU32LE(file);
         ModuleFileSkip(file, 1);  // packing type
-        int rows = ModuleFileU16LE(file);
+        // XM 1.02 keeps the row count less one in a byte.
+        int rows = version == XM_BYTE_ROWS ? ModuleFileU8(file) + 1 : ModuleFileU16LE(file);
         size_t packedSize = ModuleFileU16LE(file);
+        if (instrumentsFirst)
+            ModuleFileSeek(file, patternStart + (patternHeader < 8 ? 8 : patternHeader));
         rows = rows < 1 ? 1 : rows > 256 ? 256 : rows;
         uint8_t* data = packed.Reserve(packedSize);
         if (!data)
@@ -283,22 +342,12 @@ bool ReadXm(Module* module, ModuleFile* file)
             UnpackXmPattern(data, packedSize, pattern, fileChannels, module->channelCount);
     }
 
-    int keptInstruments = instruments > XM_MAX_INSTRUMENTS ? XM_MAX_INSTRUMENTS : instruments;
-    module->instruments = new (std::nothrow) Instrument[keptInstruments > 0 ? keptInstruments : 1]();
-    if (!module->instruments)
-        return Fail(LOAD_NO_MEMORY);
-    module->instrumentCount = keptInstruments;
-    ScratchBuffer scratch;
-    size_t budget = SampleFrameBudget(file);
     for (int i = 0; i < keptInstruments; ++i) {
-        const size_t start = file->pos;
-        const size_t size = ModuleFileU32LE(file);
-        ModuleFileSeek(file, start + 27);
-        if (ModuleFileU16LE(file) == 0 && size == XM_FULL_INSTRUMENT)
-            modplugSigns = true;
-        ModuleFileSeek(file, start);
-        if (!ReadInstrument(file, &module->instruments[i], scratch, budget))
-            return false;
+        // XM 1.02 and 1.03 keep every instrument's sample data after the patterns.
+        if (instrumentsFirst
+                ? !ReadInstrumentData(file, &module->instruments[i], lengths[static_cast<size_t>(i)], scratch)
+                : !readInstrument(i, true))
+            return instrumentsFirst ? Fail(LOAD_NO_MEMORY) : false;
     }
     module->writtenByModplug = ft2Name && modplugSigns;
     return true;
@@ -313,3 +362,5 @@ bool LoadXm(Module* module, const char* fileName)
     ModuleFileClose(&file);
     return loaded;
 }
+
+}  // namespace brix

@@ -3,6 +3,8 @@
 
 #include "player/module.h"
 
+namespace brix {
+
 struct ModuleFile;
 
 // Reads an XM file ("Extended Module: " and byte 26 at offset 37) into module. False with
@@ -14,3 +16,5 @@ bool LoadXm(Module* module, const char* fileName);
 // Envelope point p of an XM envelope: its tick and value.
 int XmEnvelopeTick(const Envelope& envelope, int point);
 int XmEnvelopeValue(const Envelope& envelope, int point);
+
+}  // namespace brix

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace brix {
+
 namespace {
 
 constexpr int XM_FULL_FADEOUT = 65536;
@@ -114,7 +116,7 @@ void Envelopes(const Module* module, const Instrument* instrument, VoiceLink* li
     if (vol.flags & ENVELOPE_ON) {
         if (!link->volEnvDone)
             XmEnvelopeStep(vol, link, false, ft2Order);
-    } else if (row && link->keyOff) {
+    } else if (row && link->keyOff && !Rules(module).ft2KeyOff) {
         link->envVolume = 0;
     }
     const Envelope& pan = instrument->panningEnvelope;
@@ -240,6 +242,175 @@ void VolumeColumnTick(ChannelState* channel, VoiceLink* link, uint8_t v)
     }
 }
 
+// FastTracker 2's note triggers (PlaybackRules::ft2NoteTriggers and the rules beside it).
+
+// The instrument and sample of the note the channel plays: the last note started where the
+// rules keep them, else those the cell instrument and note name.
+const Instrument* PlayingInstrument(const Module* module, const ChannelState* channel)
+{
+    if (Rules(module).ft2NoteTriggers)
+        return channel->noteInstrument;
+    return InstrumentAt(module, channel->instrumentNumber);
+}
+
+SampleRecord* PlayingSample(Module* module, const ChannelState* channel)
+{
+    if (Rules(module).ft2NoteTriggers)
+        return channel->noteSample ? channel->noteSample : &InvalidSample;
+    return ChannelSample(module, channel);
+}
+
+// Key-off: the note is released; without a volume envelope its volume drops to 0 at once.
+void Ft2KeyOff(const Module* module, const ChannelState* channel, VoiceLink* link)
+{
+    link->keyOff = 1;
+    const Instrument* instrument = channel->noteInstrument;
+    if (Rules(module).ft2KeyOff && !(instrument && (instrument->volumeEnvelope.flags & ENVELOPE_ON))) {
+        link->volume = 0;
+        link->updateFlags |= LINK_VOLUME;
+    }
+}
+
+// An instrument number restores the volume and pan of the playing note's sample.
+void Ft2ResetVolumes(const ChannelState* channel, VoiceLink* link)
+{
+    link->volume = channel->noteVolume;
+    link->pan = channel->notePan;
+    link->updateFlags |= LINK_VOLUME | LINK_PAN;
+}
+
+// ... and restarts the playing instrument: envelopes, fadeout, auto-vibrato, waveforms, tremor.
+void Ft2TriggerInstrument(ChannelState* channel, VoiceLink* link)
+{
+    link->envVolume = 64;
+    link->envPan = 32;
+    link->volEnvTick = link->volEnvPoint = link->volEnvSlope = 0;
+    link->panEnvTick = link->panEnvPoint = link->panEnvSlope = 0;
+    link->volEnvDone = link->panEnvDone = 0;
+    link->keyOff = 0;
+    link->fadeoutVolume = XM_FULL_FADEOUT;
+    link->autoVibratoSweep = 0;
+    link->autoVibratoPos = 0;
+    ResetWavePositions(channel);
+    channel->effectCounter = 0;
+    channel->tremorPhase = 0;
+    channel->retrigCount = 0;
+}
+
+// A note starts: the instrument the channel names (none: nothing plays) gives the sample, its
+// volume and pan are kept for the instrument resets; note 0 starts the last note again.
+void Ft2TriggerNote(Module* module, ChannelState* channel, VoiceLink*& link, uint8_t note, const Cell& cell)
+{
+    if (note == NOTE_OFF) {
+        Ft2KeyOff(module, channel, link);
+        return;
+    }
+    if (note == 0) {
+        if (!channel->noteSample)
+            return;
+    } else {
+        channel->note = static_cast<uint8_t>(note - 1);
+    }
+    if (link == &ScratchLink)
+        link = AcquireVoice(module, channel);
+    const Instrument* instrument = channel->hadInstrument ? InstrumentAt(module, channel->instrumentNumber) : nullptr;
+    SampleRecord* sample = instrument ? ChannelSample(module, channel) : &InvalidSample;
+    channel->noteInstrument = instrument;
+    channel->noteSample = sample;
+    channel->noteVolume = sample->volume;
+    channel->notePan = sample->panning;
+    channel->realNote = static_cast<uint8_t>(sample->relativeNote + channel->note);
+    int finetune = sample->finetune;
+    if (cell.effect == MODFX_E && (cell.param >> 4) == E_FINETUNE)
+        finetune = ((cell.param & 15) - 8) * 16;
+    channel->period = XmNotePeriod(module, channel->realNote, finetune);
+    link->period = channel->period;
+    link->updateFlags |= LINK_START | LINK_FREQ | LINK_VOLUME | LINK_PAN;
+    if (sample == &InvalidSample)
+        link->updateFlags = static_cast<uint8_t>((link->updateFlags & ~LINK_START) | LINK_STOP);
+}
+
+// The volume column's set volume and set pan, which a delayed note takes on its tick.
+void Ft2DelayedVolumeColumn(VoiceLink* link, uint8_t v)
+{
+    if (v >= 0x10 && v <= 0x50) {
+        link->volume = v - 16;
+        link->updateFlags |= LINK_VOLUME;
+    } else if ((v >> 4) == 0xC) {
+        link->pan = (v & 15) * 16;
+        link->updateFlags |= LINK_PAN;
+    }
+}
+
+// Multi-retrigger as FastTracker 2 counts it: every retrigInterval ticks, across rows, the
+// volume changes by the mode (a volume-column volume or pan then wins) and the note starts again.
+void Ft2MultiRetrig(Module* module, ChannelState* channel, VoiceLink* link, const Cell& cell)
+{
+    const int count = channel->retrigCount + 1;
+    if (count < channel->retrigInterval) {
+        channel->retrigCount = static_cast<uint8_t>(count);
+        return;
+    }
+    channel->retrigCount = 0;
+    // FastTracker 2's two thirds are 11/16.
+    const int v = link->volume;
+    const int changed =
+        channel->retrigMode == 6 ? (v >> 1) + (v >> 3) + (v >> 4) : RetrigVolume(channel->retrigMode, v, true);
+    link->volume = ClampInt(changed, 0, 64);
+    link->updateFlags |= LINK_VOLUME;
+    Ft2DelayedVolumeColumn(link, cell.volume);
+    Ft2TriggerNote(module, channel, link, 0, cell);
+}
+
+// Tremor as FastTracker 2 steps it: x + 1 ticks on, y + 1 off, the phase kept across rows.
+void Ft2TremorStep(ChannelState* channel, VoiceLink* link)
+{
+    bool on = channel->tremorPhase & 0x80;
+    int left = (channel->tremorPhase & 0x7F) - 1;
+    if (left < 0) {
+        on = !on;
+        left = on ? channel->tremorOn : channel->tremorOff;
+    }
+    channel->tremorPhase = static_cast<uint8_t>((on ? 0x80 : 0) | left);
+    channel->tremorSilenced = !on;
+    if (!on)
+        link->volumeDelta = -link->volume;
+    link->updateFlags |= LINK_VOLUME;
+}
+
+// Whether the cell sets the played volume on the row (row = true) or on its ticks.
+bool SetsVolume(const Cell& cell, bool row)
+{
+    const int v = cell.volume >> 4, x = cell.param >> 4;
+    if (row && (cell.instrument || (cell.volume >= 0x10 && cell.volume <= 0x50) || v == 8 || v == 9))
+        return true;
+    if (v == 6 || v == 7)
+        return true;
+    switch (cell.effect) {
+    case MODFX_C: return row;
+    case MODFX_E: return row ? x == E_FINE_VOLUME_UP || x == E_FINE_VOLUME_DOWN : x == E_NOTE_CUT;
+    case MODFX_5:
+    case MODFX_6:
+    case MODFX_7:
+    case MODFX_A:
+    case MODFX_R: return !row;
+    default: return false;
+    }
+}
+
+// A tremor that ended silent keeps the note silent until a volume command sets it again.
+void Ft2TremorHold(ChannelState* channel, VoiceLink* link, const Cell& cell, bool row)
+{
+    if (!channel->tremorSilenced || (!row && cell.effect == MODFX_T))
+        return;
+    if (SetsVolume(cell, row)) {
+        channel->tremorSilenced = 0;
+        return;
+    }
+    link->volumeDelta = -link->volume;
+    link->updateFlags |= LINK_VOLUME;
+}
+
 struct Remembered {
     int period, pan, volume;
 };
@@ -283,6 +454,9 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         link->updateFlags |= LINK_PAN;
         break;
     case MODFX_9:
+        // FastTracker 2 takes an offset (and its memory) only with a note that starts.
+        if (Rules(module).ft2NoteTriggers && !(link->updateFlags & LINK_START))
+            break;
         if (param)
             channel->offsetMemory = param;
         ModStyleSampleOffset(link, sample, static_cast<uint32_t>(channel->offsetMemory) * 256u);
@@ -306,7 +480,10 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         if (param)
             module->globalVolumeSlideMemory = param;
         break;
-    case MODFX_K: link->keyOff = 1; break;
+    case MODFX_K:
+        if (!Rules(module).ft2KeyOff)
+            link->keyOff = 1;
+        break;
     case MODFX_L:
         if (instrument)
             SetEnvelopePosition(instrument, link, param);
@@ -316,8 +493,26 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             channel->panSlideMemory = param;
         link->updateFlags |= LINK_PAN;
         break;
-    case MODFX_R: RetrigRow(channel, param); break;
-    case MODFX_T: TremorRow(channel, link, param); break;
+    case MODFX_R:
+        if (Rules(module).ft2Retrigger) {
+            if (x)
+                channel->retrigMode = static_cast<uint8_t>(x);
+            if (y)
+                channel->retrigInterval = static_cast<uint8_t>(y);
+            if (cell.note == 0)
+                Ft2MultiRetrig(module, channel, link, cell);
+        } else {
+            RetrigRow(channel, param);
+        }
+        break;
+    case MODFX_T:
+        if (!Rules(module).ft2Tremor) {
+            TremorRow(channel, link, param);
+        } else if (param) {
+            channel->tremorOn = static_cast<uint8_t>(x);
+            channel->tremorOff = static_cast<uint8_t>(y);
+        }
+        break;
     case MODFX_X:
         if (x == 1) {
             if (y)
@@ -334,6 +529,13 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             module->effectHook(module, param);
         break;
     case MODFX_E:
+        if (Rules(module).ft2SlideMemories && (x == E_FINE_PORTA_UP || x == E_FINE_PORTA_DOWN)) {
+            uint8_t& memory = x == E_FINE_PORTA_UP ? channel->finePortaUpMemory : channel->finePortaDownMemory;
+            if (y)
+                memory = static_cast<uint8_t>(y);
+            link->period += (x == E_FINE_PORTA_UP ? -4 : 4) * memory;
+            break;
+        }
         if (ModStyleExtendedRow(module, channel, link, x, y))
             break;
         switch (x) {
@@ -344,14 +546,19 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             break;
         case E_PATTERN_LOOP: PatternLoop(module, channel, y); break;
         case E_FINE_VOLUME_UP:
-        case E_FINE_VOLUME_DOWN:
+        case E_FINE_VOLUME_DOWN: {
+            uint8_t& memory = Rules(module).ft2SlideMemories && x == E_FINE_VOLUME_DOWN ? channel->fineVolumeDownMemory
+                                                                                        : channel->fineVolumeMemory;
             if (y)
-                channel->fineVolumeMemory = static_cast<uint8_t>(y);
-            link->volume = x == E_FINE_VOLUME_UP ? RaisedVolume(link->volume, channel->fineVolumeMemory)
-                                                 : LoweredVolume(link->volume, channel->fineVolumeMemory);
+                memory = static_cast<uint8_t>(y);
+            link->volume =
+                x == E_FINE_VOLUME_UP ? RaisedVolume(link->volume, memory) : LoweredVolume(link->volume, memory);
             link->updateFlags |= LINK_VOLUME;
             break;
+        }
         case E_NOTE_DELAY:
+            if (Rules(module).ft2NoteDelay)
+                break;  // the row has left the link alone
             // XM holds back the pan as well.
             HoldForNoteDelay(link, saved.volume, saved.period);
             link->pan = saved.pan;
@@ -414,11 +621,38 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
         link->updateFlags |= LINK_PAN;
         break;
     }
-    case MODFX_R: RetrigTick(channel, link, tick, true); break;
-    case MODFX_T: TremorStep(channel, link); break;
+    case MODFX_K:
+        if (Rules(module).ft2KeyOff && tick == (param & 31))
+            Ft2KeyOff(module, channel, link);
+        break;
+    case MODFX_R:
+        if (Rules(module).ft2Retrigger)
+            Ft2MultiRetrig(module, channel, link, cell);
+        else
+            RetrigTick(channel, link, tick, true);
+        break;
+    case MODFX_T:
+        if (Rules(module).ft2Tremor)
+            Ft2TremorStep(channel, link);
+        else
+            TremorStep(channel, link);
+        break;
     case MODFX_E:
         ModStyleExtendedTick(link, tick, x, y);
-        if (x == E_NOTE_DELAY && tick == y) {
+        if (Rules(module).ft2Retrigger && x == E_RETRIGGER && y != 0 && tick % y == 0) {
+            Ft2TriggerNote(module, channel, link, 0, cell);
+            Ft2TriggerInstrument(channel, link);
+        }
+        if (Rules(module).ft2NoteDelay && x == E_NOTE_DELAY) {
+            if (tick == y) {
+                Ft2TriggerNote(module, channel, link, cell.note, cell);
+                if (cell.instrument) {
+                    Ft2ResetVolumes(channel, link);
+                    Ft2TriggerInstrument(channel, link);
+                }
+                Ft2DelayedVolumeColumn(link, cell.volume);
+            }
+        } else if (x == E_NOTE_DELAY && tick == y) {
             if (link == &ScratchLink)
                 link = AcquireVoice(module, channel);
             if (cell.instrument)
@@ -439,8 +673,89 @@ bool IsTonePortamento(const Cell& cell)
     return cell.effect == MODFX_3 || cell.effect == MODFX_5 || cell.volume >= 0xF0;
 }
 
+// A tone portamento's note sets the target from the playing sample; key-off releases.
+void Ft2PreparePortamento(Module* module, ChannelState* channel, VoiceLink* link, const Cell& cell)
+{
+    if (cell.note == NOTE_OFF) {
+        Ft2KeyOff(module, channel, link);
+    } else if (cell.note) {
+        channel->note = static_cast<uint8_t>(cell.note - 1);
+        const SampleRecord* sample = PlayingSample(module, channel);
+        channel->realNote = static_cast<uint8_t>(sample->relativeNote + channel->note);
+        channel->period = XmNotePeriod(module, channel->realNote, sample->finetune);
+    }
+    if (cell.instrument) {
+        Ft2ResetVolumes(channel, link);
+        if (cell.note != NOTE_OFF)
+            Ft2TriggerInstrument(channel, link);
+    }
+}
+
+bool IsNoteDelay(const Cell& cell)
+{
+    return cell.effect == MODFX_E && (cell.param >> 4) == E_NOTE_DELAY && (cell.param & 15) != 0;
+}
+
+void Ft2RowChannel(Module* module, ChannelState* channel, const Cell& cell)
+{
+    const PlaybackRules& rules = Rules(module);
+    VoiceLink* link = FirstLinkOrScratch(channel);
+    if (cell.instrument) {
+        channel->instrumentNumber = static_cast<uint8_t>(cell.instrument - 1);
+        channel->hadInstrument = 1;
+    }
+    Remembered saved{link->period, link->pan, link->volume};
+    BeginRowLink(channel, link, cell.effect, MODFX_7);
+    link->periodDelta = 0;
+    link->updateFlags |= LINK_FREQ | LINK_VOLUME;
+
+    const bool delayed = rules.ft2NoteDelay && IsNoteDelay(cell);
+    if (delayed) {
+        // The note, instrument and volume column wait for the delay's tick.
+    } else if (IsTonePortamento(cell)) {
+        Ft2PreparePortamento(module, channel, link, cell);
+    } else if (rules.ft2KeyOff && cell.effect == MODFX_K && cell.param == 0) {
+        Ft2KeyOff(module, channel, link);
+        if (cell.instrument)
+            Ft2ResetVolumes(channel, link);
+    } else if (cell.note == 0) {
+        if (cell.instrument) {
+            Ft2ResetVolumes(channel, link);
+            Ft2TriggerInstrument(channel, link);
+        }
+    } else if (cell.note == NOTE_OFF) {
+        Ft2KeyOff(module, channel, link);
+        if (cell.instrument)
+            Ft2ResetVolumes(channel, link);
+    } else {
+        Ft2TriggerNote(module, channel, link, cell.note, cell);
+        if (cell.instrument) {
+            Ft2ResetVolumes(channel, link);
+            Ft2TriggerInstrument(channel, link);
+        }
+    }
+    if (cell.volume && !delayed)
+        VolumeColumnRow(channel, link, cell.volume);
+    const Instrument* instrument = channel->noteInstrument;
+    SampleRecord* sample = PlayingSample(module, channel);
+    if (instrument) {
+        Envelopes(module, instrument, link, true);
+        Fadeout(instrument, link);
+    }
+    RowEffect(module, channel, link, cell, sample, instrument, saved);
+    if (rules.ft2Tremor)
+        Ft2TremorHold(channel, link, cell, true);
+    if (instrument)
+        AutoVibrato(instrument, link);
+    SendVoices(module, channel, sample);
+}
+
 void XmRowChannel(Module* module, int, ChannelState* channel, const Cell& cell)
 {
+    if (Rules(module).ft2NoteTriggers) {
+        Ft2RowChannel(module, channel, cell);
+        return;
+    }
     VoiceLink* link = FirstLinkOrScratch(channel);
     if (cell.instrument)
         channel->instrumentNumber = static_cast<uint8_t>(cell.instrument - 1);
@@ -489,8 +804,8 @@ void XmRow(Module* module)
 void XmTickChannel(Module* module, int, ChannelState* channel, const Cell& cell)
 {
     VoiceLink* link = FirstLinkOrScratch(channel);
-    const Instrument* instrument = InstrumentAt(module, channel->instrumentNumber);
-    SampleRecord* sample = ChannelSample(module, channel);
+    const Instrument* instrument = PlayingInstrument(module, channel);
+    SampleRecord* sample = PlayingSample(module, channel);
     BeginTickLink(link);
     if (instrument) {
         Envelopes(module, instrument, link, false);
@@ -499,6 +814,8 @@ void XmTickChannel(Module* module, int, ChannelState* channel, const Cell& cell)
     if (cell.volume)
         VolumeColumnTick(channel, link, cell.volume);
     TickEffect(module, channel, link, cell, sample);
+    if (Rules(module).ft2Tremor)
+        Ft2TremorHold(channel, link, cell, false);
     if (instrument)
         AutoVibrato(instrument, link);
     SendVoices(module, channel, sample);
@@ -642,3 +959,5 @@ void XmTick(Module* module)
 {
     RunTickFrame(module, XmRow, XmTickEffects);
 }
+
+}  // namespace brix

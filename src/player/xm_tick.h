@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 // The XM tick handler: instruments with note-to-sample maps, envelopes, fadeout, auto-vibrato,
 // the volume column and the XM effects.
 void XmTick(Module* module);
@@ -21,3 +23,5 @@ int XmVoicePan(const VoiceLink* link);
 // One step of a volume (panning = false) or panning envelope of an XM instrument; ft2Order takes
 // loop and sustain in FastTracker 2's order.
 void XmEnvelopeStep(const Envelope& envelope, VoiceLink* link, bool panning, bool ft2Order = false);
+
+}  // namespace brix

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace brix;
+
 int DrawBand()
 {
     const uint8_t* picture = reinterpret_cast<const uint8_t*>(BandPicture);

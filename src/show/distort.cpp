@@ -2,8 +2,8 @@
 #include "show/distort.h"
 
 #include "display/surface.h"
-#include "platform/cpu.h"
-#include "platform/initial_values.h"
+#include "platform/facade/cpu.h"
+#include "platform/facade/initial_values.h"
 #include "show/show.h"
 #include "show/ste_convert.h"
 
@@ -14,6 +14,8 @@
 #else
 #define DISTORT_X86 0
 #endif
+
+using namespace brix;
 
 const uint8_t* DistortSource;
 int SourceStride;

@@ -2,17 +2,19 @@
 #include "show/headless_show.h"
 
 #include "audio/dsound_output.h"
-#include "framework/framework.h"
-#include "framework/hooks.h"
-#include "framework/paths.h"
+#include "core/framework.h"
+#include "core/hooks.h"
+#include "core/paths.h"
 #include "input/keyboard_mouse.h"
-#include "platform/clock.h"
-#include "platform/headless_clock.h"
-#include "platform/headless_window.h"
-#include "platform/initial_values.h"
-#include "platform/kernel_misc.h"
-#include "platform/window.h"
+#include "platform/facade/clock.h"
+#include "platform/facade/headless_clock.h"
+#include "platform/headless/headless_window.h"
+#include "platform/facade/initial_values.h"
+#include "platform/facade/kernel_misc.h"
+#include "platform/facade/window.h"
 #include "show/show.h"
+
+using namespace brix;
 
 int HeadlessSpaceAfter = 500;
 int HeadlessMark;
@@ -30,6 +32,7 @@ void ResetHeadlessShow()
 
 void HeadlessShowStartUp(char* commandLine)
 {
+    UseApplicationCallbacks();
     FrameworkStartUp(GetModuleHandleA(nullptr), commandLine, SW_SHOWNORMAL);
     while (!AppActive) {
         WaitMessage();

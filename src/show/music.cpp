@@ -1,5 +1,5 @@
 // music.cpp -- the show's music: "zephyrine.mod" through the software driver, started once and stopped at the end.
-#include "framework/paths.h"
+#include "core/paths.h"
 #include "player/module.h"
 #include "player/player.h"
 #include "show/show.h"
@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+
+using namespace brix;
 
 namespace {
 

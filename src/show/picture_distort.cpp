@@ -1,11 +1,13 @@
 // picture_distort.cpp -- parts 1 and 2: the recorded picture bends and the swinging diagonal pattern.
 #include "show/picture_distort.h"
 
-#include "framework/framework.h"
-#include "platform/initial_values.h"
+#include "core/framework.h"
+#include "platform/facade/initial_values.h"
 #include "show/data/show_data.h"
 #include "show/distort.h"
 #include "show/ste_convert.h"
+
+using namespace brix;
 
 int PairWindow;
 int PatternPhase;

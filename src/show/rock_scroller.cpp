@@ -1,14 +1,16 @@
 // rock_scroller.cpp -- part 0: a big-font text strip repeated down the overscan area, waving, scrolling and bouncing.
 #include "show/rock_scroller.h"
 
-#include "framework/framework.h"
-#include "platform/initial_values.h"
+#include "core/framework.h"
+#include "platform/facade/initial_values.h"
 #include "show/data/show_data.h"
 #include "show/distort.h"
 #include "show/ste_convert.h"
 
 #include <cstdlib>
 #include <cstring>
+
+using namespace brix;
 
 uint8_t* RockStrip;
 int RockStripChars;

@@ -6,14 +6,14 @@
 #include "display/flipbox.h"
 #include "display/primitives.h"
 #include "display/surface.h"
-#include "framework/framework.h"
-#include "framework/paths.h"
+#include "core/framework.h"
+#include "core/paths.h"
 #include "framework/reset.h"
 #include "input/keyboard_mouse.h"
-#include "platform/initial_values.h"
-#include "platform/kernel_misc.h"
+#include "platform/facade/initial_values.h"
+#include "platform/facade/kernel_misc.h"
 #include "platform/platform.h"
-#include "platform/window.h"
+#include "platform/facade/window.h"
 #include "show/data/show_data.h"
 #include "show/dissolve.h"
 #include "show/distort.h"
@@ -28,6 +28,8 @@
 #include "show/wave_tilt.h"
 
 #include <array>
+
+using namespace brix;
 
 int ShowState = SHOW_PICK;
 int SequencePos;
@@ -270,7 +272,5 @@ void AppExit()
 
 void RunShowProgram(int argc, char** argv)
 {
-    PlatformSelect(PLATFORM_SDL);
-    PlatformSetArguments(argc, argv);
-    WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL);
+    Run(argc, argv);
 }

@@ -7,7 +7,11 @@
 #include <array>
 #include <cstdint>
 
+namespace brix {
 struct Module;
+}  // namespace brix
+
+using namespace brix;
 
 // ---- Parts ----
 

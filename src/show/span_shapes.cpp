@@ -3,11 +3,13 @@
 
 #include "display/surface.h"
 #include "display/primitives.h"
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 #include "show/data/show_data.h"
 #include "show/text_pages.h"
 
 #include <array>
+
+using namespace brix;
 
 int ShapeIndex = -1;
 int ShapeZoom;

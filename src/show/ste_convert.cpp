@@ -2,10 +2,12 @@
 #include "show/ste_convert.h"
 
 #include "display/surface.h"
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 #include "show/data/show_data.h"
 
 #include <cstring>
+
+using namespace brix;
 
 uint16_t LinePalettes[LinePaletteSlots][16];
 uint16_t (*LinePaletteBase)[16] = LinePalettes + LinePaletteMargin;

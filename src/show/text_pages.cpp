@@ -3,13 +3,15 @@
 
 #include "display/surface.h"
 #include "display/primitives.h"
-#include "framework/framework.h"
-#include "platform/initial_values.h"
+#include "core/framework.h"
+#include "platform/facade/initial_values.h"
 #include "show/data/show_data.h"
 #include "show/ste_convert.h"
 
 #include <array>
 #include <cstring>
+
+using namespace brix;
 
 int PageIndex;
 uint8_t BallShape[16][16];

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+using namespace brix;
+
 // Puts the whole picture on screen and presents it at once; only this part draws outside the
 // two areas, so its monitor frame stays around every later part.
 static int TitleInit()

@@ -1,13 +1,15 @@
 // typewriter.cpp -- part 8: a page of text typed one character per step over a small picture.
 #include "show/typewriter.h"
 
-#include "framework/framework.h"
-#include "platform/initial_values.h"
+#include "core/framework.h"
+#include "platform/facade/initial_values.h"
 #include "show/data/show_data.h"
 #include "show/distort.h"
 #include "show/ste_convert.h"
 
 #include <cstring>
+
+using namespace brix;
 
 int TextIndex;
 const uint8_t* TypePos;

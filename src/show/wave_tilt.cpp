@@ -2,13 +2,15 @@
 #include "show/wave_tilt.h"
 
 #include "display/surface.h"
-#include "framework/framework.h"
-#include "platform/initial_values.h"
+#include "core/framework.h"
+#include "platform/facade/initial_values.h"
 #include "show/data/show_data.h"
 #include "show/distort.h"
 #include "show/ste_convert.h"
 
 #include <cstring>
+
+using namespace brix;
 
 uint8_t WaveCount;
 int WaveTime;

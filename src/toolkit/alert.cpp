@@ -1,20 +1,22 @@
 // alert.cpp -- the alert box: built as a menu of its own, run in its own frames until a button is chosen.
 #include "toolkit/alert.h"
 
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/charset.h"
 #include "toolkit/menu.h"
-#include "framework/framework.h"
-#include "framework/hooks.h"
+#include "core/framework.h"
+#include "core/hooks.h"
 #include "display/clip.h"
 #include "display/flipbox.h"
 #include "display/surface.h"
 #include "input/keyboard_mouse.h"
-#include "platform/window.h"
+#include "platform/facade/window.h"
 
 #include <string>
 #include <vector>
+
+namespace brix {
 
 int AlertRunning = 0;
 int AlertMenuHandle = -1;
@@ -220,8 +222,7 @@ int Alerte(int icon, const char* text, int defaultButton, const char* labels)
         PresentScreen();
         FullRefreshRequested = 1;
         WaitButtonsReleased();
-        while (LastKey != 0)
-            Upward.Pump();
+        WaitKeysReleased();
     }
     CharSetRestore();
     if (inFrame)
@@ -250,3 +251,5 @@ int AlerteOk(const char* text)
 {
     return Alerte(3, text, 1, " OK ");
 }
+
+}  // namespace brix

@@ -4,5 +4,9 @@
 
 #include "brix/alert.h"
 
+namespace brix {
+
 // Puts the alert state back to its program-start values (its menu goes with ResetMenus).
 void ResetAlert();
+
+}  // namespace brix

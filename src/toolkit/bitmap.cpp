@@ -2,21 +2,24 @@
 // resources and the software cursor drawn from the cursor page.
 #include "toolkit/bitmap.h"
 
-#include "framework/framework.h"
-#include "framework/hooks.h"
-#include "framework/paths.h"
+#include "core/framework.h"
+#include "core/hooks.h"
+#include "core/paths.h"
 #include "config/interface_config.h"
 #include "display/clip.h"
 #include "display/flipbox.h"
 #include "display/primitives.h"
 #include "display/surface.h"
 #include "input/keyboard_mouse.h"
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+namespace brix {
 
 Bitmap Font6x6Bitmap, Font8x8Bitmap, CursorBitmap, IconBitmap, GadgetBitmap, SkinBitmap, FlagBitmap;
 uint8_t InterfaceFont8[256][8];
@@ -41,37 +44,53 @@ int Word(const uint8_t* p)
     return p[0] | (p[1] << 8);
 }
 
-// Reads an 8-bit, single-plane, run-length coded PCX file; false for anything else.
+// Why the last LoadTexture that returned false failed (one per thread; empty after a success).
+thread_local char TextureReason[512];
+
+// Fills TextureReason, naming the file; returns false for the caller to return.
+bool Refuse(const char* file, const char* reason)
+{
+    std::snprintf(TextureReason, sizeof TextureReason, "%s: %s", file, reason);
+    return false;
+}
+
+// Reads an 8-bit, single-plane, run-length coded PCX file; false, with the reason in
+// TextureReason, for anything else.
 bool ReadPcx(const char* file, PcxImage* image)
 {
     std::FILE* f = std::fopen(file, "rb");
     if (!f)
-        return false;
+        return Refuse(file, std::strerror(errno));
     std::vector<uint8_t> data;
     uint8_t chunk[4096];
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
         data.insert(data.end(), chunk, chunk + got);
+    const bool readError = std::ferror(f);
     std::fclose(f);
+    if (readError)
+        return Refuse(file, "cannot be read");
 
     if (data.size() < size_t(PCX_HEADER_BYTES + PCX_PALETTE_BYTES))
-        return false;
+        return Refuse(file, "too short for a PCX header and palette");
     const uint8_t* h = data.data();
-    if (h[0] != 0x0A || h[2] != 1 || h[3] != 8 || h[65] != 1)
-        return false;
+    if (h[0] != 0x0A || h[2] != 1)
+        return Refuse(file, "not a run-length coded PCX image");
+    if (h[3] != 8 || h[65] != 1)
+        return Refuse(file, "not an 8-bit single-plane PCX image");
     const int width = Word(h + 8) - Word(h + 4) + 1;
     const int height = Word(h + 10) - Word(h + 6) + 1;
     const int bytesPerLine = Word(h + 66);
     if (width <= 0 || height <= 0 || bytesPerLine < width || width > 16384 || height > 16384)
-        return false;
+        return Refuse(file, "the PCX header gives an impossible size");
     const size_t paletteAt = data.size() - PCX_PALETTE_BYTES;
     if (data[paletteAt] != 0x0C)
-        return false;
+        return Refuse(file, "no 256-colour palette at the end");
     // A run codes at most 63 bytes in two: a file too short for the lines it claims is refused
     // before anything is allocated for them.
     const size_t leastCoded = size_t(height) * size_t((bytesPerLine + 62) / 63);
     if (paletteAt - PCX_HEADER_BYTES < leastCoded)
-        return false;
+        return Refuse(file, "truncated: too short for the lines its header gives");
 
     image->width = width;
     image->height = height;
@@ -82,18 +101,18 @@ bool ReadPcx(const char* file, PcxImage* image)
         int filled = 0;
         while (filled < bytesPerLine) {
             if (at >= paletteAt)
-                return false;
+                return Refuse(file, "truncated: the lines run into the palette");
             uint8_t b = data[at++];
             int run = 1;
             if ((b & 0xC0) == 0xC0) {
                 run = b & 0x3F;
                 if (at >= paletteAt)
-                    return false;
+                    return Refuse(file, "truncated: the lines run into the palette");
                 b = data[at++];
             }
             // A run may not cross the end of a line.
             if (filled + run > bytesPerLine)
-                return false;
+                return Refuse(file, "a run crosses the end of a line");
             std::memset(line.data() + filled, b, size_t(run));
             filled += run;
         }
@@ -105,6 +124,11 @@ bool ReadPcx(const char* file, PcxImage* image)
 
 }  // namespace
 
+const char* LoadTextureError()
+{
+    return TextureReason;
+}
+
 void FreeTexture(Bitmap* bitmap)
 {
     std::free(bitmap->Pixels);
@@ -113,9 +137,15 @@ void FreeTexture(Bitmap* bitmap)
     bitmap->Palette = nullptr;
 }
 
+// A picture that is damaged or does not fit the sizes asked is the caller's to handle: false with
+// the reason, never the end of the process (a program may load pictures of its own users).
 bool LoadTexture(const char* file, Bitmap* bitmap, int width, int height, int frameWidth, int frameHeight, int flags)
 {
     FreeTexture(bitmap);
+    TextureReason[0] = '\0';
+    const int format = flags & BITMAP_FORMAT_MASK;
+    if (format == BITMAP_1 || format == BITMAP_4)
+        return Refuse(file, "LoadTexture: Bitmap1/4 not supported");
     PcxImage image;
     if (!ReadPcx(file, &image))
         return false;
@@ -123,61 +153,73 @@ bool LoadTexture(const char* file, Bitmap* bitmap, int width, int height, int fr
         width = image.width;
     if (height <= 0)
         height = image.height;
-    if (width > image.width)
-        FatalError("LoadTexture: Texture width error");
-    if (height > image.height)
-        FatalError("LoadTexture: Texture height error");
+    char reason[160];
+    if (width > image.width) {
+        std::snprintf(reason, sizeof reason, "LoadTexture: Texture width error (%d asked, the picture is %d wide)",
+                      width, image.width);
+        return Refuse(file, reason);
+    }
+    if (height > image.height) {
+        std::snprintf(reason, sizeof reason, "LoadTexture: Texture height error (%d asked, the picture is %d high)",
+                      height, image.height);
+        return Refuse(file, reason);
+    }
+    if ((frameWidth > 0 && width % frameWidth) || (frameHeight > 0 && height % frameHeight)) {
+        std::snprintf(reason, sizeof reason, "LoadTexture: Invalid Width/SubWidth ratio (%d x %d in frames of %d x %d)",
+                      width, height, frameWidth, frameHeight);
+        return Refuse(file, reason);
+    }
 
+    const size_t count = size_t(width) * size_t(height);
+    void* pixels = nullptr;
+    uint16_t* palette = nullptr;
+    switch (format) {
+    case BITMAP_8: {
+        uint8_t* indexes = static_cast<uint8_t*>(std::malloc(count));
+        if (!indexes)
+            return Refuse(file, "LoadTexture: (8) Out of memory");
+        for (int y = 0; y < height; ++y)
+            std::memcpy(indexes + size_t(y) * size_t(width), image.indexes.data() + size_t(y) * size_t(image.width),
+                        size_t(width));
+        palette = static_cast<uint16_t*>(std::malloc(256 * sizeof(uint16_t)));
+        if (!palette) {
+            std::free(indexes);
+            return Refuse(file, "LoadTexture: (8) Out of memory for clut");
+        }
+        for (int i = 0; i < 256; ++i)
+            palette[i] =
+                uint16_t(RedLut[image.palette[i][0]] + GreenLut[image.palette[i][1]] + BlueLut[image.palette[i][2]]);
+        pixels = indexes;
+        break;
+    }
+    case BITMAP_16: {
+        uint16_t* native = static_cast<uint16_t*>(std::malloc(count * sizeof(uint16_t)));
+        if (!native)
+            return Refuse(file, "LoadTexture: (16) Out of memory");
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* rgb = image.palette[image.indexes[size_t(y) * size_t(image.width) + size_t(x)]];
+                const int c15 = (rgb[0] >> 3) + ((rgb[1] >> 3) << 5) + ((rgb[2] >> 3) << 10);
+                native[size_t(y) * size_t(width) + size_t(x)] = Rgb15ToPixel[c15];
+            }
+        pixels = native;
+        break;
+    }
+    default: break;  // formats 4 to 7 keep no pixels
+    }
+
+    // The bitmap changes only when the whole picture loaded.
     bitmap->Width = width;
     bitmap->Height = height;
     bitmap->FrameWidth = frameWidth > 0 ? frameWidth : width;
     bitmap->FrameHeight = frameHeight > 0 ? frameHeight : height;
     bitmap->Flags = flags;
-    bitmap->Format = flags & BITMAP_FORMAT_MASK;
+    bitmap->Format = format;
     // A frame size given as 0 or less means one frame across (or down): never divide by it.
     bitmap->FramesAcross = frameWidth > 0 ? width / frameWidth : 1;
     bitmap->FramesDown = frameHeight > 0 ? height / frameHeight : 1;
-    if ((frameWidth > 0 && width % frameWidth) || (frameHeight > 0 && height % frameHeight))
-        FatalError("LoadTexture: Invalid Width/SubWidth ratio");
-
-    const size_t count = size_t(width) * size_t(height);
-    switch (bitmap->Format) {
-    case BITMAP_8: {
-        uint8_t* pixels = static_cast<uint8_t*>(std::malloc(count));
-        if (!pixels)
-            FatalError("LoadTexture: (8) Out of memory");
-        for (int y = 0; y < height; ++y)
-            std::memcpy(pixels + size_t(y) * size_t(width), image.indexes.data() + size_t(y) * size_t(image.width),
-                        size_t(width));
-        uint16_t* palette = static_cast<uint16_t*>(std::malloc(256 * sizeof(uint16_t)));
-        if (!palette) {
-            std::free(pixels);
-            FatalError("LoadTexture: (8) Out of memory for clut");
-        }
-        for (int i = 0; i < 256; ++i)
-            palette[i] =
-                uint16_t(RedLut[image.palette[i][0]] + GreenLut[image.palette[i][1]] + BlueLut[image.palette[i][2]]);
-        bitmap->Pixels = pixels;
-        bitmap->Palette = palette;
-        break;
-    }
-    case BITMAP_16: {
-        uint16_t* pixels = static_cast<uint16_t*>(std::malloc(count * sizeof(uint16_t)));
-        if (!pixels)
-            FatalError("LoadTexture: (16) Out of memory");
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const uint8_t* rgb = image.palette[image.indexes[size_t(y) * size_t(image.width) + size_t(x)]];
-                const int c15 = (rgb[0] >> 3) + ((rgb[1] >> 3) << 5) + ((rgb[2] >> 3) << 10);
-                pixels[size_t(y) * size_t(width) + size_t(x)] = Rgb15ToPixel[c15];
-            }
-        bitmap->Pixels = pixels;
-        break;
-    }
-    case BITMAP_1:
-    case BITMAP_4: FatalError("LoadTexture: Bitmap1/4 not supported");
-    default: break;  // formats 4 to 7 keep no pixels
-    }
+    bitmap->Pixels = pixels;
+    bitmap->Palette = palette;
     return true;
 }
 
@@ -437,3 +479,5 @@ void ToolkitDrawCursor(int shape, int x, int y)
     DrawBitmapFrame(page, x, y, CursorShapes[shape].sprite);
     ClipRestore();
 }
+
+}  // namespace brix

@@ -5,6 +5,10 @@
 
 #include "brix/bitmap.h"
 
+namespace brix {
+
 // Frees the interface resources and the saved screen boxes and puts the state of brix/bitmap.h back to its
 // program-start values (nothing loaded).
 void ResetBitmaps();
+
+}  // namespace brix

@@ -1,17 +1,19 @@
 // charset.cpp -- the character-set stack and TextPrint: colours, selection, caret, outline, comments.
 #include "toolkit/charset.h"
 
-#include "framework/framework.h"
-#include "framework/hooks.h"
+#include "core/framework.h"
+#include "core/hooks.h"
 #include "display/clip.h"
 #include "display/primitives.h"
 #include "input/keyboard_mouse.h"
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+namespace brix {
 
 CharSet CharSetStack[CHARSET_STACK_DEPTH + 1];
 int CharSetDepth = 0;
@@ -268,3 +270,5 @@ const char* FormatReal(double value)
     }
     return text;
 }
+
+}  // namespace brix

@@ -4,5 +4,9 @@
 
 #include "brix/charset.h"
 
+namespace brix {
+
 // Puts the character-set stack back to its program-start values.
 void ResetCharSets();
+
+}  // namespace brix

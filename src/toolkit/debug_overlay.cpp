@@ -1,19 +1,21 @@
 // debug_overlay.cpp -- writes the statistics page into the monochrome display's text memory.
 #include "toolkit/debug_overlay.h"
 
-#include "framework/framework.h"
+#include "core/framework.h"
 #include "config/interface_config.h"
 #include "display/flipbox.h"
 #include "display/surface.h"
 #include "input/joystick.h"
 #include "input/keyboard_mouse.h"
-#include "platform/initial_values.h"
-#include "platform/mono_display.h"
+#include "platform/facade/initial_values.h"
+#include "platform/facade/mono_display.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+
+namespace brix {
 
 uint8_t* DebugScreen = MonoDisplayMemory();
 int DebugRow = 0, DebugColumn = 0;
@@ -268,3 +270,5 @@ void DrawDebugOverlay()
     if (AppActive || MonoDisplayShown())
         MonoDisplayPresent();
 }
+
+}  // namespace brix

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 constexpr int DEBUG_COLUMNS = 80;
 constexpr int DEBUG_ROWS = 25;
 constexpr int DEBUG_TAB_WIDTH = 4;  // tab stops every 4 columns
@@ -66,3 +68,5 @@ void DebugReset();
 
 // Puts the overlay's cursor, attributes and statistics above back to their program-start values.
 void ResetDebugOverlay();
+
+}  // namespace brix

@@ -2,16 +2,18 @@
 // the hide/disable memo and the context stacks; and the rules by which clicks and variables act.
 #include "toolkit/menu.h"
 
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/charset.h"
-#include "framework/framework.h"
+#include "core/framework.h"
 #include "display/clip.h"
 #include "display/surface.h"
 #include "input/keyboard_mouse.h"
 
 #include <cstdlib>
 #include <cstring>
+
+namespace brix {
 
 MenuDescriptor MenuDescriptors[MENU_MAX];
 int MenuCount = 0;
@@ -950,3 +952,5 @@ int MenuObjectNeedsRedraw(MenuObject* object)
     }
     return 0;
 }
+
+}  // namespace brix

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 struct Bitmap;
 
 constexpr int MENU_MAX = 100;
@@ -257,3 +259,5 @@ void ResetMenus();
 
 // Puts the runtime's move, drag and cursor state back to its program-start values.
 void ResetMenuRuntime();
+
+}  // namespace brix

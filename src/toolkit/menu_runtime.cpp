@@ -2,22 +2,24 @@
 // menu moves, value editing on OS_EDIT variables, and the framework's toolkit hooks.
 #include "toolkit/menu.h"
 
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/charset.h"
 #include "toolkit/textfield.h"
-#include "framework/framework.h"
-#include "framework/hooks.h"
+#include "core/framework.h"
+#include "core/hooks.h"
 #include "config/interface_config.h"
 #include "display/clip.h"
 #include "display/flipbox.h"
 #include "display/primitives.h"
-#include "display/snapshot.h"
+#include "toolkit/snapshot.h"
 #include "display/surface.h"
 #include "input/keyboard_mouse.h"
-#include "platform/window.h"
+#include "platform/facade/window.h"
 
 #include <algorithm>
+
+namespace brix {
 
 namespace {
 
@@ -502,3 +504,5 @@ void ToolkitRestoreInfoBubble()
 }
 
 void ToolkitDrawInfoBubbles() {}
+
+}  // namespace brix

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+namespace brix {
+
 namespace {
 constexpr int PCX_HEADER_BYTES = 128;
 }  // namespace
@@ -52,3 +54,5 @@ int SavePcx8(const char* file, int width, int height, const uint8_t* indexes, co
     const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
     return (std::fclose(f) == 0 && written) ? 1 : 0;
 }
+
+}  // namespace brix

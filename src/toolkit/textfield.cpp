@@ -1,10 +1,10 @@
 // textfield.cpp -- the numeric entry's text field: editing keys, selection, clipboard, drawing.
 #include "toolkit/textfield.h"
 
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 #include "toolkit/charset.h"
-#include "framework/framework.h"
-#include "framework/hooks.h"
+#include "core/framework.h"
+#include "core/hooks.h"
 #include "display/clip.h"
 #include "display/flipbox.h"
 #include "display/primitives.h"
@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <cstring>
+
+namespace brix {
 
 char EditBuffer[TEXT_FIELD_BYTES];
 char EditClipboard[TEXT_FIELD_BYTES];
@@ -273,7 +275,8 @@ double EditReal(double value, int x, int y, int width, int height)
         Upward.Pump();
     } while (!TextFieldRun(&field, x, y, width, height));
     CharQueueClear();
-    while (LastKey != 0)
-        Upward.Pump();
+    WaitKeysReleased();
     return value;
 }
+
+}  // namespace brix

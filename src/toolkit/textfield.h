@@ -4,5 +4,9 @@
 
 #include "brix/textfield.h"
 
+namespace brix {
+
 // Puts the edit buffer, clipboard and focus of brix/textfield.h back to their program-start values.
 void ResetTextFields();
+
+}  // namespace brix

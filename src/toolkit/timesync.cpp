@@ -1,15 +1,17 @@
 // timesync.cpp -- the scripting registry (PublicFunctions) and TimeSync's move paths.
 #include "toolkit/timesync.h"
 
-#include "framework/framework.h"
+#include "core/framework.h"
 #include "display/primitives.h"
 #include "display/surface.h"
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+
+namespace brix {
 
 PublicFunction PublicFunctions[PUBLIC_FUNCTION_MAX];
 int PublicFunctionCount = 0;
@@ -257,3 +259,5 @@ void TimeSync_FreeAll()
     }
     TimeSyncObjectCount = 0;
 }
+
+}  // namespace brix

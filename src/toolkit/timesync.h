@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace brix {
+
 // ---- PublicFunctions: functions a script can call by name --------------------------------------
 
 // Any function, entered under a name; the caller casts it back with the parameter codes in hand.
@@ -99,3 +101,5 @@ void TimeSync_FreeAll();
 
 // Frees every object and empties the function registry: the state above at program start.
 void ResetTimeSync();
+
+}  // namespace brix

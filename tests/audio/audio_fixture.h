@@ -6,10 +6,13 @@
 #include "player/module.h"
 #include "player/player.h"
 
+#include <ostream>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+using namespace brix;
 
 // A sample record with its own data (256 spare bytes, as loaders allocate).
 struct TestSample {
@@ -81,6 +84,12 @@ struct VariantCase {
     const MixerRoutines* routines;
     bool packed;  // MMX arithmetic
 };
+
+// The case's name where a failure prints its parameter.
+inline void PrintTo(const VariantCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 inline std::vector<VariantCase> AllVariants()
 {

@@ -3,13 +3,15 @@
 #include "audio/software_driver.h"
 #include "audio_fixture.h"
 #include "framework/reset.h"
-#include "platform/headless_audio.h"
+#include "platform/headless/headless_audio.h"
 #include "platform/platform.h"
 #include "player/player.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using namespace brix;
 
 namespace {
 
@@ -197,7 +199,7 @@ TEST_F(Voices, StartAndStop)
     EXPECT_FALSE(SoftwareDriver.IsVoicePlaying(0));
 }
 
-TEST(MixerChoice, FollowsTheProcessorAndTheSetting)
+TEST(MixerChoosing, FollowsTheProcessorAndTheSetting)
 {
     struct Case {
         CpuFeatures cpu;
@@ -243,7 +245,7 @@ TEST(MixerChoice, FollowsTheProcessorAndTheSetting)
     }
 }
 
-TEST(MixerChoice, EachNameSelectsItsOwnVariant)
+TEST(MixerChoosing, EachNameSelectsItsOwnVariant)
 {
     // On an MMX processor of family 5, where "automatic" means MMX P5: "mmx-p6" once chose the
     // automatic value and played P5.
@@ -269,7 +271,7 @@ CpuFeatures FamilySixWithMmx()
     return {true, true, 6};
 }
 
-class OpenedDriver : public ::testing::Test {
+class OpenedDriverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -281,7 +283,7 @@ protected:
     void TearDown() override { FrameworkReset(PLATFORM_SDL); }
 };
 
-TEST_F(OpenedDriver, DescriptionAndRingFollowTheVariant)
+TEST_F(OpenedDriverTest, DescriptionAndRingFollowTheVariant)
 {
     struct Case {
         int outputType, choice;
@@ -316,7 +318,7 @@ TEST_F(OpenedDriver, DescriptionAndRingFollowTheVariant)
     }
 }
 
-TEST_F(OpenedDriver, EchoNeedsTheRing)
+TEST_F(OpenedDriverTest, EchoNeedsTheRing)
 {
     EXPECT_EQ(SoftwareDriver.EchoOn(), 0);
     EXPECT_EQ(EchoActive, 0);
@@ -327,7 +329,7 @@ TEST_F(OpenedDriver, EchoNeedsTheRing)
     EXPECT_EQ(EchoActive, 0);
 }
 
-TEST_F(OpenedDriver, EnumOutputsListsTheDevicesOfTheOutputType)
+TEST_F(OpenedDriverTest, EnumOutputsListsTheDevicesOfTheOutputType)
 {
     OutputType = 1;
     HeadlessSetWaveOutDevices(3);

@@ -9,12 +9,20 @@
 #include <cmath>
 #include <cstdlib>
 
+using namespace brix;
+
 namespace {
 
 struct InterpCase {
     const char* name;
     const MixerRoutines* routines;
 };
+
+// The case's name where a failure prints its parameter.
+void PrintTo(const InterpCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const InterpCase INTERP_MIXERS[] = {
     {"nearest", &NearestMixer}, {"linear", &LinearMixer}, {"cubic", &CubicMixer}, {"sinc", &SincMixer}};

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+using namespace brix;
+
 namespace {
 
 class Variants : public ::testing::TestWithParam<VariantCase> {

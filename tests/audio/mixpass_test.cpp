@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace brix;
+
 namespace {
 
 // The position of the module's voice at each tick: with a step of one frame per output frame it

@@ -3,8 +3,8 @@
 #include "audio/software_driver.h"
 #include "audio/sound_driver.h"
 #include "framework/reset.h"
-#include "platform/headless_audio.h"
-#include "platform/headless_clock.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/facade/headless_clock.h"
 #include "platform/platform.h"
 #include "player/player.h"
 
@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+using namespace brix;
 
 namespace {
 

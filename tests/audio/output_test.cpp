@@ -4,16 +4,18 @@
 #include "audio/waveout_output.h"
 #include "audio_fixture.h"
 #include "framework/reset.h"
-#include "platform/clock.h"
-#include "platform/headless_audio.h"
-#include "platform/headless_clock.h"
-#include "platform/message_box.h"
+#include "platform/facade/clock.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/facade/headless_clock.h"
+#include "platform/facade/message_box.h"
 #include "platform/platform.h"
 #include "player/player.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+using namespace brix;
 
 namespace {
 
@@ -22,7 +24,7 @@ CpuFeatures FamilySixWithMmx()
     return {true, true, 6};
 }
 
-class Output : public ::testing::Test {
+class OutputDevices : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -70,7 +72,7 @@ std::vector<int16_t> Played()
 
 // ---- WaveOut ----
 
-TEST_F(Output, WaveOutPrimesEightBlocks)
+TEST_F(OutputDevices, WaveOutPrimesEightBlocks)
 {
     ASSERT_TRUE(Open(1, 40, 10));
     EXPECT_EQ(BytesPerBlock, 3528);
@@ -81,7 +83,7 @@ TEST_F(Output, WaveOutPrimesEightBlocks)
     EXPECT_NE(RefillThread, nullptr);
 }
 
-TEST_F(Output, WaveOutRefillsEachFinishedBlockAcrossTheRingEnd)
+TEST_F(OutputDevices, WaveOutRefillsEachFinishedBlockAcrossTheRingEnd)
 {
     HeadlessRecordAudio(true);
     ASSERT_TRUE(Open(1, 40, 10));
@@ -104,7 +106,7 @@ TEST_F(Output, WaveOutRefillsEachFinishedBlockAcrossTheRingEnd)
     }
 }
 
-TEST_F(Output, WaveOutOpenFailuresShowTheirMessage)
+TEST_F(OutputDevices, WaveOutOpenFailuresShowTheirMessage)
 {
     struct Case {
         MMRESULT code;
@@ -133,7 +135,7 @@ TEST_F(Output, WaveOutOpenFailuresShowTheirMessage)
     }
 }
 
-TEST_F(Output, WaveOutDeviceBeyondTheLast)
+TEST_F(OutputDevices, WaveOutDeviceBeyondTheLast)
 {
     OutputDevice = 1;
     EXPECT_FALSE(Open(1, 40, 10));
@@ -141,7 +143,7 @@ TEST_F(Output, WaveOutDeviceBeyondTheLast)
     EXPECT_EQ(HeadlessMessageBoxes()[0].text, "Specified device ID is out of range.");
 }
 
-TEST_F(Output, WaveOutCloseReturnsEveryBlockAndRefillsNothing)
+TEST_F(OutputDevices, WaveOutCloseReturnsEveryBlockAndRefillsNothing)
 {
     ASSERT_TRUE(Open(1, 40, 10));
     HeadlessAdvance(100);
@@ -177,7 +179,7 @@ uint32_t AheadOfWriteCursor()
     return (WriteOffset + DsBufferBytes - WriteCursor()) % DsBufferBytes;
 }
 
-TEST_F(Output, DirectSoundFirstPassWritesABlockAtTheLatency)
+TEST_F(OutputDevices, DirectSoundFirstPassWritesABlockAtTheLatency)
 {
     ASSERT_TRUE(Open(2, 30, 35));
     EXPECT_EQ(LatencyBytes, 3088u);
@@ -194,7 +196,7 @@ TEST_F(Output, DirectSoundFirstPassWritesABlockAtTheLatency)
     }
 }
 
-TEST_F(Output, DirectSoundDriftCorrection)
+TEST_F(OutputDevices, DirectSoundDriftCorrection)
 {
     ASSERT_TRUE(Open(2, 30, 35));
     struct Case {
@@ -223,7 +225,7 @@ TEST_F(Output, DirectSoundDriftCorrection)
     }
 }
 
-TEST_F(Output, DirectSoundLostBufferIsRestored)
+TEST_F(OutputDevices, DirectSoundLostBufferIsRestored)
 {
     ASSERT_TRUE(Open(2, 30, 35));
     HeadlessAdvance(45);
@@ -240,7 +242,7 @@ TEST_F(Output, DirectSoundLostBufferIsRestored)
     EXPECT_EQ(AheadOfWriteCursor(), 3088u + 2644u);
 }
 
-TEST_F(Output, DirectSoundFailedLockSkipsThePass)
+TEST_F(OutputDevices, DirectSoundFailedLockSkipsThePass)
 {
     ASSERT_TRUE(Open(2, 30, 35));
     WriteOffset = (WriteCursor() + LatencyBytes) % DsBufferBytes;
@@ -252,7 +254,7 @@ TEST_F(Output, DirectSoundFailedLockSkipsThePass)
     EXPECT_EQ(RingPos, ringPos);
 }
 
-TEST_F(Output, DirectSoundPlaysWhatWasMixed)
+TEST_F(OutputDevices, DirectSoundPlaysWhatWasMixed)
 {
     HeadlessRecordAudio(true);
     ASSERT_TRUE(Open(2, 30, 35));
@@ -269,7 +271,7 @@ TEST_F(Output, DirectSoundPlaysWhatWasMixed)
         ASSERT_EQ(played[2 * f], static_cast<int16_t>((f - first) % 100 + 1)) << "frame " << f;
 }
 
-TEST_F(Output, DirectSoundOpenFailures)
+TEST_F(OutputDevices, DirectSoundOpenFailures)
 {
     struct Case {
         HeadlessDsStep step;
@@ -313,7 +315,7 @@ TEST_F(Output, DirectSoundOpenFailures)
     }
 }
 
-TEST_F(Output, DirectSoundDeviceZeroIsTheDefaultDevice)
+TEST_F(OutputDevices, DirectSoundDeviceZeroIsTheDefaultDevice)
 {
     ASSERT_TRUE(Open(2, 30, 35));
     EXPECT_FALSE(HeadlessDirectSoundRecord().lastCreateHadGuid);
@@ -344,7 +346,7 @@ void SlowFirstTick(Module*)
     }
 }
 
-TEST_F(Output, DirectSoundThreadSleepsWhatThePeriodLeaves)
+TEST_F(OutputDevices, DirectSoundThreadSleepsWhatThePeriodLeaves)
 {
     Module* m = NewModule();
     ASSERT_NE(m, nullptr);
@@ -367,7 +369,7 @@ TEST_F(Output, DirectSoundThreadSleepsWhatThePeriodLeaves)
 
 namespace {
 
-TEST_F(Output, DirectSoundReopenWithASmallerBufferKeepsWriting)
+TEST_F(OutputDevices, DirectSoundReopenWithASmallerBufferKeepsWriting)
 {
     ASSERT_TRUE(Open(2, 30, 35));
     HeadlessAdvance(30);

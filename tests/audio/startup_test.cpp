@@ -1,12 +1,14 @@
 // startup_test.cpp -- the library's sound start-up and shutdown on the headless devices.
 #include "audio/sound_startup.h"
 #include "framework/reset.h"
-#include "platform/headless_audio.h"
+#include "platform/headless/headless_audio.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+using namespace brix;
 
 namespace {
 

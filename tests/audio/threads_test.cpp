@@ -4,8 +4,8 @@
 #include "audio/software_driver.h"
 #include "../support/corpus.h"
 #include "framework/reset.h"
-#include "platform/headless_audio.h"
-#include "platform/headless_clock.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/facade/headless_clock.h"
 #include "platform/platform.h"
 #include "player/player.h"
 
@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using namespace brix;
 
 namespace {
 
@@ -50,6 +52,12 @@ struct ThreadCase {
     int outputType;
     int mixerChoice;
 };
+
+// The case's name where a failure prints its parameter.
+void PrintTo(const ThreadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class OutputThread : public ::testing::TestWithParam<ThreadCase> {
 protected:

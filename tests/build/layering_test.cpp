@@ -1,9 +1,12 @@
-// layering_test.cpp -- the platform seam: nothing outside src/platform/ includes SDL or a system header.
+// layering_test.cpp -- the platform seam (nothing outside src/platform/ includes SDL or a system
+// header) and the direction of the includes between the library's folders.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -83,4 +86,55 @@ TEST(Layering, TheMixersAndTheDriverRecordIncludeNoPlayerHeader)
             EXPECT_FALSE(std::regex_search(line, include_player)) << name << ": " << line;
     }
     EXPECT_GE(files, 5);
+}
+
+// The library's folders from the bottom up: a file includes headers of its own layer or of the
+// layers beneath it. config, display and input share one layer (the interface settings read the
+// surfaces' colours, the surfaces centre the mouse, the input reads the settings); inside the
+// platform layer no backend includes another's headers.
+TEST(Layering, IncludesRunDownwardBetweenFolders)
+{
+    const fs::path root = fs::path(__FILE__).parent_path().parent_path().parent_path() / "src";
+    const std::map<std::string, int> layer = {
+        {"platform", 0}, {"audio", 1}, {"player", 2},  {"core", 3},      {"config", 4},
+        {"display", 4},  {"input", 4}, {"toolkit", 5}, {"framework", 6},
+    };
+    // The output devices and the software driver still read the player's playing-module list.
+    const std::set<std::string> known_upward = {
+        "audio/dsound_output.cpp -> player/player_state.h",
+        "audio/software_driver.cpp -> player/module.h",
+        "audio/software_driver.cpp -> player/player_state.h",
+        "audio/waveout_output.cpp -> player/player_state.h",
+    };
+    const std::set<std::string> backends = {"sdl", "headless", "web"};
+    const std::regex quoted_include(R"(#\s*include\s*"(([a-z_]+)/([a-z_]+/)?[^"]*)\")");
+    int includes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const auto ext = entry.path().extension();
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h"))
+            continue;
+        const auto rel = fs::relative(entry.path(), root).generic_string();
+        const auto slash = rel.find('/');
+        const std::string folder = rel.substr(0, slash);
+        if (!layer.count(folder))
+            continue;
+        const auto second = rel.find('/', slash + 1);
+        const std::string subfolder = second == std::string::npos ? "" : rel.substr(slash + 1, second - slash - 1);
+        std::ifstream in(entry.path());
+        std::string line;
+        std::smatch m;
+        while (std::getline(in, line)) {
+            if (!std::regex_search(line, m, quoted_include) || !layer.count(m[2]))
+                continue;
+            ++includes;
+            const std::string arrow = rel + " -> " + m[1].str();
+            if (!known_upward.count(arrow))
+                EXPECT_LE(layer.at(m[2]), layer.at(folder)) << arrow;
+            if (folder == "platform" && m[2] == "platform" && backends.count(subfolder)) {
+                const std::string target = m[3].str().empty() ? "" : m[3].str().substr(0, m[3].length() - 1);
+                EXPECT_TRUE(!backends.count(target) || target == subfolder) << arrow;
+            }
+        }
+    }
+    EXPECT_GT(includes, 100);
 }

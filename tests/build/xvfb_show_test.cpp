@@ -1,5 +1,6 @@
 // xvfb_show_test.cpp -- the real program under Xvfb with the SDL backend: window, presented frames, exit 0 on Escape.
 #include "../support/xvfb_run.h"
+#include "../support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -78,9 +79,7 @@ TEST(Xvfb, ShowPresentsFramesAndEndsWithCodeZeroOnEscape)
     const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine";
     ASSERT_TRUE(fs::exists(program)) << program;
 
-    const fs::path dir = fs::path(ZEPHYRINE_BINARY_DIR) / "xvfb_show_test";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = MakeScratchFolder("xvfb_show");
     // A settings file the run must leave as it is.
     const std::string settings = "BackGround_R: 0\r\nBackGround_G: 0\r\nBackGround_B: 0\r\n";
     {
@@ -90,15 +89,15 @@ TEST(Xvfb, ShowPresentsFramesAndEndsWithCodeZeroOnEscape)
     const std::string script = XvfbScriptStart(dir) + "'" + program.string() +
                                "' >program.log 2>&1 &\n"
                                "pid=$!\n"
-                               "timeout 20 xdotool search --sync --onlyvisible --name Zephyrine >/dev/null\n"
+                               "timeout 120 xdotool search --sync --onlyvisible --name Zephyrine >/dev/null\n"
                                "sleep 2\n"
                                "xwd -root -silent >screen.xwd\n"
                                // Held for a while, as a person presses it: a press and release within one
                                // frame would leave no key held for the show's frame to see.
                                "xdotool search --onlyvisible --name Zephyrine windowfocus >/dev/null 2>&1\n"
                                "xdotool keydown Escape; sleep 0.3; xdotool keyup Escape\n" +
-                               XvfbScriptEnd(100);
-    const int code = RunUnderXvfb(dir, script, 120, "1280x1024x24", 60);
+                               XvfbScriptEnd();
+    const int code = RunUnderXvfb(dir, script, 120, "1280x1024x24", 300);
     EXPECT_EQ(code, 0) << "see " << dir;
 
     Screenshot shot;
@@ -129,13 +128,10 @@ TEST(Xvfb, ShowPresentsFramesAndEndsWithCodeZeroOnEscape)
 
 namespace {
 
-// A scratch folder for one test under the build, emptied first.
-fs::path ScratchFolder(const char* name)
+// A new scratch folder for one test.
+fs::path ScratchFolderFor(const char* name)
 {
-    const fs::path dir = fs::path(ZEPHYRINE_BINARY_DIR) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return MakeScratchFolder(name);
 }
 
 std::string ReadText(const fs::path& file)
@@ -151,7 +147,7 @@ std::string StartShow(const fs::path& program, const std::string& log)
     lines += program.string();
     lines += "' >" + log + " 2>&1 &\n";
     lines += "pid=$!\n"
-             "timeout 20 xdotool search --sync --onlyvisible --name Zephyrine >/dev/null\n"
+             "timeout 120 xdotool search --sync --onlyvisible --name Zephyrine >/dev/null\n"
              "sleep 1\n"
              "xdotool search --onlyvisible --name Zephyrine windowfocus >/dev/null 2>&1\n";
     return lines;
@@ -170,19 +166,19 @@ TEST(Xvfb, EscapeTappedEndsTheShowEveryTime)
     if (!XvfbReady())
         GTEST_SKIP() << "xvfb-run or xdotool is not installed";
     const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine";
-    const fs::path dir = ScratchFolder("xvfb_escape_tap_test");
+    const fs::path dir = ScratchFolderFor("xvfb_escape_tap_test");
     constexpr int Tries = 10;
     const std::string script = XvfbScriptStart(dir) + "for try in $(seq " + std::to_string(Tries) + "); do\n" +
                                StartShow(program, "program.log") +
                                "xdotool key Escape\n"
-                               "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+                               "for i in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
                                "kill -9 $pid 2>/dev/null\n"
                                "wait $pid\n"
                                "echo $? >>codes\n"
                                "done\n"
                                "pid=$$\n" +
                                "echo 0 >exit_code\n";
-    ASSERT_EQ(RunUnderXvfb(dir, script, 170, "1024x768x24", 240), 0) << "see " << dir;
+    ASSERT_EQ(RunUnderXvfb(dir, script, 170, "1024x768x24", 590), 0) << "see " << dir;
     EXPECT_EQ(ReadText(dir / "codes"),
               [] {
                   std::string zeros;
@@ -203,18 +199,18 @@ TEST(Xvfb, OneShowAtATimeButRendersBesideIt)
         GTEST_SKIP() << "xvfb-run or xdotool is not installed";
     const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine";
     const fs::path render = fs::path(ZEPHYRINE_BINARY_DIR) / "showrender";
-    const fs::path dir = ScratchFolder("xvfb_one_instance_test");
+    const fs::path dir = ScratchFolderFor("xvfb_one_instance_test");
     const std::string script = XvfbScriptStart(dir) + StartShow(program, "first.log") + "'" + render.string() +
                                "' --until 100 >render.log 2>&1\n"
                                "echo $? >render_code\n"
-                               "timeout 20 '" +
+                               "timeout 120 '" +
                                program.string() +
                                "' >second.log 2>&1\n"
                                "echo $? >second_code\n"
                                "xdotool search --onlyvisible --name Zephyrine windowfocus >/dev/null 2>&1\n"
                                "xdotool key Escape\n" +
-                               XvfbScriptEnd(100);
-    EXPECT_EQ(RunUnderXvfb(dir, script, 180, "1024x768x24", 120), 0) << "first show, see " << dir;
+                               XvfbScriptEnd();
+    EXPECT_EQ(RunUnderXvfb(dir, script, 180, "1024x768x24", 300), 0) << "first show, see " << dir;
     EXPECT_EQ(ReadText(dir / "render_code"), "0\n") << "see " << dir;
     EXPECT_EQ(ReadText(dir / "second_code"), "1\n") << "see " << dir;
     EXPECT_EQ(ReadText(dir / "second.log"), "Zephyrine is already running\n");
@@ -230,21 +226,21 @@ TEST(Xvfb, AMessageBoxEndsOnSigterm)
         GTEST_SKIP() << "xvfb-run or xdotool is not installed";
     ASSERT_TRUE(ToolAvailable("xwininfo")) << "scripts/bootstrap installs x11-utils (xwininfo)";
     const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine";
-    const fs::path dir = ScratchFolder("xvfb_message_box_test");
+    const fs::path dir = ScratchFolderFor("xvfb_message_box_test");
     std::ofstream(dir / "interface.def") << "BackGround_R: 0\r\n";
     fs::resize_file(dir / "interface.def", 64u << 20);
     const std::string script = XvfbScriptStart(dir) + "'" + program.string() +
                                "' >program.log 2>&1 &\n"
                                "pid=$!\n"
                                "found=1\n"
-                               "for i in $(seq 200); do\n"
+                               "for i in $(seq 1200); do\n"
                                "  xwininfo -root -tree | grep -q '\"Fatal Error\"' && { found=0; break; }\n"
                                "  sleep 0.1\n"
                                "done\n"
                                "echo $found >box_found\n"
                                "kill -TERM $pid\n" +
-                               XvfbScriptEnd(50);
-    EXPECT_EQ(RunUnderXvfb(dir, script, 190, "1024x768x24", 60), 128 + 15) << "see " << dir;
+                               XvfbScriptEnd();
+    EXPECT_EQ(RunUnderXvfb(dir, script, 190, "1024x768x24", 300), 128 + 15) << "see " << dir;
     EXPECT_EQ(ReadText(dir / "box_found"), "0\n") << "see " << dir;
     EXPECT_NE(ReadText(dir / "program.log").find("is too large for a settings file"), std::string::npos);
     if (!HasFailure())

@@ -2,6 +2,7 @@
 #include "../support/headless_session.h"
 
 #include "config/def_file.h"
+#include "../support/scratch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <random>
 #include <string>
 
+using namespace brix;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -21,13 +24,7 @@ namespace {
 class DefFiles : public ::testing::Test {
 protected:
     fs::path dir;
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() /
-              (std::string("zephyrine_def_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
+    void SetUp() override { dir = MakeScratchFolder("def"); }
     void TearDown() override { fs::remove_all(dir); }
 
     fs::path Write(const std::string& text)

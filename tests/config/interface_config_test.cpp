@@ -3,7 +3,8 @@
 #include "config/interface_config.h"
 #include "display/flipbox.h"
 #include "display/surface.h"
-#include "platform/headless_window.h"
+#include "platform/headless/headless_window.h"
+#include "../support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <iterator>
 #include <random>
 #include <string>
+
+using namespace brix;
 
 namespace fs = std::filesystem;
 
@@ -25,10 +28,7 @@ protected:
     void SetUp() override
     {
         start = fs::current_path();
-        dir = fs::temp_directory_path() /
-              (std::string("zephyrine_iface_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = MakeScratchFolder("iface");
         fs::current_path(dir);
     }
     void TearDown() override

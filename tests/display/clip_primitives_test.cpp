@@ -13,6 +13,8 @@
 
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 // A 640 × 480 back buffer in plain memory, cleared to 0, with the whole screen as the clip.

@@ -1,8 +1,8 @@
 // ddraw_alloc_test.cpp -- DDrawAlloc's failure messages, one display fault at a time, and the end they lead to.
 #include "../support/headless_session.h"
 #include "display/surface.h"
-#include "platform/headless_window.h"
-#include "platform/message_box.h"
+#include "platform/headless/headless_window.h"
+#include "platform/facade/message_box.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include <ostream>
 
 #include <string>
+
+using namespace brix;
 
 namespace {
 

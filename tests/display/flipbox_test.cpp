@@ -5,9 +5,9 @@
 #include "display/primitives.h"
 #include "display/surface.h"
 #include "input/keyboard_mouse.h"
-#include "platform/headless_clock.h"
-#include "platform/headless_window.h"
-#include "platform/message_box.h"
+#include "platform/facade/headless_clock.h"
+#include "platform/headless/headless_window.h"
+#include "platform/facade/message_box.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 #include <ostream>
 
 #include <vector>
+
+using namespace brix;
 
 namespace {
 

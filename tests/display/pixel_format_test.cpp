@@ -3,12 +3,14 @@
 #include "display/flipbox.h"
 #include "display/primitives.h"
 #include "display/surface.h"
-#include "platform/headless_window.h"
-#include "platform/message_box.h"
+#include "platform/headless/headless_window.h"
+#include "platform/facade/message_box.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+
+using namespace brix;
 
 namespace {
 

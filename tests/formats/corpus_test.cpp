@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,6 +26,12 @@ struct CorpusEntry {
     std::string name;
     int format;
 };
+
+// The module's name where a failure prints its parameter.
+void PrintTo(const CorpusEntry& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 // The corpus file that carries a .mod name but holds an XM module.
 const char* const XM_NAMED_MOD = "area1-game2.mod";

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+using namespace brix;
+
 std::vector<VoiceTrace> Traces;
 
 namespace {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace brix;
+
 // ---- The recording driver: voices live in memory, starts and stops are counted ----
 
 struct VoiceTrace {

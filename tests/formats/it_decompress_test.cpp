@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 // Packs (value, bit count) fields least-significant bit first, as the IT compressor writes them.

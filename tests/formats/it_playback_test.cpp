@@ -3,6 +3,7 @@
 
 #include "player/it_loader.h"
 #include "player/it_tick.h"
+#include "player/period_tables.h"
 #include "player/player.h"
 #include "player/profile.h"
 #include "player/tick.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+using namespace brix;
 
 namespace {
 
@@ -419,3 +422,41 @@ TEST_F(ItPlayback, BackgroundNoteKeepsItsAutoVibratoAroundItsPitch)
         EXPECT_GT(highest - lowest, 80);  // it does swing
     }
 }
+
+namespace {
+
+// A C-5 rate of 1 Hz makes Amiga periods of billions: the arpeggio's span between two of them
+// must neither overflow nor turn the pitch around. Every arpeggio tick stays a sound at a few Hz
+// at most, a semitone step higher than the base note.
+TEST_F(ItPlayback, ArpeggioOnAOneHertzSampleKeepsItsPitch)
+{
+    constexpr int FX_J = 10;
+    it.samples[0].c5 = 1;
+    it.speed = 3;
+    for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
+        Start(1, {{0, 0, 0, 1, NONE, FX_J, 0x37}}, profile);  // C-0: the longest periods
+        std::vector<int> heard;
+        for (int t = 0; t < 3; ++t) {
+            RunTicks(module, 1);
+            heard.push_back(int(ChannelVoiceRecord(module, 0).frequency));
+        }
+        for (int f : heard)
+            EXPECT_TRUE(f >= 0 && f <= 8) << "profile " << profile << ": " << f << " Hz";
+        EXPECT_LE(heard[0], heard[1]) << "profile " << profile;
+        EXPECT_LE(heard[1], heard[2]) << "profile " << profile;
+    }
+    // The periods themselves: positive, and never lower for a lower note, at any rate.
+    for (uint32_t rate : {1u, 2u, 3u, 100u, 8363u}) {
+        for (int note : {-12, 0, 12, C5 - 12}) {
+            for (bool exact : {false, true}) {
+                const int low = FinePeriod(note, rate, 16, exact);
+                const int high = FinePeriod(note + 7, rate, 16, exact);
+                EXPECT_GT(high, 0) << rate << " Hz, note " << note;
+                EXPECT_LE(high, low) << rate << " Hz, note " << note;
+                EXPECT_LE(low, MAX_FINE_PERIOD) << rate << " Hz, note " << note;
+            }
+        }
+    }
+}
+
+}  // namespace

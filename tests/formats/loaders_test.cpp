@@ -3,6 +3,7 @@
 
 #include "player/it_loader.h"
 #include "player/module_file.h"
+#include "player/module_formats.h"
 #include "player/player.h"
 #include "player/s3m_loader.h"
 #include "player/xm_loader.h"
@@ -11,6 +12,8 @@
 
 #include <cstring>
 #include <string>
+
+using namespace brix;
 
 namespace {
 
@@ -34,12 +37,20 @@ ItBuilder OneSampleIt()
     return it;
 }
 
-TEST(LoaderChain, TriesModS3mXmItInThisOrder)
+TEST(LoaderChain, TriesModS3mXmItInThisOrderAndTheTaglessSoundtrackerLast)
 {
-    const char* expected[] = {"MOD", "S3M", "XM", "IT"};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_STREQ(ModuleLoaders[i].name, expected[i]);
-    EXPECT_EQ(ModuleLoaders[4].read, nullptr);
+    // The formats of the table's records, each run of one format once: MOD tags, S3M, XM, IT,
+    // then the 15-sample MODs that no tag marks.
+    std::string runs;
+    const brix::ModuleVariant* v = brix::ModuleVariants;
+    for (; v->name; ++v) {
+        const std::string name = brix::FormatName(v->format);
+        if (runs.size() < name.size() || runs.compare(runs.size() - name.size(), name.size(), name) != 0)
+            runs += (runs.empty() ? "" : " ") + name;
+        EXPECT_TRUE(v->recognise && v->read && v->trackerRules) << v->name;
+    }
+    EXPECT_EQ(runs, "MOD S3M XM IT MOD");
+    EXPECT_EQ(v[-1].layout, brix::ModLayout::Soundtracker15);
 }
 
 struct SignatureCase {
@@ -89,7 +100,7 @@ std::vector<SignatureCase> SignatureCases()
         if (std::memcmp(&noImpiBytes[i], "IMPI", 4) == 0)
             noImpiBytes[i] = 'X';
     }
-    cases.push_back({"IT instrument without IMPI", noImpiBytes, 0, LOAD_NOT_THIS_FORMAT});
+    cases.push_back({"IT instrument without IMPI: damaged", noImpiBytes, 0, LOAD_DAMAGED});
     return cases;
 }
 

@@ -7,6 +7,8 @@
 
 #include <new>
 
+using namespace brix;
+
 namespace {
 
 // Allocations the player makes with new (std::nothrow) that still succeed; -1: all succeed.

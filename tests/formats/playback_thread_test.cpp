@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 TEST(FormatThreads, PlayStopFreeWhileMixing)

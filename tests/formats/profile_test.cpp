@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+using namespace brix;
+
 namespace {
 
 // ---- A four-channel "M.K." file with one looped sample and one pattern ----
@@ -259,7 +261,7 @@ int Position(Module* m)
 
 constexpr int MOD_E1 = 678, MOD_C2 = 428, MOD_B2 = 226, MOD_B3 = 113;  // Amiga periods
 constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5;
-constexpr int XM_C4 = 49;
+constexpr int XM_C4 = 49, XM_KEY_OFF = 97, XM_K = 20, XM_R = 27, XM_T = 29;
 constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_H = 8, IT_S = 19, NONE = -1;
 
 struct ProfileCase {
@@ -442,6 +444,50 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}, 0, 60);
          },
          1, Frequency, 14317056 / 1667, 14317056 / 1670},
+        // FastTracker 2's note triggers: with no instrument named yet a note plays nothing.
+        {"XM note on a channel that never had an instrument",
+         [] {
+             return XmWith({{0, 0, XM_C4, 0, 0, 0, 0}});
+         },
+         1, Sounding, 1, 0},
+        // Without a volume envelope the key-off of row 1 silences the note (original: the envelope
+        // volume, every row); in FastTracker 2 it cuts the volume, which row 2's 0x50 sets again.
+        {"XM key-off without envelope: a later volume brings the note back",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}, {1, 0, XM_KEY_OFF, 0, 0, 0, 0}, {2, 0, 0, 0, 0x50, 0, 0}});
+         },
+         2 * 6 + 1, Volume, 0, 255},
+        {"XM K03 releases on tick 3",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, XM_K, 3}});
+         },
+         3, Volume, 0, 255},
+        // E12 then E10: 8 period units down, or 16 with E1's own memory (linear, 4608 - 8 or 16).
+        {"XM E1x remembers its parameter",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0xE, 0x12}, {1, 0, 0, 0, 0, 0xE, 0x10}});
+         },
+         7, Frequency, 8423, 8484},
+        // Row 1: a key-off with ED3, seen on its tick 1: released at once (original), or not yet.
+        {"XM delayed key-off waits for its tick",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}, {1, 0, XM_KEY_OFF, 0, 0, 0xE, 0xD3}});
+         },
+         6 + 2, Volume, 0, 255},
+        // R11 lowers the volume by 1 every tick from tick 1: 59 after row 0; FastTracker 2 counts
+        // tick 0 of row 1 too, which has no note: 58 (sent as 127 x 59 / 64 cut, 255 x 58 / 64 rounded).
+        {"XM multi-retrigger on tick 0 of a row without a note",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, XM_R, 0x11}, {1, 0, 0, 0, 0, XM_R, 0x11}});
+         },
+         7, Volume, 117, 231},
+        // T01: one tick on, two off, from tick 1: off after tick 5; FastTracker 2 keeps it off on
+        // row 1, which sets no volume.
+        {"XM tremor's silence lasts past its row",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, XM_T, 0x01}});
+         },
+         7, Volume, 127, 0},
         {"IT sample pan in sample mode",
          [] {
              return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 0x80 | 8, 6);
@@ -517,6 +563,22 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                            1, 32, 6);
          },
          12, Volume, 255 * 54 / 64, 255 * 44 / 64},
+        // DF4 with SE2 on the next channel: 4 down once (original), or on each of the row's three plays.
+        {"IT repeated row plays its first-tick effects again",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, IT_D, 0xF4}, {0, 1, NONE, NONE, NONE, IT_S, 0xE2}}, 1, 32, 6);
+         },
+         3 * 6 + 1, Volume, 255 * 60 / 64, 255 * 52 / 64},
+        // SE1 then SE3 on one row: the last (original) or the first wins; at tick 12 the delay
+        // still holds C-5 (14317056 / 1712 Hz), or row 1's C-6 plays (8362.5 x 2, cut).
+        {"IT first SEx of a row wins",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, IT_S, 0xE1},
+                            {0, 1, NONE, NONE, NONE, IT_S, 0xE3},
+                            {1, 0, IT_C5 + 12, 1, NONE, NONE, 0}},
+                           1, 32, 6);
+         },
+         2 * 6 + 1, Frequency, 14317056 / 1712, 16725},
     };
     for (const ProfileCase& c : cases) {
         for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+using namespace brix;
+
 namespace {
 
 Envelope MakeEnvelope(const std::vector<std::pair<int, int>>& points, int flags, int sustain = 0, int loopStart = 0,

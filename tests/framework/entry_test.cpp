@@ -2,12 +2,13 @@
 #include "../support/headless_session.h"
 #include "display/flipbox.h"
 #include "input/keyboard_mouse.h"
-#include "platform/headless_clock.h"
-#include "platform/headless_window.h"
+#include "platform/facade/headless_clock.h"
+#include "platform/headless/headless_window.h"
 
-#include "platform/kernel_misc.h"
-#include "platform/threads.h"
-#include "platform/window.h"
+#include "platform/facade/kernel_misc.h"
+#include "platform/facade/threads.h"
+#include "platform/facade/window.h"
+#include "../support/scratch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+
+using namespace brix;
 
 namespace {
 
@@ -34,6 +37,7 @@ void Trace(const char* text)
 
 [[noreturn]] void RunProgram()
 {
+    UseApplicationCallbacks();
     WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
 }
 
@@ -44,11 +48,12 @@ protected:
         StartHeadlessLibrary();
         HeadlessSetPresentPeriod(10);
         App = TestApplication{};
-        const auto dir = std::filesystem::temp_directory_path() / "zephyrine_entry_test";
-        std::filesystem::create_directories(dir);
-        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+        runtime.emplace("entry_runtime");
+        runtimeEnv.emplace("XDG_RUNTIME_DIR", runtime->path().string());
     }
     void TearDown() override { EndHeadlessSession(); }
+    std::optional<ScratchFolder> runtime;
+    std::optional<ScopedEnv> runtimeEnv;
 };
 
 TEST_F(Entry, OrderlyEndExitsZeroAfterAppExit)
@@ -131,6 +136,52 @@ TEST_F(Entry, ClosingTheWindowEndsWithZeroWithoutAppExit)
     EXPECT_EXIT(
         RunProgram(), ::testing::ExitedWithCode(0),
         ::testing::AllOf(::testing::HasSubstr("AppFirstFrame"), ::testing::Not(::testing::HasSubstr("AppExit"))));
+}
+
+// Run hands the program's own five callbacks to the library by address, with its arguments.
+TEST_F(Entry, RunPassesTheArgumentsAndTheProgramsCallbacks)
+{
+    int frames = 0;
+    App.frame = [&frames] {
+        std::fprintf(stderr, "frame %d, command line [%s]\n", ++frames, GetCommandLineA());
+        return frames < 2;
+    };
+    char program[] = "entry_test", first[] = "-x", second[] = "two words";
+    char* argv[] = {program, first, second, nullptr};
+    EXPECT_EXIT(brix::Run(3, argv, PLATFORM_HEADLESS), ::testing::ExitedWithCode(0),
+                ::testing::HasSubstr("AppInit\nFrameworkInit done\nAppFirstFrame\n"
+                                     "frame 1, command line [-x \"two words\"]\nframe 2, command line"));
+}
+
+// What runs is the record installed, not a name the library looks up: another record's calls run,
+// and a reset puts back the stand-ins, whose frames go on and call nothing of the program's.
+TEST_F(Entry, TheInstalledRecordIsWhatRuns)
+{
+    static int otherFrames;
+    otherFrames = 0;
+    const AppCallbacks other = {
+        [] {
+            Trace("other init");
+            ControlPanelEnabled = 0;
+            GuiResourcesEnabled = 0;
+            FrameworkInit(640, 480, INIT_FULLSCREEN, "ZephyrineEntryOther", "ZephyrineEntryOther", 600000);
+        },
+        [] { Trace("other first frame"); },
+        [] {},
+        [] { return ++otherFrames < 2 ? 1 : 0; },
+        [] { Trace("other exit"); },
+    };
+    EXPECT_EXIT(
+        {
+            SetAppCallbacks(other);
+            WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
+        },
+        ::testing::ExitedWithCode(0), ::testing::HasSubstr("other init\nother first frame\nother exit\n"));
+
+    SetAppCallbacks(other);
+    StartHeadlessSession();
+    EXPECT_EQ(RunFrame(), 1);  // the stand-in frame goes on
+    EXPECT_EQ(otherFrames, 0);
 }
 
 TEST_F(Entry, EscapeHeldEndsAShowLikeApplication)

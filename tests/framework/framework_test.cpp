@@ -2,13 +2,13 @@
 #include "../support/headless_session.h"
 #include "display/clip.h"
 #include "display/flipbox.h"
-#include "framework/paths.h"
+#include "core/paths.h"
 #include "input/keyboard_mouse.h"
-#include "platform/headless_clock.h"
-#include "platform/headless_window.h"
+#include "platform/facade/headless_clock.h"
+#include "platform/headless/headless_window.h"
 
-#include "platform/clock.h"
-#include "platform/window.h"
+#include "platform/facade/clock.h"
+#include "platform/facade/window.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +16,8 @@
 #include <ostream>
 
 #include <vector>
+
+using namespace brix;
 
 namespace {
 

@@ -1,12 +1,13 @@
 // paths_test.cpp -- the argument vector, library files, the registry-held library folder and the cancelled dialogs.
 #include "../support/headless_session.h"
-#include "framework/paths.h"
+#include "core/paths.h"
 #include "input/keyboard_mouse.h"
 
-#include "framework/file_dialogs.h"
-#include "platform/dialogs.h"
-#include "platform/kernel_misc.h"
-#include "platform/registry.h"
+#include "toolkit/file_dialogs.h"
+#include "platform/facade/dialogs.h"
+#include "platform/facade/kernel_misc.h"
+#include "platform/facade/registry.h"
+#include "../support/scratch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+using namespace brix;
 
 namespace fs = std::filesystem;
 
@@ -117,9 +120,7 @@ protected:
     fs::path dir;
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("zephyrine_paths_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
+        dir = MakeScratchFolder("paths");
         fs::create_directories(dir / "brix");
         RegistrySetFile((dir / "registry.txt").c_str());
         StartHeadlessLibrary();
@@ -204,7 +205,8 @@ TEST(WorkingDirectory, SavedAndRestored)
     const fs::path start = fs::current_path();
     SaveWorkingDirectory();
     EXPECT_EQ(fs::path(SavedWorkingDirectory), start);
-    fs::current_path(fs::temp_directory_path());
+    const ScratchFolder elsewhere("working_directory");
+    fs::current_path(elsewhere);
     RestoreWorkingDirectory();
     EXPECT_EQ(fs::current_path(), start);
 }
@@ -221,9 +223,7 @@ TEST(ProgramFiles, CurrentFolderFirstThenBesideTheProgram)
     ASSERT_GT(GetModuleFileNameA(nullptr, program, sizeof program), 0u);
     const fs::path besideFolder = fs::path(program).parent_path();
     const fs::path start = fs::current_path();
-    const fs::path work = fs::temp_directory_path() / "zephyrine_program_files_test";
-    fs::remove_all(work);
-    fs::create_directories(work);
+    const ScratchFolder work("program_files");
     fs::current_path(work);
     struct Case {
         const char* name;
@@ -248,7 +248,6 @@ TEST(ProgramFiles, CurrentFolderFirstThenBesideTheProgram)
         fs::remove(besideFolder / c.name);
     }
     fs::current_path(start);
-    fs::remove_all(work);
 }
 
 }  // namespace

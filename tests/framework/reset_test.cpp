@@ -3,11 +3,11 @@
 #include "display/clip.h"
 #include "display/flipbox.h"
 #include "display/surface.h"
-#include "framework/framework.h"
+#include "core/framework.h"
 #include "framework/reset.h"
 #include "input/keyboard_mouse.h"
-#include "platform/kernel_misc.h"
-#include "platform/threads.h"
+#include "platform/facade/kernel_misc.h"
+#include "platform/facade/threads.h"
 #include "player/player.h"
 #include "toolkit/menu.h"
 
@@ -16,6 +16,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+using namespace brix;
 
 namespace {
 

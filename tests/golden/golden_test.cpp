@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using namespace brix;
+
 extern char** environ;
 
 namespace {

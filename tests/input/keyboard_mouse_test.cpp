@@ -1,12 +1,13 @@
 // keyboard_mouse_test.cpp -- the key, character, mouse and pad state machines, driven through scripted messages.
 #include "../support/headless_session.h"
 #include "config/interface_config.h"
+#include "core/hooks.h"
 #include "input/keyboard_mouse.h"
-#include "platform/headless_clock.h"
-#include "platform/headless_window.h"
+#include "platform/facade/headless_clock.h"
+#include "platform/headless/headless_window.h"
 
-#include "platform/clock.h"
-#include "platform/window.h"
+#include "platform/facade/clock.h"
+#include "platform/facade/window.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 
 #include <string>
 #include <vector>
+
+using namespace brix;
 
 namespace {
 
@@ -82,6 +85,23 @@ INSTANTIATE_TEST_SUITE_P(
                                {140, {}, 0, 0}}},
                       KeyCase{"DownUpDownInOnePumpStaysHeld",
                               {{100, {{'Q', true}, {'Q', false}, {'Q', true}}, 'Q', 'Q'}, {120, {}, 'Q', 0}}},
+                      // A key tapped while another goes down in the same pump never hides the one held.
+                      KeyCase{"TapQWhilePressingEscapeLeavesEscape",
+                              {{100, {{'Q', true}, {VK_ESCAPE, true}, {'Q', false}}, 27, 27},
+                               {120, {}, 27, 0},
+                               {140, {{VK_ESCAPE, false}}, 0, 0}}},
+                      KeyCase{"TapQThenPressEscapeLeavesEscape",
+                              {{100, {{'Q', true}, {'Q', false}, {VK_ESCAPE, true}}, 27, 27},
+                               {120, {}, 27, 0},
+                               {140, {{VK_ESCAPE, false}}, 0, 0}}},
+                      KeyCase{"HeldKeyReleasedAsAnotherGoesDown",
+                              {{100, {{'A', true}}, 'A', 'A'},
+                               {120, {{'B', true}, {'A', false}}, 'B', 'B'},
+                               {140, {}, 'B', 0},
+                               {160, {{'B', false}}, 0, 0}}},
+                      KeyCase{
+                          "BothTappedInOnePumpLeaveTheLastTap",
+                          {{100, {{'Q', true}, {'W', true}, {'Q', false}, {'W', false}}, 'W', 'W'}, {120, {}, 0, 0}}},
                       KeyCase{"HeldKeyReleasedAtOnce", {{100, {{'Q', true}}, 'Q', 'Q'}, {120, {{'Q', false}}, 0, 0}}},
                       KeyCase{"ControlPanelKeyNeverRecorded", {{100, {{VK_OEM_3, true}}, 0, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -354,5 +374,89 @@ TEST(CursorShapes, SetCursorInfoChecksThePage)
     EXPECT_EXIT(SetCursorInfo(1, &page, 1, 65, 16, 0, 0, 0), ::testing::ExitedWithCode(1),
                 ::testing::HasSubstr("SetCursorInfo: Cursor too big"));
 }
+
+}  // namespace
+
+namespace {
+
+// The waits for a release pump only when a message has come: a key or button held for five
+// seconds costs a handful of pumps, not a pump per turn of a loop.
+int PumpsDuringWait = 0;
+
+struct HeldCase {
+    const char* name;
+    void (*hold)(DWORD at, bool down);
+    void (*wait)();
+    bool (*held)();
+    DWORD endsAt;  // virtual ms at which the wait is over
+};
+
+void PrintTo(const HeldCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HeldWaits : public Input, public ::testing::WithParamInterface<HeldCase> {
+protected:
+    void SetUp() override
+    {
+        Input::SetUp();
+        saved = Upward.Pump;
+        PumpsDuringWait = 0;
+        // Each pump takes a millisecond, so that a wait that spins ends too, with its count.
+        Upward.Pump = [] {
+            ++PumpsDuringWait;
+            HeadlessAdvance(1);
+            PumpMessages();
+        };
+    }
+    void TearDown() override
+    {
+        Upward.Pump = saved;
+        Input::TearDown();
+    }
+    void (*saved)() = nullptr;
+};
+
+TEST_P(HeldWaits, SleepUntilTheReleaseArrives)
+{
+    const HeldCase& c = GetParam();
+    c.hold(100, true);
+    PumpAt(100);
+    ASSERT_TRUE(c.held());
+    c.hold(5100, false);
+    c.wait();
+    EXPECT_FALSE(c.held());
+    EXPECT_GE(HeadlessNow(), c.endsAt);
+    EXPECT_LE(PumpsDuringWait, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, HeldWaits,
+    ::testing::Values(HeldCase{"KeyHeld", [](DWORD at, bool down) { HeadlessKeyAt(at, 'K', down); }, WaitKeysReleased,
+                               [] { return LastKey != 0; }, 5100},
+                      HeldCase{"ButtonHeld",
+                               [](DWORD at, bool down) {
+                                   HeadlessMouseButtonAt(at, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, 320, 240);
+                               },
+                               WaitButtonsReleased, [] { return MouseButtons != 0; }, 5100},
+                      // A tap shorter than a pump shows for one pump and then goes without any message.
+                      HeldCase{"KeyTapped",
+                               [](DWORD at, bool down) {
+                                   if (down) {
+                                       HeadlessKeyAt(at, 'K', true);
+                                       HeadlessKeyAt(at, 'K', false);
+                                   }
+                               },
+                               WaitKeysReleased, [] { return LastKey != 0; }, 101},
+                      HeldCase{"ButtonClicked",
+                               [](DWORD at, bool down) {
+                                   if (down) {
+                                       HeadlessMouseButtonAt(at, WM_LBUTTONDOWN, 320, 240);
+                                       HeadlessMouseButtonAt(at, WM_LBUTTONUP, 320, 240);
+                                   }
+                               },
+                               WaitButtonsReleased, [] { return MouseButtons != 0; }, 101}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include "input/joystick.h"
 
 #include "config/interface_config.h"
-#include "framework/framework.h"
-#include "framework/paths.h"
+#include "core/framework.h"
+#include "core/paths.h"
 #include "framework/reset.h"
 #include "input/keyboard_mouse.h"
-#include "platform/dinput.h"
+#include "platform/facade/dinput.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+using namespace brix;
 
 namespace fs = std::filesystem;
 

@@ -1,10 +1,12 @@
 // dinput_test.cpp -- DirectInput joysticks on the headless backend: enumeration, opening, range, polling.
-#include "platform/dinput.h"
+#include "platform/facade/dinput.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+using namespace brix;
 
 namespace {
 

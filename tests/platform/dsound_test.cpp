@@ -1,13 +1,15 @@
 // dsound_test.cpp -- a DirectSound secondary buffer's Lock and Unlock, and what its play cursor plays.
-#include "platform/dsound.h"
-#include "platform/headless_audio.h"
-#include "platform/headless_clock.h"
+#include "platform/facade/dsound.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/facade/headless_clock.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+using namespace brix;
 
 namespace {
 

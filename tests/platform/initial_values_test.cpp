@@ -1,9 +1,11 @@
 // initial_values_test.cpp -- InitialValues puts variables of every kind back to their start values.
-#include "platform/initial_values.h"
+#include "platform/facade/initial_values.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+
+using namespace brix;
 
 namespace {
 

@@ -1,14 +1,16 @@
 // kernel_test.cpp -- the virtual clock's lockstep with threads, events and listeners.
-#include "platform/clock.h"
-#include "platform/headless_clock.h"
+#include "platform/facade/clock.h"
+#include "platform/facade/headless_clock.h"
 #include "platform/platform.h"
-#include "platform/threads.h"
+#include "platform/facade/threads.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <vector>
+
+using namespace brix;
 
 namespace {
 

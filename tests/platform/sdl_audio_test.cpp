@@ -1,14 +1,20 @@
 // sdl_audio_test.cpp -- the SDL backend's sound: SDL's audio thread pulls a DirectSound buffer's ring
 // through the same Lock/Unlock and cursor path the headless tests drive (SDL's dummy audio driver,
 // so no sound device is needed).
-#include "platform/dsound.h"
+#include "platform/facade/dsound.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
+
+using namespace brix;
 
 namespace {
 
@@ -50,6 +56,45 @@ TEST(SdlSound, TheDevicesThreadPullsTheBufferAndReleaseStopsIt)
     EXPECT_EQ(play, 0u);
     EXPECT_EQ(write, 0u) << "a stopped buffer's write cursor is its play cursor";
     object->Release();  // closes the SDL device: no pull runs after this
+}
+
+// Opens and plays a sound buffer through ALSA as configured by the file config, then writes the
+// program's own line and ends.
+[[noreturn]] void OpenAlsaThenSayOneLine(const std::string& config)
+{
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+    PlatformSelect(PLATFORM_SDL);
+    IDirectSound* object = nullptr;
+    if (DirectSoundCreate(nullptr, &object, nullptr) == DS_OK) {
+        object->SetCooperativeLevel(nullptr, DSSCL_PRIORITY);
+        WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
+        DSBUFFERDESC desc{sizeof(DSBUFFERDESC), 0, RING_BYTES, 0, &format};
+        IDirectSoundBuffer* buffer = nullptr;
+        if (object->CreateSoundBuffer(&desc, &buffer, nullptr) == DS_OK)
+            buffer->Play(0, 0, DSBPLAY_LOOPING);
+        object->Release();
+    }
+    std::fputs("program: its own line\n", stderr);
+    std::exit(0);
+}
+
+// ALSA with a configuration it cannot parse complains on standard error at start-up and at every
+// open; a program using brix shows its own line and none of those.
+TEST(SdlSoundDeathTest, TheSoundSystemsOwnLinesStayOffStandardError)
+{
+    // A fresh process: the sound system starts in it for the first time.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char folder[] = "/tmp/brix_alsa_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string config = std::string(folder) + "/asound.conf";
+    std::FILE* f = std::fopen(config.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("this is { not ALSA's language\n", f);
+    std::fclose(f);
+    EXPECT_EXIT(OpenAlsaThenSayOneLine(config), ::testing::ExitedWithCode(0), "^program: its own line\n$");
+    std::remove(config.c_str());
+    rmdir(folder);
 }
 
 }  // namespace

@@ -1,15 +1,17 @@
 // window_test.cpp -- the headless window layer: key lParam layout, scripted timing, the queue, mutex and paths.
-#include "platform/clock.h"
-#include "platform/ddraw.h"
-#include "platform/dialogs.h"
-#include "platform/headless_clock.h"
-#include "platform/headless_window.h"
-#include "platform/kernel_misc.h"
-#include "platform/message_box.h"
+#include "platform/facade/clock.h"
+#include "platform/facade/ddraw.h"
+#include "platform/facade/dialogs.h"
+#include "platform/facade/headless_clock.h"
+#include "platform/headless/headless_window.h"
+#include "platform/facade/kernel_misc.h"
+#include "platform/facade/message_box.h"
 #include "platform/platform.h"
-#include "platform/registry.h"
-#include "platform/threads.h"
-#include "platform/window.h"
+#include "platform/facade/registry.h"
+#include "platform/facade/threads.h"
+#include "platform/facade/window.h"
+
+#include "../support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,8 @@
 #include <vector>
 
 #include <unistd.h>
+
+using namespace brix;
 
 namespace fs = std::filesystem;
 
@@ -253,9 +257,9 @@ TEST_F(HeadlessWindow, PresentationAdvancesTheClockByThePresentPeriod)
 
 TEST(NamedMutex, SecondHolderSeesItExistsUntilReleased)
 {
-    const fs::path dir = fs::temp_directory_path() / "zephyrine_mutex_test";
-    fs::create_directories(dir);
-    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    PlatformSelect(PLATFORM_SDL);  // names held as lock files
+    const ScratchFolder dir("mutex");
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().string());
     HANDLE first = CreateMutexA(nullptr, FALSE, "ZephyrineMutexTest");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
@@ -277,9 +281,8 @@ TEST(NamedMutex, SecondHolderSeesItExistsUntilReleased)
 // takes the real program's lock nor finds it taken.
 TEST(NamedMutex, HeadlessNamesStayInTheProcess)
 {
-    const fs::path dir = fs::temp_directory_path() / "zephyrine_headless_mutex_test";
-    fs::create_directories(dir);
-    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    const ScratchFolder dir("headless_mutex");
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().string());
     PlatformSelect(PLATFORM_HEADLESS);
     HANDLE first = CreateMutexA(nullptr, FALSE, "ZephyrineHeadlessMutexTest");
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
@@ -299,11 +302,10 @@ TEST(NamedMutex, HeadlessNamesStayInTheProcess)
 // Without $XDG_RUNTIME_DIR the lock lives in a folder of the user's own, not in the shared folder.
 TEST(NamedMutex, WithoutARuntimeFolderTheLockIsInAPrivateFolder)
 {
-    const fs::path temp = fs::temp_directory_path() / "zephyrine_private_lock_test";
-    fs::remove_all(temp);
-    fs::create_directories(temp);
-    unsetenv("XDG_RUNTIME_DIR");
-    setenv("TMPDIR", temp.c_str(), 1);
+    PlatformSelect(PLATFORM_SDL);  // names held as lock files
+    const ScratchFolder temp("private_lock");
+    const ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    const ScopedEnv tmp("TMPDIR", temp.path().string());
     HANDLE m = CreateMutexA(nullptr, FALSE, "ZephyrinePrivateLockTest");
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
     const fs::path folder = temp / ("zephyrine-" + std::to_string(getuid()));
@@ -312,8 +314,6 @@ TEST(NamedMutex, WithoutARuntimeFolderTheLockIsInAPrivateFolder)
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
     ReleaseMutex(m);
     CloseHandle(m);
-    unsetenv("TMPDIR");
-    fs::remove_all(temp);
 }
 
 TEST(Keys, ControlLettersBecomeControlCharacters)
@@ -362,8 +362,8 @@ TEST(Paths, SplitAndMake)
 
 TEST(Registry, ValuesSurviveInTheFileAndBadTextIsRefused)
 {
-    const fs::path file = fs::temp_directory_path() / "zephyrine_registry_test" / "registry.txt";
-    fs::remove_all(file.parent_path());
+    const ScratchFolder dir("registry");
+    const fs::path file = dir / "sub" / "registry.txt";
     RegistrySetFile(file.c_str());
     HKEY key;
     ASSERT_EQ(
@@ -387,7 +387,6 @@ TEST(Registry, ValuesSurviveInTheFileAndBadTextIsRefused)
     EXPECT_NE(RegQueryValueExA(key, "Bad", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size), 0);
     RegCloseKey(key);
     RegistrySetFile("");
-    fs::remove_all(file.parent_path());
 }
 
 TEST(Dialogs, AlwaysCancelled)

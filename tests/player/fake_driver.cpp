@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace brix;
+
 std::vector<FakeCall> FakeCalls;
 bool FakeOpenSucceeds = true;
 bool FakeAllocSucceeds = true;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace brix;
+
 struct FakeCall {
     std::string op;  // "open", "close", "alloc", "start", "stop", "freq", "volume", "pan"
     int voice;

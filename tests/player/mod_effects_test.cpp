@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 // Amiga period 428 loads as note 49, which plays period 1712 (quarter Amiga units) at finetune 0.

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+using namespace brix;
+
 namespace {
 
 using ModLoader = PlayerFixture;
@@ -20,8 +22,10 @@ TEST_F(ModLoader, TagsGiveTheChannelCount)
         int channels;  // 0 = not a MOD
     };
     const Case cases[] = {
-        {"M.K.", 4}, {"6CHN", 6}, {"8CHN", 8}, {"10CH", 10}, {"16CH", 16}, {"32CH", 32}, {"64CH", 64},
-        {"1 CH", 1}, {"99CH", 0}, {"00CH", 0}, {"FLT4", 0},  {"M!K!", 0},  {"4CHN", 0},  {"xxCH", 0},
+        {"M.K.", 4}, {"6CHN", 6}, {"8CHN", 8}, {"10CH", 10}, {"16CH", 16}, {"32CH", 32}, {"64CH", 64}, {"1 CH", 1},
+        {"99CH", 0}, {"00CH", 0}, {"FLT4", 4}, {"M!K!", 4},  {"4CHN", 4},  {"xxCH", 0},  {"2CHN", 2},  {"0CHN", 0},
+        {"FLT8", 8}, {"CD61", 6}, {"CD81", 8}, {"FA04", 4},  {"FA06", 6},  {"FA08", 8},  {"TDZ1", 1},  {"TDZ3", 3},
+        {"TDZ0", 0}, {"FEST", 4}, {"M&K!", 4}, {"NSMS", 4},  {"OKTA", 8},  {"OCTA", 8},  {"M.K!", 0},  {"FLT6", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ModChannelsFromTag(reinterpret_cast<const uint8_t*>(c.tag)), c.channels) << c.tag;

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace brix;
+
 namespace {
 
 using PlayerControl = PlayerFixture;
@@ -231,9 +233,35 @@ TEST_F(PlayerControl, LoaderChainStatuses)
 
 TEST_F(PlayerControl, LoadStatusWords)
 {
-    const char* words[] = {"ok", "cannot open", "out of memory", "not a module", "IT file too old", "unknown error"};
-    for (int s = 0; s < 6; ++s)
+    const char* words[] = {"ok",           "cannot open",     "out of memory",
+                           "not a module", "IT file too old", "damaged or truncated module",
+                           "unknown error"};
+    for (int s = 0; s < 7; ++s)
         EXPECT_STREQ(LoadStatusText(static_cast<uint8_t>(s)), words[s]);
+}
+
+TEST_F(PlayerControl, PlayerErrorWords)
+{
+    struct Case {
+        uint8_t error;
+        const char* words;
+    } cases[] = {
+        {0, "no error"},
+        {PLAYER_DSOUND_CREATE, "the sound device cannot be opened"},
+        {PLAYER_DSOUND_COOPERATIVE, "the sound device refuses to be shared"},
+        {PLAYER_DSOUND_BUFFER, "the sound device's buffers cannot be created"},
+        {PLAYER_DEVICE_FORMAT, "the sound device refuses the format"},
+        {PLAYER_DSOUND_START, "the sound device cannot be started"},
+        {PLAYER_NO_SAMPLE_MEMORY, "out of memory for the samples"},
+        {PLAYER_NO_VOLUME_TABLES, "out of memory for the mixer's volume tables"},
+        {PLAYER_NO_MIX_RING, "out of memory for the mixing ring"},
+        {PLAYER_NO_VOICES, "out of memory for the voices"},
+        {PLAYER_NULL_SAMPLE, "no sample given to upload"},
+        {6, "unknown error"},
+        {255, "unknown error"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(PlayerErrorText(c.error), c.words) << int(c.error);
 }
 
 TEST_F(PlayerControl, SampleRegistryGrowsAndSlotsAreReused)

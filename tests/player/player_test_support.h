@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace brix;
+
 class PlayerFixture : public ::testing::Test {
 protected:
     void SetUp() override

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 using VoiceLayer = PlayerFixture;

@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 // Packed 4-bit source lines with a margin of index 0 before and after.

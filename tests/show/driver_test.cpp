@@ -4,7 +4,7 @@
 #include "display/clip.h"
 #include "display/flipbox.h"
 #include "display/surface.h"
-#include "framework/framework.h"
+#include "core/framework.h"
 #include "input/keyboard_mouse.h"
 #include "show/data/show_data.h"
 #include "show_fixture.h"
@@ -14,6 +14,8 @@
 
 #include <map>
 #include <vector>
+
+using namespace brix;
 
 namespace {
 

@@ -1,8 +1,8 @@
 // frames_test.cpp -- the show through the framework on the headless backend, read from the presented screen.
 #include "display/surface.h"
-#include "framework/framework.h"
-#include "platform/kernel_misc.h"
-#include "platform/headless_window.h"
+#include "core/framework.h"
+#include "platform/facade/kernel_misc.h"
+#include "platform/headless/headless_window.h"
 #include "platform/platform.h"
 #include "show/data/show_data.h"
 #include "show/headless_show.h"
@@ -16,6 +16,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+using namespace brix;
 
 namespace {
 

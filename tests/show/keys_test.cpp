@@ -1,17 +1,23 @@
 // keys_test.cpp -- the viewer's keys through the framework on the headless backend: a quick tap of Escape ends the
 // show.
-#include "framework/framework.h"
-#include "platform/clock.h"
-#include "platform/headless_clock.h"
-#include "platform/headless_window.h"
+#include "core/framework.h"
+#include "platform/facade/clock.h"
+#include "platform/facade/headless_clock.h"
+#include "platform/headless/headless_window.h"
 #include "platform/platform.h"
-#include "platform/window.h"
+#include "platform/facade/window.h"
 #include "show/headless_show.h"
 #include "show/show.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace brix;
 
 namespace {
 
@@ -19,8 +25,20 @@ namespace {
 constexpr int StillRunning = 7;
 constexpr int NoQuit = 8;
 
-// A fresh process plays a few marks, then Escape goes down and up before the next pump.
-[[noreturn]] void PlayWithEscapeTap()
+// Keys that go down (true) or up (false) together, between two pumps.
+struct EndingKeys {
+    const char* name;
+    std::vector<std::pair<int, bool>> keys;
+};
+
+void PrintTo(const EndingKeys& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// A fresh process plays a few marks, then the keys arrive before the next pump; the show must end
+// within five marks, long before a held key's first auto-repeat.
+[[noreturn]] void PlayWithKeys(const std::vector<std::pair<int, bool>>& keys)
 {
     ShowReset(PLATFORM_HEADLESS);
     HeadlessSpaceAfter = 500;
@@ -28,9 +46,9 @@ constexpr int NoQuit = 8;
     HeadlessShowStartUp(noArguments);
     for (int i = 0; i < 30; i++)
         HeadlessShowMark();
-    const DWORD tap = HeadlessNow() + 3;
-    HeadlessKeyAt(tap, VK_ESCAPE, true);
-    HeadlessKeyAt(tap, VK_ESCAPE, false);
+    const DWORD at = HeadlessNow() + 3;
+    for (const auto& [vk, down] : keys)
+        HeadlessKeyAt(at, vk, down);
     for (int marks = 0; HeadlessShowMark(); marks++)
         if (marks == 5)
             std::exit(StillRunning);
@@ -38,10 +56,20 @@ constexpr int NoQuit = 8;
     std::exit(NoQuit);
 }
 
-TEST(ShowKeys, EscapeTappedBetweenTwoPumpsEndsTheShow)
+class ShowKeys : public ::testing::TestWithParam<EndingKeys> {};
+
+TEST_P(ShowKeys, EndTheShow)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(PlayWithEscapeTap(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(PlayWithKeys(GetParam().keys), ::testing::ExitedWithCode(0), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ShowKeys,
+    ::testing::Values(EndingKeys{"EscapeTappedBetweenTwoPumps", {{VK_ESCAPE, true}, {VK_ESCAPE, false}}},
+                      // Q tapped while Escape goes down: Escape, still held, is the last key.
+                      EndingKeys{"QTappedWhileEscapeGoesDown", {{'Q', true}, {VK_ESCAPE, true}, {'Q', false}}},
+                      EndingKeys{"QTappedThenEscapeHeld", {{'Q', true}, {'Q', false}, {VK_ESCAPE, true}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,9 +1,9 @@
 // music_test.cpp -- the show's music: started from "zephyrine.mod" when it can be, stopped only when it was on.
-#include "framework/framework.h"
+#include "core/framework.h"
 #include "input/keyboard_mouse.h"
 #include "platform/platform.h"
-#include "platform/dsound.h"
-#include "platform/headless_audio.h"
+#include "platform/facade/dsound.h"
+#include "platform/headless/headless_audio.h"
 #include "player/player.h"
 #include "show/show.h"
 
@@ -13,6 +13,8 @@
 #include <fstream>
 #include <random>
 #include <string>
+
+using namespace brix;
 
 namespace {
 

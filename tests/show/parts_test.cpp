@@ -3,7 +3,7 @@
 #include "display/clip.h"
 #include "display/flipbox.h"
 #include "display/surface.h"
-#include "framework/framework.h"
+#include "core/framework.h"
 #include "show/data/show_data.h"
 #include "show/dissolve.h"
 #include "show/distort.h"
@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+using namespace brix;
 
 namespace {
 

@@ -3,11 +3,13 @@
 
 #include "display/clip.h"
 #include "display/surface.h"
-#include "framework/framework.h"
+#include "core/framework.h"
 #include "show/show.h"
 
 #include <cstdint>
 #include <vector>
+
+using namespace brix;
 
 // Fills RedLut, GreenLut, BlueLut and PixelToRgb for a 5-6-5 display, as the display does.
 inline void Build565Tables()

@@ -6,6 +6,8 @@
 
 #include <map>
 
+using namespace brix;
+
 // The steps a part takes by the driver's table, for the occurrence of the part that the counters
 // give; spaceAfter is the length of the main phases that wait for Space.
 inline int TableSteps(int part, int occurrence, int spaceAfter)

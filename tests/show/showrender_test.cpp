@@ -1,6 +1,7 @@
 // showrender_test.cpp -- the showrender tool: the whole sequence's step count, identical frames from two runs, the
 // video.
 #include "show_steps.h"
+#include "../support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,16 @@
 #include <sstream>
 #include <string>
 
+using namespace brix;
+
 namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch folder of this build's own, so that test runs of two builds side by side never meet.
+// A scratch folder of this test's own, so that test runs side by side never meet.
 fs::path Scratch(const char* name)
 {
-    return fs::path(ZEPHYRINE_BINARY_DIR) / "test_scratch" / name;
+    return MakeScratchFolder(name);
 }
 
 // Runs showrender with arguments in a fresh folder (no module there, so silently); its output.

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstring>
 
+using namespace brix;
+
 namespace {
 
 class SteConvert : public ::testing::Test {

@@ -1,10 +1,12 @@
 // headless_session.h -- for tests: a fresh framework on the headless backend, with a window, surfaces and tables.
 #pragma once
 
-#include "framework/framework.h"
+#include "core/framework.h"
 #include "framework/reset.h"
 #include "input/keyboard_mouse.h"
 #include "platform/platform.h"
+
+using namespace brix;
 
 // The library back at program start on the headless backend, with what WinMain and the show's
 // AppInit set before FrameworkInit: the repeats and blink, the control panel and interface

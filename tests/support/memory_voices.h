@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+using namespace brix;
+
 // Allocates count voices (at least one) on the idle list and makes them the voice array, as the
 // software driver's AllocVoices does; returns the count.
 inline int AllocMemoryVoices(int count)

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "framework/reset.h"
-#include "platform/clock.h"
-#include "platform/headless_audio.h"
-#include "platform/headless_clock.h"
+#include "platform/facade/clock.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/facade/headless_clock.h"
 #include "platform/platform.h"
 #include "player/player.h"
 
@@ -12,6 +12,8 @@
 
 #include <string>
 #include <vector>
+
+using namespace brix;
 
 // Twelve rounds on the free-running headless output (5 ms blocks) with the given voice count: each
 // round loads the next of the files and plays it, every jumpEvery rounds (from round 1) jumps it

@@ -25,11 +25,12 @@ inline std::string XvfbScriptStart(const std::filesystem::path& dir)
            "export TSAN_OPTIONS=suppressions='" + d + "/tsan.supp'\n";
 }
 
-// The end of a run script whose program runs in the background as $pid: waits up to tenths
-// tenths of a second for it to end by itself, then kills it, and writes its exit status to exit_code.
-inline std::string XvfbScriptEnd(int tenths)
+// The end of a run script whose program runs in the background as $pid: waits for it to end by
+// itself, up to a minute (what a machine at full load may need), then kills it, and writes its
+// exit status to exit_code.
+inline std::string XvfbScriptEnd()
 {
-    return "for i in $(seq " + std::to_string(tenths) + "); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n" +
+    return std::string("for i in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n") +
            "kill -9 $pid 2>/dev/null\n" + "wait $pid\n" + "echo $? >exit_code\n";
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+using namespace brix;
+
 namespace {
 
 class Alerts : public ::testing::Test {

@@ -7,15 +7,18 @@
 #include "config/interface_config.h"
 #include "display/primitives.h"
 #include "input/keyboard_mouse.h"
-#include "platform/kernel_misc.h"
-#include "platform/mono_display.h"
+#include "platform/facade/kernel_misc.h"
+#include "platform/facade/mono_display.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <vector>
+
+using namespace brix;
 
 namespace fs = std::filesystem;
 
@@ -240,43 +243,72 @@ TEST(BitmapPatterns, AGlyphWhoseTopRowHasOnlyItsLeftmostPixelStartsWith0x80)
     BrixConfigLanguage = language;
 }
 
-TEST(BitmapFailures, BrokenAndMissingFilesGiveTheLibrarysMessages)
+TEST(BitmapFailures, DamagedAndMissizedPicturesFailWithTheirReason)
 {
     StartHeadlessFramework();
     const fs::path dir = Folder("broken");
     const fs::path good = MakePicture(dir, "good.pcx", 80, 10);
-    Bitmap b{};
-    EXPECT_FALSE(LoadTexture((dir / "absent.pcx").c_str(), &b, 0, 0, 0, 0, BITMAP_8));
-    // Broken files read as unreadable: a header alone, a wrong marker, a truncated body, three planes.
     std::ifstream in(good, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    // Damaged files: a header alone, a wrong marker, four bits per pixel, a cut file, more lines
+    // than the body holds, three planes, a window far too wide, a palette without its marker, a
+    // run across the end of a line (the picture's bytes are one literal per pixel, 80 a line).
     struct Damage {
         const char* name;
         size_t keep;  // bytes kept (0: all)
         size_t at;    // byte changed
-        char value;
-    } damages[] = {{"short.pcx", 128, 0, 0x0A},
-                   {"marker.pcx", 0, 0, 0x0B},
-                   {"bits.pcx", 0, 3, 4},
-                   {"cut.pcx", 400, 0, 0x0A},
-                   {"planes.pcx", 0, 65, 3}};
+        int value;
+        const char* reason;
+    } damages[] = {
+        {"short.pcx", 128, 0, 0x0A, "too short for a PCX header and palette"},
+        {"marker.pcx", 0, 0, 0x0B, "not a run-length coded PCX image"},
+        {"bits.pcx", 0, 3, 4, "not an 8-bit single-plane PCX image"},
+        {"cut.pcx", 400, 0, 0x0A, "too short for a PCX header and palette"},
+        {"tall.pcx", 0, 11, 0x01, "truncated: the lines run into the palette"},
+        {"planes.pcx", 0, 65, 3, "not an 8-bit single-plane PCX image"},
+        {"window.pcx", 0, 9, 0xFF, "the PCX header gives an impossible size"},
+        {"palette.pcx", 0, bytes.size() - 769, 0x0B, "no 256-colour palette at the end"},
+        {"run.pcx", 0, 128 + 79, 0xC2, "a run crosses the end of a line"},
+    };
+    Bitmap b{};
     for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
         std::vector<char> copy = bytes;
         if (d.keep)
             copy.resize(d.keep);
-        copy[d.at] = d.value;
-        std::ofstream(dir / d.name, std::ios::binary).write(copy.data(), std::streamsize(copy.size()));
-        EXPECT_FALSE(LoadTexture((dir / d.name).c_str(), &b, 0, 0, 0, 0, BITMAP_8)) << d.name;
+        copy[d.at] = char(d.value);
+        const fs::path file = dir / d.name;
+        std::ofstream(file, std::ios::binary).write(copy.data(), std::streamsize(copy.size()));
+        ASSERT_TRUE(LoadTexture(good.c_str(), &b, 0, 0, 0, 0, BITMAP_8));
+        EXPECT_STREQ(LoadTextureError(), "");
+        EXPECT_FALSE(LoadTexture(file.c_str(), &b, 0, 0, 0, 0, BITMAP_8));
         EXPECT_EQ(b.Pixels, nullptr);
+        EXPECT_EQ(b.Palette, nullptr);
+        EXPECT_THAT(LoadTextureError(), ::testing::StartsWith(file.string() + ": "));
+        EXPECT_THAT(LoadTextureError(), ::testing::HasSubstr(d.reason));
     }
-    EXPECT_EXIT(LoadTexture(good.c_str(), &b, 100, 0, 0, 0, BITMAP_8), ::testing::ExitedWithCode(1),
-                "LoadTexture: Texture width error");
-    EXPECT_EXIT(LoadTexture(good.c_str(), &b, 0, 11, 0, 0, BITMAP_8), ::testing::ExitedWithCode(1),
-                "LoadTexture: Texture height error");
-    EXPECT_EXIT(LoadTexture(good.c_str(), &b, 80, 10, 30, 0, BITMAP_8), ::testing::ExitedWithCode(1),
-                "LoadTexture: Invalid Width/SubWidth ratio");
-    EXPECT_EXIT(LoadTexture(good.c_str(), &b, 0, 0, 0, 0, BITMAP_4), ::testing::ExitedWithCode(1),
-                "LoadTexture: Bitmap1/4 not supported");
+    EXPECT_FALSE(LoadTexture((dir / "absent.pcx").c_str(), &b, 0, 0, 0, 0, BITMAP_8));
+    EXPECT_EQ(LoadTextureError(), (dir / "absent.pcx").string() + ": No such file or directory");
+
+    // Sizes that do not fit the 80 x 10 picture, and the formats the loader refuses.
+    struct Missized {
+        int width, height, frameWidth, frameHeight, flags;
+        const char* reason;
+    } missized[] = {
+        {100, 0, 0, 0, BITMAP_8, "LoadTexture: Texture width error (100 asked, the picture is 80 wide)"},
+        {0, 11, 0, 0, BITMAP_16, "LoadTexture: Texture height error (11 asked, the picture is 10 high)"},
+        {80, 10, 30, 0, BITMAP_8, "LoadTexture: Invalid Width/SubWidth ratio (80 x 10 in frames of 30 x 0)"},
+        {0, 0, 8, 3, BITMAP_16, "LoadTexture: Invalid Width/SubWidth ratio (80 x 10 in frames of 8 x 3)"},
+        {0, 0, 0, 0, BITMAP_4, "LoadTexture: Bitmap1/4 not supported"},
+        {0, 0, 0, 0, BITMAP_1, "LoadTexture: Bitmap1/4 not supported"},
+    };
+    for (const Missized& m : missized) {
+        SCOPED_TRACE(m.reason);
+        ASSERT_TRUE(LoadTexture(good.c_str(), &b, 0, 0, 0, 0, BITMAP_8));
+        EXPECT_FALSE(LoadTexture(good.c_str(), &b, m.width, m.height, m.frameWidth, m.frameHeight, m.flags));
+        EXPECT_EQ(b.Pixels, nullptr);
+        EXPECT_EQ(LoadTextureError(), good.string() + ": " + m.reason);
+    }
     EXPECT_TRUE(LoadTexture(good.c_str(), &b, 0, 0, 0, 0, 5));  // formats 4 to 7 keep nothing
     EXPECT_EQ(b.Pixels, nullptr);
     EXPECT_EXIT(DrawBitmap(BITMAP_16, &b, nullptr, 0, 0, 0, 0, 1, 1, 1), ::testing::ExitedWithCode(1),

@@ -4,12 +4,14 @@
 
 #include "headless_fixture.h"
 
-#include "framework/framework.h"
+#include "core/framework.h"
 #include "input/keyboard_mouse.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using namespace brix;
 
 namespace {
 

@@ -6,11 +6,13 @@
 
 #include "config/interface_config.h"
 #include "input/keyboard_mouse.h"
-#include "platform/mono_display.h"
+#include "platform/facade/mono_display.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using namespace brix;
 
 namespace {
 

@@ -2,23 +2,25 @@
 // and small helpers to read and draw the back buffer.
 #pragma once
 
-#include "framework/framework.h"
-#include "framework/paths.h"
+#include "core/framework.h"
+#include "core/paths.h"
 #include "framework/reset.h"
 #include "display/clip.h"
 #include "display/flipbox.h"
 #include "display/primitives.h"
 #include "display/surface.h"
-#include "platform/headless_clock.h"
-#include "platform/headless_window.h"
+#include "platform/facade/headless_clock.h"
+#include "platform/headless/headless_window.h"
 #include "platform/platform.h"
-#include "platform/window.h"
+#include "platform/facade/window.h"
 #include "toolkit/charset.h"
 #include "toolkit/menu.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+using namespace brix;
 
 // The resource pictures drawn by toolkitres at build time.
 inline std::string ResourceFolder()

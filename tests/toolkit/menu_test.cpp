@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+using namespace brix;
+
 namespace {
 
 class Menus : public ::testing::Test {

@@ -1,12 +1,12 @@
 // snapshot_test.cpp -- TGA headers, pixel conversion from 5-6-5 and 5-5-5, numbered snapshot files.
-#include "display/snapshot.h"
+#include "toolkit/snapshot.h"
 
 #include "headless_fixture.h"
 
 #include "config/interface_config.h"
 #include "display/primitives.h"
-#include "platform/dialogs.h"
-#include "framework/hooks.h"
+#include "platform/facade/dialogs.h"
+#include "core/hooks.h"
 #include "input/keyboard_mouse.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,8 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+using namespace brix;
 
 namespace fs = std::filesystem;
 

@@ -5,12 +5,14 @@
 #include "headless_fixture.h"
 
 #include "input/keyboard_mouse.h"
-#include "platform/window.h"
+#include "platform/facade/window.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+using namespace brix;
 
 namespace {
 

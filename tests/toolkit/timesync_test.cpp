@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 class Registry : public ::testing::Test {

@@ -4,13 +4,15 @@
 
 #include "headless_fixture.h"
 
-#include "framework/hooks.h"
+#include "core/hooks.h"
 #include "input/keyboard_mouse.h"
 #include "toolkit/textfield.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using namespace brix;
 
 namespace {
 

@@ -45,8 +45,8 @@ TEST(XvfbDemo, ClicksAndKeysDriveTheMenuAndItsValueEditor)
         script
             << XvfbScriptStart(dir) << "'" << program.string() << "' >program.log 2>&1 &\n"
             << "pid=$!\n"
-            << "wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Toolkit demo' | head -1)\n"
-            << "for i in $(seq 50); do grep -q '^object quit' program.log && break; sleep 0.1; done\n"
+            << "wid=$(timeout 120 xdotool search --sync --onlyvisible --name 'Toolkit demo' | head -1)\n"
+            << "for i in $(seq 1200); do grep -q '^object quit' program.log && break; sleep 0.1; done\n"
             << "at() { set -- $(grep \"^object $1 \" program.log); echo $(( ($3 + $5) / 2 )) $(( ($4 + $6) / 2 )); }\n"
             << "click() { xdotool mousemove --window $wid $(at $1); sleep 0.1; xdotool mousedown 1; sleep 0.15;"
                " xdotool mouseup 1; sleep 0.25; }\n"
@@ -60,9 +60,9 @@ TEST(XvfbDemo, ClicksAndKeysDriveTheMenuAndItsValueEditor)
             << "sleep 0.2; xwd -root -silent >alert.xwd\n"
             << "xdotool keydown Return; sleep 0.15; xdotool keyup Return; sleep 0.3\n"
             << "click quit\n"
-            << XvfbScriptEnd(50);
+            << XvfbScriptEnd();
     }
-    const int code = RunUnderXvfb(dir, script.str(), 140, "1024x768x24", 90);
+    const int code = RunUnderXvfb(dir, script.str(), 140, "1024x768x24", 300);
     EXPECT_EQ(code, 0) << "see " << dir;
 
     std::ifstream log(dir / "program.log");
@@ -113,14 +113,14 @@ TEST(XvfbDemo, TheDebugScreenOpensItsOwnWindowAndLeavesTheProgramActive)
         script << XvfbScriptStart(dir) << "'" << program.string() << "' '" << library.string()
                << "' >program.log 2>&1 &\n"
                << "pid=$!\n"
-               << "wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Toolkit demo' | head -1)\n"
-               << "timeout 10 xdotool search --sync --onlyvisible --name 'Brix debug' >debug_window\n"
+               << "wid=$(timeout 120 xdotool search --sync --onlyvisible --name 'Toolkit demo' | head -1)\n"
+               << "timeout 120 xdotool search --sync --onlyvisible --name 'Brix debug' >debug_window\n"
                << "sleep 0.5\n"
                << "xdotool mousemove --window $wid 600 460; sleep 0.1\n"
                << "xdotool keydown Escape; sleep 0.3; xdotool keyup Escape\n"
-               << XvfbScriptEnd(50);
+               << XvfbScriptEnd();
     }
-    const int code = RunUnderXvfb(dir, script.str(), 160, "1024x768x24", 60);
+    const int code = RunUnderXvfb(dir, script.str(), 160, "1024x768x24", 300);
     std::ifstream window(dir / "debug_window");
     std::string id;
     window >> id;

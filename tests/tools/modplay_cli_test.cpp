@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+using namespace brix;
+
 namespace {
 
 ToolRun Modplay(const fs::path& folder, const std::vector<std::string>& args, std::vector<std::string> env = {})

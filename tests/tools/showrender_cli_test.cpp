@@ -249,14 +249,20 @@ TEST(ShowrenderCommandLine, UsageErrorsNameTheOption)
         {{"--wav", "a.wav", "--video", "a.wav"}, "--wav and --video name the same file"},
     };
     const fs::path folder = Scratch("showrender_usage");
+    // A stand-in ffmpeg on the PATH: the --video cases are judged the same with or without one
+    // installed (it is never run, the usage error comes first).
+    const fs::path bin = Scratch("showrender_usage_bin");
+    std::ofstream(bin / "ffmpeg") << "#!/bin/sh\nexit 1\n";
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const ToolRun run = Showrender(folder, c.args);
+        const ToolRun run = Showrender(folder, c.args, {"PATH=" + bin.string() + ":/usr/bin:/bin"});
         EXPECT_EQ(run.code, 2);
         EXPECT_NE(run.err.find(c.text), std::string::npos) << run.err;
     }
     EXPECT_TRUE(Listing(folder).empty());
     fs::remove_all(folder);
+    fs::remove_all(bin);
 }
 
 TEST(ShowrenderCommandLine, HelpExplainsStepsAndDefaults)

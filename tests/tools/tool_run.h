@@ -1,6 +1,8 @@
 // tool_run.h -- for tests: runs a built tool with an argument vector (no shell), its output captured.
 #pragma once
 
+#include "../support/scratch.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,19 +47,15 @@ inline std::string ReadAll(const fs::path& file)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A fresh, empty scratch folder of this build's own.
+// A fresh, empty scratch folder of this test's own.
 inline fs::path Scratch(const std::string& name)
 {
-    const fs::path folder = fs::path(ZEPHYRINE_BINARY_DIR) / "test_scratch" / ("tools_" + name);
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
+    return MakeScratchFolder("tools_" + name);
 }
 
 inline ToolRun RunTool(const std::string& tool, const ToolCall& call)
 {
-    const fs::path logs = Scratch("logs_" + std::to_string(getpid()) + "_" +
-                                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const fs::path logs = Scratch("logs");
     const std::string program = std::string(ZEPHYRINE_BINARY_DIR) + "/" + tool;
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), call.args.begin(), call.args.end());

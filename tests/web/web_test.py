@@ -525,7 +525,7 @@ def player_refusals(page, base, modules, folder):
     source = next(n for n in sorted(os.listdir(modules)) if four_channel_mod(n))
     data = open(os.path.join(modules, source), 'rb').read()
     patterns = max(data[952:952 + 128]) + 1
-    cases = [('cut_short.mod', data[:1084 + patterns * 64 * 4 * 4], 'no sound'),  # header and patterns, no samples
+    cases = [('cut_short.mod', data[:1084 + patterns * 64 * 4 * 4], 'only silence'),  # header and patterns, no samples
              ('not_a_module.mod', b'This is a letter, not music.\n' * 40, 'not a module')]
     for name, body, words in cases:
         with open(os.path.join(folder, name), 'wb') as f:

@@ -10,14 +10,18 @@
 #include "audio/dsound_output.h"
 #include "audio/software_driver.h"
 #include "audio/sound_driver.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/headless_audio.h"
-#include "platform/headless_clock.h"
+#include "platform/facade/clock.h"
+#include "platform/facade/console.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/facade/headless_clock.h"
 #include "platform/platform.h"
 #include "player/player.h"
 #include "player/profile.h"
 #include "player/song_length.h"
+
+#include <brix/module_player.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +30,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+using namespace brix;
 
 namespace {
 
@@ -192,6 +198,14 @@ int ParseOptions(int argc, char** argv, Options* options)
     return 0;
 }
 
+// What modplay loads beyond LoadModule: Impulse Tracker 1.x files too.
+LoadOptions ModplayLoadOptions()
+{
+    LoadOptions options;
+    options.oldImpulseTracker = true;
+    return options;
+}
+
 // Checks the file, then loads it to play with profile; null with the reason printed.
 Module* Load(const std::string& file, int profile)
 {
@@ -200,7 +214,7 @@ Module* Load(const std::string& file, int profile)
         std::fprintf(stderr, "modplay: %s\n", problem.c_str());
         return nullptr;
     }
-    Module* module = LoadModule(file.c_str());
+    Module* module = LoadModuleWith(file.c_str(), ModplayLoadOptions());
     if (!module)
         std::fprintf(stderr, "modplay: %s: %s\n", file.c_str(), LoadStatusText(LoadStatus));
     else
@@ -232,6 +246,17 @@ void PrintMixing(const Options& options, const Module* module)
     std::printf("\n");
 }
 
+// Minutes and seconds, "m:ss".
+std::string Clock(double seconds)
+{
+    const unsigned whole = seconds > 0 ? static_cast<unsigned>(seconds) : 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%u:%02u", whole / 60, whole % 60);
+    return text;
+}
+
+ModulePlayerSettings PlayerSettings(const Options& options);
+
 int Info(const Options& options)
 {
     int status = 0;
@@ -241,10 +266,12 @@ int Info(const Options& options)
             status = EXIT_FAILED;
             continue;
         }
+        ModulePlayer player;
+        player.Open(options.files[i].c_str(), PlayerSettings(options));
         if (i > 0)
             std::printf("\n");
         PrintMixing(options, module);
-        PrintModuleInfo(options.files[i].c_str(), module);
+        PrintModuleInfo(options.files[i].c_str(), module, player.Duration());
         FreeModule(module);
     }
     return status;
@@ -276,18 +303,18 @@ void DrawProgress(double done)
     std::fprintf(stderr, "\r[%s] %3d%%", bar.c_str(), static_cast<int>(done * 100 + 0.5));
 }
 
-// Frames of the render: --seconds exactly, else the song's passes as the player plays them.
-uint64_t RenderFrames(const Options& options, const std::string& file)
+// The player's settings for the options.
+ModulePlayerSettings PlayerSettings(const Options& options)
 {
-    if (options.seconds > 0)
-        return static_cast<uint64_t>(options.seconds) * static_cast<uint64_t>(options.rate);
-    // A copy of its own, so that the module rendered starts from the state the loader left.
-    Module* copy = LoadModule(file.c_str());
-    if (copy)
-        SetPlaybackProfile(copy, options.profile);
-    const uint64_t frames = SongFrames(copy, options.rate, options.loops + 1);
-    FreeModule(copy);
-    return frames;
+    ModulePlayerSettings settings;
+    settings.rate = options.rate;
+    settings.mixer = options.mixer;
+    settings.profile = options.profile;
+    settings.rampMs = options.rampMs;
+    settings.gainDb = options.gainDb;
+    settings.voices = options.voices;
+    settings.oldImpulseTracker = ModplayLoadOptions().oldImpulseTracker;
+    return settings;
 }
 
 int Render(const Options& options)
@@ -302,61 +329,53 @@ int Render(const Options& options)
         std::fprintf(stderr, "modplay: standard output is a terminal; redirect it or name a file with -o\n");
         return EXIT_USAGE;
     }
-    InstallStopSignals();
-    PlatformSelect(PLATFORM_HEADLESS);
-    HeadlessAudioReset();
-    ApplySettings(options, RENDER_BUFFER_MS, RENDER_LATENCY_MS);
-    OfflineMixing = true;
-    Module* module = Load(file, options.profile);
-    if (!module)
+    const std::string inputProblem = CheckInput(file);
+    if (!inputProblem.empty()) {
+        std::fprintf(stderr, "modplay: %s\n", inputProblem.c_str());
         return EXIT_FAILED;
-    const uint64_t total = RenderFrames(options, file) * 4;
+    }
+    InstallStopSignals();
+    ModulePlayer player;
+    // --seconds renders exactly that long, the song looping on; otherwise its passes.
+    player.SetRepeatCount(options.seconds > 0 ? REPEAT_FOREVER : options.loops);
+    const ModulePlayerResult opened = player.Open(file.c_str(), PlayerSettings(options));
+    if (!opened) {
+        std::fprintf(stderr, "modplay: %s\n", opened.text.c_str());
+        return EXIT_FAILED;
+    }
+    const uint64_t frames = options.seconds > 0
+                                ? static_cast<uint64_t>(options.seconds) * static_cast<uint64_t>(options.rate)
+                                : static_cast<uint64_t>(player.LengthFrames());
+    const uint64_t total = frames * 4;
     OutputFile output;
     WavWriter wav;
     std::string error;
     if (!OutputOpen(&output, options.output, &error, "")) {
         std::fprintf(stderr, "modplay: %s\n", error.c_str());
-        FreeModule(module);
         return EXIT_FAILED;
     }
     bool ok = WavBegin(&wav, output.file, options.rate, 2, total);
     if (!ok)
         error = WriteError(options.output);
-    int voices = options.voices ? options.voices : VoicesFor(module);
-    ApplyLevels(options, module);
-    if (ok && !OpenOutput(options.rate, voices)) {
-        error = "cannot open the mixing output (error " + std::to_string(PlayerError) + ")";
-        ok = false;
-    }
-    HeadlessRecordAudio(true);
-    PlayModule(module);
-    // The output mixes from the moment it opens and the module starts after that, so the blocks
-    // mixed before it are silence: DirectSound's first pass, or the eight blocks that prime the
-    // wave-output queue. The recording starts with them; the render leaves them out and begins
-    // with the module's first frame.
-    size_t lead = static_cast<size_t>(options.waveOut ? 8 : 1) * static_cast<size_t>(BytesPerBlock);
+    // Written a second at a time.
+    std::vector<int16_t> pcm(static_cast<size_t>(options.rate) * 2);
     uint64_t written = 0;
     const bool progress = ConsoleIsTerminal();
-    while (ok && written < total && !StopSignal()) {
-        MixingAdvance(RENDER_STEP_MS);
-        std::vector<uint8_t> played = HeadlessTakePlayedAudio();
-        const size_t skipped = played.size() < lead ? played.size() : lead;
-        lead -= skipped;
-        size_t take = played.size() - skipped;
-        if (take > total - written)
-            take = static_cast<size_t>(total - written);
-        ok = WavWrite(&wav, played.data() + skipped, take);
+    while (ok && written < frames && !StopSignal()) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(frames - written, pcm.size() / 2));
+        const size_t got = player.Render(pcm.data(), want, 2);
+        if (got == 0)
+            break;
+        ok = WavWrite(&wav, reinterpret_cast<const uint8_t*>(pcm.data()), got * 4);
         if (!ok)
             error = WriteError(options.output);
-        written += take;
+        written += got;
         if (progress)
-            DrawProgress(total ? static_cast<double>(written) / static_cast<double>(total) : 1.0);
+            DrawProgress(frames ? static_cast<double>(written) / static_cast<double>(frames) : 1.0);
     }
     if (progress)
         std::fputc('\n', stderr);
-    HeadlessRecordAudio(false);
-    FreeModule(module);
-    CloseOutput();
+    player.Close();
     if (const int signal = StopSignal()) {
         OutputDiscard(&output);
         return 128 + signal;
@@ -375,14 +394,14 @@ int Render(const Options& options)
     return 0;
 }
 
-void DrawStatus(const Module* module, DWORD elapsedMs, bool paused)
+void DrawStatus(const Module* module, double songSeconds, double totalSeconds, bool paused)
 {
     int order = module->orderPos;
     int pattern = order >= 0 && order < 256 ? module->orders[order] : 0;
-    unsigned seconds = elapsedMs / 1000;
-    std::fprintf(stderr, "\rorder %3d/%-3d pattern %3d row %3d speed %2d tempo %3d  %02u:%02u%s  ", order,
+    std::fprintf(stderr, "\rorder %3d/%-3d pattern %3d row %3d speed %2d tempo %3d  %s / %s%s  ", order,
                  module->songLength, pattern, static_cast<int>(module->row), static_cast<int>(module->speed),
-                 static_cast<int>(module->tempo), seconds / 60, seconds % 60, paused ? " [paused]" : "");
+                 static_cast<int>(module->tempo), Clock(songSeconds).c_str(), Clock(totalSeconds).c_str(),
+                 paused ? " [paused]" : "");
 }
 
 // Runs f with standard error sent to /dev/null: the sound libraries' own complaints about a
@@ -440,13 +459,24 @@ PlayEnd PlayOne(const Options& options, size_t index)
         std::fprintf(stderr, "output: the default sound device, %d Hz 16-bit stereo, %s mixer, %d voices\n", MixRate,
                      MixerName(options.mixer), voices);
     PlayModule(module);
+    // A silent player of the same file tells the song's length and the song time of an order
+    // the keys jump to.
+    ModulePlayer clock;
+    clock.Open(file.c_str(), PlayerSettings(options));
+    const double total = clock.Duration();
     DWORD last = GetTickCount();
-    DWORD elapsed = 0;
+    double songBase = 0;  // song time where the playing began, s
+    DWORD elapsed = 0;    // ms played since then
     bool paused = false;
     PlayEnd end = PLAY_NEXT;
     bool running = true;
     SongPass pass;
     int passesLeft = options.loops;
+    // The song time of the module's position now, from the silent player.
+    auto restartClock = [&] {
+        songBase = clock.SeekOrder(module->orderPos, 0) ? clock.Position() : 0;
+        elapsed = 0;
+    };
     while (running && !ConsoleInterrupted()) {
         for (int key = ConsoleReadKey(); key >= 0 && running; key = ConsoleReadKey()) {
             if (key == 'q' || key == 'Q' || key == CONSOLE_ESCAPE) {
@@ -464,6 +494,8 @@ PlayEnd PlayOne(const Options& options, size_t index)
                 } else {
                     JumpToOrder(module, order);
                     pass = SongPass();
+                    songBase = clock.SeekOrder(order < 0 ? 0 : order, 0) ? clock.Position() : 0;
+                    elapsed = 0;
                 }
             }
         }
@@ -472,13 +504,14 @@ PlayEnd PlayOne(const Options& options, size_t index)
                 running = false;
             else if (passesLeft > 0)
                 --passesLeft;
+            restartClock();
         }
         DWORD now = GetTickCount();
         if (!paused)
             elapsed += now - last;
         last = now;
         if (terminal)
-            DrawStatus(module, elapsed, paused);
+            DrawStatus(module, songBase + elapsed / 1000.0, total, paused);
         if (running)
             Sleep(50);
     }

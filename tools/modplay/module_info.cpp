@@ -3,11 +3,14 @@
 #include "module_info.h"
 
 #include "player/it_loader.h"
+#include "player/module_formats.h"
 #include "player/xm_loader.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+using namespace brix;
 
 namespace {
 
@@ -28,17 +31,6 @@ struct EnvelopeReader {
 
 const EnvelopeReader XmReader = {XmEnvelopeTick, XmEnvelopeValue};
 const EnvelopeReader ItReader = {ItEnvelopeTick, ItEnvelopeValue};
-
-const char* FormatName(int format)
-{
-    switch (format) {
-    case FORMAT_MOD: return "MOD";
-    case FORMAT_S3M: return "S3M";
-    case FORMAT_XM: return "XM";
-    case FORMAT_IT: return "IT";
-    default: return "?";
-    }
-}
 
 const char* LoopName(const SampleRecord* s)
 {
@@ -284,13 +276,18 @@ std::string Printable(const char* text, size_t size)
     return out;
 }
 
-void PrintModuleInfo(const char* file, const Module* module)
+void PrintModuleInfo(const char* file, const Module* module, double seconds)
 {
     std::printf("File:         %s\n", file);
-    std::printf("Format:       %s\n", FormatName(module->format));
+    if (module->variant)
+        std::printf("Format:       %s (%s)\n", brix::FormatName(module->format), module->variant->name);
+    else
+        std::printf("Format:       %s\n", brix::FormatName(module->format));
     std::printf("Title:        %s\n", Printable(module->title, sizeof module->title).c_str());
     std::printf("Channels:     %d\n", module->channelCount);
     std::printf("Song length:  %d orders (restart at %d)\n", module->songLength, module->restartPosition);
+    const unsigned tenths = static_cast<unsigned>(seconds * 10 + 0.5);
+    std::printf("Duration:     %u:%02u.%u (once through)\n", tenths / 600, tenths / 10 % 60, tenths % 10);
     std::printf("Patterns:     %d\n", module->patternCount);
     std::printf("Speed/tempo:  %d/%d\n", module->initialSpeed, module->initialTempo);
     std::printf("Instruments:  %d\n", module->instrumentCount);
@@ -327,16 +324,4 @@ void PrintModuleInfo(const char* file, const Module* module)
         if (module->samples[i])
             PrintSample(i + 1, module->samples[i]);
     }
-}
-
-int VoicesFor(const Module* module)
-{
-    int voices = module->channelCount;
-    if (module->format == FORMAT_XM)
-        voices *= 2;
-    else if (module->format == FORMAT_IT)
-        voices *= 4;
-    if (voices < 1)
-        voices = 1;
-    return voices > 256 ? 256 : voices;
 }

@@ -7,9 +7,9 @@
 // started with an argument vector, never through a shell.
 #include "audio/dsound_output.h"
 #include "display/surface.h"
-#include "platform/headless_audio.h"
-#include "platform/headless_clock.h"
-#include "platform/headless_window.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/facade/headless_clock.h"
+#include "platform/headless/headless_window.h"
 #include "platform/platform.h"
 #include "show/headless_show.h"
 #include "show/show.h"
@@ -35,6 +35,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+using namespace brix;
 
 extern char** environ;
 

@@ -7,15 +7,15 @@
 // registry as the library's, as an installer would; the demo's registry is a temporary file of
 // its own run, removed at the end. At the end the program prints the values. SIGINT and SIGTERM
 // end it at once, also while a fatal message box waits for a click.
-#include "framework/framework.h"
-#include "framework/paths.h"
+#include "core/framework.h"
+#include "core/paths.h"
 #include "display/flipbox.h"
 #include "display/surface.h"
 #include "input/keyboard_mouse.h"
-#include "platform/kernel_misc.h"
+#include "platform/facade/kernel_misc.h"
 #include "platform/platform.h"
-#include "platform/registry.h"
-#include "platform/window.h"
+#include "platform/facade/registry.h"
+#include "platform/facade/window.h"
 #include "toolkit/alert.h"
 #include "toolkit/charset.h"
 #include "toolkit/menu.h"
@@ -30,6 +30,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace brix;
 
 namespace {
 
@@ -232,5 +234,6 @@ int main(int argc, char** argv)
         return 1;
     }
     CloseLibraryKey(key);
+    UseApplicationCallbacks();
     WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL);
 }

@@ -3,13 +3,15 @@
 // toolkitres FOLDER writes 6x6_fnt.pcx, 8x8_fnt.pcx, curseurs.pcx, icones.pcx, gadgets.pcx,
 // skins.pcx and flags.pcx there, in the sizes and frame layouts the toolkit loads.
 #include "toolkit/bitmap.h"
-#include "platform/mono_display.h"
+#include "platform/facade/mono_display.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+using namespace brix;
 
 namespace {
 

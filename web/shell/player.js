@@ -21,23 +21,25 @@
     const RATE = 48000;  // PLAYER_RATE of web_player.cpp
     const recordFrames = Math.round(Number(params.get('record') || 0) * RATE);
     const STATE = { EMPTY: 0, PLAYING: 1, PAUSED: 2, FAILED: 3, STOPPED: 4, ENDED: 5 };
-    const FORMAT = { MOD: 1, S3M: 2, XM: 3, IT: 4 };
     // Word offsets of WebPlayerStatus (web_player.h).
     const F = {
-        STATE: 0, LOADS: 1, SEEKS: 2, ENDS: 3, DURATION: 4, PLAYED: 5, PASSES: 6, ORDER: 7, SONG_LENGTH: 8,
-        CHANNELS: 9, PATTERNS: 10, PATTERN_COUNT: 11, MOMENT_COUNT: 12, FORMAT: 13, ORDER_MS: 14,
+        STATE: 0, LOADS: 1, SEEKS: 2, ENDS: 3, DURATION: 4, PLAYED: 5, SONG_LENGTH: 6, CHANNELS: 7, FORMAT: 8,
+        MOMENT_COUNT: 9, ORDER_MS: 10,
     };
     const MOMENTS_AT = F.ORDER_MS + 256;
-    const MOMENT_WORDS = 7 + 16;
+    const MOMENT_WORDS = 5 + 16;
+    const CHUNK_MS = 256 / RATE * 1000;  // what one moment covers (the pump's chunk)
+    // WebPlayerPattern (web_player.h): the cells of the pattern asked for.
+    const P = { WANTED: 0, PATTERN: 1, FILLS: 2, ROWS: 3, CHANNELS: 4, FOR_LOAD: 5, CELLS_BYTE: 24, CELL_CHARS: 14 };
     const MOMENTS = 64;
     const CHANNELS = 64;
 
-    // The program prints a module's facts and its instruments' names between marker lines.
+    // The program prints a module's facts, its instruments' names and its message between marker lines.
     let collecting = null;
     let lines = [];
     const print = line => {
-        const begin = /^--(info|names)-begin$/.exec(line);
-        const end = /^--(info|names)-end$/.exec(line);
+        const begin = /^--(info|names|message)-begin$/.exec(line);
+        const end = /^--(info|names|message)-end$/.exec(line);
         if (begin) {
             collecting = begin[1];
             lines = [];
@@ -45,8 +47,10 @@
             if (collecting === 'info') {
                 $('info').textContent = lines.join('\n');
                 failure = lines.length === 1 ? lines[0] : null;
-            } else {
+            } else if (collecting === 'names') {
                 showNames(lines);
+            } else {
+                showMessage(lines.join('\n'));
             }
             collecting = null;
         } else if (collecting) {
@@ -68,6 +72,7 @@
     Zephyrine.prepareSound(RATE, recordFrames);
 
     const status = module._WebPlayerStatusOf() >> 2;
+    const patternBlock = module._WebPlayerPatternOf();
     const field = i => Atomics.load(module.HEAP32, status + i);
     window.playerState = () => field(F.STATE);
 
@@ -135,7 +140,7 @@
         module.FS.writeFile('/module-name', entry.name);
         loadsAsked = field(F.LOADS) + 1;
         $('info').textContent = '';
-        showMessage(bytes);
+        showMessage('');
         say('Loading ' + entry.name + '…');
         command(E.LOAD);
         command(E.REPEAT, Number($('repeat').value));
@@ -170,21 +175,17 @@
     });
 
     // ---- The song's message and names ----
-    // An IT file carries a message of its own (the header's length and offset, lines ending in CR).
-    function showMessage(bytes) {
-        let text = '';
-        if (bytes.length > 0x40 && String.fromCharCode(...bytes.subarray(0, 4)) === 'IMPM' && (bytes[0x2E] & 1)) {
-            const length = bytes[0x36] | (bytes[0x37] << 8);
-            const offset = (bytes[0x38] | (bytes[0x39] << 8) | (bytes[0x3A] << 16) | (bytes[0x3B] << 24)) >>> 0;
-            const body = bytes.subarray(offset, Math.min(bytes.length, offset + length));
-            text = Array.from(body, b => b === 13 ? '\n' : b === 0 ? '' : b >= 32 && b < 127 ? String.fromCharCode(b) : ' ').join('');
-        }
+    // The IT song message, or the names where the other formats' users keep their notes.
+    let names = [];
+    function showMessage(text) {
         $('message').textContent = text.trimEnd();
-        $('messageBox').hidden = !text.trim();
+        // Formats without a message of their own give their names, already listed.
+        $('messageBox').hidden = !text.trim() || text.trim() === names.join('\n').trim();
     }
 
-    function showNames(names) {
-        $('names').replaceChildren(...names.map(name => {
+    function showNames(list) {
+        names = list;
+        $('names').replaceChildren(...list.map(name => {
             const item = document.createElement('li');
             item.textContent = name || '\u00a0';
             return item;
@@ -274,7 +275,7 @@
     });
 
     // ---- What is heard: the latest tick whose sound the worklet has taken ----
-    const heard = { loads: -1, ms: 0, order: -1, pattern: -1, row: -1, speed: 0, tempo: 0, levels: new Uint8Array(CHANNELS) };
+    const heard = { loads: -1, ms: 0, order: -1, pattern: -1, row: -1, levels: new Uint8Array(CHANNELS) };
     window.playerHeard = heard;
     function follow() {
         const heap = module.HEAP32;
@@ -283,7 +284,7 @@
         const base = status + MOMENTS_AT;
         if (heard.loads !== field(F.LOADS)) {
             // A new module: nothing of it heard yet.
-            Object.assign(heard, { loads: field(F.LOADS), ms: 0, order: 0, pattern: -1, row: 0, speed: 0, tempo: 0 });
+            Object.assign(heard, { loads: field(F.LOADS), ms: 0, order: 0, pattern: -1, row: 0 });
             heard.levels.fill(0);
         }
         for (let k = 1; k <= Math.min(count, MOMENTS); k++) {
@@ -292,16 +293,13 @@
             const sound = heap[at + 1] >>> 0;
             if (ms < 0 || ((read - sound) | 0) < 0)
                 continue;
-            const tickMs = heap[at + 6] > 0 ? 2500 / heap[at + 6] : 20;
             const state = field(F.STATE);
-            const after = state === STATE.PLAYING ? Math.min(tickMs, ((read - sound) | 0) * 1000 / RATE) : 0;
+            const after = state === STATE.PLAYING ? Math.min(CHUNK_MS, ((read - sound) | 0) * 1000 / RATE) : 0;
             heard.ms = ms + after;
             heard.order = heap[at + 2];
             heard.pattern = heap[at + 3];
             heard.row = heap[at + 4];
-            heard.speed = heap[at + 5];
-            heard.tempo = heap[at + 6];
-            heard.levels.set(module.HEAPU8.subarray((at + 7) * 4, (at + 7) * 4 + CHANNELS));
+            heard.levels.set(module.HEAPU8.subarray((at + 5) * 4, (at + 5) * 4 + CHANNELS));
             return;
         }
     }
@@ -319,50 +317,15 @@
     viewContext.font = FONT;
     CHAR = Math.ceil(viewContext.measureText('0').width);
     let sheet = null;  // { pattern, canvas }
-    const hex = (n, w) => n.toString(16).toUpperCase().padStart(w, '0');
-    const NAMES = ['C-', 'C#', 'D-', 'D#', 'E-', 'F-', 'F#', 'G-', 'G#', 'A-', 'A#', 'B-'];
 
-    function noteText(n) {
-        if (n === 0) return '...';
-        if (n === 255) return '===';
-        if (n === 254) return '^^^';
-        if (n > 120) return '???';
-        return NAMES[(n - 1) % 12] + Math.floor((n - 1) / 12);
-    }
-    function volumeText(v, format) {
-        if (v === 0 || format === FORMAT.MOD) return '...';
-        if (format === FORMAT.XM) {
-            if (v >= 0x10 && v <= 0x50) return 'v' + String(v - 0x10).padStart(2, '0');
-            const kinds = { 6: '-', 7: '+', 8: 'D', 9: 'U', 10: 'S', 11: 'V', 12: 'P', 13: 'L', 14: 'R', 15: 'M' };
-            return (kinds[v >> 4] || '?') + ' ' + hex(v & 15, 1);
-        }
-        const x = v - 1;  // S3M and IT keep the file's value + 1
-        if (x <= 64) return 'v' + String(x).padStart(2, '0');
-        if (format === FORMAT.IT) {
-            const ranges = [[65, 'a'], [75, 'b'], [85, 'c'], [95, 'd'], [105, 'e'], [115, 'f'], [128, 'p'], [193, 'g'], [203, 'h']];
-            for (let i = ranges.length - 1; i >= 0; i--)
-                if (x >= ranges[i][0])
-                    return ranges[i][1] + String(Math.min(99, x - ranges[i][0])).padStart(2, '0');
-        }
-        return '...';
-    }
-    function effectText(e, p, format) {
-        if (format === FORMAT.S3M || format === FORMAT.IT)
-            return e === 0 ? '...' : String.fromCharCode(64 + e) + hex(p, 2);
-        if (e === 0 && p === 0) return '...';
-        return e.toString(36).toUpperCase() + hex(p, 2);
-    }
-
+    // The cells' text as trackers show it ("C-5 01 v64 A06"), its four fields coloured.
+    const FIELDS = [[0, 3, '#eee'], [4, 6, '#8cf'], [7, 10, '#8f8'], [11, 14, '#fc8']];
     function drawSheet(pattern) {
-        const heap8 = module.HEAPU8;
-        const channels = field(F.CHANNELS);
-        const format = field(F.FORMAT);
-        const records = field(F.PATTERNS);
-        if (pattern < 0 || pattern >= field(F.PATTERN_COUNT) || !records)
-            return null;
-        const record = (records >> 2) + pattern * 2;  // { int rows; Cell* cells; }
-        const rows = module.HEAP32[record];
-        const cells = module.HEAP32[record + 1];
+        const heap = module.HEAP32;
+        const block = patternBlock >> 2;
+        const rows = heap[block + P.ROWS];
+        const channels = heap[block + P.CHANNELS];
+        const cells = module.HEAPU8.subarray(patternBlock + P.CELLS_BYTE, patternBlock + P.CELLS_BYTE + rows * channels * P.CELL_CHARS);
         const canvas = document.createElement('canvas');
         canvas.width = (ROW_LABEL + channels * CELL_CHARS) * CHAR;
         canvas.height = Math.max(1, rows) * LINE;
@@ -380,40 +343,41 @@
             c.fillStyle = '#777';
             c.fillText(String(r).padStart(3, '0'), 2, y);
             for (let ch = 0; ch < channels; ch++) {
-                const at = cells + (r * channels + ch) * 5;
-                const n = heap8[at], ins = heap8[at + 1], vol = heap8[at + 2], eff = heap8[at + 3], par = heap8[at + 4];
-                let x = (ROW_LABEL + ch * CELL_CHARS) * CHAR;
-                c.fillStyle = n ? '#eee' : '#444';
-                c.fillText(noteText(n), x, y);
-                x += 4 * CHAR;
-                c.fillStyle = ins ? '#8cf' : '#444';
-                c.fillText(ins ? String(ins).padStart(2, '0') : '..', x, y);
-                x += 3 * CHAR;
-                c.fillStyle = vol && format !== FORMAT.MOD ? '#8f8' : '#444';
-                c.fillText(volumeText(vol, format), x, y);
-                x += 4 * CHAR;
-                c.fillStyle = eff || par ? '#fc8' : '#444';
-                c.fillText(effectText(eff, par, format), x, y);
+                const at = (r * channels + ch) * P.CELL_CHARS;
+                const x0 = (ROW_LABEL + ch * CELL_CHARS) * CHAR;
+                for (const [from, to, colour] of FIELDS) {
+                    const text = String.fromCharCode(...cells.subarray(at + from, at + to));
+                    c.fillStyle = /^[.\s]*$/.test(text) ? '#444' : colour;
+                    c.fillText(text, x0 + from * CHAR, y);
+                }
             }
         }
         return { pattern, canvas, rows };
     }
 
-    let shownPattern = -1, shownRow = -1, shownLoads = -1;
+    let shownRow = -1;
     function drawPattern() {
-        if (heard.pattern === shownPattern && heard.row === shownRow && shownLoads === field(F.LOADS))
+        const heap = module.HEAP32;
+        const block = patternBlock >> 2;
+        const loads = field(F.LOADS);
+        if (heard.pattern < 0)
             return;
-        if (!sheet || sheet.pattern !== heard.pattern || shownLoads !== field(F.LOADS))
+        if (!sheet || sheet.pattern !== heard.pattern || sheet.loads !== loads) {
+            // Asked of the program, which fills the cells in within its next look.
+            Atomics.store(heap, block + P.WANTED, heard.pattern);
+            if (Atomics.load(heap, block + P.PATTERN) !== heard.pattern || heap[block + P.FOR_LOAD] !== loads)
+                return;
             sheet = drawSheet(heard.pattern);
-        shownPattern = heard.pattern;
-        shownRow = heard.row;
-        shownLoads = field(F.LOADS);
-        if (!sheet)
-            return;
-        if (view.width !== sheet.canvas.width) {
-            view.width = sheet.canvas.width;
-            meters.width = sheet.canvas.width;
+            sheet.loads = loads;
+            shownRow = -1;
+            if (view.width !== sheet.canvas.width) {
+                view.width = sheet.canvas.width;
+                meters.width = sheet.canvas.width;
+            }
         }
+        if (heard.row === shownRow)
+            return;
+        shownRow = heard.row;
         viewContext.fillStyle = '#0a0a0a';
         viewContext.fillRect(0, 0, view.width, view.height);
         const middle = Math.floor(view.height / LINE / 2);
@@ -496,16 +460,16 @@
                 entries.push(option);
             }
             order.replaceChildren(...entries);
-            seek.max = Math.max(0, duration);
         }
+        if (Number(seek.max) !== Math.max(0, duration))
+            seek.max = Math.max(0, duration);
         const text = time(heard.ms) + ' / ' + (duration >= 0 ? time(duration) : '∞');
         if (text !== shownTime && !dragging) {
             shownTime = text;
             $('time').textContent = text;
             seek.value = heard.ms;
         }
-        const position = `order ${heard.order}/${field(F.SONG_LENGTH)}  pattern ${heard.pattern}  row ${heard.row}  ` +
-            `speed ${heard.speed}  tempo ${heard.tempo}` + (state === STATE.PAUSED ? '  [paused]' : state === STATE.STOPPED ? '  [stopped]' : '');
+        const position = `order ${heard.order}/${field(F.SONG_LENGTH)}  pattern ${heard.pattern}  row ${heard.row}` + (state === STATE.PAUSED ? '  [paused]' : state === STATE.STOPPED ? '  [stopped]' : '');
         if (position !== shownPosition) {
             shownPosition = position;
             $('position').textContent = position;

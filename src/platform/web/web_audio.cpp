@@ -1,0 +1,290 @@
+// web_audio.cpp -- the web backend's sound: a pump thread pulls the open devices' PCM into a ring in
+// shared memory, and the page's AudioWorklet (web/shell/sound_worklet.js) plays from that ring.
+#include "platform/facade/audio_backend.h"
+#include "platform/facade/pulled_audio.h"
+#include "platform/web/web_page.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace brix {
+
+namespace {
+
+// Frames pulled from a device at a time, as SDL's callback asks for them: the DirectSound play
+// cursor moves in steps of this.
+constexpr uint32_t PUMP_CHUNK_FRAMES = 256;
+// The worklet plays this many ms behind the pump: room for its and the pump's wake-ups on a
+// machine whose every core is busy, little enough to keep the sound with the picture.
+constexpr uint32_t PUMP_TARGET_MS = 150;
+constexpr int PUMP_SLEEP_MS = 2;  // between two looks at the clock, ms
+// The pace moves by a chunk when the ring is this many chunks off the lead, at most this often.
+constexpr uint32_t PUMP_DRIFT_CHUNKS = 3;
+constexpr int PUMP_CORRECTION_MS = 250;
+// The pump catches up with the pace when it woke late, as long as the mixing thread can take it
+// in its stride (it keeps its block 35 ms ahead); woken later than this, it leaps instead: the
+// mixing thread then starts again at the new cursor, skipping what lay between.
+constexpr uint32_t PUMP_MAX_BEHIND_MS = 60;
+constexpr int MAX_SINKS = 4;  // devices mixed at once (the show opens two: primary, secondary)
+
+struct Sink {
+    int id = 0;
+    AudioPull pull = nullptr;
+    void* context = nullptr;
+    WAVEFORMATEX format{};
+    bool busy = false;
+};
+
+WebSoundRing Ring;                 // what the worklet plays; its address is in WebPageLayout
+std::mutex SinkLock;               // guards Sinks, their busy flags and PumpStop
+std::condition_variable SinkIdle;  // a pull ended
+Sink Sinks[MAX_SINKS];             // the open devices; a free slot has id 0
+int NextSinkId = 1;
+std::thread Pump;       // runs while at least one device is open
+bool PumpStop = false;  // asks the pump to end after its current chunk
+
+// One device's chunk as 16-bit stereo, added into mix; the sum is clamped once every device is in.
+void MixInto(const Sink& sink, std::vector<uint8_t>& bytes, int32_t* mix)
+{
+    const WAVEFORMATEX& f = sink.format;
+    bytes.resize(PUMP_CHUNK_FRAMES * f.nBlockAlign);
+    sink.pull(sink.context, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    for (uint32_t i = 0; i < PUMP_CHUNK_FRAMES; ++i) {
+        for (int c = 0; c < 2; ++c) {
+            const int channel = f.nChannels == 2 ? c : 0;
+            int32_t v;
+            if (f.wBitsPerSample == 16) {
+                const uint8_t* p = &bytes[i * f.nBlockAlign + channel * 2];
+                v = static_cast<int16_t>(p[0] | (p[1] << 8));
+            } else {
+                v = (static_cast<int32_t>(bytes[i * f.nBlockAlign + channel]) - 128) << 8;
+            }
+            mix[2 * i + c] += v;
+        }
+    }
+}
+
+// One chunk from every open device, added together, into the ring.
+void PumpChunk(std::vector<uint8_t>& bytes, std::vector<int32_t>& mix)
+{
+    std::fill(mix.begin(), mix.end(), 0);
+    Sink due[MAX_SINKS];
+    int count = 0;
+    {
+        std::lock_guard<std::mutex> held(SinkLock);
+        for (Sink& s : Sinks)
+            if (s.id) {
+                s.busy = true;
+                due[count++] = s;
+            }
+    }
+    for (int i = 0; i < count; ++i)
+        MixInto(due[i], bytes, mix.data());
+    {
+        std::lock_guard<std::mutex> held(SinkLock);
+        for (Sink& s : Sinks)
+            s.busy = false;
+    }
+    SinkIdle.notify_all();
+    const uint32_t at = Ring.written.load();
+    for (uint32_t i = 0; i < PUMP_CHUNK_FRAMES; ++i) {
+        const uint32_t slot = (at + i) & (WEB_SOUND_RING_FRAMES - 1);
+        for (int c = 0; c < 2; ++c)
+            Ring.samples[2 * slot + c] = static_cast<int16_t>(std::clamp(mix[2 * i + c], -32768, 32767));
+    }
+    Ring.written.store(at + PUMP_CHUNK_FRAMES);
+}
+
+// The devices are pulled as a sound card plays, at a steady pace by the clock: the mixing
+// thread writes a block ahead of the play cursor at its own period and takes a cursor that
+// leaps (as refilling the ring whenever the worklet has drained it would make it) for a lost
+// buffer, skipping sound. The ring in front of the worklet starts with the lead in silence and
+// absorbs the worklet's and the pump's uneven wake-ups; the pace follows the worklet's clock
+// by a chunk now and then, when the ring drifts away from the lead.
+void PumpLoop()
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<uint8_t> bytes;
+    std::vector<int32_t> mix(PUMP_CHUNK_FRAMES * 2);
+    const uint32_t rate = Ring.rate.load();
+    const uint32_t lead =
+        std::min(WEB_SOUND_RING_FRAMES / 2, rate * PUMP_TARGET_MS / 1000) / PUMP_CHUNK_FRAMES * PUMP_CHUNK_FRAMES;
+    {
+        const uint32_t at = Ring.written.load();
+        for (uint32_t i = 0; i < lead; ++i)
+            Ring.samples[2 * ((at + i) & (WEB_SOUND_RING_FRAMES - 1))] =
+                Ring.samples[2 * ((at + i) & (WEB_SOUND_RING_FRAMES - 1)) + 1] = 0;
+        Ring.written.store(at + lead);
+    }
+    const auto framesTime = [rate](double frames) {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frames / rate));
+    };
+    const uint64_t maxBehind = static_cast<uint64_t>(rate) * PUMP_MAX_BEHIND_MS / 1000;
+    Clock::time_point start = Clock::now();
+    Clock::time_point lastCorrection = start;
+    uint64_t pulled = 0;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> held(SinkLock);
+            if (PumpStop)
+                return;
+        }
+        const Clock::time_point now = Clock::now();
+        const uint32_t level = Ring.written.load() - Ring.read.load();
+        if (now - lastCorrection > std::chrono::milliseconds(PUMP_CORRECTION_MS)) {
+            if (level > lead + PUMP_DRIFT_CHUNKS * PUMP_CHUNK_FRAMES) {
+                start += framesTime(PUMP_CHUNK_FRAMES);
+                lastCorrection = now;
+            } else if (level + PUMP_DRIFT_CHUNKS * PUMP_CHUNK_FRAMES < lead) {
+                start -= framesTime(PUMP_CHUNK_FRAMES);
+                lastCorrection = now;
+            }
+        }
+        const uint64_t due = static_cast<uint64_t>(std::chrono::duration<double>(now - start).count() * rate);
+        if (due > pulled + maxBehind) {
+            Ring.late.fetch_add(1);
+            pulled = due - PUMP_CHUNK_FRAMES;
+        }
+        while (pulled + PUMP_CHUNK_FRAMES <= due) {
+            if (Ring.written.load() - Ring.read.load() + PUMP_CHUNK_FRAMES > 2 * lead) {
+                // The worklet takes nothing (its context suspended): the pace waits with it.
+                pulled = due;
+                break;
+            }
+            PumpChunk(bytes, mix);
+            pulled += PUMP_CHUNK_FRAMES;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(PUMP_SLEEP_MS));
+    }
+}
+
+int OpenSink(const WAVEFORMATEX& format, int, AudioPull pull, void* context)
+{
+    std::unique_lock<std::mutex> held(SinkLock);
+    const uint32_t rate = Ring.rate.load();
+    // One rate for every device: the worklet plays the ring at one rate.
+    if (rate && rate != format.nSamplesPerSec)
+        return 0;
+    Sink* free = nullptr;
+    for (Sink& s : Sinks)
+        if (!s.id && !free)
+            free = &s;
+    if (!free)
+        return 0;
+    free->id = NextSinkId++;
+    free->pull = pull;
+    free->context = context;
+    free->format = format;
+    if (!Pump.joinable()) {
+        // What the last device left unplayed is dropped; the worklet reads nothing while the
+        // rate is 0, so the ring is the pump's alone here.
+        Ring.written.store(Ring.read.load());
+        Ring.rate.store(format.nSamplesPerSec);
+        PumpStop = false;
+        Pump = std::thread(PumpLoop);
+    }
+    return free->id;
+}
+
+void CloseSink(int id)
+{
+    bool last = true;
+    {
+        std::unique_lock<std::mutex> held(SinkLock);
+        for (Sink& s : Sinks) {
+            if (s.id != id)
+                continue;
+            SinkIdle.wait(held, [&s] { return !s.busy; });
+            s = Sink{};
+        }
+        for (const Sink& s : Sinks)
+            if (s.id)
+                last = false;
+        if (last)
+            PumpStop = true;
+    }
+    if (last && Pump.joinable()) {
+        Pump.join();
+        Ring.rate.store(0);
+    }
+}
+
+uint32_t Lead(const WAVEFORMATEX& format)
+{
+    return PUMP_CHUNK_FRAMES * format.nBlockAlign;
+}
+
+// The page has one output: Web Audio's.
+int DirectSoundDevices()
+{
+    return 1;
+}
+
+void DeviceName(int, char* out, size_t size)
+{
+    std::snprintf(out, size, "Web Audio");
+}
+
+UINT WaveOutDevices()
+{
+    return 1;
+}
+
+void WaveOutName(UINT, char* out, size_t size)
+{
+    std::snprintf(out, size, "Web Audio");
+}
+
+int WaveOutSinkDevice(UINT)
+{
+    return 0;
+}
+
+}  // namespace
+
+WebSoundRing* WebSoundRingOf()
+{
+    return &Ring;
+}
+
+int WebOpenSound(int rate, void (*pull)(void* context, uint8_t* out, uint32_t bytes), void* context)
+{
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 2;
+    format.nSamplesPerSec = static_cast<DWORD>(rate);
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = 4;
+    format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+    return OpenSink(format, 0, pull, context);
+}
+
+void WebCloseSound(int sink)
+{
+    CloseSink(sink);
+}
+
+const AudioBackend WebAudioBackend = {
+    DirectSoundDevices,
+    DeviceName,
+    WaveOutDevices,
+    WaveOutName,
+    WaveOutSinkDevice,
+    NoDirectSoundFault,
+    NoLockFault,
+    NoWaveOutOpenFault,
+    OpenSink,
+    CloseSink,
+    Lead,
+    StartPulledCursor<OpenSink>,
+    RestartPulledCursor,
+    PulledCursorDue,
+    PulledPlayed,
+};
+
+}  // namespace brix
