@@ -90,8 +90,10 @@ web-test: web
 	python3 tests/web/web_test.py --web $(WEB_BUILD) --native $(BUILD) --modules ../shared/modules
 
 # The pages on http://127.0.0.1:8000/ with the headers they need.
+# PORT=N serves on another port (0 picks a free one).
+PORT ?= 8000
 web-serve: web
-	python3 $(WEB_BUILD)/serve.py
+	python3 $(WEB_BUILD)/serve.py --port $(PORT)
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-shared build-fuzz $(WEB_BUILD)

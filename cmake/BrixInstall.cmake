@@ -15,6 +15,20 @@ foreach(library platform player framework)
     endif()
 endforeach()
 
+# Installed programs find the libraries relative to their own file ($ORIGIN), and the libraries
+# each other, so that an installed prefix runs wherever it is moved. The programs defined after
+# this point take CMAKE_INSTALL_RPATH.
+file(RELATIVE_PATH BRIX_BIN_TO_LIB /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
+set(CMAKE_INSTALL_RPATH "$ORIGIN/${BRIX_BIN_TO_LIB}")
+set_target_properties(brix_platform brix_player brix_framework PROPERTIES INSTALL_RPATH "$ORIGIN")
+
+# The toolkit's pictures are installed in share/brix/toolkit (tools/toolkitres); the library looks
+# there, relative to its own file or to the program's, when the library folder lacks them.
+file(RELATIVE_PATH BRIX_LIB_TO_TOOLKIT /${CMAKE_INSTALL_LIBDIR} /${CMAKE_INSTALL_DATADIR}/brix/toolkit)
+file(RELATIVE_PATH BRIX_BIN_TO_TOOLKIT /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_DATADIR}/brix/toolkit)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/toolkit/bitmap.cpp PROPERTIES COMPILE_DEFINITIONS
+    "BRIX_TOOLKIT_FROM_LIB=\"${BRIX_LIB_TO_TOOLKIT}\";BRIX_TOOLKIT_FROM_BIN=\"${BRIX_BIN_TO_TOOLKIT}\"")
+
 install(TARGETS brix_platform brix_player brix_framework EXPORT brixTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
@@ -22,6 +36,7 @@ install(TARGETS brix_platform brix_player brix_framework EXPORT brixTargets
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/brix DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h")
+install(FILES ${CMAKE_BINARY_DIR}/include/brix/version.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/brix)
 install(EXPORT brixTargets NAMESPACE brix:: DESTINATION ${BRIX_CMAKE_DIR})
 
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/brixConfig.cmake.in

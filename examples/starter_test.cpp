@@ -52,6 +52,17 @@ static std::vector<WORD> Screen()
 
 int main()
 {
+    // The test listens for the music, so it needs the module the program plays, as the program
+    // finds it: in the current folder.
+    if (std::FILE* music = std::fopen(STARTER_MODULE_FILE, "rb")) {
+        std::fclose(music);
+    } else {
+        std::fprintf(stderr,
+                     "starter_test: no \"%s\" in the current folder; copy a module there under that name\n"
+                     "(cp /path/to/song.mod %s), as for ./starter: the test checks that its music is heard\n",
+                     STARTER_MODULE_FILE, STARTER_MODULE_FILE);
+        return 1;
+    }
     PlatformSelect(PLATFORM_HEADLESS);
     HeadlessRecordAudio(true);
     static char noArguments[] = "";

@@ -20,6 +20,7 @@
 #include "brix/sound.h"
 #include "brix/surface.h"
 #include "brix/textfield.h"
+#include "brix/version.h"
 #include "brix/win_types.h"
 #include "brix/windows.h"
 

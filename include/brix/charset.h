@@ -2,6 +2,7 @@
 /// The interface's character sets (a stack of drawing states) and its text drawing.
 #pragma once
 
+#include "brix/export.h"
 #include <cstdint>
 
 namespace brix {
@@ -35,31 +36,31 @@ struct CharSet {
 
 /// Entry 0 is the base set; CharSetDepth copies are pushed above it; the top one is current.
 ///@{
-extern CharSet CharSetStack[CHARSET_STACK_DEPTH + 1];
-extern int CharSetDepth;         ///< 0 .. 250
-extern CharSet* CurrentCharSet;  ///< the top of the stack: the set text is drawn with
+BRIX_API extern CharSet CharSetStack[CHARSET_STACK_DEPTH + 1];
+BRIX_API extern int CharSetDepth;         ///< 0 .. 250
+BRIX_API extern CharSet* CurrentCharSet;  ///< the top of the stack: the set text is drawn with
 ///@}
 
 /// Pushes a copy of the current set and makes it current; fatal "CharSetMemorise: Stack overflow".
-void CharSetMemorise();
+BRIX_API void CharSetMemorise();
 /// Pops back to the previous set; fatal "CharSetRestore" with nothing pushed.
 ///@{
-void CharSetRestore();
+BRIX_API void CharSetRestore();
 /// Sets one field of the current set: ink, paper (native pixels), transparent paper, vertical
 /// text, outline, selection, caret, comments (each `on` 0 or 1).
 ///@{
-void CharSetInk(int pixel);
-void CharSetPaper(int pixel);
-void CharSetTransparent(int on);
-void CharSetVertical(int on);
-void CharSetOutline(int on, int outlineInk);
-void CharSetSelection(int on, int start, int length, int selectionInk, int selectionPaper);
-void CharSetCaret(int on, int caretIndex);
-void CharSetComments(int on, int commentInk);
+BRIX_API void CharSetInk(int pixel);
+BRIX_API void CharSetPaper(int pixel);
+BRIX_API void CharSetTransparent(int on);
+BRIX_API void CharSetVertical(int on);
+BRIX_API void CharSetOutline(int on, int outlineInk);
+BRIX_API void CharSetSelection(int on, int start, int length, int selectionInk, int selectionPaper);
+BRIX_API void CharSetCaret(int on, int caretIndex);
+BRIX_API void CharSetComments(int on, int commentInk);
 ///@}
 ///@}
 /// The base set: ink and paper, opaque, every other flag off; the stack emptied.
-void CharSetReset(int ink, int paper);
+BRIX_API void CharSetReset(int ink, int paper);
 
 /// A text's size, or how far the pen travelled.
 struct TextSize {
@@ -68,14 +69,14 @@ struct TextSize {
 };
 
 /// Pixel size of a text: 8 x its longest line (at least 8) by 8 x its number of lines.
-TextSize TextExtent(const char* text);
+BRIX_API TextSize TextExtent(const char* text);
 /// Formats like printf and draws the text with its top-left cell at (x, y) in the current set;
 /// returns how far the pen travelled beyond (x, y).
-TextSize TextPrint(int x, int y, const char* format, ...) __attribute__((format(printf, 3, 4)));
+BRIX_API TextSize TextPrint(int x, int y, const char* format, ...) __attribute__((format(printf, 3, 4)));
 /// Draws text as it is, with no formatting (a '%' is just a character).
-TextSize TextPrintPlain(int x, int y, const char* text);
+BRIX_API TextSize TextPrintPlain(int x, int y, const char* text);
 /// The value with 20 decimals, trailing zeros and a trailing point removed (2.5 -> "2.5", 3 -> "3").
 /// The text lives until the next call.
-const char* FormatReal(double value);
+BRIX_API const char* FormatReal(double value);
 
 }  // namespace brix

@@ -2,6 +2,7 @@
 /// DEF files: "key: value" text lines read whole into memory, edited there, written back when changed.
 #pragma once
 
+#include "brix/export.h"
 namespace brix {
 
 /// An open DEF file, held in memory.
@@ -21,21 +22,22 @@ constexpr int DEF_FILE_MAX_BYTES = 16 * 1024 * 1024;
 /// Reads the file whole (a missing file is an empty text). Fatal "OpenDefFile: Unable to allocate
 /// DEF_FILE memory", "OpenDefFile: Unable to allocate FILE memory", "OpenDefFile: SizeRead!=FileSize",
 /// and "OpenDefFile: <path> is too large for a settings file (...)" beyond DEF_FILE_MAX_BYTES.
-DEF_FILE* OpenDefFile(const char* path);
+BRIX_API DEF_FILE* OpenDefFile(const char* path);
 /// Writes the text back if modified (fatal "CloseDefFile: SizeWrite!=FileSize"), then frees the record.
-void CloseDefFile(DEF_FILE* def);
+BRIX_API void CloseDefFile(DEF_FILE* def);
 /// The position of the key's value in the text, or null when absent.
-char* DefFindKey(DEF_FILE* def, const char* key);
+BRIX_API char* DefFindKey(DEF_FILE* def, const char* key);
 /// Copies the value (up to the line end) or the default into destination (capacity bytes with the terminator).
-void DefReadString(DEF_FILE* def, const char* key, char* destination, const char* defaultValue, int capacity = 260);
+BRIX_API void DefReadString(DEF_FILE* def, const char* key, char* destination, const char* defaultValue,
+                            int capacity = 260);
 /// out := atol(value) when the value is not empty, else defaultValue.
-void DefReadInt(DEF_FILE* def, const char* key, int* out, int defaultValue);
+BRIX_API void DefReadInt(DEF_FILE* def, const char* key, int* out, int defaultValue);
 /// Sets the value, appending "key: value\r\n" when absent; marks the record modified.
 ///@{
-void DefWriteStringTest(DEF_FILE* def, const char* key, const char* value);
-void DefWriteInt(DEF_FILE* def, const char* key, int value);
+BRIX_API void DefWriteStringTest(DEF_FILE* def, const char* key, const char* value);
+BRIX_API void DefWriteInt(DEF_FILE* def, const char* key, int value);
 ///@}
 /// Grows the text's capacity by 2048 bytes.
-void DefExpandBuffer(DEF_FILE* def);
+BRIX_API void DefExpandBuffer(DEF_FILE* def);
 
 }  // namespace brix

@@ -2,6 +2,7 @@
 /// The frame bracket, flip boxes and presentation to the screen.
 #pragma once
 
+#include "brix/export.h"
 #include <cstdint>
 
 namespace brix {
@@ -14,32 +15,32 @@ struct FlipBox {
     int16_t x, y, width, height;
     ///@}
 };
-extern FlipBox FlipBoxes[MAX_FLIP_BOXES];  ///< the boxes pending, FlipBoxCount of them
-extern int FlipBoxCount;                   ///< boxes pending, 0..100
-extern int BoxesPresented;                 ///< boxes copied by the last EndFrame (0 for a whole-screen copy)
-extern int FullPresentThisFrame;           ///< 0/1: this frame follows a full-refresh request
-extern int NoBoxPresent;                   ///< 0/1: present the whole screen unless boxes are added
-extern int CursorHiddenThisFrame;          ///< 0/1: set by the application for the current frame
-extern int CursorHiddenLastFrame;          ///< 0/1: its value at the end of the last frame
+BRIX_API extern FlipBox FlipBoxes[MAX_FLIP_BOXES];  ///< the boxes pending, FlipBoxCount of them
+BRIX_API extern int FlipBoxCount;                   ///< boxes pending, 0..100
+BRIX_API extern int BoxesPresented;                 ///< boxes copied by the last EndFrame (0 for a whole-screen copy)
+BRIX_API extern int FullPresentThisFrame;           ///< 0/1: this frame follows a full-refresh request
+BRIX_API extern int NoBoxPresent;                   ///< 0/1: present the whole screen unless boxes are added
+BRIX_API extern int CursorHiddenThisFrame;          ///< 0/1: set by the application for the current frame
+BRIX_API extern int CursorHiddenLastFrame;          ///< 0/1: its value at the end of the last frame
 
 /// Starts a frame: locks the back buffer, clears it on a full refresh.
-void BeginFrame();
+BRIX_API void BeginFrame();
 /// Ends it: software cursor, unlock, then the flip boxes or the whole screen to the display.
-void EndFrame();
+BRIX_API void EndFrame();
 /// Marks a rectangle (pixels) for presentation at the end of the frame; clipped to the screen,
 /// merged by containment. Fatal "AddFlipBox: Too many FlipBox defined" when 100 are pending.
-void AddFlipBox(int x, int y, int width, int height);
+BRIX_API void AddFlipBox(int x, int y, int width, int height);
 /// Copies a rectangle from the back surface to the screen (x, y, width, height in pixels).
-void PresentBox(int x, int y, int width, int height);
+BRIX_API void PresentBox(int x, int y, int width, int height);
 /// The same for edges (right and bottom exclusive), without clamping to the screen.
 ///@{
-void PresentRect(int left, int top, int right, int bottom);
+BRIX_API void PresentRect(int left, int top, int right, int bottom);
 /// Copies the whole back surface to the screen.
-void PresentScreen();
+BRIX_API void PresentScreen();
 ///@}
 /// Clips a box to the screen; width and height become 0 when it lies wholly outside.
-void ClipBoxToScreen(int* x, int* y, int* width, int* height);
+BRIX_API void ClipBoxToScreen(int* x, int* y, int* width, int* height);
 /// Halves the brightness of the whole locked back buffer and asks for a whole-screen presentation.
-void DimScreen();
+BRIX_API void DimScreen();
 
 }  // namespace brix

@@ -41,26 +41,26 @@ constexpr int INIT_MOUSE_ABSOLUTE = 8;   ///< absolute mouse (ignored in full-sc
 constexpr int INIT_BORDERLESS = 0x10;    ///< windowed without caption (ignored in full-screen)
 
 // ---- framework state (main thread only) ----
-extern int InitFlags;             ///< the flags given to FrameworkInit
-extern HINSTANCE AppInstance;     ///< WinMain's instance handle
-extern int AppShowCommand;        ///< WinMain's show command (SW_ value)
-extern HWND MainWindow;           ///< the application window, or null
-extern char ClassName[256];       ///< window class; also names the single-instance mutex
-extern char WindowTitle[256];     ///< the window's title
-extern HANDLE InstanceMutex;      ///< held while INIT_SINGLE_INSTANCE is in force, else null
-extern int FullScreen;            ///< 0/1: full-screen exclusive mode
-extern int Borderless;            ///< 0/1: windowed without caption
-extern int MouseAbsolute;         ///< 0/1: absolute mouse mode (INIT_MOUSE_ABSOLUTE)
-extern int AppActive;             ///< last wParam of WM_ACTIVATEAPP; frames run only while 1
-extern int ControlPanelEnabled;   ///< 0/1 (initially 1): control panel, its key, library-folder lookup
-extern int GuiResourcesEnabled;   ///< 0/1 (initially 1): interface resources and the software cursor
-extern int FirstFramePending;     ///< 0/1 (initially 1): AppFirstFrame not yet called
-extern int FullRefreshRequested;  ///< 0/1 (initially 1): next frame clears and presents the whole screen
-extern int FrameworkStarted;      ///< 0/1: set after the application's start-up
-extern int FatalInProgress;       ///< 0/1: a fatal error is being shown in the alert box
+BRIX_API extern int InitFlags;             ///< the flags given to FrameworkInit
+BRIX_API extern HINSTANCE AppInstance;     ///< WinMain's instance handle
+BRIX_API extern int AppShowCommand;        ///< WinMain's show command (SW_ value)
+BRIX_API extern HWND MainWindow;           ///< the application window, or null
+BRIX_API extern char ClassName[256];       ///< window class; also names the single-instance mutex
+BRIX_API extern char WindowTitle[256];     ///< the window's title
+BRIX_API extern HANDLE InstanceMutex;      ///< held while INIT_SINGLE_INSTANCE is in force, else null
+BRIX_API extern int FullScreen;            ///< 0/1: full-screen exclusive mode
+BRIX_API extern int Borderless;            ///< 0/1: windowed without caption
+BRIX_API extern int MouseAbsolute;         ///< 0/1: absolute mouse mode (INIT_MOUSE_ABSOLUTE)
+BRIX_API extern int AppActive;             ///< last wParam of WM_ACTIVATEAPP; frames run only while 1
+BRIX_API extern int ControlPanelEnabled;   ///< 0/1 (initially 1): control panel, its key, library-folder lookup
+BRIX_API extern int GuiResourcesEnabled;   ///< 0/1 (initially 1): interface resources and the software cursor
+BRIX_API extern int FirstFramePending;     ///< 0/1 (initially 1): AppFirstFrame not yet called
+BRIX_API extern int FullRefreshRequested;  ///< 0/1 (initially 1): next frame clears and presents the whole screen
+BRIX_API extern int FrameworkStarted;      ///< 0/1: set after the application's start-up
+BRIX_API extern int FatalInProgress;       ///< 0/1: a fatal error is being shown in the alert box
 
-extern uint32_t FrameClockMs;          ///< ms: GetTickCount at the latest pump
-extern uint32_t PreviousFrameClockMs;  ///< ms: FrameClockMs before the latest pump
+BRIX_API extern uint32_t FrameClockMs;          ///< ms: GetTickCount at the latest pump
+BRIX_API extern uint32_t PreviousFrameClockMs;  ///< ms: FrameClockMs before the latest pump
 
 /// Frame-time statistics over windows of FRAME_STATS_WINDOW frames; only the debug overlay reads them.
 ///@{
@@ -77,51 +77,51 @@ struct FrameStatistics {
     int32_t publishedMinimum;  ///< published: ms
     int32_t publishedMaximum;  ///< published: ms
 };
-extern FrameStatistics FrameStats;
+BRIX_API extern FrameStatistics FrameStats;
 ///@}
 
-extern int BlinkPeriodMs;         ///< ms: blink period (500)
-extern uint32_t BlinkLastToggle;  ///< ms: FrameClockMs of the latest blink toggle
-extern int BlinkPhase;            ///< 0 or -1, inverted every BlinkPeriodMs
-extern int BlinkEdge;             ///< 0/1: 1 during the pump in which the phase toggled
-extern int KeyModifiers;          ///< Shift 1, Ctrl 2, Alt 4, sampled every pump
+BRIX_API extern int BlinkPeriodMs;         ///< ms: blink period (500)
+BRIX_API extern uint32_t BlinkLastToggle;  ///< ms: FrameClockMs of the latest blink toggle
+BRIX_API extern int BlinkPhase;            ///< 0 or -1, inverted every BlinkPeriodMs
+BRIX_API extern int BlinkEdge;             ///< 0/1: 1 during the pump in which the phase toggled
+BRIX_API extern int KeyModifiers;          ///< Shift 1, Ctrl 2, Alt 4, sampled every pump
 
 /// 4096 signed values of amplitude 4096 (peaks ±4095), indexed with (a & 4095).
 ///@{
 constexpr int SIN_TABLE_SIZE = 4096;
-extern int16_t SinTable[SIN_TABLE_SIZE];
+BRIX_API extern int16_t SinTable[SIN_TABLE_SIZE];
 ///@}
 
 // ---- operations ----
 /// The program entry: start-up, then the main loop; ends the process (exit code 0 after an orderly
 /// end, 1 after a fatal error or for a second instance).
-[[noreturn]] int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showCommand);
+[[noreturn]] BRIX_API int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showCommand);
 /// WinMain's start-up, everything before its main loop (for drivers that run the loop themselves,
 /// such as an offline renderer).
-void FrameworkStartUp(HINSTANCE instance, char* commandLine, int showCommand);
+BRIX_API void FrameworkStartUp(HINSTANCE instance, char* commandLine, int showCommand);
 /// One pass of WinMain's main loop. Returns 0 in the pass whose frame ended the program (after
 /// AppExit and WM_DESTROY; the next pump then exits), 1 otherwise.
-int MainLoopPass();
+BRIX_API int MainLoopPass();
 /// Called by AppInit: single instance, sine table, window, display, pixel tables, joysticks, clip,
 /// interface.def. primitiveBufferBytes is the primitive renderer's buffer (at least 30000 is used).
-void FrameworkInit(int width, int height, int flags, const char* className, const char* title,
-                   int primitiveBufferBytes);
+BRIX_API void FrameworkInit(int width, int height, int flags, const char* className, const char* title,
+                            int primitiveBufferBytes);
 /// One frame: pump, BeginFrame, the callbacks, EndFrame. Returns AppFrame's result.
-int RunFrame();
+BRIX_API int RunFrame();
 /// One pass of the message pump with the clock and input updates; ends the process on WM_QUIT.
-void PumpMessages();
+BRIX_API void PumpMessages();
 /// FrameClockMs := GetTickCount; the statistics and the blink phase follow.
-void UpdateFrameClock();
+BRIX_API void UpdateFrameClock();
 /// Restarts the blink period now with the phase inverted and the edge set (the Insert key's caret).
-void RestartBlink();
+BRIX_API void RestartBlink();
 /// Fills SinTable.
-void BuildSinTable();
+BRIX_API void BuildSinTable();
 /// Creates the window and the display surfaces; 1 on success, 0 on failure.
-int CreateMainWindow();
+BRIX_API int CreateMainWindow();
 /// The application window's procedure.
-LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BRIX_API LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 /// Shows the printf-style message (1023 characters at most) and ends the process with code 1.
-[[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] BRIX_API void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace brix
 

@@ -5,6 +5,7 @@
 /// every virtual millisecond each playing device takes the frames due by then.
 #pragma once
 
+#include "brix/export.h"
 #include <cstdint>
 #include <vector>
 
@@ -12,8 +13,8 @@ namespace brix {
 
 /// While on, every byte a headless device plays is appended to the recording (16-bit stereo as
 /// the device was opened). Off by default.
-void HeadlessRecordAudio(bool on);
+BRIX_API void HeadlessRecordAudio(bool on);
 /// The bytes played since the last take, in play order; the recording is emptied.
-std::vector<uint8_t> HeadlessTakePlayedAudio();
+BRIX_API std::vector<uint8_t> HeadlessTakePlayedAudio();
 
 }  // namespace brix

@@ -9,18 +9,19 @@
 /// The same driving script therefore gives the same interleaving on any machine.
 #pragma once
 
+#include "brix/export.h"
 #include "brix/win_types.h"
 
 namespace brix {
 
 /// The virtual time in milliseconds.
-DWORD HeadlessNow();
+BRIX_API DWORD HeadlessNow();
 /// Sets the virtual time without running listeners (for a test's starting point).
-void HeadlessSetTime(DWORD ms);
+BRIX_API void HeadlessSetTime(DWORD ms);
 /// Moves the virtual time forward by ms, one millisecond at a time, in lockstep with the participants.
-void HeadlessAdvance(DWORD ms);
+BRIX_API void HeadlessAdvance(DWORD ms);
 /// Returns once every participant thread waits (sleeps, waits for an object, or has ended).
-void HeadlessSettle();
+BRIX_API void HeadlessSettle();
 
 /// Called at every virtual millisecond with the new time, on the driving thread, with no platform
 /// lock held. A listener may call SetEvent; it must not hold a lock of its own while doing so
@@ -28,16 +29,16 @@ void HeadlessSettle();
 using HeadlessClockListener = void (*)(void* context, DWORD now);
 /// Returns an id for HeadlessRemoveClockListener.
 ///@{
-int HeadlessAddClockListener(HeadlessClockListener listener, void* context);
-void HeadlessRemoveClockListener(int id);
+BRIX_API int HeadlessAddClockListener(HeadlessClockListener listener, void* context);
+BRIX_API void HeadlessRemoveClockListener(int id);
 ///@}
 
 /// Free-running mode: the virtual clock follows real time, sleeps and waits are real, threads run
 /// freely and a clock thread calls the listeners every millisecond. Used where real concurrency
 /// is the point (thread-sanitizer tests). Off by default.
 ///@{
-void HeadlessSetFreeRunning(bool on);
-bool HeadlessFreeRunning();
+BRIX_API void HeadlessSetFreeRunning(bool on);
+BRIX_API bool HeadlessFreeRunning();
 ///@}
 
 }  // namespace brix

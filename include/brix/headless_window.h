@@ -2,6 +2,7 @@
 /// The headless backend's desktop, scripted input and presented picture, for tests.
 #pragma once
 
+#include "brix/export.h"
 #include "brix/win_types.h"
 
 #include <cstddef>
@@ -13,34 +14,34 @@ namespace brix {
 /// Posts message (wParam, lParam) to the application window at virtual time atMs. Messages of the
 /// same time keep their order. Key and mouse messages also update the key state that
 /// GetAsyncKeyState reports and the cursor position, as the system would.
-void HeadlessPostMessageAt(DWORD atMs, UINT message, WPARAM wParam, LPARAM lParam);
+BRIX_API void HeadlessPostMessageAt(DWORD atMs, UINT message, WPARAM wParam, LPARAM lParam);
 /// Key down (WM_KEYDOWN, or WM_SYSKEYDOWN while Alt is held or for F10) or up, with the scan code
 /// of the US layout in lParam; an auto-repeated down sets the previous-state bit.
-void HeadlessKeyAt(DWORD atMs, int virtualKey, bool down);
+BRIX_API void HeadlessKeyAt(DWORD atMs, int virtualKey, bool down);
 /// A typed character (WM_CHAR).
-void HeadlessCharAt(DWORD atMs, int character);
+BRIX_API void HeadlessCharAt(DWORD atMs, int character);
 /// The mouse to client pixels (x, y) (WM_MOUSEMOVE).
-void HeadlessMouseMoveAt(DWORD atMs, int x, int y);
+BRIX_API void HeadlessMouseMoveAt(DWORD atMs, int x, int y);
 /// A button message (WM_LBUTTONDOWN and the others) at client pixels (x, y).
-void HeadlessMouseButtonAt(DWORD atMs, UINT message, int x, int y);
+BRIX_API void HeadlessMouseButtonAt(DWORD atMs, UINT message, int x, int y);
 /// The wheel by notches (each WHEEL_DELTA).
-void HeadlessWheelAt(DWORD atMs, int notches);
+BRIX_API void HeadlessWheelAt(DWORD atMs, int notches);
 /// The application gains (true) or loses (false) the foreground: WM_ACTIVATEAPP and the focus messages.
-void HeadlessActivateAt(DWORD atMs, bool active);
+BRIX_API void HeadlessActivateAt(DWORD atMs, bool active);
 /// The window is closed by the system (as Alt+F4): WM_CLOSE.
-void HeadlessCloseAt(DWORD atMs);
+BRIX_API void HeadlessCloseAt(DWORD atMs);
 /// Scripted messages not yet delivered.
-int HeadlessPendingScript();
+BRIX_API int HeadlessPendingScript();
 
 /// Virtual milliseconds that pass at each presentation of a picture (the headless peer of waiting
 /// for the display's refresh). 0 (the default) leaves the clock to the test.
-void HeadlessSetPresentPeriod(DWORD ms);
+BRIX_API void HeadlessSetPresentPeriod(DWORD ms);
 
 // ---- the desktop ----
 /// The desktop's size in pixels (default 1024 × 768) and bits per pixel (default 16).
-void HeadlessSetDesktop(int width, int height, int bitsPerPixel);
+BRIX_API void HeadlessSetDesktop(int width, int height, int bitsPerPixel);
 /// The desktop's pixel format: 5-6-5 (the default) or 5-5-5.
-void HeadlessSetPixelFormat555(bool on);
+BRIX_API void HeadlessSetPixelFormat555(bool on);
 
 // ---- faults ----
 /// The calls HeadlessSetFault can make fail.
@@ -100,36 +101,36 @@ enum HeadlessFault {
     FAULT_COUNT
 };
 /// Makes the call fail with code (a DDERR_ value) from now on; DD_OK clears the fault.
-void HeadlessSetFault(HeadlessFault fault, HRESULT code);
+BRIX_API void HeadlessSetFault(HeadlessFault fault, HRESULT code);
 /// Both surfaces become lost, as when another program took the display.
-void HeadlessLoseSurfaces();
+BRIX_API void HeadlessLoseSurfaces();
 /// Clears every fault and lost state, the script, the presentation record and the desktop
 /// settings; called by PlatformSelect.
-void HeadlessResetWindowing();
+BRIX_API void HeadlessResetWindowing();
 
 // ---- the presented picture ----
 /// The primary surface: width × height native pixels, row after row (the display mode's size in
 /// full-screen, the desktop's size in a window). Empty before the surface exists.
-const std::vector<WORD>& HeadlessPrimary(int* width, int* height);
+BRIX_API const std::vector<WORD>& HeadlessPrimary(int* width, int* height);
 /// The client-area pixel (x, y) as presented.
-WORD HeadlessPresentedPixel(int x, int y);
+BRIX_API WORD HeadlessPresentedPixel(int x, int y);
 /// Rectangles copied to the primary surface since the last clear (client pixels, right/bottom
 /// exclusive), oldest first: at least the latest HEADLESS_BLITS_KEPT of them, never more than twice
 /// as many.
 constexpr std::size_t HEADLESS_BLITS_KEPT = 1024;
 /// The rectangles above.
-const std::vector<RECT>& HeadlessBlits();
+BRIX_API const std::vector<RECT>& HeadlessBlits();
 /// Forgets them.
-void HeadlessClearBlits();
+BRIX_API void HeadlessClearBlits();
 /// Presentations (pictures shown) since the start.
-int HeadlessPresentCount();
+BRIX_API int HeadlessPresentCount();
 /// The system cursor position in screen pixels and its display count.
 ///@{
-POINT HeadlessCursorPosition();
-int HeadlessCursorCount();
+BRIX_API POINT HeadlessCursorPosition();
+BRIX_API int HeadlessCursorCount();
 ///@}
 
 /// Messages of a kind that reached DefWindowProcA since the last reset.
-int HeadlessDefaultHandled(UINT message);
+BRIX_API int HeadlessDefaultHandled(UINT message);
 
 }  // namespace brix

@@ -3,6 +3,7 @@
 /// the web page (web builds only).
 #pragma once
 
+#include "brix/export.h"
 #include "brix/win_types.h"
 
 namespace brix {
@@ -27,14 +28,14 @@ enum PlatformBackend {
 /// select again between tests), and puts the platform layer back to program start: the window
 /// layer, the display objects, the joysticks, the recorded message boxes and the headless sound
 /// devices; the headless backend's virtual clock starts again at 0.
-void PlatformSelect(PlatformBackend backend);
+BRIX_API void PlatformSelect(PlatformBackend backend);
 
 /// The program instance (WinMain's first argument).
-HINSTANCE GetModuleHandleA(const char* name);
+BRIX_API HINSTANCE GetModuleHandleA(const char* name);
 /// The command line after the program name, joined from main's arguments with the quoting rules
 /// that SetArgv undoes (WinMain's third argument). Set once by PlatformSetArguments.
-char* GetCommandLineA();
+BRIX_API char* GetCommandLineA();
 /// Gives the platform main's arguments, before WinMain.
-void PlatformSetArguments(int argc, char** argv);
+BRIX_API void PlatformSetArguments(int argc, char** argv);
 
 }  // namespace brix

@@ -3,6 +3,7 @@
 /// output opens, the output devices found, and the driver's error codes.
 #pragma once
 
+#include "brix/export.h"
 #include <cstdint>
 
 namespace brix {
@@ -34,41 +35,41 @@ struct MixerChoiceName {
     const char* name;  ///< "auto", "standard", "mmx-p5", "mmx-p6", "nearest", "linear", "cubic", "sinc"
     int choice;        ///< its MIXER_CHOICE_ value
 };
-extern const MixerChoiceName MIXER_CHOICE_NAMES[];  ///< every choice, then a null name
+BRIX_API extern const MixerChoiceName MIXER_CHOICE_NAMES[];  ///< every choice, then a null name
 /// The choice of a name, or -1 for an unknown name.
-int MixerChoiceByName(const char* name);
+BRIX_API int MixerChoiceByName(const char* name);
 
 /// Sound settings of the control interface, set by the player's setting calls and read when the
 /// driver opens. They belong to the control interface's own player (a brix::ModulePlayer keeps
 /// settings of its own), so they are read and set on the thread that uses that interface.
 ///@{
-extern int& OutputType;    ///< OUTPUT_WAVEOUT, OUTPUT_DIRECTSOUND (default), anything else = silent
-extern int& OutputDevice;  ///< index into DeviceNames, default 0 (the default device)
-extern int& MixerChoice;   ///< MIXER_CHOICE_*, default MIXER_CHOICE_AUTO
-extern int& BufferMs;      ///< one mixing block, ms (default 40, at least 1); also DirectSound's fill period
-extern int& LatencyMs;     ///< DirectSound write-ahead distance, ms (default 10, at least 1)
+BRIX_API extern int& OutputType;    ///< OUTPUT_WAVEOUT, OUTPUT_DIRECTSOUND (default), anything else = silent
+BRIX_API extern int& OutputDevice;  ///< index into DeviceNames, default 0 (the default device)
+BRIX_API extern int& MixerChoice;   ///< MIXER_CHOICE_*, default MIXER_CHOICE_AUTO
+BRIX_API extern int& BufferMs;      ///< one mixing block, ms (default 40, at least 1); also DirectSound's fill period
+BRIX_API extern int& LatencyMs;     ///< DirectSound write-ahead distance, ms (default 10, at least 1)
 ///@}
 
 /// The gain for a module of `channels` channels with a master gain of gainDb decibels. channels 0
 /// means no automatic pre-amplification (unity, the level the other variants play at); a positive
 /// count attenuates as trackers do, so that a loud song of that many channels seldom reaches
 /// full scale.
-int32_t MixGainFor(int channels, double gainDb);
+BRIX_API int32_t MixGainFor(int channels, double gainDb);
 /// The interpolating mixers' output gain := MixGainFor(channels, gainDb). The player's tracker profile passes the
 /// module's channel count when it starts a module; modplay adds the user's --gain.
-void SetMixLevels(int channels, double gainDb);
+BRIX_API void SetMixLevels(int channels, double gainDb);
 
 /// The last enumeration of output devices (EnumOutputs).
 ///@{
 constexpr int MAX_OUTPUT_DEVICES = 32;
-extern int& DeviceCount;
-extern char (&DeviceNames)[MAX_OUTPUT_DEVICES][256];
+BRIX_API extern int& DeviceCount;
+BRIX_API extern char (&DeviceNames)[MAX_OUTPUT_DEVICES][256];
 ///@}
 
 /// Driver name, output and mixer variant, as the last OpenDriver described them.
-extern char (&DriverDescription)[256];
+BRIX_API extern char (&DriverDescription)[256];
 /// Output rate in Hz given to the last OpenDriver.
-extern int& MixRate;
+BRIX_API extern int& MixRate;
 
 /// PlayerError codes (brix/player.h) that the driver and its output devices set.
 ///@{

@@ -2,6 +2,7 @@
 /// Numeric entry: the one-line text field, its clipboard, and the modal EditReal.
 #pragma once
 
+#include "brix/export.h"
 namespace brix {
 
 constexpr int TEXT_FIELD_BYTES = 2048;                ///< edit buffer and clipboard, with the terminating zero
@@ -52,20 +53,20 @@ struct TextField {
     int SelectionKept;    ///< 0/1: the key being handled made or extended the selection
 };
 
-extern char EditBuffer[TEXT_FIELD_BYTES];     ///< the one edit buffer
-extern char EditClipboard[TEXT_FIELD_BYTES];  ///< the toolkit's clipboard, kept for the whole run
-extern TextField* FocusedField;               ///< the field that has the keyboard, or none
+BRIX_API extern char EditBuffer[TEXT_FIELD_BYTES];     ///< the one edit buffer
+BRIX_API extern char EditClipboard[TEXT_FIELD_BYTES];  ///< the toolkit's clipboard, kept for the whole run
+BRIX_API extern TextField* FocusedField;               ///< the field that has the keyboard, or none
 
 /// Opens a numeric field on *value: its text selected whole, the field focused.
-void TextFieldInit(TextField* field, double* value);
+BRIX_API void TextFieldInit(TextField* field, double* value);
 /// Handles one character popped from the character queue (an editing key pops its code too).
 /// Returns 1 when the character closed the field (Enter or Escape), else 0.
-int TextFieldHandleChar(TextField* field, int character);
+BRIX_API int TextFieldHandleChar(TextField* field, int character);
 /// One frame of the field over the rectangle: the queued characters or a click, then the drawing.
 /// Returns 1 when Enter or Escape closed it, else 0.
-int TextFieldRun(TextField* field, int x, int y, int width, int height);
+BRIX_API int TextFieldRun(TextField* field, int x, int y, int width, int height);
 /// Modal numeric entry over the rectangle, in the current ink and paper; returns the number typed
 /// (Enter) or value itself (Escape).
-double EditReal(double value, int x, int y, int width, int height);
+BRIX_API double EditReal(double value, int x, int y, int width, int height);
 
 }  // namespace brix

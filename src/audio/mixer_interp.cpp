@@ -7,6 +7,7 @@
 // the frames the loop plays next (past the end of a sample without a loop, silence), so a loop
 // or a note's end sounds as the sample does and never reads data the walk would not play.
 #include "audio/mixer.h"
+#include "audio/mixer_kernels.h"
 #include "audio/mixer_walk.h"
 
 #include <algorithm>
@@ -45,7 +46,22 @@ struct FilterTables {
     alignas(16) int16_t linear[PHASES][4];  // two taps, then two zeros: rows four wide as cubic's
     alignas(16) int16_t cubic[PHASES][CUBIC_TAPS];
     alignas(16) int16_t sinc[SINC_BANDS][PHASES][SINC_TAPS];
+    // The rows for the stereo kernels: each half of four taps twice over, for a register of left
+    // values then right ones.
+    alignas(32) int16_t linearPairs[PHASES][8];
+    alignas(32) int16_t cubicPairs[PHASES][8];
+    alignas(32) int16_t sincPairs[SINC_BANDS][PHASES][16];
 };
+static_assert(PHASE_BITS == brix::KERNEL_PHASE_BITS, "the kernels read the same rows");
+
+// Each half of four taps twice over.
+template <int Taps>
+void Pair(const int16_t (&row)[Taps], int16_t (&pairs)[2 * Taps])
+{
+    for (int h = 0; h < Taps / 4; ++h)
+        for (int k = 0; k < 4; ++k)
+            pairs[8 * h + k] = pairs[8 * h + 4 + k] = row[4 * h + k];
+}
 
 // Rounds a row of weights to 2^-14 units and puts the rounding left over on its largest tap, so
 // that every phase passes a constant unchanged.
@@ -95,7 +111,10 @@ const FilterTables& Tables()
                     w[k] = sinc * window;
                 }
                 Quantise(w, t->sinc[b][p]);
+                Pair(t->sinc[b][p], t->sincPairs[b][p]);
             }
+            Pair(t->linear[p], t->linearPairs[p]);
+            Pair(t->cubic[p], t->cubicPairs[p]);
         }
         return t;
     }();
@@ -147,6 +166,8 @@ struct InterpKernel {
     struct Gains {
         MixCursor* cursor;     // gains and ramp, updated as frames are mixed
         const int16_t* table;  // the filter's rows, ROW taps each (zero past TAPS)
+        const int16_t* pairs;  // the same rows for the stereo kernels
+        const brix::MixKernels* kernels;
         uint32_t loopStart;
         uint32_t loopEnd;  // frames at and past it are never read directly
         uint32_t loopLength;
@@ -156,8 +177,12 @@ struct InterpKernel {
         // scale: the taps there read them in one piece.
         int64_t edgeFirst;   // frame of edge[0]: loop end - EDGE_FRAMES / 2
         int64_t startFirst;  // frame of start[0]: loop start - EDGE_FRAMES / 2
-        alignas(16) int16_t edge[EDGE_FRAMES];
-        alignas(16) int16_t start[EDGE_FRAMES];
+        // Built at the first frame that needs them: most chunks of a voice never come near a loop's
+        // ends.
+        mutable bool edgesBuilt;
+        const uint8_t* data;
+        alignas(16) mutable int16_t edge[EDGE_FRAMES];
+        alignas(16) mutable int16_t start[EDGE_FRAMES];
         // A short loop of a mono sample whole, with the frames its taps read around it: every
         // position inside the loop reads it in one piece. extFirst is the frame of ext[0].
         bool hasExt;
@@ -175,6 +200,8 @@ struct InterpKernel {
         if (c.rampFrames == 0 && c.gainLeft == 0 && c.gainRight == 0)
             return false;
         g.cursor = &c;
+        g.kernels = &brix::ActiveKernels();
+        g.table = g.pairs = nullptr;
         g.loopStart = s->loopStart;
         g.loopLength = s->loopLength;
         g.loopEnd = s->loopStart + s->loopLength;
@@ -199,30 +226,37 @@ struct InterpKernel {
             }
             g.edgeFirst = int64_t(g.loopEnd) - EDGE_FRAMES / 2;
             g.startFirst = int64_t(g.loopStart) - EDGE_FRAMES / 2;
-            for (int k = 0; k < EDGE_FRAMES; ++k) {
-                int l = 0, r = 0, sl = 0, sr = 0;
-                if (kind == KIND_MONO8) {
-                    TapValue<KIND_MONO8>(data, g.edgeFirst + k, g, Looped(g), l, r);
-                    TapValue<KIND_MONO8>(data, g.startFirst + k, g, Looped(g), sl, sr);
-                } else if (kind == KIND_MONO16) {
-                    TapValue<KIND_MONO16>(data, g.edgeFirst + k, g, Looped(g), l, r);
-                    TapValue<KIND_MONO16>(data, g.startFirst + k, g, Looped(g), sl, sr);
-                }
-                g.edge[k] = static_cast<int16_t>(l);
-                g.start[k] = static_cast<int16_t>(sl);
-            }
+            g.edgesBuilt = false;
+            g.data = data;
         }
         const FilterTables& t = Tables();
         if constexpr (Mode == INTERP_SINC) {
             const uint64_t one = uint64_t(1) << 32;
             const int band = step <= one ? 0 : step <= one + one / 2 ? 1 : 2;
             g.table = &t.sinc[band][0][0];
+            g.pairs = &t.sincPairs[band][0][0];
         } else if constexpr (Mode == INTERP_CUBIC) {
             g.table = &t.cubic[0][0];
+            g.pairs = &t.cubicPairs[0][0];
         } else {
             g.table = &t.linear[0][0];
+            g.pairs = &t.linearPairs[0][0];
         }
         return true;
+    }
+
+    // A mono sample's frames around the loop's ends, as the taps read them there.
+    template <int Kind>
+    static void BuildEdges(const Gains& g)
+    {
+        g.edgesBuilt = true;
+        for (int k = 0; k < EDGE_FRAMES; ++k) {
+            int l = 0, r = 0, sl = 0, sr = 0;
+            TapValue<Kind>(g.data, g.edgeFirst + k, g, Looped(g), l, r);
+            TapValue<Kind>(g.data, g.startFirst + k, g, Looped(g), sl, sr);
+            g.edge[k] = static_cast<int16_t>(l);
+            g.start[k] = static_cast<int16_t>(sl);
+        }
     }
 
     // The frame a tap at frame index i reads, or -1 for silence, for a position inside the loop
@@ -380,8 +414,12 @@ struct InterpKernel {
             } else if (first >= (inLoop ? int64_t(g.loopStart) : 0) && first + TAPS <= g.loopEnd) {
                 Dot<Kind>(d, first, c, sumL, sumR);
             } else if (MONO && inLoop && first >= g.edgeFirst && first + ROW <= g.edgeFirst + EDGE_FRAMES) {
+                if (!g.edgesBuilt)
+                    BuildEdges<Kind>(g);
                 Dot<KIND_MONO16>(reinterpret_cast<const uint8_t*>(g.edge), first - g.edgeFirst, c, sumL, sumR);
             } else if (MONO && inLoop && first >= g.startFirst && first + ROW <= g.startFirst + EDGE_FRAMES) {
+                if (!g.edgesBuilt)
+                    BuildEdges<Kind>(g);
                 Dot<KIND_MONO16>(reinterpret_cast<const uint8_t*>(g.start), first - g.startFirst, c, sumL, sumR);
             } else {
                 for (int k = 0; k < TAPS; ++k) {
@@ -397,6 +435,11 @@ struct InterpKernel {
             r = MONO ? l : (sumR + HALF) >> COEFF_BITS;
         }
     }
+
+    using KernelFn = brix::KernelFn;
+    static constexpr int KERNEL_TAPS = TAPS == 8   ? brix::KERNEL_TAPS8
+                                       : TAPS == 1 ? brix::KERNEL_TAPS1
+                                                   : brix::KERNEL_TAPS4;
 
     using SegmentFn = void (*)(uint8_t* dst, const uint8_t* data, uint64_t& pos, uint64_t step, uint32_t n,
                                const Gains& g);
@@ -421,51 +464,28 @@ struct InterpKernel {
         return first >= (InLoop(i, g) ? int64_t(g.loopStart) : 0) && first + TAPS <= g.loopEnd;
     }
 
-#if defined(__SSE2__)
-    // The filter sums of four frames (one register of products each), rounded to 16-bit scale,
-    // halved and packed into the low four 16-bit lanes (repeated in the high four).
-    static inline __m128i Halved(const __m128i (&m)[4])
+    // The frames from position p on whose taps all read the data as it lies (Inside), at most n:
+    // a run for the kernels. Forward from before a loop, the run stops short of the loop, whose
+    // first positions read its end.
+    template <bool Backward>
+    static inline uint32_t RunLength(uint64_t p, uint64_t step, uint32_t n, const Gains& g)
     {
-        const __m128i s01 = _mm_add_epi32(_mm_unpacklo_epi32(m[0], m[1]), _mm_unpackhi_epi32(m[0], m[1]));
-        const __m128i s23 = _mm_add_epi32(_mm_unpacklo_epi32(m[2], m[3]), _mm_unpackhi_epi32(m[2], m[3]));
-        const __m128i sums = _mm_add_epi32(_mm_unpacklo_epi64(s01, s23), _mm_unpackhi_epi64(s01, s23));
-        __m128i v = _mm_srai_epi32(_mm_add_epi32(sums, _mm_set1_epi32(1 << (COEFF_BITS - 1))), COEFF_BITS);
-        v = _mm_srai_epi32(v, 1);
-        return _mm_packs_epi32(v, v);
+        const int64_t i = static_cast<int64_t>(p >> 32);
+        const bool inLoop = InLoop(static_cast<uint32_t>(i), g);
+        const int64_t low = (inLoop ? int64_t(g.loopStart) : 0) + BEFORE;  // lowest frame index inside
+        int64_t high = int64_t(g.loopEnd) + BEFORE - TAPS;                 // highest
+        if (!inLoop && Looped(g) && BEFORE > 0)
+            high = std::min<int64_t>(high, int64_t(g.loopStart) - 1);
+        high = std::min<int64_t>(high, 0xFFFFFFFF);
+        if (i < low || i > high)
+            return 0;
+        if (step == 0)
+            return n;
+        const uint64_t span =
+            Backward ? p - (static_cast<uint64_t>(low) << 32) : ((static_cast<uint64_t>(high) << 32) | 0xFFFFFFFFu) - p;
+        const uint64_t count = span / step + 1;
+        return count < n ? static_cast<uint32_t>(count) : n;
     }
-
-    // Four frames of a sample at steady gains, their taps inside the data: the filter sums
-    // of the four side by side, then the gains applied in 16-bit lanes.
-    template <int Kind, bool Backward>
-    static inline void Quad(int32_t* acc, const uint8_t* d, int64_t firstFrame, uint64_t p, uint64_t step,
-                            const Gains& g, __m128i gains)
-    {
-        constexpr bool MONO = Kind == KIND_MONO8 || Kind == KIND_MONO16;
-        __m128i m[4], mr[4];
-        for (int j = 0; j < 4; ++j) {
-            const uint64_t q = Backward ? p - j * step : p + j * step;
-            const int16_t* c = g.table + (static_cast<uint32_t>(q) >> (32 - PHASE_BITS)) * ROW;
-            __m128i left, right;
-            Load<Kind>(d, int64_t(q >> 32) - BEFORE - firstFrame, left, right);
-            const __m128i coeffs = ROW == 8 ? _mm_load_si128(reinterpret_cast<const __m128i*>(c))
-                                            : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
-            m[j] = _mm_madd_epi16(left, coeffs);
-            if constexpr (!MONO)
-                mr[j] = _mm_madd_epi16(right, coeffs);
-        }
-        __m128i pairs;  // v0 v0 v1 v1 v2 v2 v3 v3 (mono), l0 r0 l1 r1 ... (stereo)
-        if constexpr (MONO) {
-            const __m128i v16 = Halved(m);
-            pairs = _mm_unpacklo_epi16(v16, v16);
-        } else {
-            pairs = _mm_unpacklo_epi16(Halved(m), Halved(mr));
-        }
-        const __m128i lo = _mm_mullo_epi16(pairs, gains), hi = _mm_mulhi_epi16(pairs, gains);
-        auto* a = reinterpret_cast<__m128i*>(acc);
-        _mm_storeu_si128(a, _mm_add_epi32(_mm_loadu_si128(a), _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 5)));
-        _mm_storeu_si128(a + 1, _mm_add_epi32(_mm_loadu_si128(a + 1), _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 5)));
-    }
-#endif
 
     template <int Kind, bool Backward, bool Invert>
     static void Loop(uint8_t* dst, const uint8_t* data, uint64_t& pos, uint64_t step, uint32_t n, const Gains& g)
@@ -476,35 +496,58 @@ struct InterpKernel {
         uint32_t ramp = c.rampFrames;
         uint64_t p = pos;
         uint32_t k = 0;
+        uint32_t retry = 0;  // the frame from which a kernel may take over again
         for (; k < n; ++k, acc += 2) {
-#if defined(__SSE2__)
-            constexpr bool PACKED = TAPS >= 2;
-            if constexpr (PACKED) {
-                // Steady gains: four frames at a time while their taps stay inside the data.
-                if (!ramp) {
-                    const int16_t left = static_cast<int16_t>(Quarter(gl, false));
-                    const int16_t right = static_cast<int16_t>(Quarter(gr, Invert));
-                    const __m128i gains = _mm_setr_epi16(left, right, left, right, left, right, left, right);
-                    const uint64_t span = 3 * step;
-                    if (g.hasExt && InLoop(static_cast<uint32_t>(p >> 32), g)) {
-                        // A segment that starts in the loop stays in it, and a short loop is whole.
-                        const auto* ext = reinterpret_cast<const uint8_t*>(g.ext);
-                        for (; n - k >= 4; k += 4, acc += 8) {
-                            Quad<KIND_MONO16, Backward>(acc, ext, g.extFirst, p, step, g, gains);
-                            p = Backward ? p - 4 * step : p + 4 * step;
-                        }
-                    }
-                    while (n - k >= 4 && Inside(p, g) && Inside(Backward ? p - span : p + span, g)) {
-                        Quad<Kind, Backward>(acc, data, 0, p, step, g, gains);
-                        p = Backward ? p - 4 * step : p + 4 * step;
-                        k += 4;
-                        acc += 8;
-                    }
-                    if (k == n)
-                        break;
+            // The kernels, over the frames whose taps stay inside the data (a segment that starts
+            // in a short loop stays in it, and the loop is whole in ext).
+            if (k >= retry) {
+                const auto& fns = g.kernels->run[KERNEL_TAPS];
+                brix::KernelRun run;
+                run.acc = acc;
+                run.rows = g.table;
+                run.pairs = g.pairs;
+                run.pos = p;
+                run.step = step;
+                run.backward = Backward;
+                run.invert = Invert;
+                run.gainLeft = gl;
+                run.gainRight = gr;
+                run.stepLeft = ramp ? c.stepLeft : 0;
+                run.stepRight = ramp ? c.stepRight : 0;
+                uint32_t m;
+                KernelFn fn;
+                if (Mode != INTERP_NEAREST && g.hasExt && InLoop(static_cast<uint32_t>(p >> 32), g)) {
+                    m = n - k;
+                    run.data = reinterpret_cast<const uint8_t*>(g.ext);
+                    run.first = BEFORE + g.extFirst;
+                    fn = fns[KIND_MONO16][Backward];
+                } else {
+                    m = Mode == INTERP_NEAREST ? n - k : RunLength<Backward>(p, step, n - k, g);
+                    run.data = data;
+                    run.first = BEFORE;
+                    fn = fns[Kind][Backward];
                 }
+                // A ramp's frames at their own gains; its end (the target) per frame.
+                if (ramp && m > ramp)
+                    m = ramp;
+                const uint32_t done = fn && m ? fn(run, m) : 0;
+                k += done;
+                acc += 2 * done;
+                p = run.pos;
+                gl = run.gainLeft;
+                gr = run.gainRight;
+                if (ramp) {
+                    ramp -= done;
+                    if (ramp == 0) {
+                        gl = c.targetLeft;
+                        gr = c.targetRight;
+                    }
+                }
+                // The rest of the run is shorter than a kernel's group: per frame.
+                retry = k + (m - done);
+                if (k == n)
+                    break;
             }
-#endif
             int l, r;
             Sample<Kind>(data, p, g, l, r);
             acc[0] += Scaled(l, Quarter(gl, false));

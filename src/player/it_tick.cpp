@@ -711,7 +711,8 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
             if (!first)
                 trigger = true;
         }
-        bool tonePorta = HasPortamento(cell) && hasVoice;
+        bool tonePorta = HasPortamento(cell) && hasVoice &&
+                         !(Rules(module).portaStartsEndedNote && !VoiceIsPlaying(LinkVoiceNumber(first)));
         if (trigger && !(module->channelPan[c] & CHANNEL_DISABLED)) {
             link = Trigger(module, channel, link, tonePorta);
             first = FirstLink(channel);

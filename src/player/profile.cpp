@@ -36,6 +36,8 @@ constexpr PlaybackRules TrackerS3m = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_U
                                       .pansPersist = true,
                                       .delayRepeatsRow = true,
                                       .songEndsAtEndMarker = true,
+                                      .st3FirstTickSlides = true,
+                                      .st3AmigaLimits = true,
                                       .st3RetrigModes = true,
                                       .sharedEffectMemory = true,
                                       .mixVolumeUnity = S3M_DEFAULT_MASTER_VOLUME};
@@ -71,6 +73,7 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .exactLinearRates = true,
                                      .envelopeLoopEndTick = true,
                                      .loopBeatsBreak = true,
+                                     .portaStartsEndedNote = true,
                                      .itRowDelays = true,
                                      .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
                                      .modplugLevels = true};

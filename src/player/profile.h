@@ -30,6 +30,9 @@ struct PlaybackRules {
     bool delayRepeatsRow = false;        // a pattern delay repeats its own row's tick effects, not the next row's
     bool samplePanInSampleMode = false;  // IT: a sample's default pan applies without instruments too
     bool songEndsAtEndMarker = false;    // S3M: the order list ends at its first 255, not its last entry
+    bool st3FirstTickSlides = false;     // S3M: D0F and DF0 slide on the row's first tick too
+    bool st3AmigaLimits = false;         // S3M: a file's Amiga limits flag holds its slides within Amiga periods
+                                         // 113..856
     bool st3RetrigModes = false;         // S3M Q modes 6 and 14 scale the volume by 2/3 and 3/2
     bool ft2EnvelopeOrder = false;       // XM: an envelope loops before it holds, as FastTracker 2
     bool ft2Finetune = false;            // XM: finetune in FastTracker 2's 1/16 semitones, and its Amiga periods
@@ -39,6 +42,7 @@ struct PlaybackRules {
     bool exactLinearRates = false;       // IT linear slides: a sample's C-5 rate in full, not to 1/768 octave
     bool envelopeLoopEndTick = false;    // IT: an envelope loop plays its end node's tick before going back
     bool loopBeatsBreak = false;         // IT: an SBx going back wins over a break or earlier jump on its row
+    bool portaStartsEndedNote = false;   // IT: a tone portamento onto a note whose sample has ended starts it anew
     bool itRowDelays = false;            // IT: a row a pattern delay repeats plays its first-tick effects again
                                          // each time (not its notes, loops or delays); the row's first SEx wins
                                          // and its S6x add up

@@ -92,7 +92,8 @@ bool ReadS3m(Module* module, ModuleFile* file)
     uint16_t headerFlags = ModuleFileU16LE(file);
     uint16_t version = ModuleFileU16LE(file);
     module->createdWith = version;
-    module->flags = (headerFlags & 0x40) || (version & 0x0FFF) == 0x300 ? 1 : 0;
+    module->flags = ((headerFlags & 0x40) || (version & 0x0FFF) == 0x300 ? S3M_FAST_SLIDES : 0) |
+                    (headerFlags & 0x10 ? S3M_AMIGA_LIMITS : 0);
     ModuleFileSeek(file, 48);
     module->initialGlobalVolume = ModuleFileU8(file);
     module->initialSpeed = ModuleFileU8(file);

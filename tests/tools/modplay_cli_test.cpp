@@ -1,6 +1,7 @@
 // modplay_cli_test.cpp -- modplay keeps files safe: refused outputs and inputs, full disks, stops,
 // the song's length, exact --seconds, standard output, the command line's own messages.
 #include "fixture_module.h"
+#include "brix/version.h"
 #include "tool_run.h"
 
 #include "player/player.h"
@@ -66,6 +67,11 @@ TEST(ModplayFiles, RefusesBeforeWritingAnything)
         {{"-o", "fifo.mod", "--force", "in.mod"}, 2, "fifo.mod is not a regular file; not replaced"},
         {{"-o", "nowhere/x.wav", "in.mod"}, 1, "cannot create nowhere/x.wav: No such file or directory"},
         {{"--info", "fifo.mod"}, 1, "fifo.mod is not a regular file"},
+        // Names that name no file, and options taken for a name.
+        {{"-o", "", "in.mod"}, 2, "-o wants a file name; \"\" names none"},
+        {{"--render", "", "in.mod"}, 2, "--render wants a file name; \"\" names none"},
+        {{"-o", "--force", "in.mod"}, 2, "-o wants a file name, not the option \"--force\""},
+        {{"--render", "--info", "in.mod"}, 2, "--render wants a file name, not the option \"--info\""},
     };
     const fs::path folder = RefusalFolder();
     const std::vector<std::string> before = Listing(folder);
@@ -131,7 +137,7 @@ TEST(ModplayFiles, AStopDuringARenderLeavesNoOutput)
         int signal;
         int code;
     };
-    for (const Case& c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
+    for (const Case& c : {Case{SIGINT, 130}, Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{SIGQUIT, 131}}) {
         const fs::path folder = Scratch("modplay_stop");
         WriteFixtureMod(folder / "in.mod", {0}, 1);
         ToolCall call;
@@ -244,6 +250,10 @@ TEST(ModplayCommandLine, MessagesSayWhatIsWrong)
         {{"-o"}, 2, "-o wants the name of the WAV file to write"},
         {{}, 2, "modplay: no module file named"},
         {{"--", "-x.mod"}, 1, "cannot open -x.mod: No such file or directory"},
+        {{"-o", "a.wav", "--info", "in.mod"},
+         2,
+         "--info describes modules and -o/--render writes one: give one of them"},
+        {{"--info", "--render", "a.wav", "in.mod"}, 2, "--info describes modules and -o/--render writes one"},
     };
     const fs::path folder = Scratch("modplay_messages");
     WriteFixtureMod(folder / "in.mod", {0}, 1);
@@ -264,7 +274,7 @@ TEST(ModplayCommandLine, HelpAndVersionGoToStandardOutput)
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const ToolRun version = Modplay({}, {"--version"});
     EXPECT_EQ(version.code, 0);
-    EXPECT_EQ(version.out.rfind("modplay (Zephyrine) ", 0), 0u) << version.out;
+    EXPECT_EQ(version.out, "modplay (Zephyrine) " BRIX_VERSION_STRING "\n");
 }
 
 TEST(ModplayCommandLine, NoWavOntoATerminal)
@@ -332,7 +342,7 @@ TEST(ModplayPlay, ASignalStopsPlaybackWithItsExitCode)
     };
     const fs::path folder = Scratch("modplay_play_stop");
     WriteFixtureMod(folder / "in.mod", {0}, 1);
-    for (const Case& c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
+    for (const Case& c : {Case{SIGINT, 130}, Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{SIGQUIT, 131}}) {
         ToolCall call;
         call.args = {"--loop", "forever", "in.mod"};
         call.folder = folder;

@@ -1,5 +1,6 @@
 // showrender_cli_test.cpp -- showrender keeps files safe: refused outputs and inputs, full disks,
 // stops, ffmpeg through an argument vector, the frames folder, help and usage messages.
+#include "brix/version.h"
 #include "tool_run.h"
 
 #include <gtest/gtest.h>
@@ -53,8 +54,23 @@ TEST(ShowrenderFiles, RefusesBeforeWritingAnything)
         {{"--wav", "nowhere/x.wav"}, 1, "cannot create nowhere/x.wav: No such file or directory"},
         {{"--frames", "file"}, 1, "file is not a folder; --frames wants one"},
         {{"--frames", "no/such/dir"}, 1, "cannot create the frames folder no/such/dir: No such file or directory"},
-        {{"--frames", "frames", "--at", "5"}, 1, "frames holds frames already, use --force to overwrite them"},
+        {{"--frames", "frames", "--at", "5"}, 2, "frames holds frames already, use --force to overwrite them"},
         {{"--wav", "-"}, 2, "--wav and --video write files; \"-\" is not one"},
+        // Names that name no file, and options taken for a name.
+        {{"--wav", ""}, 2, "--wav wants a file name; \"\" names none"},
+        {{"--frames", ""}, 2, "--frames wants a file name; \"\" names none"},
+        {{"--video", ""}, 2, "--video wants a file name; \"\" names none"},
+        {{"--wav", "--force"}, 2, "--wav wants a file name, not the option \"--force\""},
+        {{"--video", "--until"}, 2, "--video wants a file name, not the option \"--until\""},
+        {{"--frames", "-x"}, 2, "--frames wants a file name, not the option \"-x\""},
+        // An output that would replace a frame, and a range that writes no frame.
+        {{"--frames", "frames", "--wav", "frames/frame_00007.png"},
+         2,
+         "frames/frame_00007.png is a frame's name in frames"},
+        {{"--frames", ".", "--wav", "./frame_00000.png"}, 2, "./frame_00000.png is a frame's name in ."},
+        {{"--frames", "new", "--at", "50", "--until", "10"},
+         2,
+         "--at 50 is past --until 10: no frame would be written"},
     };
     const fs::path folder = RefusalFolder();
     const std::vector<std::string> before = Listing(folder);
@@ -143,7 +159,7 @@ TEST(ShowrenderFiles, AStopDuringARenderLeavesNoOutput)
         int signal;
         int code;
     };
-    for (const Case& c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
+    for (const Case& c : {Case{SIGINT, 130}, Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{SIGQUIT, 131}}) {
         const fs::path folder = Scratch("showrender_stop");
         fs::copy_file(fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine.mod", folder / "zephyrine.mod");
         ToolCall call;
@@ -277,7 +293,7 @@ TEST(ShowrenderCommandLine, HelpExplainsStepsAndDefaults)
     }
     const ToolRun version = Showrender({}, {"--version"});
     EXPECT_EQ(version.code, 0);
-    EXPECT_EQ(version.out.rfind("showrender (Zephyrine) ", 0), 0u) << version.out;
+    EXPECT_EQ(version.out, "showrender (Zephyrine) " BRIX_VERSION_STRING "\n");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -39,6 +40,9 @@ struct ToolCall {
     int signal = 0;                 // sent this long after the start:
     std::chrono::milliseconds after{0};
     std::string signalOnceOut;  // and only once standard output holds this (60 s at most)
+    // Called about every millisecond while the tool runs, with its process id, until it answers
+    // true (120 s at most).
+    std::function<bool(pid_t)> duringRun;
 };
 
 inline std::string ReadAll(const fs::path& file)
@@ -101,6 +105,16 @@ inline ToolRun RunTool(const std::string& tool, const ToolCall& call)
     int status = 0;
     bool ended = false;
     std::string outBeforeSignal;
+    if (call.duringRun) {
+        const auto latest = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        bool done = false;
+        while (!ended && !done && std::chrono::steady_clock::now() < latest) {
+            done = call.duringRun(child);
+            ended = waitpid(child, &status, WNOHANG) == child;
+            if (!done && !ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     if (call.signal) {
         // The signal goes only to a tool still running after the delay.
         const auto start = std::chrono::steady_clock::now();

@@ -1,5 +1,6 @@
 // toolkitdemo_cli_test.cpp -- toolkitdemo's command line: help, arguments that are no folder, no
 // registry file in the current folder, and a fatal message box that still ends on SIGTERM.
+#include "brix/version.h"
 #include "tool_run.h"
 
 #include "../support/xvfb_run.h"
@@ -27,7 +28,7 @@ TEST(ToolkitdemoCommandLine, HelpAndVersion)
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
     const ToolRun version = Toolkitdemo({}, {"--version"});
     EXPECT_EQ(version.code, 0);
-    EXPECT_EQ(version.out.rfind("toolkitdemo (Zephyrine) ", 0), 0u) << version.out;
+    EXPECT_EQ(version.out, "toolkitdemo (Zephyrine) " BRIX_VERSION_STRING "\n");
 }
 
 TEST(ToolkitdemoCommandLine, AnArgumentThatIsNoFolderIsAnError)

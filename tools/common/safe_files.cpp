@@ -2,8 +2,11 @@
 #include "common/safe_files.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@ constexpr size_t MAX_PATH_BYTES = 4096;
 char Temporaries[MAX_TEMPORARIES][MAX_PATH_BYTES];
 volatile std::sig_atomic_t TemporaryInUse[MAX_TEMPORARIES];
 volatile std::sig_atomic_t ReceivedSignal = 0;
+int StandardOutputErrno = 0;  // errno of the first failed PrintOut
 
 void Remember(const std::string& path)
 {
@@ -53,6 +57,33 @@ void OnStopSignal(int signal)
 std::string Reason()
 {
     return std::strerror(errno);
+}
+
+// Renames from to to; without replace, never over an existing file: renameat2's RENAME_NOREPLACE,
+// or where the file system lacks it a hard link (which fails on an existing name just the same)
+// and the removal of the old name. -1 with errno (EEXIST: the target exists).
+int MoveIntoPlace(const char* from, const char* to, bool replace)
+{
+    if (replace)
+        return std::rename(from, to);
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return -1;
+    if (link(from, to) != 0)
+        return -1;
+    unlink(from);
+    return 0;
+}
+
+CommitResult MoveFailure(const std::string& target, std::string* error)
+{
+    if (errno == EEXIST) {
+        *error = target + " appeared while it was being written; kept it (use --force to overwrite it)";
+        return COMMIT_REFUSED;
+    }
+    *error = "cannot write " + target + ": " + Reason();
+    return COMMIT_FAILED;
 }
 
 std::string FolderOf(const std::string& path)
@@ -114,6 +145,16 @@ bool SameFile(const std::string& a, const std::string& b)
            first.st_ino == second.st_ino;
 }
 
+std::string CheckOutputName(const std::string& option, const std::string& value)
+{
+    if (value.empty())
+        return option + " wants a file name; \"\" names none";
+    if (value.size() > 1 && value[0] == '-')
+        return option + " wants a file name, not the option \"" + value + "\" (write ./" + value +
+               " for a file of that name)";
+    return "";
+}
+
 std::string CheckOutput(const std::string& target, const std::vector<std::string>& inputs, bool force)
 {
     if (target == "-")
@@ -154,16 +195,16 @@ bool OutputOpen(OutputFile* output, const std::string& target, std::string* erro
     return true;
 }
 
-bool OutputCommit(OutputFile* output, std::string* error)
+CommitResult OutputCommit(OutputFile* output, bool replace, std::string* error)
 {
     if (!output->file)
-        return false;
+        return COMMIT_FAILED;
     if (output->temporary.empty()) {
-        const bool flushed = std::fflush(output->file) == 0;
+        const bool flushed = std::fflush(output->file) == 0 && !std::ferror(output->file);
         if (!flushed)
             *error = WriteError(output->target);
         output->file = nullptr;
-        return flushed;
+        return flushed ? COMMIT_DONE : COMMIT_FAILED;
     }
     bool ok = std::fflush(output->file) == 0;
     if (!ok)
@@ -173,17 +214,16 @@ bool OutputCommit(OutputFile* output, std::string* error)
         ok = false;
     }
     output->file = nullptr;
-    if (ok && std::rename(output->temporary.c_str(), output->target.c_str()) != 0) {
-        *error = "cannot write " + output->target + ": " + Reason();
-        ok = false;
-    }
-    if (!ok) {
+    CommitResult result = ok ? COMMIT_DONE : COMMIT_FAILED;
+    if (ok && MoveIntoPlace(output->temporary.c_str(), output->target.c_str(), replace) != 0)
+        result = MoveFailure(output->target, error);
+    if (result != COMMIT_DONE) {
         OutputDiscard(output);
-        return false;
+        return result;
     }
     Forget(output->temporary);
     output->temporary.clear();
-    return true;
+    return COMMIT_DONE;
 }
 
 void OutputDiscard(OutputFile* output)
@@ -203,16 +243,16 @@ bool OutputReserveName(const std::string& target, const std::string& suffix, std
     return true;
 }
 
-bool OutputCommitName(std::string* name, const std::string& target, std::string* error)
+CommitResult OutputCommitName(std::string* name, const std::string& target, bool replace, std::string* error)
 {
-    if (std::rename(name->c_str(), target.c_str()) != 0) {
-        *error = "cannot write " + target + ": " + Reason();
+    if (MoveIntoPlace(name->c_str(), target.c_str(), replace) != 0) {
+        const CommitResult result = MoveFailure(target, error);
         OutputDiscardName(name);
-        return false;
+        return result;
     }
     Forget(*name);
     name->clear();
-    return true;
+    return COMMIT_DONE;
 }
 
 void OutputDiscardName(std::string* name)
@@ -236,8 +276,8 @@ void InstallStopSignals()
     action.sa_handler = OnStopSignal;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaction(signal, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
 }
@@ -245,4 +285,40 @@ void InstallStopSignals()
 int StopSignal()
 {
     return ReceivedSignal;
+}
+
+void HoldStandardStreams()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int held = open("/dev/null", O_RDONLY);
+        if (held >= 0 && held != fd) {
+            dup2(held, fd);
+            close(held);
+        }
+    }
+}
+
+void PrintOut(const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    errno = 0;
+    if (std::vprintf(format, arguments) < 0 && !StandardOutputErrno)
+        StandardOutputErrno = errno;
+    va_end(arguments);
+}
+
+int FinishStandardOutput(const char* tool, int status)
+{
+    errno = StandardOutputErrno;
+    const bool failed = std::ferror(stdout) != 0;
+    const bool flushFailed = std::fflush(stdout) != 0;
+    if (!failed && !flushFailed)
+        return status;
+    // A write that failed earlier left no errno behind; the flush's own is the better reason.
+    const std::string reason = errno ? Reason() : "write error";
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n", tool, reason.c_str());
+    return status ? status : 1;
 }

@@ -4,7 +4,7 @@
 #include "render_settings.h"
 
 #include "common/safe_files.h"
-#include "common/version.h"
+#include "brix/version.h"
 #include "common/wav_file.h"
 
 #include "audio/dsound_output.h"
@@ -60,6 +60,9 @@ struct Options {
     int profile = PROFILE_TRACKER;  // playback profile (player/profile.h)
     bool mixerGiven = false;        // --mixer and --rate given: --profile original keeps them
     bool rateGiven = false;
+    bool infoGiven = false;               // --info and --render both asked for: two modes
+    std::vector<std::string> renderOnly;  // options given that only a render uses
+    std::vector<std::string> soundOnly;   // options given that only playing or a render uses
 };
 
 void Usage(std::FILE* out)
@@ -87,7 +90,8 @@ void Usage(std::FILE* out)
                       "  --                end of options: what follows are file names\n"
                       "A song ends where it comes back to an order it has already played.\n"
                       "keys while playing: Space pause, n/p next/previous order (and file at the ends),\n"
-                      "q or Escape quit; Ctrl-C stops (exit 130)\n");
+                      "q or Escape quit; Ctrl-C stops (exit 130)\n"
+                      "exit codes: 0 done, 1 a file or the device failed, 2 a usage error or a refused output\n");
 }
 
 bool ParseInt(const char* text, int low, int high, int* value)
@@ -124,20 +128,26 @@ int ParseOptions(int argc, char** argv, Options* options)
             Usage(stdout);
             return -1;
         } else if (!std::strcmp(arg, "--version")) {
-            std::printf("modplay (Zephyrine) %s\n", ZEPHYRINE_VERSION);
+            std::printf("modplay (Zephyrine) %s\n", brix::Version());
             return -1;
         } else if (!std::strcmp(arg, "--info")) {
-            options->mode = MODE_INFO;
+            options->infoGiven = true;
         } else if (!std::strcmp(arg, "--waveout")) {
             options->waveOut = true;
+            options->soundOnly.push_back(arg);
         } else if (!std::strcmp(arg, "--force")) {
             options->force = true;
+            options->renderOnly.push_back(arg);
         } else if (!std::strcmp(arg, "--render") || !std::strcmp(arg, "-o")) {
             if (!hasValue)
                 return UsageError("%s wants the name of the WAV file to write", arg);
+            const std::string problem = argv[i + 1] == std::string("-") ? "" : CheckOutputName(arg, argv[i + 1]);
+            if (!problem.empty())
+                return UsageError("%s", problem.c_str());
             options->mode = MODE_RENDER;
             options->output = argv[++i];
         } else if (!std::strcmp(arg, "--seconds")) {
+            options->renderOnly.push_back(arg);
             if (!hasValue || !ParseInt(argv[++i], 1, 24 * 3600, &options->seconds))
                 return UsageError("--seconds wants a number of seconds from 1 to 86400");
         } else if (!std::strcmp(arg, "--loop")) {
@@ -152,6 +162,7 @@ int ParseOptions(int argc, char** argv, Options* options)
             if (!hasValue || !ParseInt(argv[++i], 8000, 192000, &options->rate))
                 return UsageError("--rate wants a rate from 8000 to 192000 Hz");
         } else if (!std::strcmp(arg, "--voices")) {
+            options->soundOnly.push_back(arg);
             if (!hasValue || !ParseInt(argv[++i], 1, 256, &options->voices))
                 return UsageError("--voices wants a count from 1 to 256");
         } else if (!std::strcmp(arg, "--mixer")) {
@@ -182,6 +193,20 @@ int ParseOptions(int argc, char** argv, Options* options)
     }
     if (options->files.empty())
         return UsageError("no module file named");
+    if (options->infoGiven) {
+        if (options->mode == MODE_RENDER)
+            return UsageError("--info describes modules and -o/--render writes one: give one of them");
+        options->mode = MODE_INFO;
+    }
+    // An option that does nothing in the chosen mode is said to, once, and the run goes on.
+    if (options->mode != MODE_RENDER) {
+        for (const std::string& option : options->renderOnly)
+            std::fprintf(stderr, "modplay: %s does nothing without -o/--render; ignored\n", option.c_str());
+    }
+    if (options->mode == MODE_INFO) {
+        for (const std::string& option : options->soundOnly)
+            std::fprintf(stderr, "modplay: %s does nothing with --info; ignored\n", option.c_str());
+    }
     // The show's sound: its mixer at its rate, unless asked otherwise.
     if (options->profile == PROFILE_ORIGINAL) {
         if (!options->mixerGiven)
@@ -384,12 +409,11 @@ int Render(const Options& options)
         error = WriteError(options.output);
         ok = false;
     }
-    if (ok && !OutputCommit(&output, &error))
-        ok = false;
-    if (!ok) {
+    CommitResult committed = ok ? OutputCommit(&output, options.force, &error) : COMMIT_FAILED;
+    if (committed != COMMIT_DONE) {
         OutputDiscard(&output);
         std::fprintf(stderr, "modplay: %s\n", error.c_str());
-        return EXIT_FAILED;
+        return committed;
     }
     return 0;
 }
@@ -549,9 +573,7 @@ int Play(const Options& options)
     return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     Options options;
     if (int status = ParseOptions(argc, argv, &options))
@@ -561,4 +583,12 @@ int main(int argc, char** argv)
     case MODE_RENDER: return Render(options);
     default: return Play(options);
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    HoldStandardStreams();
+    return FinishStandardOutput("modplay", Run(argc, argv));
 }

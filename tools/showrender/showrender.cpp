@@ -6,6 +6,7 @@
 // a temporary file beside it and renamed into place when complete; ffmpeg, for a video, is
 // started with an argument vector, never through a shell.
 #include "audio/dsound_output.h"
+#include "core/paths.h"
 #include "display/surface.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/facade/headless_clock.h"
@@ -15,11 +16,12 @@
 #include "show/show.h"
 
 #include "common/safe_files.h"
-#include "common/version.h"
+#include "brix/version.h"
 #include "common/wav_file.h"
 
 #include <png.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -66,7 +68,8 @@ void Usage(std::FILE* out)
                       "Plays the show offline on a virtual clock, as fast as the CPU allows, and writes its\n"
                       "frames, its music or a video. A step is one 20 ms tick of the show's 50 Hz clock;\n"
                       "frame N is the screen presented after step N (frame 0: after start-up). The music is\n"
-                      "\"zephyrine.mod\" in the current folder (the show is silent without it).\n"
+                      "\"zephyrine.mod\" from the current folder, else the one beside the program (the build\n"
+                      "writes one there), as the show finds it; silent without either.\n"
                       "options:\n"
                       "  --frames DIR      write frames as DIR/frame_NNNNN.png (DIR is made if missing)\n"
                       "  --every N         with --frames: every N-th step (default 1: every step)\n"
@@ -79,8 +82,9 @@ void Usage(std::FILE* out)
                       "  --force           overwrite existing output files and frames\n"
                       "  --version         print the version and exit\n"
                       "  -h, --help        print this help and exit\n"
-                      "Progress (one line per part) and the timing go to standard output; Ctrl-C stops\n"
-                      "(exit 130) and leaves no unfinished file.\n");
+                      "Progress (one line per part) and the timing go to standard output. Ctrl-C, SIGTERM,\n"
+                      "SIGHUP and SIGQUIT stop it (exit 130, 143, 129, 131) and leave no unfinished file.\n"
+                      "Exit codes: 0 done, 1 a file failed, 2 a usage error or a refused output.\n");
 }
 
 int UsageError(const std::string& message)
@@ -109,7 +113,7 @@ int ParseOptions(int argc, char** argv, Options* o)
             return -1;
         }
         if (a == "--version") {
-            std::printf("showrender (Zephyrine) %s\n", ZEPHYRINE_VERSION);
+            PrintOut("showrender (Zephyrine) %s\n", brix::Version());
             return -1;
         }
         if (a == "--force") {
@@ -123,6 +127,11 @@ int ParseOptions(int argc, char** argv, Options* o)
         if (i + 1 >= argc)
             return UsageError(a + " wants a value");
         const std::string value = argv[++i];
+        if (a == "--frames" || a == "--wav" || a == "--video") {
+            const std::string problem = CheckOutputName(a, value);
+            if (!problem.empty())
+                return UsageError(problem);
+        }
         if (a == "--frames") {
             o->framesDir = value;
         } else if (a == "--every") {
@@ -158,6 +167,9 @@ int ParseOptions(int argc, char** argv, Options* o)
         return UsageError(std::string(o->every ? "--every" : "--at") + " chooses frames: it needs --frames DIR");
     if (o->every && !o->at.empty())
         return UsageError("--every and --at both choose frames: give one of them");
+    if (!o->at.empty() && o->until >= 0 && *o->at.begin() > o->until)
+        return UsageError("--at " + std::to_string(*o->at.begin()) + " is past --until " + std::to_string(o->until) +
+                          ": no frame would be written");
     if (!o->framesDir.empty() && !o->every && o->at.empty())
         o->every = 1;
     return 0;
@@ -173,13 +185,13 @@ std::vector<uint8_t> PresentedRgb(int* width, int* height)
     return rgb;
 }
 
-bool WritePng(const std::string& file, std::string* error)
+CommitResult WritePng(const std::string& file, bool force, std::string* error)
 {
     int width, height;
     std::vector<uint8_t> rgb = PresentedRgb(&width, &height);
     OutputFile output;
     if (!OutputOpen(&output, file, error))
-        return false;
+        return COMMIT_FAILED;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
@@ -188,14 +200,16 @@ bool WritePng(const std::string& file, std::string* error)
     if (!png_image_write_to_stdio(&image, output.file, 0, rgb.data(), 0, nullptr)) {
         *error = WriteError(file);
         OutputDiscard(&output);
-        return false;
+        return COMMIT_FAILED;
     }
-    return OutputCommit(&output, error);
+    return OutputCommit(&output, force, error);
 }
 
-// The frames folder exists (made if missing, one level) and holds no frames unless force.
-std::string CheckFramesFolder(const std::string& folder, bool force)
+// The frames folder exists (made if missing, one level) and holds no frames unless force; the
+// problem with its exit code (a folder holding frames is a refused output).
+std::string CheckFramesFolder(const std::string& folder, bool force, int* code)
 {
+    *code = EXIT_FAILED;
     struct stat info;
     if (stat(folder.c_str(), &info) != 0) {
         if (mkdir(folder.c_str(), 0777) != 0)
@@ -215,6 +229,8 @@ std::string CheckFramesFolder(const std::string& folder, bool force)
     while (const dirent* entry = readdir(dir))
         frames = frames || (std::strncmp(entry->d_name, "frame_", 6) == 0 && std::strstr(entry->d_name, ".png"));
     closedir(dir);
+    if (frames)
+        *code = EXIT_USAGE;
     return frames ? folder + " holds frames already, use --force to overwrite them" : "";
 }
 
@@ -346,11 +362,11 @@ struct Video {
         lastOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         return lastOk;
     }
-    bool Close(const std::string& wav, std::string* error)
+    CommitResult Close(const std::string& wav, bool force, std::string* error)
     {
         if (!Finish()) {
             *error = "ffmpeg could not encode the frames (" + lastStatus + ")";
-            return false;
+            return COMMIT_FAILED;
         }
         std::vector<std::string> args = {"-loglevel", "error", "-y",   "-i",   pictureFile, "-i",
                                          wav,         "-c:v",  "copy", "-c:a", "aac"};
@@ -362,10 +378,10 @@ struct Video {
         int status = 0;
         if (muxer < 0 || waitpid(muxer, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             *error = "ffmpeg could not join the picture and the music (" + StatusText(status) + ")";
-            return false;
+            return COMMIT_FAILED;
         }
         OutputDiscardName(&pictureFile);
-        return OutputCommitName(&finalFile, target, error);
+        return OutputCommitName(&finalFile, target, force, error);
     }
     void Discard()
     {
@@ -377,6 +393,36 @@ struct Video {
     std::string lastStatus = "not started";
     bool lastOk = false;
 };
+
+// The folder part of path ("." for a bare name) and its last part.
+std::string FolderPart(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// True when file is named as a frame (frame_NNNNN.png) in the frames folder: the same folder
+// by device and inode, or by its name when the folder does not exist yet.
+bool IsFrameOf(const std::string& file, const std::string& framesDir)
+{
+    const size_t slash = file.rfind('/');
+    const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+    int digits = 0;
+    while (digits < 5 && base.size() > 6 + size_t(digits) && std::isdigit(static_cast<unsigned char>(base[6 + digits])))
+        ++digits;
+    if (base.rfind("frame_", 0) != 0 || digits != 5 || base.substr(11) != ".png")
+        return false;
+    const std::string folder = FolderPart(file);
+    struct stat a, b;
+    if (stat(folder.c_str(), &a) == 0 && stat(framesDir.c_str(), &b) == 0)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    auto trimmed = [](std::string f) {
+        while (f.size() > 1 && f.back() == '/')
+            f.pop_back();
+        return f;
+    };
+    return trimmed(folder) == trimmed(framesDir);
+}
 
 // Everything refused before the show starts, so that nothing is written for a run that cannot
 // succeed; the exit code, 0 when all is well.
@@ -390,7 +436,9 @@ int CheckBeforeStarting(const Options& options, Video* video)
         }
     }
     std::vector<std::string> inputs;
-    for (const std::string& input : ShowInputs) {
+    for (const std::string& name : ShowInputs) {
+        // Where the show finds it: the current folder, else beside the program.
+        const std::string input = ProgramFile(name.c_str());
         if (access(input.c_str(), F_OK) != 0)
             continue;
         const std::string problem = CheckInput(input);
@@ -411,27 +459,36 @@ int CheckBeforeStarting(const Options& options, Video* video)
             return EXIT_USAGE;
         }
     }
-    if (!options.wavFile.empty() && options.wavFile == options.videoFile)
+    if (!options.wavFile.empty() &&
+        (options.wavFile == options.videoFile || SameFile(options.wavFile, options.videoFile)))
         return UsageError("--wav and --video name the same file");
+    if (!options.framesDir.empty() && !options.force) {
+        for (const std::string& output : {options.wavFile, options.videoFile}) {
+            if (!output.empty() && IsFrameOf(output, options.framesDir)) {
+                std::fprintf(stderr, "showrender: %s is a frame's name in %s; name another file, or use --force\n",
+                             output.c_str(), options.framesDir.c_str());
+                return EXIT_USAGE;
+            }
+        }
+    }
     if (!options.framesDir.empty()) {
-        const std::string problem = CheckFramesFolder(options.framesDir, options.force);
+        int code = EXIT_FAILED;
+        const std::string problem = CheckFramesFolder(options.framesDir, options.force, &code);
         if (!problem.empty()) {
             std::fprintf(stderr, "showrender: %s\n", problem.c_str());
-            return EXIT_FAILED;
+            return code;
         }
     }
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
-    // Progress lines reach a pipe as they are written.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Options options;
     if (int status = ParseOptions(argc, argv, &options))
         return status < 0 ? 0 : status;
+    // Progress lines reach a pipe as they are written (set before the first of them).
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Video video;
     video.target = options.videoFile;
     if (int status = CheckBeforeStarting(options, &video))
@@ -445,6 +502,12 @@ int main(int argc, char** argv)
     OutputFile wavOutput;
     WavWriter wav;
     bool ok = true;
+    int failure = EXIT_FAILED;  // the exit code when ok goes false: 2 for an output refused at the end
+    auto committed = [&](CommitResult result) {
+        if (result == COMMIT_REFUSED)
+            failure = EXIT_USAGE;
+        return result == COMMIT_DONE;
+    };
     if (wantSound) {
         ok = OutputOpen(&wavOutput, wavTarget, &error, ".wav") && WavBegin(&wav, wavOutput.file, SOUND_RATE, 2, 0);
         if (!ok && error.empty())
@@ -468,7 +531,7 @@ int main(int argc, char** argv)
     std::clock_t cpuStart = std::clock();
     char noArguments[] = "";
     HeadlessShowStartUp(noArguments);
-    std::printf("music %s\n", MusicOn ? "on" : "off (no \"zephyrine.mod\" or no output)");
+    PrintOut("music %s\n", MusicOn ? "on" : "off (no \"zephyrine.mod\" or no output)");
 
     int announced = 0;  // sequence entries announced so far
     for (bool going = true; going && ok && !StopSignal();) {
@@ -479,14 +542,14 @@ int main(int argc, char** argv)
             ((options.every && step % options.every == 0) || options.at.count(step))) {
             char name[32];
             std::snprintf(name, sizeof name, "/frame_%05d.png", step);
-            ok = WritePng(options.framesDir + name, &error);
+            ok = committed(WritePng(options.framesDir + name, options.force, &error));
         }
         if (options.until >= 0 && step >= options.until)
             break;
         going = HeadlessShowMark() != 0;
         if (SequencePos > announced && !ShowOver) {
             announced = SequencePos;
-            std::printf("step %6d  part %d  %s\n", ShowStep, CurrentPart, ShowPartNames[CurrentPart]);
+            PrintOut("step %6d  part %d  %s\n", ShowStep, CurrentPart, ShowPartNames[CurrentPart]);
         }
         if (ok && wantSound) {
             const std::vector<uint8_t> played = HeadlessTakePlayedAudio();
@@ -518,11 +581,11 @@ int main(int argc, char** argv)
         ok = std::fflush(wavOutput.file) == 0;
         if (!ok)
             error = WriteError(wavTarget);
-        ok = ok && video.Close(wavOutput.temporary, &error);
+        ok = ok && committed(video.Close(wavOutput.temporary, options.force, &error));
     }
     if (ok && wantSound) {
         if (!options.wavFile.empty())
-            ok = OutputCommit(&wavOutput, &error);
+            ok = committed(OutputCommit(&wavOutput, options.force, &error));
         else
             OutputDiscard(&wavOutput);
     }
@@ -530,11 +593,19 @@ int main(int argc, char** argv)
         video.Discard();
         OutputDiscard(&wavOutput);
         std::fprintf(stderr, "showrender: %s\n", error.c_str());
-        return EXIT_FAILED;
+        return failure;
     }
 
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    std::printf("total steps %d  wall-clock %.2f s  CPU %.2f s\n", ShowStep, wall, cpu);
+    PrintOut("total steps %d  wall-clock %.2f s  CPU %.2f s\n", ShowStep, wall, cpu);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    HoldStandardStreams();
+    return FinishStandardOutput("showrender", Run(argc, argv));
 }

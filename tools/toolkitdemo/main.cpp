@@ -20,7 +20,8 @@
 #include "toolkit/charset.h"
 #include "toolkit/menu.h"
 
-#include "common/version.h"
+#include "brix/version.h"
+#include "common/safe_files.h"
 
 #include <cerrno>
 #include <csignal>
@@ -61,7 +62,9 @@ void Usage(std::FILE* out)
     std::fprintf(out, "usage: toolkitdemo [LIBRARY_FOLDER]\n"
                       "A menu made with the interface toolkit in a 640 x 480 window: a value to edit (click\n"
                       "and type a number, the wheel steps it, the right button drags it), a check box, an\n"
-                      "About box and Quit. Escape also quits; the values are printed at the end.\n"
+                      "About box and Quit. Escape also quits. Standard output gets where each object landed\n"
+                      "(\"object NAME LEFT TOP RIGHT BOTTOM\", window pixels) when the menu opens and the values\n"
+                      "(\"value=N sound=0|1\") at the end, for whoever drives the demo from outside.\n"
                       "  LIBRARY_FOLDER  the folder of the toolkit's resource pictures and, if wanted, an\n"
                       "                  interface.def (default: toolkit_resources beside the program)\n"
                       "  --version       print the version and exit\n"
@@ -79,7 +82,7 @@ int ParseArguments(int argc, char** argv, std::string* folder)
             return -1;
         }
         if (a == "--version") {
-            std::printf("toolkitdemo (Zephyrine) %s\n", ZEPHYRINE_VERSION);
+            std::printf("toolkitdemo (Zephyrine) %s\n", brix::Version());
             return -1;
         }
         if (a.size() > 1 && a[0] == '-') {
@@ -209,8 +212,9 @@ void AppExit()
 int main(int argc, char** argv)
 {
     std::string argument;
+    HoldStandardStreams();
     if (int status = ParseArguments(argc, argv, &argument))
-        return status < 0 ? 0 : status;
+        return FinishStandardOutput("toolkitdemo", status < 0 ? 0 : status);
     // Installed before SDL starts, which then leaves them alone: a modal message box never sees
     // the quit event SDL's own handlers would post.
     std::signal(SIGINT, OnStopSignal);

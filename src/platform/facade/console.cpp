@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <initializer_list>
 #include <termios.h>
 #include <unistd.h>
 
@@ -48,8 +49,8 @@ bool ConsoleBegin()
     // Installed here, after the sound device opened, so that these handlers replace any that the
     // sound library set up for itself.
     Interrupted = 0;
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        std::signal(signal, OnInterrupt);
     if (!ExitHookInstalled) {
         std::atexit(Restore);
         ExitHookInstalled = true;

@@ -10,7 +10,7 @@ namespace brix {
 bool ConsoleBegin();
 // Whether an interrupt or termination request arrived since ConsoleBegin.
 bool ConsoleInterrupted();
-// The signal that interrupted (SIGINT, SIGTERM), 0 while none did.
+// The signal that interrupted (SIGINT, SIGTERM, SIGHUP, SIGQUIT), 0 while none did.
 int ConsoleInterruptSignal();
 void ConsoleEnd();
 // The character code of the Escape key, alone or at the start of a key sequence.

@@ -1,0 +1,476 @@
+// mixer_kernels_avx2.cpp -- the interpolating mixers' runs in 256-bit registers, eight output
+// frames a group: positions and phases for the group in two registers, one load and one shuffle
+// per frame and row, and the filter sums of four frames reduced together. Compiled for AVX2 function
+// by function, run only where CpuHasAvx2 says so.
+#include "audio/mixer_kernels.h"
+#include "audio/mixer_walk.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#include <cstring>
+
+#define AVX2 __attribute__((target("avx2")))
+
+namespace brix {
+namespace {
+
+constexpr int GROUP = 8;
+constexpr int32_t ROUND = 1 << 13;  // half of the 2^-14 coefficient unit
+constexpr int VALUE_SHIFT = 15;     // to 16-bit scale (14) and halved (1), as the reference
+
+// Bytes of a frame of each kind, as a shift.
+constexpr int FrameShift(int kind)
+{
+    return kind == KIND_MONO8 ? 0 : kind == KIND_STEREO16 ? 2 : 1;
+}
+
+// The positions of a group: frames 0, 2, 4, 6 and 1, 3, 5, 7, so that their high and low halves
+// interleave into frame order with one blend.
+struct Positions {
+    __m256i even, odd, advance;
+};
+
+AVX2 inline Positions StartPositions(uint64_t p, uint64_t step, bool backward)
+{
+    const int64_t s = backward ? -static_cast<int64_t>(step) : static_cast<int64_t>(step);
+    const auto at = [&](int j) { return static_cast<long long>(p + static_cast<uint64_t>(s * j)); };
+    Positions w;
+    w.even = _mm256_setr_epi64x(at(0), at(2), at(4), at(6));
+    w.odd = _mm256_setr_epi64x(at(1), at(3), at(5), at(7));
+    w.advance = _mm256_set1_epi64x(s * GROUP);
+    return w;
+}
+
+// The group's frame indices less first (32 bits, wrapping) and its phases.
+AVX2 inline __m256i Indices(const Positions& w, uint32_t first)
+{
+    const __m256i i = _mm256_blend_epi32(_mm256_srli_epi64(w.even, 32), w.odd, 0xAA);
+    return _mm256_sub_epi32(i, _mm256_set1_epi32(static_cast<int32_t>(first)));
+}
+
+AVX2 inline __m256i Phases(const Positions& w)
+{
+    const __m256i f = _mm256_blend_epi32(w.even, _mm256_slli_epi64(w.odd, 32), 0xAA);
+    return _mm256_srli_epi32(f, 32 - KERNEL_PHASE_BITS);
+}
+
+AVX2 inline void Advance(Positions& w)
+{
+    w.even = _mm256_add_epi64(w.even, w.advance);
+    w.odd = _mm256_add_epi64(w.odd, w.advance);
+}
+
+// Where the group's frames read their taps and rows: scalar positions, which keep the integer
+// units busy while the vector ones filter.
+template <int FrameBytesShift, int RowBytesShift, bool Backward>
+inline void Sources(uint64_t& p, uint64_t step, const uint8_t* data, const uint8_t* table, const uint8_t** at,
+                    const uint8_t** row)
+{
+    for (int j = 0; j < GROUP; ++j) {
+        at[j] = data + ((p >> 32) << FrameBytesShift);
+        row[j] = table + ((static_cast<uint32_t>(p) >> (32 - KERNEL_PHASE_BITS)) << RowBytesShift);
+        p = Backward ? p - step : p + step;
+    }
+}
+
+AVX2 inline __m256i Add(int32_t* acc, __m256i v)
+{
+    auto* a = reinterpret_cast<__m256i*>(acc);
+    const __m256i sum = _mm256_add_epi32(_mm256_loadu_si256(a), v);
+    _mm256_storeu_si256(a, sum);
+    return sum;
+}
+
+// Halved values at 16-bit scale times the gains' quarters, in accumulator units: (h x q) >> 5.
+// The halved values fit 16 bits and each quarter sits in the low half of its lane, the high half
+// zero: one multiply-add per lane gives the whole 32-bit product.
+AVX2 inline __m256i Scale(__m256i halved, __m256i quarters)
+{
+    return _mm256_srai_epi32(_mm256_madd_epi16(halved, quarters), 5);
+}
+
+// The gains' quarters of a group's frames, frame order, ready for Scale: fixed, or ramping by
+// a step a frame (the ramp's gains of frames 0..7 are the start plus k steps, as the reference
+// adds them one by one).
+struct GainWalk {
+    __m256i left, right, advanceLeft, advanceRight;
+    bool invert;
+};
+
+AVX2 inline GainWalk StartGains(const KernelRun& run)
+{
+    const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    GainWalk w;
+    w.left = _mm256_add_epi32(_mm256_set1_epi32(run.gainLeft), _mm256_mullo_epi32(k, _mm256_set1_epi32(run.stepLeft)));
+    w.right =
+        _mm256_add_epi32(_mm256_set1_epi32(run.gainRight), _mm256_mullo_epi32(k, _mm256_set1_epi32(run.stepRight)));
+    w.advanceLeft = _mm256_set1_epi32(run.stepLeft * GROUP);
+    w.advanceRight = _mm256_set1_epi32(run.stepRight * GROUP);
+    w.invert = run.invert;
+    return w;
+}
+
+AVX2 inline void Quarters(GainWalk& w, __m256i& ql, __m256i& qr)
+{
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    ql = _mm256_and_si256(_mm256_srai_epi32(w.left, 2), low);
+    __m256i r = _mm256_srai_epi32(w.right, 2);
+    if (w.invert)
+        r = _mm256_sub_epi32(_mm256_setzero_si256(), r);
+    qr = _mm256_and_si256(r, low);
+}
+
+AVX2 inline void AdvanceGains(GainWalk& w)
+{
+    w.left = _mm256_add_epi32(w.left, w.advanceLeft);
+    w.right = _mm256_add_epi32(w.right, w.advanceRight);
+}
+
+// Left and right quarters interleaved for frames 0-3 and 4-7.
+AVX2 inline void Interleave(__m256i ql, __m256i qr, __m256i& first, __m256i& second)
+{
+    const __m256i lo = _mm256_unpacklo_epi32(ql, qr), hi = _mm256_unpackhi_epi32(ql, qr);
+    first = _mm256_permute2x128_si256(lo, hi, 0x20);
+    second = _mm256_permute2x128_si256(lo, hi, 0x31);
+}
+
+// Where a run ends: position, accumulators and, ramping, gains moved on by the frames mixed.
+inline uint32_t Finish(KernelRun& run, int32_t* acc, uint32_t done)
+{
+    run.pos = run.backward ? run.pos - done * run.step : run.pos + done * run.step;
+    run.acc = acc;
+    run.gainLeft += run.stepLeft * static_cast<int32_t>(done);
+    run.gainRight += run.stepRight * static_cast<int32_t>(done);
+    return done;
+}
+
+// Eight frames of one value each (frame order), both channels at their gains, into 16 accumulators.
+AVX2 inline void MixMono(int32_t* acc, __m256i halved, __m256i ql, __m256i qr)
+{
+    const __m256i l = Scale(halved, ql), r = Scale(halved, qr);
+    const __m256i lo = _mm256_unpacklo_epi32(l, r);  // frames 0 1 | 4 5
+    const __m256i hi = _mm256_unpackhi_epi32(l, r);  // frames 2 3 | 6 7
+    Add(acc, _mm256_permute2x128_si256(lo, hi, 0x20));
+    Add(acc + 8, _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
+AVX2 inline void MixStereo(int32_t* acc, __m256i halvedLeft, __m256i halvedRight, __m256i ql, __m256i qr)
+{
+    const __m256i l = Scale(halvedLeft, ql), r = Scale(halvedRight, qr);
+    const __m256i lo = _mm256_unpacklo_epi32(l, r);
+    const __m256i hi = _mm256_unpackhi_epi32(l, r);
+    Add(acc, _mm256_permute2x128_si256(lo, hi, 0x20));
+    Add(acc + 8, _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
+// Filter sums (2^-14 units of 16-bit scale) rounded and halved, as the reference does.
+AVX2 inline __m256i Halve(__m256i sums)
+{
+    return _mm256_srai_epi32(_mm256_add_epi32(sums, _mm256_set1_epi32(ROUND)), VALUE_SHIFT);
+}
+
+template <class T>
+inline T Load(const uint8_t* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Each 16-bit lane pair of a 128-bit half: left values of four frames, then right values.
+AVX2 inline __m256i SplitStereo16()
+{
+    return _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7,
+                            10, 11, 14, 15);
+}
+
+// Sixteen bytes of 8-bit stereo frames, in both halves: frames 0-3 in the low half and 4-7 in the
+// high one, left then right, each byte the high byte of its lane (x 256).
+AVX2 inline __m256i SplitStereo8()
+{
+    const char z = static_cast<char>(0x80);
+    return _mm256_setr_epi8(z, 0, z, 2, z, 4, z, 6, z, 1, z, 3, z, 5, z, 7, z, 8, z, 10, z, 12, z, 14, z, 9, z, 11, z,
+                            13, z, 15);
+}
+
+// A frame's halved values at 16-bit scale from four bytes holding it at their top (mono: the
+// frame's bytes; stereo: left, right), zeros below.
+template <int Kind>
+AVX2 inline void HalvedFrames(__m256i x, __m256i& left, __m256i& right)
+{
+    if constexpr (Kind == KIND_MONO8 || Kind == KIND_MONO16) {
+        left = right = _mm256_srai_epi32(x, 17);
+    } else if constexpr (Kind == KIND_STEREO8) {
+        left = _mm256_srai_epi32(_mm256_slli_epi32(x, 8), 17);
+        right = _mm256_slli_epi32(_mm256_srai_epi32(x, 24), 7);
+    } else {
+        left = _mm256_srai_epi32(_mm256_slli_epi32(x, 16), 17);
+        right = _mm256_srai_epi32(x, 17);
+    }
+}
+
+// Nearest: each frame's value, no filter. While a group's frames lie within one load of the data
+// (steps up to a frame, two for 8-bit mono), they are picked out of it by a shuffle; else
+// gathered.
+template <int Kind, bool Backward, bool Ramp>
+AVX2 uint32_t NearestRun(KernelRun& run, uint32_t frames)
+{
+    constexpr int FRAME_BYTES = 1 << FrameShift(Kind);
+    const uint32_t groups = frames / GROUP;
+    Positions w = StartPositions(run.pos, run.step, Backward);
+    GainWalk gw = StartGains(run);
+    __m256i ql, qr;
+    Quarters(gw, ql, qr);
+    const auto* base = reinterpret_cast<const int*>(run.data);
+    const uint32_t first = static_cast<uint32_t>(run.first);
+    const uint64_t windowSteps = uint64_t(Kind == KIND_MONO8 ? 2 : 1) << 32;
+    const bool window = run.step <= windowSteps;
+    int32_t* acc = run.acc;
+    for (uint32_t g = 0; g < groups; ++g, acc += 2 * GROUP) {
+        const __m256i index = Indices(w, first);
+        Advance(w);
+        __m256i x;
+        if (window) {
+            // The lowest frame of the group: the first one, or going backward the last.
+            const int32_t low = Backward ? _mm256_extract_epi32(index, 7) : _mm256_cvtsi256_si32(index);
+            const uint8_t* at = run.data + static_cast<int64_t>(low) * FRAME_BYTES;
+            const __m256i rel = _mm256_sub_epi32(index, _mm256_set1_epi32(low));
+            if constexpr (Kind == KIND_STEREO16) {
+                x = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), rel);
+            } else {
+                // Byte shuffle within each half: the frame's bytes to the top of its lane.
+                const __m256i bytes =
+                    _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+                __m256i control;
+                if constexpr (Kind == KIND_MONO8) {
+                    control = _mm256_or_si256(_mm256_slli_epi32(rel, 24), _mm256_set1_epi32(0x00808080));
+                } else {
+                    // Bytes 2r and 2r + 1 to the top two.
+                    const __m256i b = _mm256_slli_epi32(rel, 1);
+                    control = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(b, 16), _mm256_slli_epi32(b, 24)),
+                                              _mm256_set1_epi32(0x01008080));
+                }
+                x = _mm256_shuffle_epi8(bytes, control);
+            }
+        } else {
+            // Four bytes from each frame; the spare bytes after the data cover the last frame's.
+            x = _mm256_i32gather_epi32(base, _mm256_slli_epi32(index, FrameShift(Kind)), 1);
+            if constexpr (Kind == KIND_MONO8)
+                x = _mm256_slli_epi32(x, 24);
+            else if constexpr (Kind != KIND_STEREO16)
+                x = _mm256_slli_epi32(x, 16);
+        }
+        __m256i l, r;
+        HalvedFrames<Kind>(x, l, r);
+        if constexpr (Ramp) {
+            Quarters(gw, ql, qr);
+            AdvanceGains(gw);
+        }
+        MixStereo(acc, l, r, ql, qr);
+    }
+    return Finish(run, acc, groups * GROUP);
+}
+
+// Four taps (cubic, and linear with two zero taps).
+template <int Kind, bool Backward, bool Ramp>
+AVX2 uint32_t Taps4Run(KernelRun& run, uint32_t frames)
+{
+    constexpr bool STEREO = Kind == KIND_STEREO8 || Kind == KIND_STEREO16;
+    const uint32_t groups = frames / GROUP;
+    // Positions relative to the frame the data starts at.
+    uint64_t p = run.pos - (static_cast<uint64_t>(run.first) << 32);
+    GainWalk gw = StartGains(run);
+    __m256i ql, qr, gains[2];
+    Quarters(gw, ql, qr);
+    Interleave(ql, qr, gains[0], gains[1]);
+    const uint8_t* d = run.data;
+    const auto* table = reinterpret_cast<const uint8_t*>(STEREO ? run.pairs : run.rows);
+    const uint8_t* at[GROUP];
+    const uint8_t* row[GROUP];
+    int32_t* acc = run.acc;
+    for (uint32_t g = 0; g < groups; ++g, acc += 2 * GROUP) {
+        if constexpr (Ramp) {
+            Quarters(gw, ql, qr);
+            AdvanceGains(gw);
+            Interleave(ql, qr, gains[0], gains[1]);
+        }
+        // Rows of four taps: 8 bytes; stereo rows twice over: 16.
+        Sources<FrameShift(Kind), STEREO ? 4 : 3, Backward>(p, run.step, d, table, at, row);
+        if constexpr (STEREO) {
+            for (int h = 0; h < 2; ++h) {
+                __m256i m[2];
+                for (int j = 0; j < 2; ++j) {
+                    // Frames j and j + 2 of the half, one per 128-bit half.
+                    const int a = 4 * h + j, b = a + 2;
+                    __m256i x;
+                    if constexpr (Kind == KIND_STEREO16) {
+                        x = _mm256_inserti128_si256(
+                            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at[a]))),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(at[b])), 1);
+                        x = _mm256_shuffle_epi8(x, SplitStereo16());
+                    } else {
+                        const __m128i bytes = _mm_set_epi64x(Load<long long>(at[b]), Load<long long>(at[a]));
+                        x = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(bytes), SplitStereo8());
+                    }
+                    const __m256i c = _mm256_inserti128_si256(
+                        _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(row[a]))),
+                        _mm_load_si128(reinterpret_cast<const __m128i*>(row[b])), 1);
+                    m[j] = _mm256_madd_epi16(x, c);
+                }
+                // Frames 0 1 | 2 3 of the half, left and right each.
+                const __m256i v = Halve(_mm256_hadd_epi32(m[0], m[1]));
+                Add(acc + 8 * h, Scale(v, gains[h]));
+            }
+        } else {
+            __m256i m[2];
+            for (int j = 0; j < 2; ++j) {
+                // Frames 2j, 2j + 1 | 2j + 4, 2j + 5.
+                const int a = 2 * j;
+                __m256i x;
+                if constexpr (Kind == KIND_MONO16) {
+                    x = _mm256_setr_epi64x(Load<long long>(at[a]), Load<long long>(at[a + 1]),
+                                           Load<long long>(at[a + 4]), Load<long long>(at[a + 5]));
+                } else {
+                    x = _mm256_cvtepi8_epi16(_mm_setr_epi32(Load<int>(at[a]), Load<int>(at[a + 1]),
+                                                            Load<int>(at[a + 4]), Load<int>(at[a + 5])));
+                }
+                const __m256i c = _mm256_setr_epi64x(Load<long long>(row[a]), Load<long long>(row[a + 1]),
+                                                     Load<long long>(row[a + 4]), Load<long long>(row[a + 5]));
+                m[j] = _mm256_madd_epi16(x, c);
+            }
+            __m256i sums = _mm256_hadd_epi32(m[0], m[1]);  // frames 0-3 | 4-7
+            if constexpr (Kind == KIND_MONO8)
+                sums = _mm256_slli_epi32(sums, 8);
+            MixMono(acc, Halve(sums), ql, qr);
+        }
+    }
+    return Finish(run, acc, groups * GROUP);
+}
+
+// Eight taps (sinc).
+template <int Kind, bool Backward, bool Ramp>
+AVX2 uint32_t Taps8Run(KernelRun& run, uint32_t frames)
+{
+    constexpr bool STEREO = Kind == KIND_STEREO8 || Kind == KIND_STEREO16;
+    const uint32_t groups = frames / GROUP;
+    // Positions relative to the frame the data starts at.
+    uint64_t p = run.pos - (static_cast<uint64_t>(run.first) << 32);
+    GainWalk gw = StartGains(run);
+    __m256i ql, qr, gains[2];
+    Quarters(gw, ql, qr);
+    Interleave(ql, qr, gains[0], gains[1]);
+    const uint8_t* d = run.data;
+    const auto* table = reinterpret_cast<const uint8_t*>(STEREO ? run.pairs : run.rows);
+    const uint8_t* at[GROUP];
+    const uint8_t* row[GROUP];
+    int32_t* acc = run.acc;
+    for (uint32_t g = 0; g < groups; ++g, acc += 2 * GROUP) {
+        if constexpr (Ramp) {
+            Quarters(gw, ql, qr);
+            AdvanceGains(gw);
+            Interleave(ql, qr, gains[0], gains[1]);
+        }
+        // Rows of eight taps: 16 bytes; stereo rows twice over: 32.
+        Sources<FrameShift(Kind), STEREO ? 5 : 4, Backward>(p, run.step, d, table, at, row);
+        if constexpr (STEREO) {
+            for (int h = 0; h < 2; ++h) {
+                __m256i m[4];
+                for (int j = 0; j < 4; ++j) {
+                    const int f = 4 * h + j;
+                    __m256i x;
+                    if constexpr (Kind == KIND_STEREO16) {
+                        x = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at[f])),
+                                                SplitStereo16());
+                    } else {
+                        x = _mm256_shuffle_epi8(
+                            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at[f]))),
+                            SplitStereo8());
+                    }
+                    m[j] = _mm256_madd_epi16(x, _mm256_load_si256(reinterpret_cast<const __m256i*>(row[f])));
+                }
+                // Left and right of frames 0 1 (low halves of the taps | high halves), then 2 3.
+                const __m256i h01 = _mm256_hadd_epi32(m[0], m[1]);
+                const __m256i h23 = _mm256_hadd_epi32(m[2], m[3]);
+                const __m256i sums = _mm256_add_epi32(_mm256_permute2x128_si256(h01, h23, 0x20),
+                                                      _mm256_permute2x128_si256(h01, h23, 0x31));
+                Add(acc + 8 * h, Scale(Halve(sums), gains[h]));
+            }
+        } else {
+            __m256i m[4];
+            for (int j = 0; j < 4; ++j) {
+                // Frames j | j + 4.
+                __m256i x;
+                if constexpr (Kind == KIND_MONO16) {
+                    x = _mm256_inserti128_si256(
+                        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at[j]))),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at[j + 4])), 1);
+                } else {
+                    x = _mm256_cvtepi8_epi16(_mm_set_epi64x(Load<long long>(at[j + 4]), Load<long long>(at[j])));
+                }
+                const __m256i c = _mm256_inserti128_si256(
+                    _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(row[j]))),
+                    _mm_load_si128(reinterpret_cast<const __m128i*>(row[j + 4])), 1);
+                m[j] = _mm256_madd_epi16(x, c);
+            }
+            __m256i sums = _mm256_hadd_epi32(_mm256_hadd_epi32(m[0], m[1]), _mm256_hadd_epi32(m[2], m[3]));
+            if constexpr (Kind == KIND_MONO8)
+                sums = _mm256_slli_epi32(sums, 8);
+            MixMono(acc, Halve(sums), ql, qr);
+        }
+    }
+    return Finish(run, acc, groups * GROUP);
+}
+
+// Each kernel steady or ramping, by the run.
+template <int Kind, bool Backward>
+AVX2 uint32_t Nearest(KernelRun& run, uint32_t frames)
+{
+    return run.stepLeft | run.stepRight ? NearestRun<Kind, Backward, true>(run, frames)
+                                        : NearestRun<Kind, Backward, false>(run, frames);
+}
+template <int Kind, bool Backward>
+AVX2 uint32_t Taps4(KernelRun& run, uint32_t frames)
+{
+    return run.stepLeft | run.stepRight ? Taps4Run<Kind, Backward, true>(run, frames)
+                                        : Taps4Run<Kind, Backward, false>(run, frames);
+}
+template <int Kind, bool Backward>
+AVX2 uint32_t Taps8(KernelRun& run, uint32_t frames)
+{
+    return run.stepLeft | run.stepRight ? Taps8Run<Kind, Backward, true>(run, frames)
+                                        : Taps8Run<Kind, Backward, false>(run, frames);
+}
+
+#define KERNEL_KINDS(F)                                                                                                \
+    {                                                                                                                  \
+        {F<KIND_MONO8, false>, F<KIND_MONO8, true>}, {F<KIND_STEREO8, false>, F<KIND_STEREO8, true>},                  \
+            {F<KIND_MONO16, false>, F<KIND_MONO16, true>},                                                             \
+        {                                                                                                              \
+            F<KIND_STEREO16, false>, F<KIND_STEREO16, true>                                                            \
+        }                                                                                                              \
+    }
+
+const MixKernels AVX2_KERNELS = {"avx2", {KERNEL_KINDS(Nearest), KERNEL_KINDS(Taps4), KERNEL_KINDS(Taps8)}};
+
+}  // namespace
+
+const MixKernels* Avx2Kernels()
+{
+    return &AVX2_KERNELS;
+}
+
+}  // namespace brix
+
+#else
+
+namespace brix {
+
+const MixKernels* Avx2Kernels()
+{
+    return nullptr;
+}
+
+}  // namespace brix
+
+#endif

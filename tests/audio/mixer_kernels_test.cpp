@@ -1,0 +1,157 @@
+// mixer_kernels_test.cpp -- the packed kernels of the interpolating mixers give exactly the
+// accumulators of the per-frame reference, for every filter, sample kind, loop, direction, step,
+// ramp and surround.
+#include "audio/mixer_kernels.h"
+#include "audio/software_driver.h"
+#include "audio_fixture.h"
+#include "platform/facade/cpu.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace brix;
+
+namespace {
+
+struct InterpMixer {
+    const char* name;
+    const MixerRoutines* routines;
+};
+const InterpMixer MIXERS[] = {
+    {"nearest", &NearestMixer}, {"linear", &LinearMixer}, {"cubic", &CubicMixer}, {"sinc", &SincMixer}};
+
+struct Shape {
+    const char* name;
+    uint8_t loopMode;
+    uint32_t loopStart, loopLength;  // of a 3000-frame sample
+    uint32_t startFrame;
+};
+const Shape SHAPES[] = {
+    {"long forward loop", LOOP_FORWARD, 700, 2300, 0},       {"long ping-pong loop", LOOP_PINGPONG, 900, 1500, 100},
+    {"short forward loop", LOOP_FORWARD, 2900, 100, 2850},  // kept whole by the mixer
+    {"short ping-pong loop", LOOP_PINGPONG, 2990, 10, 2960}, {"no loop", LOOP_NONE, 0, 0, 1200},
+};
+
+const double STEPS[] = {0.37, 0.93, 1.0, 1.61, 2.0, 3.3};
+
+// The sample values: every value of the range, in no order.
+std::vector<int> Values(int bits, size_t count)
+{
+    std::vector<int> v(count);
+    uint32_t x = 12345;
+    for (int& value : v) {
+        x = x * 1103515245u + 12345u;
+        value = bits == 8 ? static_cast<int8_t>(x >> 24) : static_cast<int16_t>(x >> 16);
+    }
+    return v;
+}
+
+struct Result {
+    std::vector<int32_t> acc;
+    uint32_t position = 0, fraction = 0;
+    int direction = 0;
+    int32_t gainLeft = 0, gainRight = 0;
+};
+
+// Mixes the voice in chunks of several lengths, a new note at the start and a volume change
+// half-way (each ramped over VolumeRampMs), with the kernels given.
+Result Render(const MixKernels* kernels, const MixerRoutines& m, TestSample& s, const Shape& shape, double step,
+              bool surround)
+{
+    UseKernels(kernels);
+    VoiceRing list;
+    Voice v;
+    SetUpVoice(v, &s.rec, shape.startFrame, 0, 0, 200, 90);
+    v.stepInteger = static_cast<uint32_t>(step);
+    v.stepFraction = static_cast<uint32_t>((step - std::floor(step)) * 4294967296.0);
+    v.surround = surround;
+    v.centreVolume = 150;
+    v.startCount = v.startCount + 1;
+    VoiceListAppend(&list, &v);
+    const uint32_t chunks[] = {517, 96, 1000, 13, 1379};
+    uint32_t frames = 0;
+    for (uint32_t c : chunks)
+        frames += c;
+    Result r;
+    std::vector<uint8_t> acc(frames * 8 + 256, 0);
+    m.ClearMix(acc.data(), frames * 8);
+    uint32_t at = 0;
+    for (uint32_t c : chunks) {
+        if (at > 1000) {
+            v.leftVolume = 40;
+            v.rightVolume = 255;
+            v.centreVolume = 60;
+        }
+        m.MixVoices(acc.data() + at * 8, &list, c * 8);
+        at += c;
+    }
+    r.acc.resize(frames * 2);
+    std::memcpy(r.acc.data(), acc.data(), frames * 8);
+    r.position = v.position;
+    r.fraction = v.fraction;
+    r.direction = v.direction;
+    r.gainLeft = v.mix.note.gainLeft;
+    r.gainRight = v.mix.note.gainRight;
+    UseKernels(nullptr);
+    return r;
+}
+
+class MixerKernels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MixRate = 48000;
+        VolumeRampMs = 2;
+        MixGain = 65536;
+        EchoActive = 0;
+    }
+    void TearDown() override
+    {
+        UseKernels(nullptr);
+        MixRate = 0;
+        VolumeRampMs = 2;
+    }
+};
+
+TEST_F(MixerKernels, GiveTheAccumulatorsOfThePerFrameReference)
+{
+    std::vector<const MixKernels*> sets{&Sse2Kernels};
+    if (CpuHasAvx2() && Avx2Kernels())
+        sets.push_back(Avx2Kernels());
+    else
+        std::printf("MixerKernels: no AVX2 on this processor; the SSE2 kernels alone are compared\n");
+    for (const InterpMixer& m : MIXERS)
+        for (int bits : {8, 16})
+            for (bool stereo : {false, true})
+                for (const Shape& shape : SHAPES)
+                    for (double step : STEPS)
+                        for (bool surround : {false, true}) {
+                            SCOPED_TRACE(testing::Message()
+                                         << m.name << ", " << bits << "-bit " << (stereo ? "stereo" : "mono") << ", "
+                                         << shape.name << ", step " << step << (surround ? ", surround" : ""));
+                            TestSample s(Values(bits, stereo ? 6000 : 3000), bits, stereo, shape.loopMode,
+                                         shape.loopStart, shape.loopLength);
+                            const Result want = Render(&ReferenceKernels, *m.routines, s, shape, step, surround);
+                            for (const MixKernels* k : sets) {
+                                const Result got = Render(k, *m.routines, s, shape, step, surround);
+                                ASSERT_EQ(got.acc.size(), want.acc.size());
+                                for (size_t i = 0; i < want.acc.size(); ++i)
+                                    ASSERT_EQ(got.acc[i], want.acc[i]) << k->name << ": accumulator " << i;
+                                EXPECT_EQ(got.position, want.position) << k->name;
+                                EXPECT_EQ(got.fraction, want.fraction) << k->name;
+                                EXPECT_EQ(got.direction, want.direction) << k->name;
+                                EXPECT_EQ(got.gainLeft, want.gainLeft) << k->name;
+                                EXPECT_EQ(got.gainRight, want.gainRight) << k->name;
+                            }
+                        }
+}
+
+TEST_F(MixerKernels, TheProcessorsBestSetIsInUse)
+{
+    UseKernels(nullptr);
+    const bool avx2 = CpuHasAvx2() && Avx2Kernels();
+    EXPECT_STREQ(ActiveKernels().name, avx2 ? "avx2" : Sse2Kernels.name);
+}
+
+}  // namespace
