@@ -3,8 +3,8 @@
 //   play_module FILE [SECONDS]   plays FILE on the default sound device for SECONDS (default 10)
 //   play_module --headless FILE  plays two seconds on the headless backend's virtual clock and
 //                                checks that something was heard (exit 0) or not (exit 1)
-#include <brix/headless_audio.h>
-#include <brix/headless_clock.h>
+#include <brix/testing/headless_audio.h>
+#include <brix/testing/headless_clock.h>
 #include <brix/platform.h>
 #include <brix/player.h>
 

@@ -931,6 +931,15 @@ RowStart StartRow(Module* module)
         return ROW_NONE;
     }
     module->orderPos = order;
+    // The orders naming patterns the file lacks are passed over as the skip markers are.
+    for (int steps = 0; Rules(module).skipMissingPatterns && steps < module->songLength; ++steps) {
+        const Pattern* named = CurrentPattern(module);
+        const int next = named && named->missing ? ItPlayableOrder(module, module->orderPos + 1) : -1;
+        if (next < 0)
+            break;
+        module->orderPos = next;
+        module->row = 0;
+    }
     Pattern* pattern = CurrentPattern(module);
     if (!pattern || module->row >= pattern->rows)
         module->row = 0;

@@ -46,8 +46,9 @@ struct Cell {
 };
 
 struct Pattern {
-    int rows;     // 64 for MOD and S3M; 1..256 for XM and IT
-    Cell* cells;  // rows x channelCount cells, row-major: row r, channel c at r * channelCount + c
+    int rows;      // 64 for MOD and S3M; 1..256 for XM and IT
+    Cell* cells;   // rows x channelCount cells, row-major: row r, channel c at r * channelCount + c
+    bool missing;  // named by the order list but not in the file: 64 empty rows made up for it
 };
 
 // Envelope of an XM or IT instrument.

@@ -36,6 +36,7 @@ constexpr PlaybackRules TrackerS3m = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_U
                                       .pansPersist = true,
                                       .delayRepeatsRow = true,
                                       .songEndsAtEndMarker = true,
+                                      .skipMissingPatterns = true,
                                       .st3FirstTickSlides = true,
                                       .st3AmigaLimits = true,
                                       .st3RetrigModes = true,
@@ -50,6 +51,7 @@ constexpr PlaybackRules TrackerS3mByIt = [] {
 // The tracker word's top nibble: 1 Scream Tracker, 3 Impulse Tracker.
 constexpr int IMPULSE_TRACKER_ID = 3;
 constexpr PlaybackRules TrackerXm = {.delayRepeatsRow = true,
+                                     .skipMissingPatterns = true,
                                      .ft2EnvelopeOrder = true,
                                      .ft2Finetune = true,
                                      .roundedVoiceVolumes = true,
@@ -69,6 +71,7 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .periodUnit = S3M_PERIOD_UNIT,
                                      .delayRepeatsRow = true,
                                      .samplePanInSampleMode = true,
+                                     .skipMissingPatterns = true,
                                      .equalTemperedNotes = true,
                                      .exactLinearRates = true,
                                      .envelopeLoopEndTick = true,

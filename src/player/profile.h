@@ -30,6 +30,7 @@ struct PlaybackRules {
     bool delayRepeatsRow = false;        // a pattern delay repeats its own row's tick effects, not the next row's
     bool samplePanInSampleMode = false;  // IT: a sample's default pan applies without instruments too
     bool songEndsAtEndMarker = false;    // S3M: the order list ends at its first 255, not its last entry
+    bool skipMissingPatterns = false;    // S3M, XM, IT: an order naming a pattern the file lacks is passed over
     bool st3FirstTickSlides = false;     // S3M: D0F and DF0 slide on the row's first tick too
     bool st3AmigaLimits = false;         // S3M: a file's Amiga limits flag holds its slides within Amiga periods
                                          // 113..856

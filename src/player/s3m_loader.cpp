@@ -209,6 +209,8 @@ bool ReadS3m(Module* module, ModuleFile* file)
         LoadStatus = LOAD_NO_MEMORY;
         ok = false;
     }
+    for (int p = keptPatterns; p < tableSize && ok; ++p)
+        module->patterns[p].missing = true;
     for (int p = 0; p < keptPatterns && ok; ++p) {
         ModuleFileSeek(file, pointers + 2 * static_cast<size_t>(sampleCount) + 2 * static_cast<size_t>(p));
         size_t offset = static_cast<size_t>(ModuleFileU16LE(file)) * 16;

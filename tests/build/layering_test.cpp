@@ -138,3 +138,27 @@ TEST(Layering, IncludesRunDownwardBetweenFolders)
     }
     EXPECT_GT(includes, 100);
 }
+
+// The public headers speak brix's own words: none of the Windows-shaped types, values, messages,
+// keys or entry point of the layer inside the library appears in them, not even in a comment.
+TEST(PublicHeaders, UseNoWindowsWords)
+{
+    const fs::path include = fs::path(__FILE__).parent_path().parent_path().parent_path() / "include" / "brix";
+    const std::regex windows_word(
+        R"(\b(BOOL|TRUE|FALSE|BYTE|WORD|DWORD|UINT|LONG|HRESULT|WPARAM|LPARAM|LRESULT|)"
+        R"(HANDLE|HWND|HINSTANCE|HKEY|RECT|POINT|LOWORD|HIWORD|WinMain|WM_[A-Z_]+|VK_[A-Z0-9_]+|)"
+        R"(SW_[A-Z]+)\b)");
+    int headers = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(include)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".h")
+            continue;
+        ++headers;
+        std::ifstream in(entry.path());
+        std::string line;
+        std::smatch m;
+        for (int number = 1; std::getline(in, line); ++number)
+            EXPECT_FALSE(std::regex_search(line, m, windows_word))
+                << fs::relative(entry.path(), include).generic_string() << ":" << number << ": " << m[0];
+    }
+    EXPECT_GT(headers, 20);
+}
