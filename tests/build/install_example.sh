@@ -60,7 +60,7 @@ for variant in cmake pc; do
     # Linked statically, the library is part of the program and finds its pictures relative to
     # the program's own folder: hello_text draws text once installed (below), not from here.
     programs=starter_test
-    [ -e "$prefix/lib/libbrix_framework.so" ] && programs="starter_test hello_text"
+    [ -e "$prefix/lib/libbrix.so" ] && programs="starter_test hello_text"
     for program in $programs; do
         echo "== $program built with $variant"
         # shellcheck disable=SC2086
