@@ -90,8 +90,10 @@ constexpr uint16_t IT_S3M = IMPULSE_TRACKER_ID << 12;
 
 }  // namespace
 
-// MOD tags first (the tag is the strongest sign), then the formats with signatures at the start,
-// and last the tagless 15-sample Soundtracker files, which only a strict look at every field tells.
+// MOD tags at 1080 first (the Parts' order: the MOD loader is tried first), then the formats with
+// signatures at the start, then the Soundtracker 2.6 / Ice Tracker tags at 1464 (which pattern
+// data of the others could hold), and last the tagless 15-sample Soundtracker files, which only a
+// strict look at every field tells.
 const ModuleVariant ModuleVariants[] = {
     // name                          format      recognise        read            tracker rules          tag     ch
     // layout
@@ -124,16 +126,16 @@ const ModuleVariant ModuleVariants[] = {
      ModLayout::Tagged},
     // The Part's own reading of a "CH" tag: a blank or other non-digit ends the number ("1 CH").
     {"FastTracker nCH", FORMAT_MOD, RecogniseModTag, ReadModVariant, Tracker(FORMAT_MOD), "# CH", 0, ModLayout::Tagged},
-    {"Soundtracker 2.6 MTN", FORMAT_MOD, RecogniseModTag, ReadModVariant, Tracker(FORMAT_MOD), "MTN\0", 4,
-     ModLayout::Tracks},
-    {"Ice Tracker IT10", FORMAT_MOD, RecogniseModTag, ReadModVariant, Tracker(FORMAT_MOD), "IT10", 4,
-     ModLayout::Tracks},
     {"Scream Tracker 3", FORMAT_S3M, IsS3m, ReadS3mFile, Tracker(FORMAT_S3M), nullptr, 0, ModLayout::None},
     {"Impulse Tracker", FORMAT_S3M, IsS3mByIt, ReadS3mFile, Tracker(FORMAT_S3M, IT_S3M), nullptr, 0, ModLayout::None},
     {"FastTracker 2", FORMAT_XM, IsXm104, ReadXmFile, Tracker(FORMAT_XM), nullptr, 0, ModLayout::None},
     {"FastTracker 2 (XM 1.02/1.03)", FORMAT_XM, IsOldXm, ReadXmFile, Tracker(FORMAT_XM), nullptr, 0, ModLayout::None},
     {"Impulse Tracker", FORMAT_IT, IsIt, ReadItFile, Tracker(FORMAT_IT), nullptr, 0, ModLayout::None},
     {"Impulse Tracker 1.x", FORMAT_IT, IsOldIt, ReadItFile, Tracker(FORMAT_IT), nullptr, 0, ModLayout::None},
+    {"Soundtracker 2.6 MTN", FORMAT_MOD, RecogniseModTag, ReadModVariant, Tracker(FORMAT_MOD), "MTN\0", 4,
+     ModLayout::Tracks},
+    {"Ice Tracker IT10", FORMAT_MOD, RecogniseModTag, ReadModVariant, Tracker(FORMAT_MOD), "IT10", 4,
+     ModLayout::Tracks},
     {"Ultimate Soundtracker (15 samples)", FORMAT_MOD, RecogniseSoundtracker15, ReadModVariant, Tracker(FORMAT_MOD),
      nullptr, 4, ModLayout::Soundtracker15},
     {nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0, ModLayout::None},
