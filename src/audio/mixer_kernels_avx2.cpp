@@ -194,16 +194,17 @@ AVX2 inline __m256i SplitStereo8()
                             13, z, 15);
 }
 
-// A frame's halved values at 16-bit scale from four bytes holding it at their top (mono: the
-// frame's bytes; stereo: left, right), zeros below.
+// A frame's halved values at 16-bit scale from four bytes holding it at their top, zeros below:
+// mono the frame's bytes, 16-bit stereo left then right, 8-bit stereo right in byte 1 and left
+// in byte 3.
 template <int Kind>
 AVX2 inline void HalvedFrames(__m256i x, __m256i& left, __m256i& right)
 {
     if constexpr (Kind == KIND_MONO8 || Kind == KIND_MONO16) {
         left = right = _mm256_srai_epi32(x, 17);
     } else if constexpr (Kind == KIND_STEREO8) {
-        left = _mm256_srai_epi32(_mm256_slli_epi32(x, 8), 17);
-        right = _mm256_slli_epi32(_mm256_srai_epi32(x, 24), 7);
+        left = _mm256_srai_epi32(x, 17);
+        right = _mm256_srai_epi32(_mm256_slli_epi32(x, 16), 17);
     } else {
         left = _mm256_srai_epi32(_mm256_slli_epi32(x, 16), 17);
         right = _mm256_srai_epi32(x, 17);
@@ -245,11 +246,14 @@ AVX2 uint32_t NearestRun(KernelRun& run, uint32_t frames)
                 __m256i control;
                 if constexpr (Kind == KIND_MONO8) {
                     control = _mm256_or_si256(_mm256_slli_epi32(rel, 24), _mm256_set1_epi32(0x00808080));
+                } else if constexpr (Kind == KIND_STEREO8) {
+                    // Right (byte 2r + 1) to byte 1, left (2r) to byte 3.
+                    control = _mm256_add_epi32(_mm256_mullo_epi32(rel, _mm256_set1_epi32(0x02000200)),
+                                               _mm256_set1_epi32(0x00800180));
                 } else {
-                    // Bytes 2r and 2r + 1 to the top two.
-                    const __m256i b = _mm256_slli_epi32(rel, 1);
-                    control = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(b, 16), _mm256_slli_epi32(b, 24)),
-                                              _mm256_set1_epi32(0x01008080));
+                    // Bytes 2r and 2r + 1 to the top two: 2r in bytes 2 and 3, one added to byte 3.
+                    control = _mm256_add_epi32(_mm256_mullo_epi32(rel, _mm256_set1_epi32(0x02020000)),
+                                               _mm256_set1_epi32(0x01008080));
                 }
                 x = _mm256_shuffle_epi8(bytes, control);
             }
@@ -258,8 +262,10 @@ AVX2 uint32_t NearestRun(KernelRun& run, uint32_t frames)
             x = _mm256_i32gather_epi32(base, _mm256_slli_epi32(index, FrameShift(Kind)), 1);
             if constexpr (Kind == KIND_MONO8)
                 x = _mm256_slli_epi32(x, 24);
-            else if constexpr (Kind != KIND_STEREO16)
+            else if constexpr (Kind == KIND_MONO16)
                 x = _mm256_slli_epi32(x, 16);
+            else if constexpr (Kind == KIND_STEREO8)
+                x = _mm256_or_si256(_mm256_and_si256(x, _mm256_set1_epi32(0xFF00)), _mm256_slli_epi32(x, 24));
         }
         __m256i l, r;
         HalvedFrames<Kind>(x, l, r);
