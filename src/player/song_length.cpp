@@ -42,15 +42,29 @@ bool SongPassEnded(SongPass* pass, const Module* module)
 
 namespace {
 
-// A jump back to the start of a running pattern loop: the same order, not forward, and a channel
-// whose loop is counting starts there.
-bool LoopGoesBack(const SongWalk* walk, const Module* module, int order, int row)
+// Every channel's loop row and count, in pairs.
+std::vector<int> Loops(const Module* module)
 {
-    if (order != walk->order || row > walk->row || !module->channels)
+    std::vector<int> loops;
+    for (int c = 0; module->channels && c < module->channelCount; ++c) {
+        loops.push_back(module->channels[c].loopRow);
+        loops.push_back(module->channels[c].loopCount);
+    }
+    return loops;
+}
+
+// The jump into (order, row) was a pattern loop's: back within the order, from a row that set or
+// counted down a loop to a count above 0. (Where it lands is the engine's rule: its loop start,
+// or where a tracker's quirk sends it.)
+bool LoopWentBack(const SongWalk* walk, int order, int row)
+{
+    if (order != walk->order || row > walk->row)
         return false;
-    for (int c = 0; c < module->channelCount; ++c)
-        if (module->channels[c].loopCount != 0 && module->channels[c].loopRow == row)
+    for (size_t c = 0; c + 1 < walk->loops.size(); c += 2) {
+        const int count = walk->loops[c + 1];
+        if (count != 0 && (c + 1 >= walk->loopsBefore.size() || walk->loopsBefore[c + 1] != count))
             return true;
+    }
     return false;
 }
 
@@ -65,30 +79,41 @@ bool SongWalkEnded(SongWalk* walk, const Module* module)
 {
     const int order = module->orderPos;
     const int row = module->row;
+    const size_t slot = RowSlot(order, row);
     bool ended = false;
-    if (LoopGoesBack(walk, module, order, row)) {
-        std::vector<int> state = {order, row};
-        for (int c = 0; c < module->channelCount; ++c) {
-            state.push_back(module->channels[c].loopRow);
-            state.push_back(module->channels[c].loopCount);
-        }
+    if (LoopWentBack(walk, order, row)) {
+        // The state of a loop's jump back: where from, where to, every loop. Seen before, the
+        // song would go round for ever.
+        std::vector<int> state = walk->loops;
+        state.insert(state.end(), {walk->order, walk->row, order, row});
         for (const std::vector<int>& seen : walk->loopJumps)
             ended = ended || seen == state;
         if (!ended) {
             walk->loopJumps.push_back(state);
-            for (int r = row; r <= walk->row; ++r)
-                walk->visited[RowSlot(order, r)] = false;
+            // Everything played since the loop's start first played plays again, also rows of
+            // other orders that a jump inside the loop went to.
+            const int since = walk->firstPlayed[slot];
+            const size_t from = since >= 0 ? static_cast<size_t>(since) : walk->history.size();
+            for (size_t i = from; i < walk->history.size(); ++i)
+                walk->firstPlayed[walk->history[i]] = -1;
+            walk->history.resize(from);
         }
     } else {
-        ended = walk->visited[RowSlot(order, row)];
+        ended = walk->firstPlayed[slot] >= 0;
     }
     if (ended) {
-        walk->visited.assign(walk->visited.size(), false);
+        walk->firstPlayed.assign(walk->firstPlayed.size(), -1);
+        walk->history.clear();
         walk->loopJumps.clear();
     }
-    walk->visited[RowSlot(order, row)] = true;
+    if (walk->firstPlayed[slot] < 0) {
+        walk->firstPlayed[slot] = static_cast<int>(walk->history.size());
+        walk->history.push_back(slot);
+    }
     walk->order = order;
     walk->row = row;
+    walk->loopsBefore = walk->loops;
+    walk->loops = Loops(module);
     return ended;
 }
 

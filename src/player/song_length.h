@@ -30,18 +30,23 @@ bool SongPassEnded(SongPass* pass, const Module* module);
 // Follows a module through one pass of its song row by row, as the trackers' players measure a
 // song: the pass ends at the first row it starts that it has already played (a row jumping to
 // itself, a jump back within its order or to an order played before), except where a pattern
-// loop goes back: the rows of the loop play again. A loop that can never finish ends the pass
-// where its jump back repeats with every channel's loop exactly as before. A loop counter that
-// a jump left running does not hold the song: only a jump back to that loop's own start counts.
+// loop goes back: what was played since the loop's start plays again. A jump back within the
+// order is a loop's when the row it left started or counted down a loop to a count above 0, so a
+// counter that a break or jump left running does not hold the song. A loop that can never
+// finish ends the pass where a jump back repeats from the same row with every loop as before.
 struct SongWalk {
-    std::vector<bool> visited = std::vector<bool>(256 * 256, false);  // (order, row) started
-    std::vector<std::vector<int>> loopJumps;  // (order, row, every channel's loop row and count)
+    // For each (order, row): its place in history, -1 while not played in this pass.
+    std::vector<int> firstPlayed = std::vector<int>(256 * 256, -1);
+    std::vector<size_t> history;              // the (order, row) slots in the order they were first played
+    std::vector<std::vector<int>> loopJumps;  // (order, row, the loops) at each loop's jump back
+    std::vector<int> loops;                   // each channel's loop row and count after the last row
+    std::vector<int> loopsBefore;             // the same after the row before it
     int order = -1;
     int row = -1;
 };
 
-// Call with rowStart true after a tick that started a row (see SongFrames); true when that row
-// ends the pass (walk is then reset for the next pass, which begins at that row).
+// Call after a tick that started a row (see SongFrames); true when that row ends the pass (walk
+// is then reset for the next pass, which begins at that row).
 bool SongWalkEnded(SongWalk* walk, const Module* module);
 
 // Frames at rate Hz that module plays from its start in passes passes of its song. Runs the

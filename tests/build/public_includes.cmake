@@ -1,5 +1,6 @@
 # public_includes.cmake -- fails when a public header includes anything but a C++ standard header
-# (<name>, no folder, no extension) or another public header ("brix/name.h" of this folder).
+# (<name>, no folder, no extension), one of the C standard headers a C header needs, or another
+# public header ("brix/name.h" of this folder).
 file(GLOB headers ${HEADERS_DIR}/*.h)
 if(NOT headers)
     message(FATAL_ERROR "no public headers in ${HEADERS_DIR}")
@@ -9,6 +10,9 @@ foreach(header ${headers})
     file(STRINGS ${header} includes REGEX "^[ \t]*#[ \t]*include")
     foreach(line ${includes})
         if(line MATCHES "#[ \t]*include[ \t]*<[a-z_]+>")
+            continue()
+        endif()
+        if(line MATCHES "#[ \t]*include[ \t]*<(stddef|stdint|stdbool)\\.h>")
             continue()
         endif()
         if(line MATCHES "#[ \t]*include[ \t]*\"brix/([a-z_]+\\.h)\"" AND EXISTS ${HEADERS_DIR}/${CMAKE_MATCH_1})

@@ -263,7 +263,7 @@ std::vector<uint8_t> XmBuilder::Bytes() const
     w.Text(title.c_str(), 20);
     w.U8(byte37);
     w.Text(tracker.c_str(), 20);
-    w.U16(0x104);
+    w.U16(version);
     w.U32(276);
     w.U16(songLength);
     w.U16(restart);
@@ -275,13 +275,23 @@ std::vector<uint8_t> XmBuilder::Bytes() const
     w.U16(tempo);
     for (int i = 0; i < 256; ++i)
         w.U8(i < static_cast<int>(orders.size()) ? orders[static_cast<size_t>(i)] : 0);
-    for (const XmPatternDef& p : patterns) {
-        w.U32(9);
-        w.U8(0);
-        w.U16(p.rows);
-        w.U16(static_cast<int>(p.packed.size()));
-        w.Raw(p.packed);
-    }
+    // XM 1.04: patterns, then each instrument with its sample data. 1.02 and 1.03: the instruments
+    // first, then the patterns (1.02: the rows less one in a byte), then all sample data.
+    const bool old = version < 0x104;
+    auto writePatterns = [&] {
+        for (const XmPatternDef& p : patterns) {
+            w.U32(version == 0x102 ? 8 : 9);
+            w.U8(0);
+            if (version == 0x102)
+                w.U8(p.rows - 1);
+            else
+                w.U16(p.rows);
+            w.U16(static_cast<int>(p.packed.size()));
+            w.Raw(p.packed);
+        }
+    };
+    if (!old)
+        writePatterns();
     for (const XmInstrumentDef& ins : instruments) {
         bool empty = ins.samples.empty();
         w.U32(empty ? 29 : 263);
@@ -328,8 +338,16 @@ std::vector<uint8_t> XmBuilder::Bytes() const
             w.U8(0);
             w.Text("sample", 22);
         }
-        for (const XmSampleDef& s : ins.samples)
-            w.Raw(s.data);
+        if (!old) {
+            for (const XmSampleDef& s : ins.samples)
+                w.Raw(s.data);
+        }
+    }
+    if (old) {
+        writePatterns();
+        for (const XmInstrumentDef& ins : instruments)
+            for (const XmSampleDef& s : ins.samples)
+                w.Raw(s.data);
     }
     return w.bytes;
 }
@@ -409,6 +427,36 @@ std::vector<uint8_t> ItBuilder::Bytes() const
     size_t slot = 0;
     for (const ItInstrumentDef& ins : instruments) {
         w.Put32At(tables + 4 * slot++, static_cast<uint32_t>(w.Size()));
+        if (compatibleVersion < 0x200) {
+            // Impulse Tracker 1.x: 554 bytes, one volume envelope of (tick, value) nodes.
+            const size_t start = w.Size();
+            w.Text("IMPI", 4);
+            w.Zeros(13);
+            w.U8(ins.volume.flags);
+            w.U8(ins.volume.loopStart);
+            w.U8(ins.volume.loopEnd);
+            w.U8(ins.volume.sustainStart);
+            w.U8(ins.volume.sustainEnd);
+            w.Zeros(2);
+            w.U16(ins.fadeout);
+            w.U8(ins.newNoteAction);
+            w.U8(ins.duplicateCheckType);
+            w.U16(0x100);
+            w.U8(1);
+            w.U8(0);
+            w.Text("old instrument", 26);
+            w.Zeros(6);
+            for (uint8_t k : ins.keyboard)
+                w.U8(k);
+            w.Zeros(200);  // the envelope drawn tick by tick: unused
+            for (size_t n = 0; n < 25; ++n) {
+                const bool has = n < ins.volume.nodes.size();
+                w.U8(has ? ins.volume.nodes[n].second : 0xFF);
+                w.U8(has ? ins.volume.nodes[n].first : 0);
+            }
+            w.Zeros(554 - (w.Size() - start));
+            continue;
+        }
         w.Text("IMPI", 4);
         w.Zeros(13);
         w.U8(ins.newNoteAction);

@@ -126,6 +126,7 @@ struct XmPatternDef {
 struct XmBuilder {
     int songLength = 1, restart = 0, channels = 2, flags = 1, speed = 6, tempo = 125;
     int byte37 = 26;
+    int version = 0x104;                                 // 0x102 and 0x103 write the older layouts
     std::string title = "xm test", tracker = "tracker";  // zero-padded to 20 bytes
     std::vector<uint8_t> orders{0};
     std::vector<XmPatternDef> patterns;
@@ -162,6 +163,7 @@ struct ItInstrumentDef {
     ItInstrumentDef();  // keyboard: every note plays itself on sample 1
 };
 
+// A compatible version below 0x200 writes Impulse Tracker 1.x's instruments (volume envelope only).
 struct ItBuilder {
     int createdWith = 0x214, compatibleVersion = 0x214, flags = 4 | 1, globalVolume = 128, mixVolume = 48, speed = 6,
         tempo = 125;

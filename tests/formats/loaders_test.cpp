@@ -101,6 +101,21 @@ std::vector<SignatureCase> SignatureCases()
             noImpiBytes[i] = 'X';
     }
     cases.push_back({"IT instrument without IMPI: damaged", noImpiBytes, 0, LOAD_DAMAGED});
+    std::vector<uint8_t> noImpsBytes = OneSampleIt().Bytes();
+    for (size_t i = 0; i + 4 <= noImpsBytes.size(); ++i) {
+        if (std::memcmp(&noImpsBytes[i], "IMPS", 4) == 0)
+            noImpsBytes[i] = 'X';
+    }
+    cases.push_back({"IT sample without IMPS: damaged", noImpsBytes, 0, LOAD_DAMAGED});
+    // Cut inside the sample headers: the header the table points at is not there.
+    std::vector<uint8_t> cut = OneSampleIt().Bytes();
+    for (size_t i = 0; i + 4 <= cut.size(); ++i) {
+        if (std::memcmp(&cut[i], "IMPS", 4) == 0) {
+            cut.resize(i + 2);
+            break;
+        }
+    }
+    cases.push_back({"IT cut short in a sample header: damaged", cut, 0, LOAD_DAMAGED});
     return cases;
 }
 
@@ -560,6 +575,96 @@ TEST(ItLoader, SampleDataRawCompressedAndStereo)
             EXPECT_EQ(d[i], c.expected[i]) << c.what << " frame byte " << i;
         FreeModule(module);
     }
+}
+
+// ---- Older layouts ----
+
+// XM 1.02 and 1.03 keep the instruments before the patterns and every sample's data after them;
+// each version loads the same song with the same samples.
+TEST(XmLoader, OlderVersionsLoadTheirPatternsAndSamples)
+{
+    for (int version : {0x102, 0x103, 0x104}) {
+        XmBuilder xm;
+        xm.version = version;
+        xm.songLength = 2;
+        xm.orders = {0, 1};
+        xm.patterns.push_back(XmBuilder::Pattern(3, 2, {{2, 1, 49, 2, 0, 0, 0}}));
+        xm.patterns.push_back(XmBuilder::Pattern(5, 2, {{4, 0, 61, 1, 0, 0xF, 3}}));
+        for (int i = 0; i < 2; ++i) {
+            XmInstrumentDef ins;
+            XmSampleDef s;
+            s.length = 4;
+            s.data = {static_cast<uint8_t>(10 * (i + 1)), 1, 1, 1};  // delta-coded
+            ins.samples = {s};
+            xm.instruments.push_back(ins);
+        }
+        Module* module = LoadBytes(xm.Bytes());
+        ASSERT_NE(module, nullptr) << std::hex << version << ": " << int(LoadStatus);
+        EXPECT_STREQ(module->variant->name, version < 0x104 ? "FastTracker 2 (XM 1.02/1.03)" : "FastTracker 2");
+        ASSERT_EQ(module->patternCount, 2);
+        EXPECT_EQ(module->patterns[0].rows, 3) << std::hex << version;
+        EXPECT_EQ(module->patterns[1].rows, 5) << std::hex << version;
+        EXPECT_EQ(module->patterns[0].cells[2 * 2 + 1].note, 49) << std::hex << version;
+        EXPECT_EQ(module->patterns[1].cells[4 * 2].effect, 0xF) << std::hex << version;
+        ASSERT_EQ(module->instrumentCount, 2);
+        for (int i = 0; i < 2; ++i) {
+            const SampleRecord* sample = module->instruments[i].samples[0];
+            ASSERT_EQ(sample->length, 4u) << std::hex << version;
+            const int8_t* d = static_cast<const int8_t*>(sample->data);
+            EXPECT_EQ(d[0], 10 * (i + 1)) << std::hex << version;
+            EXPECT_EQ(d[3], 10 * (i + 1) + 3) << std::hex << version;
+        }
+        FreeModule(module);
+    }
+}
+
+// Impulse Tracker 1.x files: LoadModule refuses them as before; with the load option they load
+// with the old instrument layout read into the model's.
+TEST(ItLoader, OldInstrumentsLoadWithTheOption)
+{
+    ItBuilder it = OneSampleIt();
+    it.compatibleVersion = 0x100;
+    ItInstrumentDef& ins = it.instruments[0];
+    ins.volume.nodes = {{64, 0}, {32, 10}, {0, 20}};
+    ins.volume.flags = 1 | 2;
+    ins.volume.loopStart = 0;
+    ins.volume.loopEnd = 1;
+    ins.fadeout = 10;
+    ins.newNoteAction = 2;
+    ins.duplicateCheckType = 1;
+    ins.keyboard[2 * 60 + 1] = 3;
+    const std::vector<uint8_t> bytes = it.Bytes();
+
+    EXPECT_EQ(LoadBytes(bytes), nullptr);
+    EXPECT_EQ(LoadStatus, LOAD_OLD_IT);
+    EXPECT_STREQ(LoadStatusText(LoadStatus), "IT file too old");
+
+    LoadOptions options;
+    options.oldImpulseTracker = true;
+    Module* module = LoadModuleFromMemoryWith(bytes.data(), bytes.size(), options);
+    ASSERT_NE(module, nullptr) << int(LoadStatus);
+    EXPECT_STREQ(module->variant->name, "Impulse Tracker 1.x");
+    const Instrument& i = module->instruments[0];
+    EXPECT_EQ(i.fadeout, 20);  // half the units of the later layout
+    EXPECT_EQ(i.newNoteAction, 2);
+    EXPECT_EQ(i.duplicateCheckType, 1);
+    EXPECT_EQ(i.duplicateCheckAction, 0);
+    EXPECT_EQ(i.globalVolume, 128);
+    EXPECT_EQ(i.keyboard[2 * 60 + 1], 3);
+    EXPECT_EQ(i.volumeEnvelope.pointCount, 3);
+    EXPECT_EQ(i.volumeEnvelope.flags, ENVELOPE_ON | ENVELOPE_LOOP);
+    EXPECT_EQ(ItEnvelopeTick(i.volumeEnvelope, 1), 10);
+    EXPECT_EQ(ItEnvelopeValue(i.volumeEnvelope, 1), 32);
+    EXPECT_EQ(ItEnvelopeTick(i.volumeEnvelope, 2), 20);
+    EXPECT_EQ(i.panningEnvelope.flags, 0);
+    EXPECT_EQ(i.pitchEnvelope.flags, 0);
+    FreeModule(module);
+
+    // A current file loads the same with the option as without it.
+    Module* current = LoadModuleFromMemoryWith(OneSampleIt().Bytes().data(), OneSampleIt().Bytes().size(), options);
+    ASSERT_NE(current, nullptr);
+    EXPECT_STREQ(current->variant->name, "Impulse Tracker");
+    FreeModule(current);
 }
 
 }  // namespace

@@ -1,0 +1,579 @@
+// module_player_test.cpp -- brix::ModulePlayer: every capability against a small built song, the pull
+// render against the push path for the golden cases, and two players rendering at once.
+#include "fixture_song.h"
+
+#include "audio/dsound_output.h"
+#include "audio/sound_driver.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/platform.h"
+#include "player/player.h"
+#include "player/profile.h"
+
+#include <brix/headless_audio.h>
+#include <brix/module_player.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace brix;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int RATE = 8000;  // a tick is 160 frames, a row 960
+const uint64_t SONG_FRAMES = FixtureRowFrames(2 * FIXTURE_ROWS, RATE);
+
+ModulePlayerSettings FixtureSettings(int mixer = MIXER_CHOICE_SINC)
+{
+    ModulePlayerSettings settings;
+    settings.rate = RATE;
+    settings.mixer = mixer;
+    return settings;
+}
+
+// A player with the fixture open.
+struct Opened {
+    ModulePlayer player;
+    explicit Opened(const ModulePlayerSettings& settings = FixtureSettings())
+    {
+        const std::vector<uint8_t> song = FixtureSong();
+        const ModulePlayerResult result = player.OpenMemory(song.data(), song.size(), settings);
+        EXPECT_TRUE(result) << result.text;
+    }
+};
+
+std::vector<int16_t> RenderFrames(ModulePlayer& player, size_t frames, size_t chunk = 1000)
+{
+    std::vector<int16_t> out;
+    std::vector<int16_t> buffer(chunk * 2);
+    while (out.size() < frames * 2) {
+        const size_t got = player.Render(buffer.data(), std::min(chunk, frames - out.size() / 2), 2);
+        if (got == 0)
+            break;
+        out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got * 2));
+    }
+    return out;
+}
+
+// Frames until the player says the song has ended.
+uint64_t FramesToEnd(ModulePlayer& player)
+{
+    std::vector<int16_t> buffer(4096 * 2);
+    uint64_t total = 0;
+    for (size_t got; (got = player.Render(buffer.data(), 4096, 2)) > 0;)
+        total += got;
+    return total;
+}
+
+double Rms(const std::vector<int16_t>& pcm)
+{
+    double sum = 0;
+    for (int16_t v : pcm)
+        sum += static_cast<double>(v) * v;
+    return pcm.empty() ? 0 : std::sqrt(sum / static_cast<double>(pcm.size()));
+}
+
+bool Silent(const std::vector<int16_t>& pcm)
+{
+    for (int16_t v : pcm)
+        if (v != 0)
+            return false;
+    return true;
+}
+
+// ---- The capabilities, one table ----
+
+struct Capability {
+    const char* name;
+    void (*check)();
+};
+
+const Capability CAPABILITIES[] = {
+    {"metadata",
+     [] {
+         Opened o;
+         EXPECT_EQ(o.player.Format(), "MOD");
+         EXPECT_EQ(o.player.Tracker(), "ProTracker");
+         EXPECT_EQ(o.player.Title(), FIXTURE_TITLE);
+         EXPECT_EQ(o.player.Message(), FIXTURE_SAMPLE);
+         EXPECT_EQ(o.player.Channels(), 4);
+         EXPECT_EQ(o.player.Orders(), 3);
+         EXPECT_EQ(o.player.Patterns(), 3);
+         EXPECT_EQ(o.player.Instruments(), 0);
+         EXPECT_EQ(o.player.Samples(), 31);
+         EXPECT_EQ(o.player.SampleName(0), FIXTURE_SAMPLE);
+         EXPECT_EQ(o.player.SampleName(31), "");
+         EXPECT_EQ(o.player.OrderPattern(2), 2);
+         EXPECT_EQ(o.player.OrderPattern(3), -1);
+         EXPECT_EQ(o.player.PatternRows(0), FIXTURE_ROWS);
+         EXPECT_EQ(o.player.PatternRows(3), 0);
+     }},
+    {"pattern cells as trackers show them",
+     [] {
+         Opened o;
+         const PatternCell first = o.player.Cell(0, 0, 0);
+         EXPECT_GT(first.note, 0);
+         EXPECT_EQ(first.instrument, 1);
+         EXPECT_EQ(first.text.substr(3), " 01 ... ...");
+         const PatternCell jump = o.player.Cell(1, 63, 3);
+         EXPECT_EQ(jump.effect, 'B');
+         EXPECT_EQ(jump.param, 0);
+         EXPECT_EQ(jump.text, "... .. ... B00");
+         EXPECT_EQ(o.player.Cell(0, 1, 0).text, "... .. ... ...");
+         EXPECT_EQ(o.player.Cell(9, 0, 0).text, "... .. ... ...");
+         // An octave higher, the same name with the next octave's digit.
+         const PatternCell high = o.player.Cell(0, 0, 1);
+         EXPECT_EQ(high.note, first.note + 12);
+         EXPECT_EQ(high.text.substr(0, 2), first.text.substr(0, 2));
+     }},
+    {"duration by modplay's rule",
+     [] {
+         Opened o;
+         EXPECT_DOUBLE_EQ(o.player.Duration(), static_cast<double>(SONG_FRAMES) / RATE);
+         EXPECT_EQ(o.player.LengthFrames(), static_cast<int64_t>(SONG_FRAMES));
+     }},
+    {"renders to the end of the song, then nothing",
+     [] {
+         Opened o;
+         EXPECT_FALSE(o.player.Ended());
+         EXPECT_EQ(FramesToEnd(o.player), SONG_FRAMES);
+         EXPECT_TRUE(o.player.Ended());
+         int16_t frame[2];
+         EXPECT_EQ(o.player.Render(frame, 1, 2), 0u);
+     }},
+    {"repeat count: once, n times, for ever",
+     [] {
+         Opened o;
+         o.player.SetRepeatCount(2);
+         EXPECT_EQ(o.player.LengthFrames(), static_cast<int64_t>(3 * SONG_FRAMES));
+         EXPECT_EQ(FramesToEnd(o.player), 3 * SONG_FRAMES);
+         o.player.SetRepeatCount(REPEAT_FOREVER);
+         EXPECT_EQ(o.player.LengthFrames(), -1);
+         EXPECT_FALSE(o.player.Ended());
+         EXPECT_EQ(RenderFrames(o.player, SONG_FRAMES).size(), 2 * SONG_FRAMES);
+         o.player.SetRepeatCount(0);
+         EXPECT_EQ(o.player.LengthFrames(), static_cast<int64_t>(SONG_FRAMES));
+     }},
+    {"position follows the render",
+     [] {
+         Opened o;
+         RenderFrames(o.player, FixtureRowFrames(10, RATE));
+         EXPECT_DOUBLE_EQ(o.player.Position(), static_cast<double>(FixtureRowFrames(10, RATE)) / RATE);
+         EXPECT_EQ(o.player.Order(), 0);
+         EXPECT_EQ(o.player.Pattern(), 0);
+         // The pass in progress runs at most a few rows ahead.
+         EXPECT_GE(o.player.Row(), 9);
+         EXPECT_LE(o.player.Row(), 11);
+     }},
+    {"seek to a time",
+     [] {
+         Opened o;
+         const uint64_t target = FixtureRowFrames(FIXTURE_ROWS + 2, RATE) + 500;
+         ASSERT_TRUE(o.player.Seek(static_cast<double>(target) / RATE));
+         EXPECT_DOUBLE_EQ(o.player.Position(), static_cast<double>(target) / RATE);
+         EXPECT_EQ(o.player.Order(), 1);
+         EXPECT_EQ(o.player.Row(), 2);
+         EXPECT_EQ(FramesToEnd(o.player), SONG_FRAMES - target);
+         // Back to the start: the same sound as a fresh player's.
+         ASSERT_TRUE(o.player.Seek(0));
+         Opened fresh;
+         EXPECT_EQ(RenderFrames(o.player, 4000), RenderFrames(fresh.player, 4000));
+     }},
+    {"seek to an order and row",
+     [] {
+         Opened o;
+         ASSERT_TRUE(o.player.SeekOrder(1, 10));
+         EXPECT_EQ(o.player.Order(), 1);
+         EXPECT_EQ(o.player.Row(), 10);
+         EXPECT_DOUBLE_EQ(o.player.Position(), static_cast<double>(FixtureRowFrames(FIXTURE_ROWS + 10, RATE)) / RATE);
+         // The same sound as a seek to that time.
+         Opened byTime;
+         ASSERT_TRUE(byTime.player.Seek(o.player.Position()));
+         EXPECT_EQ(RenderFrames(o.player, 3000), RenderFrames(byTime.player, 3000));
+         EXPECT_FALSE(o.player.SeekOrder(3, 0));
+         EXPECT_FALSE(o.player.SeekOrder(0, FIXTURE_ROWS));
+     }},
+    {"pause gives silence and holds the song",
+     [] {
+         Opened o;
+         RenderFrames(o.player, 2000);
+         const double at = o.player.Position();
+         o.player.SetPaused(true);
+         EXPECT_TRUE(o.player.Paused());
+         const std::vector<int16_t> paused = RenderFrames(o.player, 3000);
+         EXPECT_EQ(paused.size(), 6000u);
+         EXPECT_TRUE(Silent(paused));
+         EXPECT_DOUBLE_EQ(o.player.Position(), at);
+         o.player.SetPaused(false);
+         // Resumed, the sound goes on as if never paused.
+         Opened straight;
+         RenderFrames(straight.player, 2000);
+         EXPECT_EQ(RenderFrames(o.player, 2000), RenderFrames(straight.player, 2000));
+     }},
+    {"gain",
+     [] {
+         Opened loud;
+         Opened soft;
+         soft.player.SetGain(-6.0206);
+         const double ratio = Rms(RenderFrames(soft.player, 4000)) / Rms(RenderFrames(loud.player, 4000));
+         EXPECT_NEAR(ratio, 0.5, 0.01);
+     }},
+    {"gain on the show's mixers",
+     [] {
+         Opened loud(FixtureSettings(MIXER_CHOICE_STANDARD));
+         Opened soft(FixtureSettings(MIXER_CHOICE_STANDARD));
+         soft.player.SetGain(-6.0206);
+         const double ratio = Rms(RenderFrames(soft.player, 4000)) / Rms(RenderFrames(loud.player, 4000));
+         EXPECT_NEAR(ratio, 0.5, 0.01);
+     }},
+    {"muting channels",
+     [] {
+         Opened all;
+         Opened oneMuted;
+         Opened bothMuted;
+         oneMuted.player.SetChannelMuted(1, true);
+         bothMuted.player.SetChannelMuted(0, true);
+         bothMuted.player.SetChannelMuted(1, true);
+         EXPECT_TRUE(oneMuted.player.ChannelMuted(1));
+         EXPECT_FALSE(oneMuted.player.ChannelMuted(0));
+         const std::vector<int16_t> full = RenderFrames(all.player, 4000);
+         const std::vector<int16_t> one = RenderFrames(oneMuted.player, 4000);
+         EXPECT_TRUE(Silent(RenderFrames(bothMuted.player, 4000)));
+         EXPECT_FALSE(Silent(one));
+         EXPECT_NE(one, full);
+     }},
+    {"channel levels",
+     [] {
+         Opened o;
+         RenderFrames(o.player, 500);
+         EXPECT_GT(o.player.Level(0).left, 0.1f);
+         EXPECT_GT(o.player.Level(0).right, 0.1f);
+         EXPECT_EQ(o.player.Level(2).left, 0.0f);
+         EXPECT_EQ(o.player.Level(9).left, 0.0f);
+         o.player.SetChannelMuted(0, true);
+         EXPECT_EQ(o.player.Level(0).left, 0.0f);
+     }},
+    {"sub-songs",
+     [] {
+         Opened o;
+         ASSERT_EQ(o.player.SubSongs(), 2);
+         EXPECT_EQ(o.player.SubSongAt(0).firstOrder, 0);
+         EXPECT_DOUBLE_EQ(o.player.SubSongAt(0).seconds, static_cast<double>(SONG_FRAMES) / RATE);
+         EXPECT_EQ(o.player.SubSongAt(1).firstOrder, 2);
+         // Order 2 runs on into orders 0 and 1 and ends at the jump back.
+         const uint64_t second = FixtureRowFrames(3 * FIXTURE_ROWS, RATE);
+         EXPECT_DOUBLE_EQ(o.player.SubSongAt(1).seconds, static_cast<double>(second) / RATE);
+         ASSERT_TRUE(o.player.SelectSubSong(1));
+         EXPECT_EQ(o.player.SelectedSubSong(), 1);
+         RenderFrames(o.player, 10);
+         EXPECT_EQ(o.player.Order(), 2);
+         EXPECT_DOUBLE_EQ(o.player.Duration(), static_cast<double>(second) / RATE);
+         EXPECT_EQ(FramesToEnd(o.player), second - 10);
+         EXPECT_FALSE(o.player.SelectSubSong(2));
+     }},
+    {"16-bit and float, stereo and mono",
+     [] {
+         Opened stereo16;
+         Opened mono16;
+         Opened stereoFloat;
+         Opened monoFloat;
+         const size_t frames = 3000;
+         std::vector<int16_t> s16(frames * 2);
+         std::vector<int16_t> m16(frames);
+         std::vector<float> sf(frames * 2);
+         std::vector<float> mf(frames);
+         ASSERT_EQ(stereo16.player.Render(s16.data(), frames, 2), frames);
+         ASSERT_EQ(mono16.player.Render(m16.data(), frames, 1), frames);
+         ASSERT_EQ(stereoFloat.player.Render(sf.data(), frames, 2), frames);
+         ASSERT_EQ(monoFloat.player.Render(mf.data(), frames, 1), frames);
+         for (size_t i = 0; i < frames; ++i) {
+             const int l = s16[2 * i];
+             const int r = s16[2 * i + 1];
+             ASSERT_EQ(m16[i], (l + r) >> 1) << i;
+             ASSERT_FLOAT_EQ(sf[2 * i], l / 32768.0f) << i;
+             ASSERT_FLOAT_EQ(mf[i], (l + r) * 0.5f / 32768.0f) << i;
+         }
+         EXPECT_EQ(stereo16.player.Render(s16.data(), 1, 3), 0u);
+     }},
+    {"any rate from 8000 to 192000 Hz",
+     [] {
+         for (int rate : {8000, 11025, 44100, 96000, 192000}) {
+             ModulePlayerSettings settings = FixtureSettings();
+             settings.rate = rate;
+             Opened o(settings);
+             EXPECT_EQ(o.player.LengthFrames(), static_cast<int64_t>(FixtureRowFrames(2 * FIXTURE_ROWS, rate))) << rate;
+             EXPECT_EQ(FramesToEnd(o.player), FixtureRowFrames(2 * FIXTURE_ROWS, rate)) << rate;
+         }
+     }},
+    {"every mixer, profile and ramp",
+     [] {
+         for (const MixerChoiceName* n = MIXER_CHOICE_NAMES; n->name; ++n)
+             for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER})
+                 for (int ramp : {0, 10}) {
+                     ModulePlayerSettings settings = FixtureSettings(n->choice);
+                     settings.profile = profile;
+                     settings.rampMs = ramp;
+                     Opened o(settings);
+                     EXPECT_FALSE(Silent(RenderFrames(o.player, 2000))) << n->name;
+                 }
+     }},
+    {"failures are returned with a code and a text",
+     [] {
+         ModulePlayer player;
+         const uint8_t junk[2000] = {1, 2, 3};
+         ModulePlayerResult r = player.OpenMemory(junk, sizeof junk);
+         EXPECT_EQ(r.code, MODULE_PLAYER_NOT_A_MODULE);
+         EXPECT_NE(r.text.find("not a module"), std::string::npos) << r.text;
+         EXPECT_FALSE(player.IsOpen());
+         const std::string missing = (fs::temp_directory_path() / "no such song.mod").string();
+         r = player.Open(missing.c_str());
+         EXPECT_EQ(r.code, MODULE_PLAYER_CANNOT_OPEN);
+         EXPECT_EQ(r.text.rfind(missing, 0), 0u) << r.text;
+         const std::vector<uint8_t> song = FixtureSong();
+         for (int rate : {7999, 192001}) {
+             ModulePlayerSettings settings;
+             settings.rate = rate;
+             EXPECT_EQ(player.OpenMemory(song.data(), song.size(), settings).code, MODULE_PLAYER_BAD_SETTING);
+         }
+         int16_t frame[2];
+         EXPECT_EQ(player.Render(frame, 1, 2), 0u);
+         EXPECT_TRUE(player.Ended());
+         EXPECT_EQ(std::string(ModulePlayerErrorText(MODULE_PLAYER_OLD_IT)), "IT file older than Impulse Tracker 2.00");
+     }},
+    {"open from a file, as from memory",
+     [] {
+         const fs::path file = fs::temp_directory_path() / "fixture.mod";
+         const std::vector<uint8_t> song = FixtureSong();
+         std::ofstream(file, std::ios::binary)
+             .write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
+         ModulePlayer fromFile;
+         ASSERT_TRUE(fromFile.Open(file.string().c_str(), FixtureSettings()));
+         Opened fromMemory;
+         EXPECT_EQ(RenderFrames(fromFile, 4000), RenderFrames(fromMemory.player, 4000));
+     }},
+};
+
+class Capabilities : public ::testing::TestWithParam<Capability> {};
+
+TEST_P(Capabilities, HoldAgainstTheBuiltSong)
+{
+    GetParam().check();
+}
+
+std::string CapabilityName(const ::testing::TestParamInfo<Capability>& info)
+{
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(ModulePlayer, Capabilities, ::testing::ValuesIn(CAPABILITIES), CapabilityName);
+
+// ---- The pull render against the push path ----
+
+// The golden cases' modules and settings (tests/golden/golden_test.cpp).
+struct GoldenCase {
+    const char* file;
+    int rate;
+    int mixer;
+    int voices;
+    int gainDb;
+    int rampMs;
+    int profile;
+};
+
+const GoldenCase GOLDEN_CASES[] = {
+    {"dreamfish-green_beret.mod", 22050, MIXER_CHOICE_STANDARD, 4, 0, 2, PROFILE_ORIGINAL},
+    {"starpaws.mod", 44100, MIXER_CHOICE_MMX_P5, 6, 0, 2, PROFILE_ORIGINAL},
+    {"area1-game2.mod", 22050, MIXER_CHOICE_MMX_P6, 8, 0, 2, PROFILE_ORIGINAL},
+    {"credits.s3m", 22050, MIXER_CHOICE_STANDARD, 12, 0, 2, PROFILE_ORIGINAL},
+    {"stage4.s3m", 48000, MIXER_CHOICE_MMX_P5, 5, 0, 2, PROFILE_ORIGINAL},
+    {"strange_fear.xm", 22050, MIXER_CHOICE_STANDARD, 16, 0, 2, PROFILE_ORIGINAL},
+    {"cerror-bobmberclone.xm", 44100, MIXER_CHOICE_MMX_P6, 28, 0, 2, PROFILE_ORIGINAL},
+    {"flobopuyo_game1.xm", 22050, MIXER_CHOICE_MMX_P5, 16, 0, 2, PROFILE_ORIGINAL},
+    {"slice_me_nice.xm", 22050, MIXER_CHOICE_AUTO, 16, 0, 2, PROFILE_ORIGINAL},
+    {"pingus-4.it", 22050, MIXER_CHOICE_STANDARD, 32, 0, 2, PROFILE_ORIGINAL},
+    {"pingus-4.it", 22050, MIXER_CHOICE_MMX_P6, 8, 0, 2, PROFILE_ORIGINAL},
+    {"gd-ite.it", 44100, MIXER_CHOICE_MMX_P6, 64, 0, 2, PROFILE_ORIGINAL},
+    {"gd-myla.it", 22050, MIXER_CHOICE_MMX_P5, 64, 0, 2, PROFILE_ORIGINAL},
+    {"biniax_common00.it", 44100, MIXER_CHOICE_MMX_P6, 64, 0, 2, PROFILE_ORIGINAL},
+    {"gd-matth.it", 8000, MIXER_CHOICE_STANDARD, 16, 0, 2, PROFILE_ORIGINAL},
+    {"dreamfish-green_beret.mod", 48000, MIXER_CHOICE_SINC, 4, 0, 2, PROFILE_ORIGINAL},
+    {"credits.s3m", 44100, MIXER_CHOICE_LINEAR, 12, 0, 2, PROFILE_ORIGINAL},
+    {"strange_fear.xm", 48000, MIXER_CHOICE_CUBIC, 16, -6, 2, PROFILE_ORIGINAL},
+    {"gd-myla.it", 22050, MIXER_CHOICE_NEAREST, 64, 0, 0, PROFILE_ORIGINAL},
+    {"dreamfish-green_beret.mod", 48000, MIXER_CHOICE_SINC, 8, 0, 2, PROFILE_TRACKER},
+    {"stage4.s3m", 48000, MIXER_CHOICE_SINC, 10, 0, 2, PROFILE_TRACKER},
+    {"cerror-bobmberclone.xm", 48000, MIXER_CHOICE_SINC, 28, 0, 2, PROFILE_TRACKER},
+    {"biniax_common02.it", 48000, MIXER_CHOICE_SINC, 64, 0, 2, PROFILE_TRACKER},
+};
+constexpr int GOLDEN_SECONDS = 15;
+
+bool Interpolating(int mixer)
+{
+    return mixer >= MIXER_CHOICE_NEAREST && mixer <= MIXER_CHOICE_SINC;
+}
+
+// The push path as modplay rendered before the player object: the control interface, DirectSound
+// mixing offline on the headless clock, one-second blocks, the recording from the module's first
+// frame on.
+std::vector<uint8_t> PushRender(const std::string& file, const GoldenCase& c, size_t bytes)
+{
+    PlatformSelect(PLATFORM_HEADLESS);
+    HeadlessAudioReset();
+    SetOutputType(OUTPUT_DIRECTSOUND);
+    SelectOutputDevice(0);
+    SetMixerChoice(c.mixer);
+    SetBufferMs(1000);
+    SetLatencyMs(500);
+    VolumeRampMs = c.rampMs;
+    OfflineMixing = true;
+    LoadOptions options;
+    options.oldImpulseTracker = true;
+    Module* module = LoadModuleWith(file.c_str(), options);
+    if (!module)
+        return {};
+    SetPlaybackProfile(module, c.profile);
+    SetMixLevels(Interpolating(c.mixer) ? module->channelCount : 0, ModuleLevelDb(module) + c.gainDb);
+    std::vector<uint8_t> sound;
+    if (OpenOutput(c.rate, c.voices)) {
+        HeadlessRecordAudio(true);
+        PlayModule(module);
+        size_t lead = static_cast<size_t>(BytesPerBlock);
+        while (sound.size() < bytes) {
+            MixingAdvance(5000);
+            std::vector<uint8_t> played = HeadlessTakePlayedAudio();
+            const size_t skipped = std::min(played.size(), lead);
+            lead -= skipped;
+            sound.insert(sound.end(), played.begin() + static_cast<std::ptrdiff_t>(skipped), played.end());
+        }
+        HeadlessRecordAudio(false);
+        sound.resize(bytes);
+    }
+    FreeModule(module);
+    CloseOutput();
+    OfflineMixing = false;
+    return sound;
+}
+
+std::vector<uint8_t> PullRender(const std::string& file, const GoldenCase& c, size_t frames, int passMs)
+{
+    ModulePlayerSettings settings;
+    settings.rate = c.rate;
+    settings.mixer = c.mixer;
+    settings.voices = c.voices;
+    settings.gainDb = c.gainDb;
+    settings.rampMs = c.rampMs;
+    settings.profile = c.profile;
+    settings.passMs = passMs;
+    ModulePlayer player;
+    player.SetRepeatCount(REPEAT_FOREVER);
+    if (!player.Open(file.c_str(), settings))
+        return {};
+    std::vector<uint8_t> sound(frames * 4);
+    // Odd pieces, so that the caller's buffer never lines up with the passes.
+    size_t done = 0;
+    while (done < frames) {
+        const size_t got =
+            player.Render(reinterpret_cast<int16_t*>(sound.data() + done * 4), std::min<size_t>(777, frames - done), 2);
+        if (got == 0)
+            break;
+        done += got;
+    }
+    sound.resize(done * 4);
+    return sound;
+}
+
+TEST(PullRender, IsBitIdenticalToThePushPathForTheGoldenCases)
+{
+    if (!fs::is_directory(ZEPHYRINE_MODULES_DIR))
+        GTEST_SKIP() << "no module corpus at " << ZEPHYRINE_MODULES_DIR << ": the golden cases are skipped";
+    for (const GoldenCase& c : GOLDEN_CASES) {
+        const std::string file = (fs::path(ZEPHYRINE_MODULES_DIR) / c.file).string();
+        const size_t frames = static_cast<size_t>(GOLDEN_SECONDS) * static_cast<size_t>(c.rate);
+        const std::vector<uint8_t> push = PushRender(file, c, frames * 4);
+        ASSERT_EQ(push.size(), frames * 4) << c.file;
+        for (int passMs : {1000, 20}) {
+            const std::vector<uint8_t> pull = PullRender(file, c, frames, passMs);
+            EXPECT_TRUE(pull == push) << c.file << " at " << c.rate << " Hz, mixer " << c.mixer << ", passes of "
+                                      << passMs << " ms";
+        }
+    }
+}
+
+// ---- Two players at once ----
+
+uint64_t Digest(const std::vector<int16_t>& pcm)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (int16_t v : pcm) {
+        h ^= static_cast<uint16_t>(v);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+struct Job {
+    ModulePlayerSettings settings;
+    int seekRow;  // a seek first, so that the threads also meet in the ticks run without mixing
+};
+
+uint64_t RunJob(const Job& job)
+{
+    Opened o(job.settings);
+    o.player.SetRepeatCount(REPEAT_FOREVER);
+    o.player.Seek(static_cast<double>(FixtureRowFrames(static_cast<uint64_t>(job.seekRow), job.settings.rate)) /
+                  job.settings.rate);
+    const std::vector<int16_t> pcm = RenderFrames(o.player, static_cast<size_t>(job.settings.rate) * 6, 333);
+    EXPECT_EQ(pcm.size(), static_cast<size_t>(job.settings.rate) * 12);
+    EXPECT_FALSE(Silent(pcm));
+    return Digest(pcm);
+}
+
+TEST(TwoPlayers, RenderAtOnceOnTwoThreadsEachAsAlone)
+{
+    ModulePlayerSettings standard = FixtureSettings(MIXER_CHOICE_STANDARD);
+    standard.rate = 22050;
+    ModulePlayerSettings sinc = FixtureSettings(MIXER_CHOICE_SINC);
+    sinc.rate = 44100;
+    const Job jobs[2] = {{standard, 3}, {sinc, 70}};
+    const uint64_t alone[2] = {RunJob(jobs[0]), RunJob(jobs[1])};
+    EXPECT_NE(alone[0], alone[1]);
+    for (int round = 0; round < 3; ++round) {
+        uint64_t together[2] = {};
+        std::thread first([&] { together[0] = RunJob(jobs[0]); });
+        std::thread second([&] { together[1] = RunJob(jobs[1]); });
+        first.join();
+        second.join();
+        EXPECT_EQ(together[0], alone[0]) << "round " << round;
+        EXPECT_EQ(together[1], alone[1]) << "round " << round;
+    }
+}
+
+TEST(TwoPlayers, LeaveTheControlInterfaceAsItWas)
+{
+    SetMixerChoice(MIXER_CHOICE_MMX_P5);
+    const int before = MixerChoice;
+    LoadStatus = LOAD_NOT_THIS_FORMAT;
+    {
+        Opened o;
+        RenderFrames(o.player, 1000);
+    }
+    EXPECT_EQ(MixerChoice, before);
+    EXPECT_EQ(LoadStatus, LOAD_NOT_THIS_FORMAT);
+    EXPECT_EQ(VoiceCount.load(), 0);
+    SetMixerChoice(MIXER_CHOICE_AUTO);
+    LoadStatus = LOAD_OK;
+}
+
+}  // namespace
