@@ -466,7 +466,8 @@ struct InterpKernel {
     }
 
     using KernelFn = brix::KernelFn;
-    static constexpr int KERNEL_TAPS = TAPS == 8   ? brix::KERNEL_TAPS8
+    static constexpr int KERNEL_TAPS = TAPS == 2   ? brix::KERNEL_TAPS2
+                                       : TAPS == 8 ? brix::KERNEL_TAPS8
                                        : TAPS == 1 ? brix::KERNEL_TAPS1
                                                    : brix::KERNEL_TAPS4;
 

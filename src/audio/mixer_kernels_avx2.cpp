@@ -354,6 +354,43 @@ AVX2 uint32_t Taps4Run(KernelRun& run, uint32_t frames)
     return Finish(run, acc, groups * GROUP);
 }
 
+// Two taps (linear) of 8-bit mono frames at steps up to 2: the group's taps lie within sixteen
+// bytes, one load, from which a shuffle puts each frame's pair (x 256) in its own 32-bit lane;
+// the linear rows are the phase's distance from each frame, 2^-14 units (16 x phase and the rest
+// of 2^14), made here rather than loaded.
+template <bool Backward, bool Ramp>
+AVX2 uint32_t Taps2Mono8(KernelRun& run, uint32_t frames)
+{
+    const uint32_t groups = frames / GROUP;
+    Positions w = StartPositions(run.pos, run.step, Backward);
+    GainWalk gw = StartGains(run);
+    __m256i ql, qr;
+    Quarters(gw, ql, qr);
+    const uint8_t* d = run.data;
+    const uint32_t first = static_cast<uint32_t>(run.first);
+    const __m256i one = _mm256_set1_epi32(1 << 14);
+    int32_t* acc = run.acc;
+    for (uint32_t g = 0; g < groups; ++g, acc += 2 * GROUP) {
+        if constexpr (Ramp) {
+            Quarters(gw, ql, qr);
+            AdvanceGains(gw);
+        }
+        const __m256i index = Indices(w, first);
+        const __m256i phase = Phases(w);
+        Advance(w);
+        const int32_t low = Backward ? _mm256_extract_epi32(index, 7) : _mm256_cvtsi256_si32(index);
+        const __m256i bytes = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + low)));
+        // Frame r's byte to byte 1 of its lane, frame r + 1's to byte 3.
+        const __m256i rel = _mm256_sub_epi32(index, _mm256_set1_epi32(low));
+        const __m256i control =
+            _mm256_add_epi32(_mm256_mullo_epi32(rel, _mm256_set1_epi32(0x01000100)), _mm256_set1_epi32(0x01800080));
+        const __m256i far = _mm256_slli_epi32(phase, 4);
+        const __m256i rows = _mm256_or_si256(_mm256_sub_epi32(one, far), _mm256_slli_epi32(far, 16));
+        MixMono(acc, Halve(_mm256_madd_epi16(_mm256_shuffle_epi8(bytes, control), rows)), ql, qr);
+    }
+    return Finish(run, acc, groups * GROUP);
+}
+
 // Eight taps (sinc).
 template <int Kind, bool Backward, bool Ramp>
 AVX2 uint32_t Taps8Run(KernelRun& run, uint32_t frames)
@@ -448,6 +485,17 @@ AVX2 uint32_t Taps8(KernelRun& run, uint32_t frames)
                                         : Taps8Run<Kind, Backward, false>(run, frames);
 }
 
+template <int Kind, bool Backward>
+AVX2 uint32_t Taps2(KernelRun& run, uint32_t frames)
+{
+    if constexpr (Kind == KIND_MONO8) {
+        if (run.step <= uint64_t(2) << 32)
+            return run.stepLeft | run.stepRight ? Taps2Mono8<Backward, true>(run, frames)
+                                                : Taps2Mono8<Backward, false>(run, frames);
+    }
+    return Taps4<Kind, Backward>(run, frames);
+}
+
 #define KERNEL_KINDS(F)                                                                                                \
     {                                                                                                                  \
         {F<KIND_MONO8, false>, F<KIND_MONO8, true>}, {F<KIND_STEREO8, false>, F<KIND_STEREO8, true>},                  \
@@ -457,7 +505,8 @@ AVX2 uint32_t Taps8(KernelRun& run, uint32_t frames)
         }                                                                                                              \
     }
 
-const MixKernels AVX2_KERNELS = {"avx2", {KERNEL_KINDS(Nearest), KERNEL_KINDS(Taps4), KERNEL_KINDS(Taps8)}};
+const MixKernels AVX2_KERNELS = {
+    "avx2", {KERNEL_KINDS(Nearest), KERNEL_KINDS(Taps4), KERNEL_KINDS(Taps8), KERNEL_KINDS(Taps2)}};
 
 }  // namespace
 
