@@ -14,7 +14,6 @@
 #include <brix/player.h>
 #include <brix/primitives.h>
 #include <brix/surface.h>
-#include <brix/windows.h>
 
 #include <cstring>
 
@@ -153,7 +152,7 @@ static void DrawScroller(int step)
 
 int AppFrame()
 {
-    if (LastKey == VK_ESCAPE) {
+    if (LastKey == Key::Escape) {
         // The module first, then the output, as every player program ends.
         FreeModule(Music);
         Music = nullptr;

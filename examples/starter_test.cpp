@@ -4,12 +4,9 @@
 #include "starter.h"
 
 #include <brix/framework.h>
-#include <brix/headless_audio.h>
-#include <brix/headless_clock.h>
-#include <brix/headless_window.h>
 #include <brix/platform.h>
 #include <brix/surface.h>
-#include <brix/windows.h>
+#include <brix/testing/headless.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -18,9 +15,9 @@
 
 using namespace brix;
 
-constexpr DWORD FRAME_MS = 20;  // virtual milliseconds between two frames
-constexpr DWORD RUN_MS = 3000;  // how long the demo runs before Escape
-constexpr int MIN_PEAK = 1000;  // a sample at least this loud means the music is heard
+constexpr uint32_t FRAME_MS = 20;  // virtual milliseconds between two frames
+constexpr uint32_t RUN_MS = 3000;  // how long the demo runs before Escape
+constexpr int MIN_PEAK = 1000;     // a sample at least this loud means the music is heard
 
 static int Failures;
 
@@ -32,18 +29,18 @@ static void Check(bool ok, const char* what)
 }
 
 // Runs frames until the virtual clock reaches ms.
-static void RunUntil(DWORD ms)
+static void RunUntil(uint32_t ms)
 {
     while (HeadlessNow() < ms) {
-        HeadlessAdvance(FRAME_MS);
+        testing::AdvanceClock(FRAME_MS);
         MainLoopPass();
     }
 }
 
 // The picture as presented, for comparing two moments.
-static std::vector<WORD> Screen()
+static std::vector<uint16_t> Screen()
 {
-    std::vector<WORD> pixels;
+    std::vector<uint16_t> pixels;
     for (int y = 0; y < ScreenHeight; ++y)
         for (int x = 0; x < ScreenWidth; ++x)
             pixels.push_back(HeadlessPresentedPixel(x, y));
@@ -64,15 +61,15 @@ int main()
         return 1;
     }
     PlatformSelect(PLATFORM_HEADLESS);
-    HeadlessRecordAudio(true);
-    static char noArguments[] = "";
-    UseApplicationCallbacks();
-    FrameworkStartUp(GetModuleHandleA(nullptr), noArguments, SW_SHOWNORMAL);
+    testing::RecordSound(true);
+    static char program[] = "starter_test";
+    char* arguments[] = {program, nullptr};
+    StartUp(1, arguments);
 
     RunUntil(1000);
-    const std::vector<WORD> early = Screen();
+    const std::vector<uint16_t> early = Screen();
     RunUntil(2000);
-    const std::vector<WORD> later = Screen();
+    const std::vector<uint16_t> later = Screen();
     Check(early != later, "the picture moves");
 
     // The picture's middle line is drawn where the program says its picture is.
@@ -92,7 +89,7 @@ int main()
 
     RunUntil(RUN_MS);
     // 16-bit stereo: 4 bytes a frame at 44100 Hz; allow for the output's start-up delay.
-    const std::vector<uint8_t> sound = HeadlessTakePlayedAudio();
+    const std::vector<uint8_t> sound = testing::TakeSound();
     Check(sound.size() >= 44100u * 4 * (RUN_MS - 500) / 1000, "the sound output ran for the whole time");
     int peak = 0;
     for (size_t i = 0; i + 1 < sound.size(); i += 2) {
@@ -104,9 +101,9 @@ int main()
     if (Failures)
         return 1;
     // Escape ends the program the orderly way: AppFrame returns 0 and the framework exits with 0.
-    HeadlessKeyAt(HeadlessNow() + 1, VK_ESCAPE, true);
+    testing::PostKey(Key::Escape, true, testing::Now() + 1);
     for (int pass = 0; pass < 100; ++pass) {
-        HeadlessAdvance(FRAME_MS);
+        testing::AdvanceClock(FRAME_MS);
         MainLoopPass();
     }
     std::printf("FAILED: Escape did not end the program\n");

@@ -1,6 +1,6 @@
 /// \file brix.h
 /// Every public header of brix at once: the framework, the display, input, DEF files, the
-/// toolkit's public parts, the player and the headless backend.
+/// toolkit's public parts and the player (the headless backend for tests: brix/testing/headless.h).
 #pragma once
 
 #include "brix/alert.h"
@@ -10,9 +10,6 @@
 #include "brix/def_file.h"
 #include "brix/flipbox.h"
 #include "brix/framework.h"
-#include "brix/headless_audio.h"
-#include "brix/headless_clock.h"
-#include "brix/headless_window.h"
 #include "brix/keyboard_mouse.h"
 #include "brix/platform.h"
 #include "brix/player.h"
@@ -20,8 +17,7 @@
 #include "brix/sound.h"
 #include "brix/surface.h"
 #include "brix/textfield.h"
+#include "brix/types.h"
 #include "brix/version.h"
-#include "brix/win_types.h"
-#include "brix/windows.h"
 
 namespace brix {}  // namespace brix

@@ -4,7 +4,6 @@
 
 #include "brix/export.h"
 #include "brix/platform.h"
-#include "brix/win_types.h"
 
 #include <cstdint>
 
@@ -24,8 +23,8 @@ struct AppCallbacks {
     void (*exit)();
 };
 
-/// Selects backend, gives the platform the program's arguments, installs callbacks and runs
-/// WinMain: start-up, then the main loop until the program ends (exit code 0 after an orderly end,
+/// Selects backend, gives the platform the program's arguments, installs callbacks and runs the
+/// program: start-up, then the main loop until the program ends (exit code 0 after an orderly end,
 /// 1 after a fatal error or for a second instance). Programs call it through Run.
 [[noreturn]] BRIX_API void RunApplication(int argc, char** argv, PlatformBackend backend,
                                           const AppCallbacks& callbacks);
@@ -33,6 +32,10 @@ struct AppCallbacks {
 /// run the loop themselves (an offline renderer, a test). Until then, and after a reset, each is a
 /// stand-in that does nothing (frame goes on).
 BRIX_API void SetAppCallbacks(const AppCallbacks& callbacks);
+/// RunApplication's start-up alone, on the backend already selected: gives the platform the
+/// program's arguments, installs callbacks and runs everything before the main loop (init among
+/// it). A driver then runs MainLoopPass or RunFrame itself. Programs call it through StartUp.
+BRIX_API void StartApplication(int argc, char** argv, const AppCallbacks& callbacks);
 
 // ---- flags of FrameworkInit ----
 constexpr int INIT_FULLSCREEN = 1;       ///< full-screen; forces the mouse relative and a border
@@ -42,16 +45,12 @@ constexpr int INIT_BORDERLESS = 0x10;    ///< windowed without caption (ignored 
 
 // ---- framework state (main thread only) ----
 BRIX_API extern int InitFlags;             ///< the flags given to FrameworkInit
-BRIX_API extern HINSTANCE AppInstance;     ///< WinMain's instance handle
-BRIX_API extern int AppShowCommand;        ///< WinMain's show command (SW_ value)
-BRIX_API extern HWND MainWindow;           ///< the application window, or null
 BRIX_API extern char ClassName[256];       ///< window class; also names the single-instance mutex
 BRIX_API extern char WindowTitle[256];     ///< the window's title
-BRIX_API extern HANDLE InstanceMutex;      ///< held while INIT_SINGLE_INSTANCE is in force, else null
 BRIX_API extern int FullScreen;            ///< 0/1: full-screen exclusive mode
 BRIX_API extern int Borderless;            ///< 0/1: windowed without caption
 BRIX_API extern int MouseAbsolute;         ///< 0/1: absolute mouse mode (INIT_MOUSE_ABSOLUTE)
-BRIX_API extern int AppActive;             ///< last wParam of WM_ACTIVATEAPP; frames run only while 1
+BRIX_API extern int AppActive;             ///< 0/1: the application is the active one; frames run only while 1
 BRIX_API extern int ControlPanelEnabled;   ///< 0/1 (initially 1): control panel, its key, library-folder lookup
 BRIX_API extern int GuiResourcesEnabled;   ///< 0/1 (initially 1): interface resources and the software cursor
 BRIX_API extern int FirstFramePending;     ///< 0/1 (initially 1): AppFirstFrame not yet called
@@ -93,14 +92,8 @@ BRIX_API extern int16_t SinTable[SIN_TABLE_SIZE];
 ///@}
 
 // ---- operations ----
-/// The program entry: start-up, then the main loop; ends the process (exit code 0 after an orderly
-/// end, 1 after a fatal error or for a second instance).
-[[noreturn]] BRIX_API int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showCommand);
-/// WinMain's start-up, everything before its main loop (for drivers that run the loop themselves,
-/// such as an offline renderer).
-BRIX_API void FrameworkStartUp(HINSTANCE instance, char* commandLine, int showCommand);
-/// One pass of WinMain's main loop. Returns 0 in the pass whose frame ended the program (after
-/// AppExit and WM_DESTROY; the next pump then exits), 1 otherwise.
+/// One pass of the main loop. Returns 0 in the pass whose frame ended the program (after AppExit
+/// and the window's end; the next pump then exits), 1 otherwise.
 BRIX_API int MainLoopPass();
 /// Called by AppInit: single instance, sine table, window, display, pixel tables, joysticks, clip,
 /// interface.def. primitiveBufferBytes is the primitive renderer's buffer (at least 30000 is used).
@@ -108,7 +101,7 @@ BRIX_API void FrameworkInit(int width, int height, int flags, const char* classN
                             int primitiveBufferBytes);
 /// One frame: pump, BeginFrame, the callbacks, EndFrame. Returns AppFrame's result.
 BRIX_API int RunFrame();
-/// One pass of the message pump with the clock and input updates; ends the process on WM_QUIT.
+/// One pass of the message pump with the clock and input updates; ends the process once the program has quit.
 BRIX_API void PumpMessages();
 /// FrameClockMs := GetTickCount; the statistics and the blink phase follow.
 BRIX_API void UpdateFrameClock();
@@ -118,8 +111,6 @@ BRIX_API void RestartBlink();
 BRIX_API void BuildSinTable();
 /// Creates the window and the display surfaces; 1 on success, 0 on failure.
 BRIX_API int CreateMainWindow();
-/// The application window's procedure.
-BRIX_API LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 /// Shows the printf-style message (1023 characters at most) and ends the process with code 1.
 [[noreturn]] BRIX_API void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -151,6 +142,13 @@ inline AppCallbacks ApplicationCallbacks()
 [[noreturn]] inline void Run(int argc, char** argv, PlatformBackend backend = PLATFORM_SDL)
 {
     RunApplication(argc, argv, backend, ApplicationCallbacks());
+}
+
+/// The start-up alone, with this program's callbacks, for a driver that runs the loop itself
+/// (StartApplication).
+inline void StartUp(int argc, char** argv)
+{
+    StartApplication(argc, argv, ApplicationCallbacks());
 }
 
 /// Installs this program's callbacks for a driver that runs the loop itself (SetAppCallbacks).

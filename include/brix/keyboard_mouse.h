@@ -3,7 +3,7 @@
 #pragma once
 
 #include "brix/export.h"
-#include "brix/win_types.h"
+#include "brix/types.h"
 
 #include <cstdint>
 
@@ -12,11 +12,11 @@ namespace brix {
 // ---- keyboard ----
 constexpr int KEY_HELD = 1;              ///< KeyState / ScanState bit: the key is down
 constexpr int KEY_REPEATED = 2;          ///< bit: an auto-repeated key-down arrived while held
-BRIX_API extern uint8_t KeyState[256];   ///< by virtual-key code
+BRIX_API extern uint8_t KeyState[256];   ///< by key number (KeyCode of a brix::Key)
 BRIX_API extern uint8_t ScanState[256];  ///< by scan code
 BRIX_API extern uint32_t KeyTime[256];   ///< ms: latest press (message time) or release (FrameClockMs)
 BRIX_API extern uint32_t KeyEventTime;   ///< ms: GetMessageTime of the latest keyboard message
-BRIX_API extern int LastKey;             ///< virtual key that went down while none was recorded; 0 none (27 Escape)
+BRIX_API extern int LastKey;             ///< key (brix::Key number) that went down while none was recorded; 0 none
 BRIX_API extern int LastScan;            ///< its scan code
 BRIX_API extern int PreviousLastKey;     ///< LastKey at the start of the current pump
 /// A LastKey that went down and up between two pumps: its release waits for the start of the
@@ -125,7 +125,7 @@ constexpr uint32_t KEY_IDENTITY_MASK = 0x3FFF0000;
 // ---- mouse cursor shapes for the software cursor ----
 constexpr int CURSOR_SHAPES = 11;  ///< shapes of the software cursor
 /// One shape of the software cursor.
-struct CursorShape {
+struct CursorSprite {
     /// the hot spot in the frame, pixels
     ///@{
     int hotX, hotY;
@@ -133,17 +133,11 @@ struct CursorShape {
     const void* page;  ///< the toolkit's bitmap cut into frames
     int sprite;        ///< frame number
 };
-BRIX_API extern CursorShape CursorShapes[CURSOR_SHAPES];  ///< set by SetCursorInfo
+BRIX_API extern CursorSprite CursorShapes[CURSOR_SHAPES];  ///< set by SetCursorInfo
 /// The largest cursor frame, pixels on a side: the frame bracket saves this much under the cursor.
 constexpr int CURSOR_SAVE_SIZE = 64;
 
 // ---- called by the window procedure ----
-/// The key-down, key-up and character handlers, with the message's lParam.
-///@{
-BRIX_API void OnKeyDown(int virtualKey, LPARAM lParam);
-BRIX_API void OnKeyUp(int virtualKey, LPARAM lParam);
-BRIX_API void OnChar(int character, LPARAM lParam);
-///@}
 /// Client pixels.
 BRIX_API void OnMouseMove(int x, int y);
 
@@ -164,10 +158,11 @@ BRIX_API void SetRightClickRepeat(int firstDelay, int nextDelay);
 ///@}
 
 // ---- other operations ----
-/// Fatal "PushKey: VK>255" / "PopKey: VK>255".
+/// Queue a key (its number and scan code) on the pad emulation; a number above 255 is fatal
+/// ("PushKey: VK>255" / "PopKey: VK>255").
 ///@{
-BRIX_API void PushKey(int virtualKey, int scan);
-BRIX_API void PopKey(int virtualKey, int scan);
+BRIX_API void PushKey(int key, int scan);
+BRIX_API void PopKey(int key, int scan);
 ///@}
 /// 1 when queued, 0 when full.
 ///@{

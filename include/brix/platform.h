@@ -4,7 +4,6 @@
 #pragma once
 
 #include "brix/export.h"
-#include "brix/win_types.h"
 
 namespace brix {
 
@@ -30,12 +29,7 @@ enum PlatformBackend {
 /// devices; the headless backend's virtual clock starts again at 0.
 BRIX_API void PlatformSelect(PlatformBackend backend);
 
-/// The program instance (WinMain's first argument).
-BRIX_API HINSTANCE GetModuleHandleA(const char* name);
-/// The command line after the program name, joined from main's arguments with the quoting rules
-/// that SetArgv undoes (WinMain's third argument). Set once by PlatformSetArguments.
-BRIX_API char* GetCommandLineA();
-/// Gives the platform main's arguments, before WinMain.
+/// Gives the platform main's arguments, before the program starts (Run does it).
 BRIX_API void PlatformSetArguments(int argc, char** argv);
 
 }  // namespace brix

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "brix/export.h"
-#include "brix/win_types.h"
 
 #include <cstdint>
 
@@ -64,7 +63,7 @@ struct DisplayMode {
     int width;         ///< pixels
     int height;        ///< pixels
     int bitsPerPixel;  ///< 15 or 16
-    DWORD caps;        ///< the mode's capability bits
+    uint32_t caps;     ///< the mode's capability bits
 };
 BRIX_API extern DisplayMode DisplayModes[MAX_DISPLAY_MODES];  ///< the modes found, DisplayModeCount of them
 BRIX_API extern int DisplayModeCount;                         ///< 0..MAX_DISPLAY_MODES

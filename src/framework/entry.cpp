@@ -50,6 +50,13 @@ void RunApplication(int argc, char** argv, PlatformBackend backend, const AppCal
     WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL);
 }
 
+void StartApplication(int argc, char** argv, const AppCallbacks& callbacks)
+{
+    PlatformSetArguments(argc, argv);
+    SetAppCallbacks(callbacks);
+    FrameworkStartUp(GetModuleHandleA(nullptr), GetCommandLineA(), SW_SHOWNORMAL);
+}
+
 void FrameworkStartUp(HINSTANCE instance, char* commandLine, int showCommand)
 {
     SetArgv(commandLine);

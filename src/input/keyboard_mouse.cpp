@@ -63,7 +63,7 @@ uint16_t PreviousPadBits1, PreviousPadBits2;
 const uint16_t PadSlotBits[PAD_SLOTS] = {0x1000, 0x4000, 0x8000, 0x2000, 0x0010, 0x0040, 0x0080, 0x0020,
                                          0x0004, 0x0001, 0x0008, 0x0002, 0x0800, 0x0100, 0x0040, 0x0020};
 
-CursorShape CursorShapes[CURSOR_SHAPES];
+CursorSprite CursorShapes[CURSOR_SHAPES];
 
 namespace {
 // A key that went down in this pump while LastKey was taken and is still held (0: none), with its

@@ -3,8 +3,14 @@
 #pragma once
 
 #include "brix/keyboard_mouse.h"
+#include "platform/facade/win_types.h"
 
 namespace brix {
+
+// The window procedure's key-down, key-up and character handlers, with the message's lParam.
+void OnKeyDown(int virtualKey, LPARAM lParam);
+void OnKeyUp(int virtualKey, LPARAM lParam);
+void OnChar(int character, LPARAM lParam);
 
 // Puts the key, character, mouse, pad and cursor-shape state of brix/keyboard_mouse.h back to its
 // program-start values.

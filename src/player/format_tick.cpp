@@ -36,6 +36,23 @@ void TakePendingPosition(Module* module)
         module->row = int(module->nextRow);
 }
 
+void SkipMissingPatterns(Module* module)
+{
+    if (!Rules(module).skipMissingPatterns)
+        return;
+    // At most once round the song: a song of nothing but missing patterns plays them as made up.
+    const int start = module->orderPos;
+    for (int steps = 0; steps < module->songLength; ++steps) {
+        const Pattern* pattern = CurrentPattern(module);
+        if (!pattern || !pattern->missing)
+            return;
+        const int order = module->orderPos + 1;
+        module->orderPos = order >= module->songLength ? int(module->restartPosition) : order;
+        module->row = 0;
+    }
+    module->orderPos = start;
+}
+
 int CurrentPatternRows(Module* module)
 {
     Pattern* pattern = CurrentPattern(module);
@@ -96,8 +113,12 @@ void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Modu
 {
     if (module->tick != 0) {
         tickEffects(module);
-    } else if (!RepeatDelayedRow(module)) {
+    } else if (RepeatDelayedRow(module)) {
+        if (Rules(module).repeatedRowFirstTick)
+            tickEffects(module);
+    } else {
         TakePendingPosition(module);
+        SkipMissingPatterns(module);
         int rows = CurrentPatternRows(module);
         // A break or loop may name a row that the next pattern does not have.
         if (module->row >= rows)

@@ -117,6 +117,9 @@ void BeginTickLink(VoiceLink* link);
 // Tick 0 of the MOD, S3M and XM frame and of IT: move to the order and row that the last row chose
 // (-1 = keep).
 void TakePendingPosition(Module* module);
+// Where the rules say so, moves past the orders whose patterns the file lacks (Pattern::missing),
+// to row 0 of the next order that has one.
+void SkipMissingPatterns(Module* module);
 // Rows of the current pattern, 64 when the position holds none.
 int CurrentPatternRows(Module* module);
 // After a row that chose no next row: the row after it, or once the pattern's rows are done

@@ -416,6 +416,8 @@ bool ReadItWith(Module* module, ModuleFile* file, const LoadOptions& options)
     }
     if (!AllocPatternTable(module, keptPatterns > referenced ? keptPatterns : referenced, IT_CHANNELS))
         return Fail(LOAD_NO_MEMORY);
+    for (int p = keptPatterns; p < referenced; ++p)
+        module->patterns[p].missing = true;
     PackMemory memory[IT_CHANNELS] = {};
     for (int p = 0; p < keptPatterns; ++p) {
         size_t offset = offsetAt(patternTable, p);

@@ -711,7 +711,8 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
             if (!first)
                 trigger = true;
         }
-        bool tonePorta = HasPortamento(cell) && hasVoice;
+        bool tonePorta = HasPortamento(cell) && hasVoice &&
+                         !(Rules(module).portaStartsEndedNote && !VoiceIsPlaying(LinkVoiceNumber(first)));
         if (trigger && !(module->channelPan[c] & CHANNEL_DISABLED)) {
             link = Trigger(module, channel, link, tonePorta);
             first = FirstLink(channel);
@@ -930,6 +931,15 @@ RowStart StartRow(Module* module)
         return ROW_NONE;
     }
     module->orderPos = order;
+    // The orders naming patterns the file lacks are passed over as the skip markers are.
+    for (int steps = 0; Rules(module).skipMissingPatterns && steps < module->songLength; ++steps) {
+        const Pattern* named = CurrentPattern(module);
+        const int next = named && named->missing ? ItPlayableOrder(module, module->orderPos + 1) : -1;
+        if (next < 0)
+            break;
+        module->orderPos = next;
+        module->row = 0;
+    }
     Pattern* pattern = CurrentPattern(module);
     if (!pattern || module->row >= pattern->rows)
         module->row = 0;

@@ -26,7 +26,9 @@ constexpr PlaybackRules TrackerMod = {.periodClock = PAL_PERIOD_CLOCK,
                                       .maxPeriod = PROTRACKER_MAX_PERIOD,
                                       .zeroTickCutAndDelay = true,
                                       .pansPersist = true,
-                                      .delayRepeatsRow = true};
+                                      .delayRepeatsRow = true,
+                                      .repeatedRowFirstTick = true,
+                                      .delayedNoteVolume = true};
 // Scream Tracker keeps its periods 16 times finer than the quarter-Amiga units.
 constexpr int S3M_PERIOD_UNIT = 16;
 // Scream Tracker's master volume for a new song, 0..127: the level the other formats play at.
@@ -36,6 +38,9 @@ constexpr PlaybackRules TrackerS3m = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_U
                                       .pansPersist = true,
                                       .delayRepeatsRow = true,
                                       .songEndsAtEndMarker = true,
+                                      .skipMissingPatterns = true,
+                                      .st3FirstTickSlides = true,
+                                      .st3AmigaLimits = true,
                                       .st3RetrigModes = true,
                                       .sharedEffectMemory = true,
                                       .mixVolumeUnity = S3M_DEFAULT_MASTER_VOLUME};
@@ -48,6 +53,7 @@ constexpr PlaybackRules TrackerS3mByIt = [] {
 // The tracker word's top nibble: 1 Scream Tracker, 3 Impulse Tracker.
 constexpr int IMPULSE_TRACKER_ID = 3;
 constexpr PlaybackRules TrackerXm = {.delayRepeatsRow = true,
+                                     .skipMissingPatterns = true,
                                      .ft2EnvelopeOrder = true,
                                      .ft2Finetune = true,
                                      .roundedVoiceVolumes = true,
@@ -67,10 +73,12 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .periodUnit = S3M_PERIOD_UNIT,
                                      .delayRepeatsRow = true,
                                      .samplePanInSampleMode = true,
+                                     .skipMissingPatterns = true,
                                      .equalTemperedNotes = true,
                                      .exactLinearRates = true,
                                      .envelopeLoopEndTick = true,
                                      .loopBeatsBreak = true,
+                                     .portaStartsEndedNote = true,
                                      .itRowDelays = true,
                                      .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
                                      .modplugLevels = true};

@@ -28,8 +28,16 @@ struct PlaybackRules {
     bool zeroTickCutAndDelay = false;    // MOD EC0 cuts at once and ED0 plays the note at once
     bool pansPersist = false;            // MOD 8xx/E8x, S3M S8x/SAx/Xxx set the channel's pan for later notes
     bool delayRepeatsRow = false;        // a pattern delay repeats its own row's tick effects, not the next row's
+    bool repeatedRowFirstTick = false;   // MOD: tick 0 of a row a pattern delay repeats runs the tick effects,
+                                         // fine slides and tick-0 cuts and delays among them, as ProTracker does
+    bool delayedNoteVolume = false;      // MOD: a delayed note's sample number sets the volume at once, as
+                                         // ProTracker does (the note itself waits)
     bool samplePanInSampleMode = false;  // IT: a sample's default pan applies without instruments too
     bool songEndsAtEndMarker = false;    // S3M: the order list ends at its first 255, not its last entry
+    bool skipMissingPatterns = false;    // S3M, XM, IT: an order naming a pattern the file lacks is passed over
+    bool st3FirstTickSlides = false;     // S3M: D0F and DF0 slide on the row's first tick too
+    bool st3AmigaLimits = false;         // S3M: a file's Amiga limits flag holds its slides within Amiga periods
+                                         // 113..856
     bool st3RetrigModes = false;         // S3M Q modes 6 and 14 scale the volume by 2/3 and 3/2
     bool ft2EnvelopeOrder = false;       // XM: an envelope loops before it holds, as FastTracker 2
     bool ft2Finetune = false;            // XM: finetune in FastTracker 2's 1/16 semitones, and its Amiga periods
@@ -39,6 +47,7 @@ struct PlaybackRules {
     bool exactLinearRates = false;       // IT linear slides: a sample's C-5 rate in full, not to 1/768 octave
     bool envelopeLoopEndTick = false;    // IT: an envelope loop plays its end node's tick before going back
     bool loopBeatsBreak = false;         // IT: an SBx going back wins over a break or earlier jump on its row
+    bool portaStartsEndedNote = false;   // IT: a tone portamento onto a note whose sample has ended starts it anew
     bool itRowDelays = false;            // IT: a row a pattern delay repeats plays its first-tick effects again
                                          // each time (not its notes, loops or delays); the row's first SEx wins
                                          // and its S6x add up

@@ -92,7 +92,8 @@ bool ReadS3m(Module* module, ModuleFile* file)
     uint16_t headerFlags = ModuleFileU16LE(file);
     uint16_t version = ModuleFileU16LE(file);
     module->createdWith = version;
-    module->flags = (headerFlags & 0x40) || (version & 0x0FFF) == 0x300 ? 1 : 0;
+    module->flags = ((headerFlags & 0x40) || (version & 0x0FFF) == 0x300 ? S3M_FAST_SLIDES : 0) |
+                    (headerFlags & 0x10 ? S3M_AMIGA_LIMITS : 0);
     ModuleFileSeek(file, 48);
     module->initialGlobalVolume = ModuleFileU8(file);
     module->initialSpeed = ModuleFileU8(file);
@@ -208,6 +209,8 @@ bool ReadS3m(Module* module, ModuleFile* file)
         LoadStatus = LOAD_NO_MEMORY;
         ok = false;
     }
+    for (int p = keptPatterns; p < tableSize && ok; ++p)
+        module->patterns[p].missing = true;
     for (int p = 0; p < keptPatterns && ok; ++p) {
         ModuleFileSeek(file, pointers + 2 * static_cast<size_t>(sampleCount) + 2 * static_cast<size_t>(p));
         size_t offset = static_cast<size_t>(ModuleFileU16LE(file)) * 16;

@@ -7,6 +7,11 @@ namespace brix {
 
 struct ModuleFile;
 
+// Module::flags of an S3M: Scream Tracker 3.00's fast volume slides (on every tick), and the
+// header's Amiga limits flag (periods held within the Amiga's).
+constexpr uint16_t S3M_FAST_SLIDES = 1;
+constexpr uint16_t S3M_AMIGA_LIMITS = 2;
+
 // Reads an S3M file ("SCRM" at offset 44) into module. False with LoadStatus 3 (no signature),
 // 2 (out of memory; PlayerError 9 when sample data could not be allocated).
 bool ReadS3m(Module* module, ModuleFile* file);

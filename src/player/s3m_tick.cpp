@@ -5,6 +5,7 @@
 #include "player/period_tables.h"
 #include "player/player_state.h"
 #include "player/profile.h"
+#include "player/s3m_loader.h"
 #include "player/tick.h"
 #include "audio/sound_driver.h"
 
@@ -56,7 +57,9 @@ void RowVolumeSlide(Module* module, ChannelState* channel, VoiceLink* link, uint
         volume += x;
     else if (x == 15)
         volume -= y;
-    if (module->flags == 1) {
+    // Scream Tracker slides D0F and DF0 on the first tick as well.
+    const bool firstTick = Rules(module).st3FirstTickSlides && (m == 0x0F || m == 0xF0);
+    if ((module->flags & S3M_FAST_SLIDES) || firstTick) {
         if (y == 0)
             volume += x;
         if (x == 0)
@@ -78,6 +81,19 @@ void TickVolumeSlide(ChannelState* channel, VoiceLink* link)
     link->updateFlags |= LINK_VOLUME;
 }
 
+// The Amiga's period range, 113..856, in quarter-Amiga units.
+constexpr int AMIGA_MIN_PERIOD = 4 * 113;
+constexpr int AMIGA_MAX_PERIOD = 4 * 856;
+
+// A slide of a file with the Amiga limits flag stays within the Amiga's periods.
+void HoldAmigaLimits(const Module* module, VoiceLink* link)
+{
+    if (!Rules(module).st3AmigaLimits || !(module->flags & S3M_AMIGA_LIMITS))
+        return;
+    const int unit = Rules(module).periodUnit;
+    link->period = ClampInt(link->period, AMIGA_MIN_PERIOD * unit, AMIGA_MAX_PERIOD * unit);
+}
+
 void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cell& cell, SampleRecord* sample,
                int savedVolume, int savedPeriod)
 {
@@ -89,7 +105,10 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
     case FX_C: DecimalPatternBreak(module, param); break;
     case FX_D: RowVolumeSlide(module, channel, link, param); break;
     case FX_E:
-    case FX_F: LetterPortamentoRow(channel, link, param, cell.effect == FX_E, Rules(module).periodUnit); break;
+    case FX_F:
+        LetterPortamentoRow(channel, link, param, cell.effect == FX_E, Rules(module).periodUnit);
+        HoldAmigaLimits(module, link);
+        break;
     case FX_G:
         if (param)
             channel->portaSpeed = param;
@@ -249,7 +268,10 @@ void S3mTickChannel(Module* module, int c, ChannelState* channel, const Cell& fi
         switch (cell.effect) {
         case FX_D: TickVolumeSlide(channel, link); break;
         case FX_E:
-        case FX_F: LetterPortamentoTick(channel, link, cell.effect == FX_E, unit); break;
+        case FX_F:
+            LetterPortamentoTick(channel, link, cell.effect == FX_E, unit);
+            HoldAmigaLimits(module, link);
+            break;
         case FX_G: ModStyleTonePortamento(channel, link, unit); break;
         case FX_H: ModStyleVibrato(channel, link, false, unit); break;
         case FX_U: ModStyleVibrato(channel, link, true, unit); break;

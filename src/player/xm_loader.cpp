@@ -288,6 +288,8 @@ bool ReadXm(Module* module, ModuleFile* file)
     int kept = filePatterns > XM_MAX_PATTERNS ? XM_MAX_PATTERNS : filePatterns;
     if (!AllocPatternTable(module, kept > referenced ? kept : referenced, module->channelCount))
         return Fail(LOAD_NO_MEMORY);
+    for (int p = kept; p < referenced; ++p)
+        module->patterns[p].missing = true;
 
     int keptInstruments = instruments > XM_MAX_INSTRUMENTS ? XM_MAX_INSTRUMENTS : instruments;
     module->instruments = new (std::nothrow) Instrument[keptInstruments > 0 ? keptInstruments : 1]();

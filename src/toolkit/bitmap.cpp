@@ -12,11 +12,14 @@
 #include "display/surface.h"
 #include "input/keyboard_mouse.h"
 #include "platform/facade/initial_values.h"
+#include "platform/facade/kernel_misc.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace brix {
@@ -427,22 +430,63 @@ static void BuildGlyphPatterns()
     Glyph8Font = &InterfaceFont8[0][0];
 }
 
+// Where the pictures installed with the library lie, from the folder of the library itself and
+// from the folder of a program that has it linked in (set by the build from the install folders).
+#ifndef BRIX_TOOLKIT_FROM_LIB
+#define BRIX_TOOLKIT_FROM_LIB "../share/brix/toolkit"
+#endif
+#ifndef BRIX_TOOLKIT_FROM_BIN
+#define BRIX_TOOLKIT_FROM_BIN "../share/brix/toolkit"
+#endif
+
+namespace {
+
+// A resource picture: the library folder's, as the program configured it; failing that, the one
+// installed with the library (found relative to the library's file, or to the program's, so that
+// an installed prefix works wherever it is moved). The library folder's name when neither exists.
+const char* ResourceFile(const char* name)
+{
+    namespace fs = std::filesystem;
+    const char* configured = LibraryFile(name);
+    std::error_code error;
+    if (fs::exists(configured, error))
+        return configured;
+    std::vector<fs::path> homes;
+    char file[4096];
+    if (ModuleFileOfAddress(reinterpret_cast<const void*>(&LoadInterfaceResources), file, sizeof file))
+        homes.push_back(fs::path(file).parent_path());
+    if (GetModuleFileNameA(nullptr, file, sizeof file))
+        homes.push_back(fs::path(file).parent_path());
+    static std::string installed;
+    for (const fs::path& home : homes)
+        for (const char* relative : {BRIX_TOOLKIT_FROM_LIB, BRIX_TOOLKIT_FROM_BIN}) {
+            const fs::path candidate = home / relative / name;
+            if (fs::exists(candidate, error)) {
+                installed = candidate.lexically_normal().string();
+                return installed.c_str();
+            }
+        }
+    return configured;
+}
+
+}  // namespace
+
 void LoadInterfaceResources()
 {
     BuildSkinColours();
-    if (!LoadTexture(LibraryFile("6x6_fnt.pcx"), &Font6x6Bitmap, 128, 128, 8, 8, 11))
+    if (!LoadTexture(ResourceFile("6x6_fnt.pcx"), &Font6x6Bitmap, 128, 128, 8, 8, 11))
         FatalError("NOT FOUND: Font 6x6");
-    if (!LoadTexture(LibraryFile("8x8_fnt.pcx"), &Font8x8Bitmap, 128, 128, 8, 8, 11))
+    if (!LoadTexture(ResourceFile("8x8_fnt.pcx"), &Font8x8Bitmap, 128, 128, 8, 8, 11))
         FatalError("NOT FOUND: Font 8x8");
-    if (!LoadTexture(LibraryFile("curseurs.pcx"), &CursorBitmap, 32, 64, 16, 16, 11))
+    if (!LoadTexture(ResourceFile("curseurs.pcx"), &CursorBitmap, 32, 64, 16, 16, 11))
         FatalError("NOT FOUND: Curseurs");
-    if (!LoadTexture(LibraryFile("icones.pcx"), &IconBitmap, 32, 96, 32, 32, 11))
+    if (!LoadTexture(ResourceFile("icones.pcx"), &IconBitmap, 32, 96, 32, 32, 11))
         FatalError("NOT FOUND: Icones");
-    if (!LoadTexture(LibraryFile("gadgets.pcx"), &GadgetBitmap, 36, 24, 12, 12, 34))
+    if (!LoadTexture(ResourceFile("gadgets.pcx"), &GadgetBitmap, 36, 24, 12, 12, 34))
         FatalError("NOT FOUND: Gadgets");
-    if (!LoadTexture(LibraryFile("skins.pcx"), &SkinBitmap, 0, 0, 0, 0, 34))
+    if (!LoadTexture(ResourceFile("skins.pcx"), &SkinBitmap, 0, 0, 0, 0, 34))
         BrixConfigAppearance &= ~2;
-    if (!LoadTexture(LibraryFile("flags.pcx"), &FlagBitmap, 175, 88, 35, 22, 2))
+    if (!LoadTexture(ResourceFile("flags.pcx"), &FlagBitmap, 175, 88, 35, 22, 2))
         BrixConfigLanguage &= ~1;
     BuildGlyphPatterns();
 }

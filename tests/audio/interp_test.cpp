@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 using namespace brix;
 
@@ -269,6 +270,98 @@ TEST_P(Interp, ANewNoteRisesFromSilenceOverTheRamp)
     EXPECT_EQ(out[120 * 2], 100 * 256);
     for (size_t i = 2; i < 200; i += 2)
         EXPECT_GE(out[i], out[i - 2]) << "rises steadily, frame " << i / 2;
+}
+
+// What an interpolating mixer must read around point t of a looping sample, frame by frame:
+// the sample, past the loop's end the loop again (forward) or its mirror (ping-pong), and while
+// the point is inside the loop, before the loop's start the loop's end (or its mirror).
+struct LoopModel {
+    std::vector<int> frames;
+    uint8_t mode;
+    int start, end;
+
+    int Tap(int i, bool inLoop) const
+    {
+        const int length = end - start;
+        if (i >= end) {
+            const int j = (i - end) % (2 * length);
+            if (mode == LOOP_FORWARD)
+                i = start + (i - end) % length;
+            else
+                i = j < length ? end - 1 - j : start + (j - length);
+        } else if (i < start && inLoop) {
+            const int j = (start - 1 - i) % (2 * length);
+            if (mode == LOOP_FORWARD)
+                i = end - 1 - (start - 1 - i) % length;
+            else
+                i = j < length ? start + j : end - 1 - (j - length);
+        }
+        return i < 0 ? 0 : frames[size_t(i)];
+    }
+    // The point output frame k stands for at this step. A turn at the loop's end leaves the point
+    // just below it, as the voice's backward position does.
+    double Point(int k, double step) const
+    {
+        const double t = k * step, length = end - start, below = std::ldexp(1.0, -32);
+        if (t < end)
+            return t;
+        const double u = std::fmod(t - end, mode == LOOP_FORWARD ? length : 2 * length);
+        if (mode == LOOP_FORWARD)
+            return start + u;
+        return u < length ? end - u - below : start + (u - length) + below;
+    }
+    // The value a mixer of this kind gives at output frame k: nearest takes the frame at or below
+    // the point, linear the straight line to the next, cubic the Catmull-Rom curve of four frames.
+    double Value(const std::string& kind, int k, double step) const
+    {
+        const double p = Point(k, step);
+        const int i = static_cast<int>(std::floor(p));
+        const double f = p - i;
+        const bool inLoop = i >= start;
+        const double a = Tap(i - 1, inLoop), b = Tap(i, inLoop), c = Tap(i + 1, inLoop), d = Tap(i + 2, inLoop);
+        if (kind == "nearest")
+            return b;
+        if (kind == "linear")
+            return b + (c - b) * f;
+        return 0.5 * (2 * b + (c - a) * f + (2 * a - 5 * b + 4 * c - d) * f * f + (3 * b - a - 3 * c + d) * f * f * f);
+    }
+};
+
+TEST_P(Interp, ALoopOfFramesThatAllDifferPlaysInLoopOrder)
+{
+    // Unlike a constant, frames that all differ show which frame each tap read: at the loop's
+    // seam, at the ping-pong turns at both ends, entering the loop and on every later pass.
+    const std::string kind = GetParam().name;
+    struct Case {
+        uint8_t mode;
+        double step;
+        double tolerance;  // in output units: the kernels' rounding (the sinc rings at a seam)
+    };
+    const double sincTolerance = kind == "sinc" ? 400 : 64;
+    const Case cases[] = {{LOOP_FORWARD, 1.0, 64},
+                          {LOOP_FORWARD, 0.5, 64},
+                          {LOOP_FORWARD, 0.75, 64},
+                          {LOOP_PINGPONG, 1.0, sincTolerance},
+                          {LOOP_PINGPONG, 0.5, sincTolerance},
+                          {LOOP_PINGPONG, 0.75, sincTolerance}};
+    for (const Case& c : cases) {
+        if (kind == "sinc" && c.mode == LOOP_FORWARD)
+            continue;  // its eight taps ring across the jump from the loop's end to its start
+        SCOPED_TRACE(testing::Message() << "loop mode " << int(c.mode) << " step " << c.step);
+        LoopModel model{{}, c.mode, 6, 12};
+        for (int i = 0; i < 12; ++i)
+            model.frames.push_back((i + 1) * 8);
+        TestSample s(model.frames, 8, false, c.mode, 6, 6);
+        VoiceRing list;
+        Voice v;
+        SetUpVoice(v, &s.rec, 0, 0, 0, 255, 255);
+        SetStep(v, c.step);
+        VoiceListAppend(&list, &v);
+        const std::vector<int16_t> out = MixFrames(M(), &list, 80);
+        for (int k = 0; k < 80; ++k)
+            ASSERT_NEAR(out[size_t(2 * k)], model.Value(kind == "sinc" ? "linear" : kind, k, c.step) * 256, c.tolerance)
+                << "output frame " << k;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Mixers, Interp, ::testing::ValuesIn(INTERP_MIXERS), InterpName);

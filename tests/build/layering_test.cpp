@@ -70,6 +70,8 @@ TEST(Layering, OnlyThePlatformLayerIncludesSystemHeaders)
 
 // The mixers and the driver record read samples through audio/sample_record.h; none of them sees
 // the player, which sits above the audio layer.
+// (Since the player installs itself as the passes' source of sound, no file of src/audio includes
+// a player header; IncludesRunDownwardBetweenFolders checks them all.)
 TEST(Layering, TheMixersAndTheDriverRecordIncludeNoPlayerHeader)
 {
     const fs::path audio = fs::path(__FILE__).parent_path().parent_path().parent_path() / "src" / "audio";
@@ -99,13 +101,8 @@ TEST(Layering, IncludesRunDownwardBetweenFolders)
         {"platform", 0}, {"audio", 1}, {"player", 2},  {"core", 3},      {"config", 4},
         {"display", 4},  {"input", 4}, {"toolkit", 5}, {"framework", 6},
     };
-    // The output devices and the software driver still read the player's playing-module list.
-    const std::set<std::string> known_upward = {
-        "audio/dsound_output.cpp -> player/player_state.h",
-        "audio/software_driver.cpp -> player/module.h",
-        "audio/software_driver.cpp -> player/player_state.h",
-        "audio/waveout_output.cpp -> player/player_state.h",
-    };
+    // None left: the audio path mixes the player's modules through the source the player installs.
+    const std::set<std::string> known_upward = {};
     const std::set<std::string> backends = {"sdl", "headless", "web"};
     const std::regex quoted_include(R"(#\s*include\s*"(([a-z_]+)/([a-z_]+/)?[^"]*)\")");
     int includes = 0;
@@ -137,4 +134,28 @@ TEST(Layering, IncludesRunDownwardBetweenFolders)
         }
     }
     EXPECT_GT(includes, 100);
+}
+
+// The public headers speak brix's own words: none of the Windows-shaped types, values, messages,
+// keys or entry point of the layer inside the library appears in them, not even in a comment.
+TEST(PublicHeaders, UseNoWindowsWords)
+{
+    const fs::path include = fs::path(__FILE__).parent_path().parent_path().parent_path() / "include" / "brix";
+    const std::regex windows_word(
+        R"(\b(BOOL|TRUE|FALSE|BYTE|WORD|DWORD|UINT|LONG|HRESULT|WPARAM|LPARAM|LRESULT|)"
+        R"(HANDLE|HWND|HINSTANCE|HKEY|RECT|POINT|LOWORD|HIWORD|WinMain|WM_[A-Z_]+|VK_[A-Z0-9_]+|)"
+        R"(SW_[A-Z]+)\b)");
+    int headers = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(include)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".h")
+            continue;
+        ++headers;
+        std::ifstream in(entry.path());
+        std::string line;
+        std::smatch m;
+        for (int number = 1; std::getline(in, line); ++number)
+            EXPECT_FALSE(std::regex_search(line, m, windows_word))
+                << fs::relative(entry.path(), include).generic_string() << ":" << number << ": " << m[0];
+    }
+    EXPECT_GT(headers, 20);
 }

@@ -1,7 +1,8 @@
 # public_includes.cmake -- fails when a public header includes anything but a C++ standard header
 # (<name>, no folder, no extension), one of the C standard headers a C header needs, or another
-# public header ("brix/name.h" of this folder).
-file(GLOB headers ${HEADERS_DIR}/*.h)
+# public header ("brix/name.h" or "brix/testing/name.h" of this folder, or of GENERATED_DIR, where
+# brix/version.h is made).
+file(GLOB_RECURSE headers ${HEADERS_DIR}/*.h)
 if(NOT headers)
     message(FATAL_ERROR "no public headers in ${HEADERS_DIR}")
 endif()
@@ -15,7 +16,8 @@ foreach(header ${headers})
         if(line MATCHES "#[ \t]*include[ \t]*<(stddef|stdint|stdbool)\\.h>")
             continue()
         endif()
-        if(line MATCHES "#[ \t]*include[ \t]*\"brix/([a-z_]+\\.h)\"" AND EXISTS ${HEADERS_DIR}/${CMAKE_MATCH_1})
+        if(line MATCHES "#[ \t]*include[ \t]*\"brix/((testing/)?[a-z_]+\\.h)\""
+           AND (EXISTS ${HEADERS_DIR}/${CMAKE_MATCH_1} OR EXISTS ${GENERATED_DIR}/${CMAKE_MATCH_1}))
             continue()
         endif()
         get_filename_component(name ${header} NAME)

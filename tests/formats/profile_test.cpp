@@ -57,11 +57,12 @@ std::vector<uint8_t> ModWith(const std::vector<ModCell>& cells, int finetune = 0
 
 std::vector<uint8_t> S3mWith(const std::vector<std::array<int, 5>>& cells,  // row, channel, note, effect, param
                              int sampleVolume = 64, uint32_t c4Rate = 8363, int version = 0x1320,
-                             int masterVolume = 0xB0)
+                             int masterVolume = 0xB0, int headerFlags = 0)
 {
     S3mBuilder s3m;
     s3m.version = version;
     s3m.masterVolume = masterVolume;
+    s3m.headerFlags = headerFlags;
     S3mSampleDef sample;
     sample.volume = sampleVolume;
     sample.c2spd = c4Rate;
@@ -260,9 +261,9 @@ int Position(Module* m)
 }  // order x 100 + row
 
 constexpr int MOD_E1 = 678, MOD_C2 = 428, MOD_B2 = 226, MOD_B3 = 113;  // Amiga periods
-constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5;
+constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5, S3M_F = 6;
 constexpr int XM_C4 = 49, XM_KEY_OFF = 97, XM_K = 20, XM_R = 27, XM_T = 29;
-constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_H = 8, IT_S = 19, NONE = -1;
+constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_G = 7, IT_H = 8, IT_S = 19, NONE = -1;
 
 struct ProfileCase {
     const char* what;
@@ -336,13 +337,27 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ModWith({{0, 0, MOD_C2, 1, 0xE, 0x8C}, {1, 0, MOD_C2, 1, 0, 0}});
          },
          7, Pan, 64, 192},
-        // Speed 6: row 0 slides 64 down by 5 ticks x 2; its delayed repeat slides down again
-        // (tracker) or runs row 1's slide up (original, back to full scale).
+        // Speed 6: row 0 slides 64 down by 5 ticks x 2; its delayed repeat slides down again, from
+        // its tick 0 on as ProTracker runs the tick effects there (tracker: 64 - 10 - 12), or runs
+        // row 1's slide up (original, back to full scale).
         {"MOD pattern delay repeats its own row's slide",
          [] {
              return ModWith({{0, 0, MOD_C2, 1, 0xA, 0x02}, {0, 1, 0, 0, 0xE, 0xE1}, {1, 0, 0, 0, 0xA, 0x20}});
          },
-         12, Volume, 255, 4 * 44},
+         12, Volume, 255, 4 * 42},
+        // EB4 with EE1: 4 down once (original), or again on the repeat's tick 0.
+        {"MOD fine slide again on a repeated row",
+         [] {
+             return ModWith({{0, 0, MOD_C2, 1, 0xE, 0xB4}, {0, 1, 0, 0, 0xE, 0xE1}});
+         },
+         7, Volume, 4 * 60, 4 * 56},
+        // Row 1's sample number with ED3, seen on its tick 0: the volume C20 left (original), or
+        // the sample's 64 at once (the note still waits).
+        {"MOD delayed note's sample number sets the volume at once",
+         [] {
+             return ModWith({{0, 0, MOD_C2, 1, 0xC, 0x20}, {1, 0, MOD_C2, 1, 0xE, 0xD3}});
+         },
+         7, Volume, 4 * 32, 255},
         {"S3M X keeps its pan for the next note",
          [] {
              return S3mWith({{0, 0, S3M_C4, S3M_X, 0x40}, {1, 0, S3M_C4, NONE, 0}});
@@ -410,6 +425,19 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return S3mWith({{0, 0, S3M_C4, NONE, 0}}, 64, 8363, 0x1320, 0x80);
          },
          1, LevelCentibels, 0, 0},
+        // D0F from volume 40: the ticks after the first slide it (original), or the first as well.
+        {"S3M D0F slides on the first tick too",
+         [] {
+             return S3mWith({{0, 0, S3M_C4, S3M_D, 0x0F}}, 40);
+         },
+         1, Volume, 4 * 40, 4 * 25},
+        // B-5 (quarter period 453) with F10 under the Amiga limits flag: 64 lower on tick 1
+        // (original), or held at Amiga period 113 as Scream Tracker does.
+        {"S3M Amiga limits hold a slide",
+         [] {
+             return S3mWith({{0, 0, S3M_C4 + 0x10 + 11, S3M_F, 0x10}}, 64, 8363, 0x1320, 0xB0, 0x10);
+         },
+         2, Frequency, 14317056 / (453 - 64), 14317056 / 452},
         // XM volume 1 of 64 (column 0x11): 127.5 / 64 = 1.99 cut to 1, or 255 / 64 = 3.98 rounded to 4.
         {"XM low volumes rounded",
          [] {
@@ -591,6 +619,26 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
             RunTicks(module, c.ticks);
             EXPECT_EQ(c.probe(module), profile == PROFILE_TRACKER ? c.tracker : c.original);
         }
+    }
+}
+
+// The sample of row 0's note ends just before row 1's tone portamento (the voice stopped, its
+// link not yet released): Impulse Tracker starts the note anew, the original glides on nothing.
+TEST_F(Profiles, ItPortamentoOntoAnEndedNote)
+{
+    for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
+        SCOPED_TRACE(profile == PROFILE_TRACKER ? "tracker" : "original");
+        FreeModule(module);
+        module =
+            LoadBytes(ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_C5 + 12, 1, NONE, IT_G, 0x10}}, 1, 32, 6));
+        ASSERT_NE(module, nullptr);
+        SetPlaybackProfile(module, profile);
+        ASSERT_TRUE(PlayModule(module));
+        RunTicks(module, 6);
+        ASSERT_TRUE(Sounding(module));
+        VoiceStop(ChannelVoice(module, 0));
+        RunTicks(module, 1);
+        EXPECT_EQ(Sounding(module), profile == PROFILE_TRACKER ? 1 : 0);
     }
 }
 

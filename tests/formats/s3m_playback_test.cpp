@@ -72,14 +72,21 @@ protected:
 };
 
 constexpr int C4 = 0x40;  // octave 4, semitone 0: cell note 49
-constexpr int D = 4, F = 6, Q = 17, S = 19, T = 20, V = 22;
+constexpr int D = 4, F = 6, H = 8, I = 9, Q = 17, S = 19, T = 20, U = 21, V = 22;
+// C-4's period at 8363 Hz and what the voice is sent for a period.
+constexpr int C4_PERIOD = 1712;
+constexpr int Hz(int period)
+{
+    return 14317056 / period;
+}
 
 struct VolumeCase {
     const char* what;
     std::vector<S3mCell> cells;
     int version;
     int globalVolume;
-    std::vector<int> sent;  // voice 0's volume after ticks 1, 2, ...
+    std::vector<int> sent;   // voice 0's volume (or frequency) after ticks 1, 2, ...
+    bool frequency = false;  // sent holds frequencies
 };
 
 TEST_F(S3mPlayback, VolumesSlidesAndGlobalVolume)
@@ -96,6 +103,22 @@ TEST_F(S3mPlayback, VolumesSlidesAndGlobalVolume)
         {"D3F raises once by 3", {{0, 0, C4, 1, 30, D, 0x3F}}, 0x1320, 64, {132, 132}},
         {"Q mode 6 silences at the first retrigger", {{0, 0, C4, 1, -1, Q, 0x62}}, 0x1320, 64, {255, 255, 0}},
         {"Q mode 7 halves", {{0, 0, C4, 1, -1, Q, 0x72}}, 0x1320, 64, {255, 255, 128}},
+        // Tremor I21: on for 2 + 1 ticks, off for 1 + 1, counted from the row's tick.
+        {"I21 tremor is on 3 ticks, off 2", {{0, 0, C4, 1, -1, I, 0x21}}, 0x1320, 64, {255, 255, 255, 0, 0, 255}},
+        // Vibrato 48 from the second tick: the sine at 0, 4, 8 of 64 (0, 97, 180); H moves the
+        // period by depth x sine / 32 (low 2 bits cleared), fine vibrato U by depth x sine / 128.
+        {"H48 vibrato",
+         {{0, 0, C4, 1, -1, H, 0x48}},
+         0x1320,
+         64,
+         {Hz(C4_PERIOD), Hz(C4_PERIOD), Hz(C4_PERIOD + 24), Hz(C4_PERIOD + 44)},
+         true},
+        {"U48 fine vibrato is a quarter as deep",
+         {{0, 0, C4, 1, -1, U, 0x48}},
+         0x1320,
+         64,
+         {Hz(C4_PERIOD), Hz(C4_PERIOD), Hz(C4_PERIOD + 6), Hz(C4_PERIOD + 11)},
+         true},
     };
     for (const VolumeCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -104,7 +127,8 @@ TEST_F(S3mPlayback, VolumesSlidesAndGlobalVolume)
         Start(S3mWith(c.cells, c.version, c.globalVolume));
         for (size_t t = 0; t < c.sent.size(); ++t) {
             RunTicks(module, 1);
-            EXPECT_EQ(ChannelVoiceRecord(module, 0).volume, c.sent[t]) << "after tick " << t;
+            const Voice& v = ChannelVoiceRecord(module, 0);
+            EXPECT_EQ(c.frequency ? v.frequency : v.volume, c.sent[t]) << "after tick " << t;
         }
     }
 }

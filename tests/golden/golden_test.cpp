@@ -392,6 +392,51 @@ TEST(GoldenRuns, StereoSamples)
     }
 }
 
+// A mono 8-bit sample whose frames all differ (a ramp) in a short ping-pong loop, at a step that is
+// no whole number of frames: three seconds turn it some 1,400 times at each end of its loop, where a
+// wrong reflection shows at once in the sound. Made here, played in IT sample mode.
+std::vector<uint8_t> PingPongModule()
+{
+    ItBuilder it;
+    it.flags = 1;  // stereo mixing, no instruments
+    const int IT_LOOP = 0x10, IT_PINGPONG = 0x40;
+    ItSampleDef ramp;
+    ramp.flags = 1 | IT_LOOP | IT_PINGPONG;
+    ramp.length = 64;
+    ramp.loopBegin = 16;
+    ramp.loopEnd = 48;
+    ramp.c5 = 30011;  // 1.36 frames per output frame at 22050 Hz
+    for (int i = 0; i < 64; ++i)
+        ramp.data.push_back(static_cast<uint8_t>(i * 4 - 128));
+    it.samples = {ramp};
+    const int C5 = 60, NONE = -1;
+    it.patterns = {{64, ItBuilder::Pack(64, {{0, 0, C5, 1, 64, NONE, 0}})}};
+    return it.Bytes();
+}
+
+TEST(GoldenRuns, PingPongTurnsAtBothEnds)
+{
+    const ModuleCase cases[] = {
+        // Every mixer: the show's three and the interpolating four.
+        {"it_pingpong_standard", "pingpong.it", 3, 22050, "standard", 1, NOT_GIVEN, NOT_GIVEN},
+        {"it_pingpong_mmx_p5", "pingpong.it", 3, 22050, "mmx-p5", 1, NOT_GIVEN, NOT_GIVEN},
+        {"it_pingpong_mmx_p6", "pingpong.it", 3, 22050, "mmx-p6", 1, NOT_GIVEN, NOT_GIVEN},
+        {"it_pingpong_nearest", "pingpong.it", 3, 22050, "nearest", 1, 0, 0},
+        {"it_pingpong_linear", "pingpong.it", 3, 22050, "linear", 1, 0, 0},
+        {"it_pingpong_cubic", "pingpong.it", 3, 22050, "cubic", 1, 0, 0},
+        {"it_pingpong_sinc", "pingpong.it", 3, 22050, "sinc", 1, 0, 0},
+    };
+    const std::vector<uint8_t> module = PingPongModule();
+    for (const ModuleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = FreshRunDir(c.name);
+        std::ofstream(dir / c.file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
+        RenderModule(c, dir, dir / c.file);
+        fs::remove_all(dir);
+    }
+}
+
 TEST(GoldenRuns, Show)
 {
     const fs::path dir = FreshRunDir("show");

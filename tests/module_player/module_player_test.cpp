@@ -9,7 +9,7 @@
 #include "player/player.h"
 #include "player/profile.h"
 
-#include <brix/headless_audio.h>
+#include <brix/testing/headless_audio.h>
 #include <brix/module_player.h>
 
 #include <gtest/gtest.h>

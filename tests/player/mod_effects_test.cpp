@@ -13,7 +13,7 @@ namespace {
 constexpr int NOTE_PERIOD = 428;
 constexpr int BASE = 1712;
 
-enum Field { FREQUENCY, VOLUME, PAN };
+enum Field { FREQUENCY, VOLUME, PAN, STARTS };
 constexpr int SKIP = -1000000;  // a tick whose value the case does not check
 
 struct EffectCase {
@@ -22,7 +22,7 @@ struct EffectCase {
     int param;
     int sampleVolume;
     Field field;
-    std::vector<int> expected;  // per tick 0..5: a period (FREQUENCY), a sent volume or a pan
+    std::vector<int> expected;  // per tick 0..5: a period (FREQUENCY), a sent volume, a pan, or the voice's starts
 };
 
 void PrintTo(const EffectCase& c, std::ostream* out)
@@ -41,15 +41,22 @@ TEST_P(ModEffects, ActsOnItsTicks)
     b.Cell(0, 0, 0, NOTE_PERIOD, 1, c.effect, c.param);
     ASSERT_TRUE(Start(b));
     for (int tick = 0; tick < 6; ++tick) {
+        const size_t startsBefore = FakeCallsOf("start", 0).size();
         Tick();
         int want = c.expected[tick];
         if (want == SKIP)
             continue;
+        if (c.field == STARTS) {
+            EXPECT_EQ(static_cast<int>(FakeCallsOf("start", 0).size() - startsBefore), want)
+                << c.name << " tick " << tick;
+            continue;
+        }
         Voice& v = VoiceAt(0);
         switch (c.field) {
         case FREQUENCY: EXPECT_EQ(v.mixFrequency, FrequencyOfPeriod(want)) << c.name << " tick " << tick; break;
         case VOLUME: EXPECT_EQ(v.mixVolume, want) << c.name << " tick " << tick; break;
         case PAN: EXPECT_EQ(v.mixPan, want) << c.name << " tick " << tick; break;
+        case STARTS: break;
         }
     }
 }
@@ -80,6 +87,11 @@ const EffectCase EffectCases[] = {
     {"note cut at tick 3", 0xE, 0xC3, 64, VOLUME, {255, 255, 255, 0, 0, 0}},
     {"note cut at tick 0 never fires", 0xE, 0xC0, 64, VOLUME, {255, 255, 255, 255, 255, 255}},
     {"default pan of channel 0", 0x0, 0x00, 64, PAN, {64, 64, 64, 64, 64, 64}},
+    {"retrigger every 2 ticks", 0xE, 0x92, 64, STARTS, {1, 0, 1, 0, 1, 0}},
+    {"note delay 2 starts on tick 2", 0xE, 0xD2, 40, STARTS, {0, 0, 1, 0, 0, 0}},
+    {"note delay 2 plays the note's period", 0xE, 0xD2, 40, FREQUENCY, {SKIP, SKIP, BASE, BASE, BASE, BASE}},
+    {"note delay 2 plays the note's volume", 0xE, 0xD2, 40, VOLUME, {SKIP, SKIP, 160, 160, 160, 160}},
+    {"note delay 0 never starts", 0xE, 0xD0, 64, STARTS, {0, 0, 0, 0, 0, 0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ModEffects, ::testing::ValuesIn(EffectCases),
@@ -90,49 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ModEffects, ::testing::ValuesIn(EffectCases),
                              return name;
                          });
 
-// Start calls of voice 0 per tick over the given number of ticks.
-std::vector<int> StartsPerTick(Module* m, int ticks)
-{
-    std::vector<int> starts;
-    for (int t = 0; t < ticks; ++t) {
-        size_t before = FakeCallsOf("start", 0).size();
-        m->tickHandler(m);
-        starts.push_back(static_cast<int>(FakeCallsOf("start", 0).size() - before));
-    }
-    return starts;
-}
-
 using ModEffectRows = PlayerFixture;
-
-TEST_F(ModEffectRows, RetriggerRestartsEveryYTicks)
-{
-    ModBuilder b;
-    b.samples[0].lengthWords = 100;
-    b.Cell(0, 0, 0, NOTE_PERIOD, 1, 0xE, 0x92);
-    ASSERT_TRUE(Start(b));
-    EXPECT_EQ(StartsPerTick(module, 6), (std::vector<int>{1, 0, 1, 0, 1, 0}));
-}
-
-TEST_F(ModEffectRows, NoteDelayStartsOnItsTickWithTheNotesPeriod)
-{
-    ModBuilder b;
-    b.samples[0].lengthWords = 100;
-    b.samples[0].volume = 40;
-    b.Cell(0, 0, 0, NOTE_PERIOD, 1, 0xE, 0xD2);
-    ASSERT_TRUE(Start(b));
-    EXPECT_EQ(StartsPerTick(module, 6), (std::vector<int>{0, 0, 1, 0, 0, 0}));
-    EXPECT_EQ(VoiceAt(0).mixFrequency, FrequencyOfPeriod(BASE));
-    EXPECT_EQ(VoiceAt(0).mixVolume, 160);
-}
-
-TEST_F(ModEffectRows, NoteDelayZeroNeverStarts)
-{
-    ModBuilder b;
-    b.samples[0].lengthWords = 100;
-    b.Cell(0, 0, 0, NOTE_PERIOD, 1, 0xE, 0xD0);
-    ASSERT_TRUE(Start(b));
-    EXPECT_EQ(StartsPerTick(module, 6), (std::vector<int>{0, 0, 0, 0, 0, 0}));
-}
 
 TEST_F(ModEffectRows, TonePortamentoGlidesWithoutRestarting)
 {

@@ -2,6 +2,6 @@
 // The declarations are public, in brix/headless_clock.h.
 #pragma once
 
-#include "brix/headless_clock.h"
+#include "brix/testing/headless_clock.h"
 
 namespace brix {}  // namespace brix

@@ -7,6 +7,10 @@
 
 #include <unistd.h>
 
+#if !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
+
 namespace brix {
 
 namespace {
@@ -33,6 +37,26 @@ DWORD GetModuleFileNameA(HINSTANCE, char* buffer, DWORD size)
     std::memcpy(buffer, path, length);
     buffer[length] = 0;
     return static_cast<DWORD>(length);
+}
+
+DWORD ModuleFileOfAddress(const void* address, char* buffer, DWORD size)
+{
+    if (!buffer || size == 0)
+        return 0;
+    buffer[0] = 0;
+#if !defined(__EMSCRIPTEN__)
+    Dl_info info{};
+    // The program itself may come back under the name it was started by: only a full path serves.
+    if (dladdr(address, &info) && info.dli_fname && info.dli_fname[0] == '/') {
+        const size_t length = std::min(std::strlen(info.dli_fname), static_cast<size_t>(size - 1));
+        std::memcpy(buffer, info.dli_fname, length);
+        buffer[length] = 0;
+        return static_cast<DWORD>(length);
+    }
+#else
+    (void)address;
+#endif
+    return 0;
 }
 
 // Quotes an argument so that the Windows splitting rules give it back unchanged.

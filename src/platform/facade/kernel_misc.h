@@ -30,6 +30,9 @@ BOOL ReleaseMutex(HANDLE mutex);
 // The program's full path (at most size − 1 characters; returns the length). GetModuleHandleA,
 // GetCommandLineA and PlatformSetArguments are in brix/platform.h.
 DWORD GetModuleFileNameA(HINSTANCE module, char* buffer, DWORD size);
+// The full path of the file whose code holds address: a shared library's, or the program's when
+// the code is linked into it (at most size − 1 characters; returns the length, 0 when unknown).
+DWORD ModuleFileOfAddress(const void* address, char* buffer, DWORD size);
 
 // The current directory into buffer (returns its length, 0 on failure, or the size needed when
 // the buffer is too small); changes it (TRUE on success).

@@ -1,7 +1,7 @@
 // window.h -- the window, message queue, cursor and keyboard calls of the user interface layer.
 #pragma once
 
-#include "brix/windows.h"
+#include "platform/facade/windows.h"
 #include "platform/facade/win_types.h"
 
 namespace brix {

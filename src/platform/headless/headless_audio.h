@@ -7,7 +7,7 @@
 // of the play cursor.
 #pragma once
 
-#include "brix/headless_audio.h"
+#include "brix/testing/headless_audio.h"
 #include "platform/facade/dsound.h"
 #include "platform/facade/waveout.h"
 

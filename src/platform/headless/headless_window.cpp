@@ -6,6 +6,7 @@
 #include "platform/facade/initial_values.h"
 #include "platform/platform.h"
 #include "platform/facade/window_backend.h"
+#include "platform/facade/windows.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -156,6 +157,14 @@ void HeadlessMouseMoveAt(DWORD atMs, int x, int y)
 void HeadlessMouseButtonAt(DWORD atMs, UINT message, int x, int y)
 {
     Schedule(atMs, {SCRIPT_MOUSE, message, 0, 0, 0, false, x, y});
+}
+
+void HeadlessClickAt(DWORD atMs, MouseButton button, bool down, int x, int y)
+{
+    const UINT downs[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+    const UINT ups[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+    const int index = static_cast<int>(button);
+    HeadlessMouseButtonAt(atMs, down ? downs[index] : ups[index], x, y);
 }
 
 void HeadlessWheelAt(DWORD atMs, int notches)

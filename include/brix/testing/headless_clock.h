@@ -1,4 +1,4 @@
-/// \file headless_clock.h
+/// \file testing/headless_clock.h
 /// The headless backend's virtual clock and the lockstep it keeps with threads.
 ///
 /// Time moves only when the driving thread (the main thread, or a test) says so. Threads started
@@ -10,23 +10,23 @@
 #pragma once
 
 #include "brix/export.h"
-#include "brix/win_types.h"
+#include <cstdint>
 
 namespace brix {
 
 /// The virtual time in milliseconds.
-BRIX_API DWORD HeadlessNow();
+BRIX_API uint32_t HeadlessNow();
 /// Sets the virtual time without running listeners (for a test's starting point).
-BRIX_API void HeadlessSetTime(DWORD ms);
+BRIX_API void HeadlessSetTime(uint32_t ms);
 /// Moves the virtual time forward by ms, one millisecond at a time, in lockstep with the participants.
-BRIX_API void HeadlessAdvance(DWORD ms);
+BRIX_API void HeadlessAdvance(uint32_t ms);
 /// Returns once every participant thread waits (sleeps, waits for an object, or has ended).
 BRIX_API void HeadlessSettle();
 
 /// Called at every virtual millisecond with the new time, on the driving thread, with no platform
 /// lock held. A listener may call SetEvent; it must not hold a lock of its own while doing so
 /// that the woken thread needs.
-using HeadlessClockListener = void (*)(void* context, DWORD now);
+using HeadlessClockListener = void (*)(void* context, uint32_t now);
 /// Returns an id for HeadlessRemoveClockListener.
 ///@{
 BRIX_API int HeadlessAddClockListener(HeadlessClockListener listener, void* context);

@@ -1,4 +1,4 @@
-/// \file headless_audio.h
+/// \file testing/headless_audio.h
 /// What the headless sound devices played, for a program's own tests.
 ///
 /// Headless devices consume their buffers at the virtual clock's pace (brix/headless_clock.h): at

@@ -1,9 +1,8 @@
-/// \file windows.h
-/// The Windows-shaped numbers an application reads: window messages, virtual keys,
-/// and the show commands of WinMain.
+// windows.h -- the Windows-shaped numbers inside the library: window messages, virtual keys (the
+// numbers of brix::Key) and the show commands of WinMain.
 #pragma once
 
-#include "brix/win_types.h"
+#include "platform/facade/win_types.h"
 
 namespace brix {
 
