@@ -113,7 +113,10 @@ void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Modu
 {
     if (module->tick != 0) {
         tickEffects(module);
-    } else if (!RepeatDelayedRow(module)) {
+    } else if (RepeatDelayedRow(module)) {
+        if (Rules(module).repeatedRowFirstTick)
+            tickEffects(module);
+    } else {
         TakePendingPosition(module);
         SkipMissingPatterns(module);
         int rows = CurrentPatternRows(module);

@@ -111,8 +111,12 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
         case E_FINE_VOLUME_DOWN: link->volume = LoweredVolume(link->volume, y); break;
         case E_NOTE_DELAY:
             // ProTracker plays ED0 as a note without a delay.
-            if (y != 0 || !Rules(module).zeroTickCutAndDelay)
-                HoldForNoteDelay(link, savedVolume, savedPeriod);
+            if (y != 0 || !Rules(module).zeroTickCutAndDelay) {
+                const bool volumeNow = Rules(module).delayedNoteVolume && cell.instrument;
+                HoldForNoteDelay(link, volumeNow ? sample->volume : savedVolume, savedPeriod);
+                if (volumeNow)
+                    link->updateFlags |= LINK_VOLUME;
+            }
             break;
         default: break;
         }
@@ -221,6 +225,22 @@ void ModTickChannel(Module* module, int c, ChannelState* ch, const Cell& cell)
         break;
     case MODFX_A: ModStyleVolumeSlide(link, param); break;
     case MODFX_E:
+        if (tick == 0) {
+            // Tick 0 of a repeated row: ProTracker's fine slides and tick-0 cut run again.
+            switch (x) {
+            case E_FINE_PORTA_UP: link->period -= y * 4; break;
+            case E_FINE_PORTA_DOWN: link->period += y * 4; break;
+            case E_FINE_VOLUME_UP: link->volume = RaisedVolume(link->volume, y); break;
+            case E_FINE_VOLUME_DOWN: link->volume = LoweredVolume(link->volume, y); break;
+            case E_NOTE_CUT:
+                if (y == 0)
+                    link->volume = 0;
+                break;
+            default: break;
+            }
+            link->updateFlags |= LINK_FREQ | LINK_VOLUME;
+            break;
+        }
         ModStyleExtendedTick(link, tick, x, y);
         if (x == E_NOTE_DELAY && tick == y) {
             if (!hasVoice) {

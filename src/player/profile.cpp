@@ -26,7 +26,9 @@ constexpr PlaybackRules TrackerMod = {.periodClock = PAL_PERIOD_CLOCK,
                                       .maxPeriod = PROTRACKER_MAX_PERIOD,
                                       .zeroTickCutAndDelay = true,
                                       .pansPersist = true,
-                                      .delayRepeatsRow = true};
+                                      .delayRepeatsRow = true,
+                                      .repeatedRowFirstTick = true,
+                                      .delayedNoteVolume = true};
 // Scream Tracker keeps its periods 16 times finer than the quarter-Amiga units.
 constexpr int S3M_PERIOD_UNIT = 16;
 // Scream Tracker's master volume for a new song, 0..127: the level the other formats play at.

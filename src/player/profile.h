@@ -28,6 +28,10 @@ struct PlaybackRules {
     bool zeroTickCutAndDelay = false;    // MOD EC0 cuts at once and ED0 plays the note at once
     bool pansPersist = false;            // MOD 8xx/E8x, S3M S8x/SAx/Xxx set the channel's pan for later notes
     bool delayRepeatsRow = false;        // a pattern delay repeats its own row's tick effects, not the next row's
+    bool repeatedRowFirstTick = false;   // MOD: tick 0 of a row a pattern delay repeats runs the tick effects,
+                                         // fine slides and tick-0 cuts and delays among them, as ProTracker does
+    bool delayedNoteVolume = false;      // MOD: a delayed note's sample number sets the volume at once, as
+                                         // ProTracker does (the note itself waits)
     bool samplePanInSampleMode = false;  // IT: a sample's default pan applies without instruments too
     bool songEndsAtEndMarker = false;    // S3M: the order list ends at its first 255, not its last entry
     bool skipMissingPatterns = false;    // S3M, XM, IT: an order naming a pattern the file lacks is passed over

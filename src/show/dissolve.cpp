@@ -1,8 +1,8 @@
 // dissolve.cpp -- part 4: a 416 x 30 picture band revealed and hidden through random 16 x 16 masks.
 #include "show/dissolve.h"
 
-#include "display/surface.h"
-#include "display/primitives.h"
+#include "brix/surface.h"
+#include "brix/primitives.h"
 #include "show/data/show_data.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // distort.cpp -- the line distorter engine: the 416 x 274 area drawn line by line from a 4-bit source stream.
 #include "show/distort.h"
 
-#include "display/surface.h"
+#include "brix/surface.h"
 #include "platform/facade/cpu.h"
 #include "platform/facade/initial_values.h"
 #include "show/show.h"

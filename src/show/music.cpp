@@ -1,7 +1,7 @@
 // music.cpp -- the show's music: "zephyrine.mod" through the software driver, started once and stopped at the end.
 #include "core/paths.h"
-#include "player/module.h"
-#include "player/player.h"
+#include "brix/player.h"
+#include "brix/player.h"
 #include "show/show.h"
 
 #include <cstdio>

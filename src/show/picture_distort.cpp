@@ -1,7 +1,7 @@
 // picture_distort.cpp -- parts 1 and 2: the recorded picture bends and the swinging diagonal pattern.
 #include "show/picture_distort.h"
 
-#include "core/framework.h"
+#include "brix/framework.h"
 #include "platform/facade/initial_values.h"
 #include "show/data/show_data.h"
 #include "show/distort.h"

@@ -1,7 +1,7 @@
 // rock_scroller.cpp -- part 0: a big-font text strip repeated down the overscan area, waving, scrolling and bouncing.
 #include "show/rock_scroller.h"
 
-#include "core/framework.h"
+#include "brix/framework.h"
 #include "platform/facade/initial_values.h"
 #include "show/data/show_data.h"
 #include "show/distort.h"

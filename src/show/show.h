@@ -1,7 +1,7 @@
 // show.h -- the show's driver: the part table, the sequence, 50 Hz stepping, screen modes and the music.
 #pragma once
 
-#include "platform/platform.h"
+#include "brix/platform.h"
 #include "show/part_common.h"
 
 #include <array>

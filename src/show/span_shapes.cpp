@@ -1,8 +1,8 @@
 // span_shapes.cpp -- part 5: a one-colour span shape zooming in and out over twenty scrolling stars.
 #include "show/span_shapes.h"
 
-#include "display/surface.h"
-#include "display/primitives.h"
+#include "brix/surface.h"
+#include "brix/primitives.h"
 #include "platform/facade/initial_values.h"
 #include "show/data/show_data.h"
 #include "show/text_pages.h"

@@ -1,7 +1,7 @@
 // ste_convert.cpp -- STE palettes and bitplanes to native form, shared colour arithmetic, the line palette table.
 #include "show/ste_convert.h"
 
-#include "display/surface.h"
+#include "brix/surface.h"
 #include "platform/facade/initial_values.h"
 #include "show/data/show_data.h"
 

@@ -1,9 +1,9 @@
 // text_pages.cpp -- part 3: one line of text fading in and out under a swinging trail of shaded balls.
 #include "show/text_pages.h"
 
-#include "display/surface.h"
-#include "display/primitives.h"
-#include "core/framework.h"
+#include "brix/surface.h"
+#include "brix/primitives.h"
+#include "brix/framework.h"
 #include "platform/facade/initial_values.h"
 #include "show/data/show_data.h"
 #include "show/ste_convert.h"

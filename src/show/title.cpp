@@ -1,9 +1,9 @@
 // title.cpp -- part 9: the 640 x 480 monitor picture, held for 251 steps.
 #include "show/title.h"
 
-#include "display/surface.h"
-#include "display/flipbox.h"
-#include "display/clip.h"
+#include "brix/surface.h"
+#include "brix/flipbox.h"
+#include "brix/clip.h"
 #include "show/data/show_data.h"
 
 #include <cstring>

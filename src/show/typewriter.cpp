@@ -1,7 +1,7 @@
 // typewriter.cpp -- part 8: a page of text typed one character per step over a small picture.
 #include "show/typewriter.h"
 
-#include "core/framework.h"
+#include "brix/framework.h"
 #include "platform/facade/initial_values.h"
 #include "show/data/show_data.h"
 #include "show/distort.h"

@@ -1,8 +1,8 @@
 // wave_tilt.cpp -- parts 6 and 7: one line pattern bent by two waves, or shown straight, swinging or tilted.
 #include "show/wave_tilt.h"
 
-#include "display/surface.h"
-#include "core/framework.h"
+#include "brix/surface.h"
+#include "brix/framework.h"
 #include "platform/facade/initial_values.h"
 #include "show/data/show_data.h"
 #include "show/distort.h"

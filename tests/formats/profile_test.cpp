@@ -337,13 +337,27 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ModWith({{0, 0, MOD_C2, 1, 0xE, 0x8C}, {1, 0, MOD_C2, 1, 0, 0}});
          },
          7, Pan, 64, 192},
-        // Speed 6: row 0 slides 64 down by 5 ticks x 2; its delayed repeat slides down again
-        // (tracker) or runs row 1's slide up (original, back to full scale).
+        // Speed 6: row 0 slides 64 down by 5 ticks x 2; its delayed repeat slides down again, from
+        // its tick 0 on as ProTracker runs the tick effects there (tracker: 64 - 10 - 12), or runs
+        // row 1's slide up (original, back to full scale).
         {"MOD pattern delay repeats its own row's slide",
          [] {
              return ModWith({{0, 0, MOD_C2, 1, 0xA, 0x02}, {0, 1, 0, 0, 0xE, 0xE1}, {1, 0, 0, 0, 0xA, 0x20}});
          },
-         12, Volume, 255, 4 * 44},
+         12, Volume, 255, 4 * 42},
+        // EB4 with EE1: 4 down once (original), or again on the repeat's tick 0.
+        {"MOD fine slide again on a repeated row",
+         [] {
+             return ModWith({{0, 0, MOD_C2, 1, 0xE, 0xB4}, {0, 1, 0, 0, 0xE, 0xE1}});
+         },
+         7, Volume, 4 * 60, 4 * 56},
+        // Row 1's sample number with ED3, seen on its tick 0: the volume C20 left (original), or
+        // the sample's 64 at once (the note still waits).
+        {"MOD delayed note's sample number sets the volume at once",
+         [] {
+             return ModWith({{0, 0, MOD_C2, 1, 0xC, 0x20}, {1, 0, MOD_C2, 1, 0xE, 0xD3}});
+         },
+         7, Volume, 4 * 32, 255},
         {"S3M X keeps its pan for the next note",
          [] {
              return S3mWith({{0, 0, S3M_C4, S3M_X, 0x40}, {1, 0, S3M_C4, NONE, 0}});

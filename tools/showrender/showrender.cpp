@@ -7,11 +7,11 @@
 // started with an argument vector, never through a shell.
 #include "audio/dsound_output.h"
 #include "core/paths.h"
-#include "display/surface.h"
-#include "platform/headless/headless_audio.h"
-#include "platform/facade/headless_clock.h"
-#include "platform/headless/headless_window.h"
-#include "platform/platform.h"
+#include "brix/surface.h"
+#include "brix/testing/headless_audio.h"
+#include "brix/testing/headless_clock.h"
+#include "brix/testing/headless_window.h"
+#include "brix/platform.h"
 #include "show/headless_show.h"
 #include "show/show.h"
 
