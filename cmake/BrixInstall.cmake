@@ -7,20 +7,29 @@ set(BRIX_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/brix)
 # Applications include <brix/...> only; the headers need C++20's standard library.
 target_compile_features(brix_platform PUBLIC cxx_std_20)
 
-foreach(library platform player framework)
-    set_target_properties(brix_${library} PROPERTIES EXPORT_NAME ${library})
-    if(BRIX_SHARED)
-        set_target_properties(brix_${library} PROPERTIES
-            VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
-    endif()
-endforeach()
+# The package's targets: the three libraries themselves (static), or, shared, three names for the
+# one shared library libbrix.so.
+set(BRIX_INSTALLED_TARGETS brix_platform brix_player brix_framework)
+if(BRIX_SHARED)
+    set(BRIX_INSTALLED_TARGETS brix_shared)
+    set_target_properties(brix_shared PROPERTIES EXPORT_NAME brix)
+    foreach(library platform player framework)
+        add_library(brix_public_${library} INTERFACE)
+        target_link_libraries(brix_public_${library} INTERFACE brix_shared)
+        set_target_properties(brix_public_${library} PROPERTIES EXPORT_NAME ${library})
+        list(APPEND BRIX_INSTALLED_TARGETS brix_public_${library})
+    endforeach()
+else()
+    foreach(library platform player framework)
+        set_target_properties(brix_${library} PROPERTIES EXPORT_NAME ${library})
+    endforeach()
+endif()
 
-# Installed programs find the libraries relative to their own file ($ORIGIN), and the libraries
-# each other, so that an installed prefix runs wherever it is moved. The programs defined after
+# Installed programs find the shared library relative to their own file ($ORIGIN), so that an
+# installed prefix runs wherever it is moved. The programs defined after
 # this point take CMAKE_INSTALL_RPATH.
 file(RELATIVE_PATH BRIX_BIN_TO_LIB /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
 set(CMAKE_INSTALL_RPATH "$ORIGIN/${BRIX_BIN_TO_LIB}")
-set_target_properties(brix_platform brix_player brix_framework PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 # The toolkit's pictures are installed in share/brix/toolkit (tools/toolkitres); the library looks
 # there, relative to its own file or to the program's, when the library folder lacks them.
@@ -29,7 +38,7 @@ file(RELATIVE_PATH BRIX_BIN_TO_TOOLKIT /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/toolkit/bitmap.cpp PROPERTIES COMPILE_DEFINITIONS
     "BRIX_TOOLKIT_FROM_LIB=\"${BRIX_LIB_TO_TOOLKIT}\";BRIX_TOOLKIT_FROM_BIN=\"${BRIX_BIN_TO_TOOLKIT}\"")
 
-install(TARGETS brix_platform brix_player brix_framework EXPORT brixTargets
+install(TARGETS ${BRIX_INSTALLED_TARGETS} EXPORT brixTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
@@ -53,6 +62,7 @@ if(CMAKE_DL_LIBS)
 endif()
 set(BRIX_PC_LIBS "-lbrix_framework -lbrix_player -lbrix_platform")
 if(BRIX_SHARED)
+    set(BRIX_PC_LIBS "-lbrix")
     set(BRIX_PC_LIBS_PRIVATE "${BRIX_PC_DEPENDENCIES}")
 else()
     string(APPEND BRIX_PC_LIBS " ${BRIX_PC_DEPENDENCIES}")

@@ -8,7 +8,6 @@
 #include "platform/facade/headless_clock.h"
 #include "platform/facade/initial_values.h"
 #include "platform/facade/message_box.h"
-#include "player/player_state.h"
 
 #include <cstring>
 
@@ -85,7 +84,7 @@ const char* FormatErrorName(HRESULT code)
 // A failed open gives back what it had made: the caller does not close after a failure.
 bool OpenFailed(uint8_t code)
 {
-    PlayerError = code;
+    DriverError = code;
     if (DsObject)
         DsObject->Release();
     DsObject = nullptr;

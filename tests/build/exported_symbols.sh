@@ -18,7 +18,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-shared=$(ls "$build"/libbrix_platform.so "$build"/libbrix_player.so "$build"/libbrix_framework.so 2>/dev/null || true)
+shared=$(ls "$build"/libbrix.so 2>/dev/null || true)
 if [ -n "$shared" ]; then
     echo "exported_symbols: the shared libraries' dynamic symbols (nm -D --defined-only)"
     # shellcheck disable=SC2086

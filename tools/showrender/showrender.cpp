@@ -6,7 +6,7 @@
 // a temporary file beside it and renamed into place when complete; ffmpeg, for a video, is
 // started with an argument vector, never through a shell.
 #include "audio/dsound_output.h"
-#include "core/paths.h"
+#include "brix/paths.h"
 #include "brix/surface.h"
 #include "brix/testing/headless_audio.h"
 #include "brix/testing/headless_clock.h"
