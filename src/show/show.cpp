@@ -269,8 +269,3 @@ void AppExit()
 {
     RestoreWorkingDirectory();
 }
-
-void RunShowProgram(int argc, char** argv)
-{
-    Run(argc, argv);
-}
