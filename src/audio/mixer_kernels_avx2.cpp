@@ -1,7 +1,9 @@
 // mixer_kernels_avx2.cpp -- the interpolating mixers' runs in 256-bit registers, eight output
-// frames a group: positions and phases for the group in two registers, one load and one shuffle
-// per frame and row, and the filter sums of four frames reduced together. Compiled for AVX2 function
-// by function, run only where CpuHasAvx2 says so.
+// frames a group: one load and one shuffle per frame and row (the positions scalar, which keeps
+// the integer units busy meanwhile), or, where a group's frames lie within one load, a shuffle
+// of that load; the filter sums of four frames reduced together. Compiled for AVX2 function by
+// function, so that no AVX2 code lands in an inline function another file shares; run only where
+// CpuHasAvx2 says so.
 #include "audio/mixer_kernels.h"
 #include "audio/mixer_walk.h"
 

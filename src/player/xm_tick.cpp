@@ -33,6 +33,7 @@ bool LinearMode(const Module* module)
 
 void SendVoices(Module* module, ChannelState* channel, SampleRecord* sample)
 {
+    RememberVolume(channel);
     VoiceLink* head = &channel->links;
     for (VoiceLink* link = head->next; link != head; link = link->next) {
         int v = LinkVoiceNumber(link);
