@@ -1,25 +1,31 @@
-// play_module.cpp -- music without a window: the player library alone plays a module file.
+// play_module.cpp -- music without a window: a brix::ModulePlayer renders into the sound device's
+// buffer, pulled by SDL's audio thread.
 //
 //   play_module FILE [SECONDS]   plays FILE on the default sound device for SECONDS (default 10)
-//   play_module --headless FILE  plays two seconds on the headless backend's virtual clock and
-//                                checks that something was heard (exit 0) or not (exit 1)
-#include <brix/testing/headless_audio.h>
-#include <brix/testing/headless_clock.h>
-#include <brix/platform.h>
-#include <brix/player.h>
+//   play_module --headless FILE  renders two seconds with no device and checks that something
+//                                sounds (exit 0) or not (exit 1)
+#include <brix/module_player.h>
 
-#include <chrono>
+#include <SDL.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
-using namespace brix;
-
 constexpr int RATE = 48000;  // Hz
-constexpr int VOICES = 64;   // enough for the busiest IT songs' new-note actions
+
+// SDL's audio thread asks for the next buffer: the player fills it (silence once the song ends).
+// The main thread does not touch the player while the device runs, so the player is used by one
+// thread at a time.
+void Fill(void* userdata, Uint8* stream, int bytes)
+{
+    auto* player = static_cast<brix::ModulePlayer*>(userdata);
+    const size_t frames = static_cast<size_t>(bytes) / 4;
+    const size_t got = player->Render(reinterpret_cast<int16_t*>(stream), frames, 2);
+    std::memset(stream + got * 4, 0, (frames - got) * 4);
+}
 
 int main(int argc, char** argv)
 {
@@ -29,46 +35,48 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: play_module FILE [SECONDS] | play_module --headless FILE\n");
         return 2;
     }
-    PlatformSelect(headless ? PLATFORM_HEADLESS : PLATFORM_SDL);
-    if (headless)
-        HeadlessRecordAudio(true);
-
-    // The settings first: they are read when the output opens.
-    SetOutputType(OUTPUT_DIRECTSOUND);
-    SelectOutputDevice(0);
-    SetMixerChoice(MIXER_CHOICE_SINC);
-    if (!OpenOutput(RATE, VOICES)) {
-        std::fprintf(stderr, "play_module: no sound output (error %d)\n", PlayerError);
+    brix::ModulePlayer player;
+    brix::ModulePlayerSettings settings;
+    settings.rate = RATE;
+    const brix::ModulePlayerResult opened = player.Open(file, settings);
+    if (!opened) {
+        std::fprintf(stderr, "play_module: %s\n", opened.text.c_str());
         return 1;
     }
-    Module* music = LoadModule(file);
-    if (!music) {
-        std::fprintf(stderr, "play_module: %s: %s\n", file, LoadStatusText(LoadStatus));
-        CloseOutput();
-        return 1;
-    }
-    SetPlaybackProfile(music, PROFILE_TRACKER);
-    PlayModule(music);
+    std::printf("%s: %s, %s, %d channels, %.1f s\n", file, player.Title().c_str(), player.Tracker().c_str(),
+                player.Channels(), player.Duration());
 
-    int status = 0;
     if (headless) {
-        // Two virtual seconds: the output thread mixes in step with the clock.
-        HeadlessAdvance(2000);
-        const std::vector<uint8_t> sound = HeadlessTakePlayedAudio();
+        std::vector<int16_t> sound(static_cast<size_t>(RATE) * 2 * 2);
+        const size_t frames = player.Render(sound.data(), sound.size() / 2, 2);
         int peak = 0;
-        for (size_t i = 0; i + 1 < sound.size(); i += 2) {
-            int sample = std::abs(static_cast<int16_t>(sound[i] | sound[i + 1] << 8));
-            peak = sample > peak ? sample : peak;
-        }
-        std::printf("%zu bytes played, peak %d\n", sound.size(), peak);
-        status = peak > 0 ? 0 : 1;
-    } else {
-        const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
-        std::this_thread::sleep_for(std::chrono::seconds(seconds > 0 ? seconds : 10));
+        for (size_t i = 0; i < frames * 2; ++i)
+            peak = std::abs(sound[i]) > peak ? std::abs(sound[i]) : peak;
+        std::printf("%zu frames rendered, peak %d\n", frames, peak);
+        return peak > 0 ? 0 : 1;
     }
 
-    // The module first, then the output.
-    FreeModule(music);
-    CloseOutput();
-    return status;
+    if (SDL_Init(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "play_module: no sound: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_AudioSpec want{};
+    want.freq = RATE;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = Fill;
+    want.userdata = &player;
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (!device) {
+        std::fprintf(stderr, "play_module: no sound device: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    SDL_PauseAudioDevice(device, 0);
+    const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
+    SDL_Delay(static_cast<Uint32>(seconds > 0 ? seconds : 10) * 1000);
+    SDL_CloseAudioDevice(device);
+    SDL_Quit();
+    return 0;
 }

@@ -4,11 +4,11 @@
 #include "audio/dsound_output.h"
 
 #include "audio/software_driver.h"
+#include "brix/testing/headless_audio.h"
 #include "platform/facade/clock.h"
 #include "platform/facade/headless_clock.h"
 #include "platform/facade/initial_values.h"
 #include "platform/facade/message_box.h"
-#include "player/player_state.h"
 
 #include <cstring>
 
@@ -85,7 +85,7 @@ const char* FormatErrorName(HRESULT code)
 // A failed open gives back what it had made: the caller does not close after a failure.
 bool OpenFailed(uint8_t code)
 {
-    PlayerError = code;
+    DriverError = code;
     if (DsObject)
         DsObject->Release();
     DsObject = nullptr;
@@ -261,6 +261,11 @@ void DsFillDevice()
 }
 
 }  // namespace
+
+void HeadlessMixOffline(bool on)
+{
+    OfflineMixing = on;
+}
 
 void MixingAdvance(DWORD ms)
 {

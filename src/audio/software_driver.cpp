@@ -2,8 +2,7 @@
 // accumulators and handed to a WaveOut or DirectSound output device.
 #include "audio/software_driver.h"
 
-#include "player/module.h"
-#include "player/player_state.h"
+#include "audio/sample_record.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,15 +22,15 @@ SoundDriver*& CurrentDriverSlot()
 
 namespace {
 
-// The module whose tick handler runs on this thread, null outside a tick: a note its tick cuts
-// may fade out with its chunks.
-thread_local const Module* TickingModule = nullptr;
+// The owner (the module) whose tick runs on this thread, null outside a tick: a note its tick
+// cuts may fade out with its chunks.
+thread_local const void* TickOwner = nullptr;
 
 // Before a note is cut by a new one or a stop: let a ramping mixer fade it out.
 void KeepTail(Voice& v)
 {
-    if (TickingModule && Mixer && Mixer->MixTails)
-        CaptureTail(v, TickingModule);
+    if (TickOwner && Mixer && Mixer->MixTails)
+        CaptureTail(v, TickOwner);
 }
 
 const char* const STANDARD_SUFFIX = " (Standard Blend Mode Mixer - Stereo 16bit)";
@@ -139,7 +138,7 @@ bool SoftOpenDriver(int rate, int ringBlocks)
         Mixer = &StandardMixer;
         AccumShift = 1;
         if (!BuildVolumeTables()) {
-            PlayerError = PLAYER_NO_VOLUME_TABLES;
+            DriverError = PLAYER_NO_VOLUME_TABLES;
             return false;
         }
         StandardInUse = true;
@@ -156,7 +155,7 @@ bool SoftOpenDriver(int rate, int ringBlocks)
     FreeRing();
     MixRing = new (std::align_val_t(16), std::nothrow) uint8_t[RingBytes + 256]();
     if (!MixRing) {
-        PlayerError = PLAYER_NO_MIX_RING;
+        DriverError = PLAYER_NO_MIX_RING;
         return false;
     }
     return Output->OpenDevice(rate);
@@ -207,11 +206,11 @@ int SoftAllocVoices(int count)
 bool SoftUploadSample(SampleRecord* sample, void* data, int flags)
 {
     if (!sample) {
-        PlayerError = PLAYER_NULL_SAMPLE;
+        DriverError = PLAYER_NULL_SAMPLE;
         return false;
     }
     if (!sample->data) {
-        PlayerError = PLAYER_NO_SAMPLE_MEMORY;
+        DriverError = PLAYER_NO_SAMPLE_MEMORY;
         return false;
     }
     size_t bytes = sample->length;
@@ -425,32 +424,21 @@ void MixPass(uint8_t* dst, uint32_t bytes)
     MixBusy.store(1);
     ClearMix(dst, bytes);
     MixVoices(dst, &IdleVoices, bytes);
-    const uint32_t frameBytes = 4u << AccumShift;
-    for (Module* m = PlayingModules.next; m != &PlayingModules; m = m->next) {
-        if (!m->playing.load() || m->paused)
-            continue;
-        uint32_t countdown = static_cast<uint32_t>(static_cast<int>(m->tickCountdown));
-        uint32_t covered = 0;
-        while (covered < bytes) {
-            if (countdown == 0) {
-                TickingModule = m;
-                if (m->tickHandler)
-                    m->tickHandler(m);
-                TickingModule = nullptr;
-                const int length = m->tickLength;
-                // A tick shorter than a frame would never let the pass move on.
-                countdown = length >= 4 ? static_cast<uint32_t>(length) << AccumShift : frameBytes;
-            }
-            const uint32_t chunk = countdown < bytes - covered ? countdown : bytes - covered;
-            MixVoices(dst + covered, &m->voices, chunk);
-            if (Mixer->MixTails)
-                Mixer->MixTails(dst + covered, m, chunk);
-            covered += chunk;
-            countdown -= chunk;
-        }
-        m->tickCountdown = static_cast<int>(countdown);
-    }
+    if (SoundSource)
+        SoundSource(dst, bytes);
     MixBusy.store(0, std::memory_order_release);
+}
+
+void MixChunk(uint8_t* dst, VoiceRing* voices, const void* owner, uint32_t bytes)
+{
+    MixVoices(dst, voices, bytes);
+    if (Mixer->MixTails)
+        Mixer->MixTails(dst, owner, bytes);
+}
+
+void SetTickOwner(const void* owner)
+{
+    TickOwner = owner;
 }
 
 }  // namespace brix

@@ -50,9 +50,15 @@ void MixVoices(uint8_t* dst, VoiceRing* list, uint32_t bytes);
 void ConvertMix(const uint8_t* src, uint8_t* dst, uint32_t bytes);
 
 // Renders bytes accumulator bytes at dst (a stretch of MixRing): the idle voices over the whole
-// stretch, then each playing module in chunks cut at its ticks, its tick handler running exactly
-// on the frame each tick falls on. Sets MixBusy meanwhile; does nothing while VoiceCount is 0.
+// stretch, then the SoundSource (the player's modules, each in chunks cut at its ticks, its tick
+// handler running exactly on the frame each tick falls on). Sets MixBusy meanwhile; does nothing
+// while VoiceCount is 0.
 void MixPass(uint8_t* dst, uint32_t bytes);
+// For a SoundSource: adds one chunk of a voice list and the fading tails of its owner's cut notes.
+void MixChunk(uint8_t* dst, VoiceRing* voices, const void* owner, uint32_t bytes);
+// For a SoundSource: owner's tick runs on this thread from now (null: no tick runs); the notes it
+// cuts fade out with owner's chunks.
+void SetTickOwner(const void* owner);
 
 // Puts the driver's mixing state back to its program-start values (after CloseDriver,
 // which frees the ring).

@@ -211,8 +211,12 @@ struct SoundState {
     char deviceNames[MAX_OUTPUT_DEVICES][256] = {};
     char driverDescription[256] = {};
     int mixRate = 0;  // Hz given to the last OpenDriver
-    // Last player or driver error (brix/player.h, brix/sound.h).
-    uint8_t playerError = 0;
+    // The driver's and its output devices' last error (brix/sound.h's PLAYER_* codes); the player
+    // takes it into PlayerError when a driver call fails.
+    uint8_t driverError = 0;
+    // What a pass mixes after the idle voices: the player installs its playing modules here when
+    // it opens the output, so the driver never calls up into the player by name.
+    void (*source)(uint8_t* dst, uint32_t bytes) = nullptr;
 };
 
 // The open software driver (audio/software_driver.h).
@@ -253,8 +257,14 @@ struct SoundContext {
     SoundContext& operator=(const SoundContext&) = delete;
 };
 
-// The context of the calling thread: the default one unless a SoundContextScope is active.
-extern thread_local constinit SoundContext* ActiveSound;
+// The context of the calling thread: the default one unless a SoundContextScope is active. Read
+// with the initial-exec model, so that a shared brix reads it without a call.
+#if defined(__ELF__)
+#define SOUND_CONTEXT_TLS __attribute__((tls_model("initial-exec")))
+#else
+#define SOUND_CONTEXT_TLS
+#endif
+extern thread_local constinit SoundContext* ActiveSound SOUND_CONTEXT_TLS;
 // The default context (the control interface's).
 extern constinit SoundContext DefaultSoundContext;
 // The active context's current driver, the software driver until a setting call changes it.
@@ -298,7 +308,8 @@ void RestartState(T& state)
 #define DeviceNames (ActiveSound->sound.deviceNames)
 #define DriverDescription (ActiveSound->sound.driverDescription)
 #define MixRate (ActiveSound->sound.mixRate)
-#define PlayerError (ActiveSound->sound.playerError)
+#define DriverError (ActiveSound->sound.driverError)
+#define SoundSource (ActiveSound->sound.source)
 #define CurrentDriver (CurrentDriverSlot())
 #define FramesPerBlock (ActiveSound->driver.framesPerBlock)
 #define BytesPerBlock (ActiveSound->driver.bytesPerBlock)

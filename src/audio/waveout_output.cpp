@@ -5,7 +5,6 @@
 #include "audio/software_driver.h"
 #include "platform/facade/initial_values.h"
 #include "platform/facade/message_box.h"
-#include "player/player_state.h"
 
 #include <cstring>
 #include <mutex>
@@ -167,7 +166,7 @@ bool WaveOpenDevice(int rate)
     if (result != MMSYSERR_NOERROR) {
         WaveHandle = nullptr;
         MessageBoxA(GetForegroundWindow(), OpenErrorText(result), "Error", MB_OK);
-        PlayerError = PLAYER_DEVICE_FORMAT;
+        DriverError = PLAYER_DEVICE_FORMAT;
         return false;
     }
 
@@ -186,7 +185,7 @@ bool WaveOpenDevice(int rate)
         FreeBlocks();
         waveOutClose(WaveHandle);
         WaveHandle = nullptr;
-        PlayerError = PLAYER_DEVICE_FORMAT;
+        DriverError = PLAYER_DEVICE_FORMAT;
         return false;
     }
 

@@ -969,6 +969,7 @@ void RunPasses(Module* module, bool repeat)
             continue;
         }
         PassOne(module, c, cell, repeat);
+        RememberVolume(channel);
     }
     for (int c = 0; c < count; ++c) {
         if (module->channels[c].links.next != &module->channels[c].links)

@@ -168,6 +168,7 @@ struct PlayerState {
     Module playingModules{};
     int outputRate = 0;            // Hz given to the last OpenOutput (0 before the first)
     uint8_t loadStatus = LOAD_OK;  // result of the last load (brix/player.h)
+    uint8_t playerError = 0;       // last player or driver error (brix/player.h)
     int nextVoice = 0;             // rotating start position of FindVoice, 0..VoiceCount-1
     // The driver OpenOutput opened (null while closed): closing and the voices always go to it,
     // even if a setting call changed CurrentDriver in the meantime.
@@ -189,6 +190,7 @@ struct PlayerState {
 #define PlayingModules (ActiveSound->player->playingModules)
 #define OutputRate (ActiveSound->player->outputRate)
 #define LoadStatus (ActiveSound->player->loadStatus)
+#define PlayerError (ActiveSound->player->playerError)
 #define NextVoice (ActiveSound->player->nextVoice)
 #define OpenedDriver (ActiveSound->player->openedDriver)
 #define SampleRegistry (ActiveSound->player->sampleRegistry)

@@ -5,9 +5,38 @@
 #include "player/tick.h"
 #include "player/voice.h"
 
+#include "audio/software_driver.h"
+
 #include <new>
 
 namespace brix {
+
+void MixPlayingModules(uint8_t* dst, uint32_t bytes)
+{
+    const uint32_t frameBytes = 4u << AccumShift;
+    for (Module* m = PlayingModules.next; m != &PlayingModules; m = m->next) {
+        if (!m->playing.load() || m->paused)
+            continue;
+        uint32_t countdown = static_cast<uint32_t>(static_cast<int>(m->tickCountdown));
+        uint32_t covered = 0;
+        while (covered < bytes) {
+            if (countdown == 0) {
+                SetTickOwner(m);
+                if (m->tickHandler)
+                    m->tickHandler(m);
+                SetTickOwner(nullptr);
+                const int length = m->tickLength;
+                // A tick shorter than a frame would never let the pass move on.
+                countdown = length >= 4 ? static_cast<uint32_t>(length) << AccumShift : frameBytes;
+            }
+            const uint32_t chunk = countdown < bytes - covered ? countdown : bytes - covered;
+            MixChunk(dst + covered, &m->voices, m, chunk);
+            covered += chunk;
+            countdown -= chunk;
+        }
+        m->tickCountdown = static_cast<int>(countdown);
+    }
+}
 
 bool PlayModule(Module* module)
 {

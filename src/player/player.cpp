@@ -113,8 +113,11 @@ bool OpenOutput(int rate, int voices)
     SampleRegistry.capacity = 256;
 
     OutputRate = rate;
+    SoundSource = MixPlayingModules;
+    DriverError = 0;
     SoundDriver* driver = CurrentDriver;
     if (!driver->OpenDriver(rate, 1)) {
+        PlayerError = DriverError;
         FreeSampleRegistry();
         return false;
     }

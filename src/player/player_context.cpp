@@ -31,6 +31,6 @@ char (&DeviceNames)[MAX_OUTPUT_DEVICES][256] = DefaultSoundContext.sound.deviceN
 char (&DriverDescription)[256] = DefaultSoundContext.sound.driverDescription;
 int& MixRate = DefaultSoundContext.sound.mixRate;
 uint8_t& LoadStatus = DefaultPlayerState.loadStatus;
-uint8_t& PlayerError = DefaultSoundContext.sound.playerError;
+uint8_t& PlayerError = DefaultPlayerState.playerError;
 
 }  // namespace brix

@@ -29,7 +29,11 @@ bool OutputIsOpen()
 
 bool UploadSampleData(SampleRecord* sample, void* bytes, int flags)
 {
-    return VoiceDriver()->UploadSample(sample, bytes, flags);
+    DriverError = 0;
+    if (VoiceDriver()->UploadSample(sample, bytes, flags))
+        return true;
+    PlayerError = DriverError;
+    return false;
 }
 
 int VoicePlay(int voice, SampleRecord* sample)

@@ -102,9 +102,11 @@ inline std::vector<VariantCase> AllVariants()
 }
 
 // Links a module at the tail of PlayingModules and publishes it, as PlayModule does, without
-// the player's channel states; UnlinkTestModule withdraws it again.
+// the player's channel states, and makes the player's modules the passes' source of sound, as
+// OpenOutput does; UnlinkTestModule withdraws it again.
 inline void LinkTestModule(Module* m)
 {
+    SoundSource = MixPlayingModules;
     m->prev = PlayingModules.prev;
     m->next = &PlayingModules;
     PlayingModules.prev->next = m;

@@ -74,13 +74,13 @@ TEST(UploadSample, ConvertsAndCopies)
 TEST(UploadSample, RefusesMissingSamplesAndData)
 {
     uint8_t byte = 1;
-    PlayerError = 0;
+    DriverError = 0;
     EXPECT_FALSE(SoftwareDriver.UploadSample(nullptr, &byte, UPLOAD_8BIT));
-    EXPECT_EQ(PlayerError, 13);
+    EXPECT_EQ(DriverError, 13);
     SampleRecord empty{};
     empty.length = 1;
     EXPECT_FALSE(SoftwareDriver.UploadSample(&empty, &byte, UPLOAD_8BIT));
-    EXPECT_EQ(PlayerError, 9);
+    EXPECT_EQ(DriverError, 9);
     EXPECT_TRUE(SilentDriver.UploadSample(nullptr, &byte, UPLOAD_8BIT));
 }
 

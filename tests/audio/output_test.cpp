@@ -124,9 +124,9 @@ TEST_F(OutputDevices, WaveOutOpenFailuresShowTheirMessage)
         SCOPED_TRACE(c.text);
         HeadlessClearMessageBoxes();
         HeadlessFailWaveOutOpen(c.code);
-        PlayerError = 0;
+        DriverError = 0;
         EXPECT_FALSE(Open(1, 40, 10));
-        EXPECT_EQ(PlayerError, 4);
+        EXPECT_EQ(DriverError, 4);
         ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
         EXPECT_EQ(HeadlessMessageBoxes()[0].text, c.text);
         EXPECT_EQ(HeadlessMessageBoxes()[0].caption, "Error");
@@ -299,9 +299,9 @@ TEST_F(OutputDevices, DirectSoundOpenFailures)
         HeadlessAudioReset();
         HeadlessClearMessageBoxes();
         HeadlessFailDirectSound(c.step, c.code);
-        PlayerError = 0;
+        DriverError = 0;
         EXPECT_FALSE(Open(2, 30, 35));
-        EXPECT_EQ(PlayerError, c.playerError);
+        EXPECT_EQ(DriverError, c.playerError);
         if (c.box) {
             ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
             EXPECT_EQ(HeadlessMessageBoxes()[0].text, c.box);

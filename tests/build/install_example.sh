@@ -1,7 +1,8 @@
 #!/bin/sh
 # install_example.sh BUILD_DIR SOURCE_DIR [FLAGS] -- installs the already-built libraries into a
 # temporary prefix, builds examples/ from a folder of its own against that prefix, once with
-# CMake's find_package and once with pkg-config, and runs the starter's headless test of each.
+# CMake's find_package and once with pkg-config, and runs the starter's headless test of each,
+# play_module's headless render and render_wav (C) against modplay's WAV.
 # Then installs the CMake-built examples into the prefix, moves the prefix elsewhere and runs the
 # installed programs from there: they find the libraries (RUNPATH $ORIGIN/../lib) and the toolkit's
 # pictures (text drawn by hello_text) relative to themselves.
@@ -32,7 +33,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 # With CMake: a project that knows brix only through the installed package.
 cmake -S "$source/examples" -B "$work/cmake" $generator -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
-      -DCMAKE_CXX_FLAGS="$extra" -DCMAKE_EXE_LINKER_FLAGS="$extra" >/dev/null
+      -DCMAKE_CXX_FLAGS="$extra" -DCMAKE_C_FLAGS="$extra" -DCMAKE_EXE_LINKER_FLAGS="$extra" >/dev/null
 cmake --build "$work/cmake" >/dev/null
 
 # With pkg-config: the flags of brix.pc and nothing else.
@@ -73,6 +74,13 @@ done
 # The player alone, without the framework.
 echo "== play_module built with cmake"
 if ! (cd "$work/run-cmake" && XDG_RUNTIME_DIR="$work/run-cmake/xdg" "$work/cmake/play_module" --headless music.mod); then
+    status=1
+fi
+# The C program's WAV: the same bytes as modplay's render at its defaults.
+echo "== render_wav built with cmake, against modplay -o"
+if ! (cd "$work/run-cmake" && "$work/cmake/render_wav" music.mod c.wav && "$build/modplay" -o modplay.wav music.mod &&
+      cmp c.wav modplay.wav); then
+    echo "FAILED: render_wav's WAV differs from modplay's"
     status=1
 fi
 

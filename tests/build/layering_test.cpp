@@ -70,6 +70,8 @@ TEST(Layering, OnlyThePlatformLayerIncludesSystemHeaders)
 
 // The mixers and the driver record read samples through audio/sample_record.h; none of them sees
 // the player, which sits above the audio layer.
+// (Since the player installs itself as the passes' source of sound, no file of src/audio includes
+// a player header; IncludesRunDownwardBetweenFolders checks them all.)
 TEST(Layering, TheMixersAndTheDriverRecordIncludeNoPlayerHeader)
 {
     const fs::path audio = fs::path(__FILE__).parent_path().parent_path().parent_path() / "src" / "audio";
@@ -99,13 +101,8 @@ TEST(Layering, IncludesRunDownwardBetweenFolders)
         {"platform", 0}, {"audio", 1}, {"player", 2},  {"core", 3},      {"config", 4},
         {"display", 4},  {"input", 4}, {"toolkit", 5}, {"framework", 6},
     };
-    // The output devices and the software driver still read the player's playing-module list.
-    const std::set<std::string> known_upward = {
-        "audio/dsound_output.cpp -> player/player_state.h",
-        "audio/software_driver.cpp -> player/module.h",
-        "audio/software_driver.cpp -> player/player_state.h",
-        "audio/waveout_output.cpp -> player/player_state.h",
-    };
+    // None left: the audio path mixes the player's modules through the source the player installs.
+    const std::set<std::string> known_upward = {};
     const std::set<std::string> backends = {"sdl", "headless", "web"};
     const std::regex quoted_include(R"(#\s*include\s*"(([a-z_]+)/([a-z_]+/)?[^"]*)\")");
     int includes = 0;

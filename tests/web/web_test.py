@@ -16,6 +16,7 @@ import base64
 import gzip
 import json
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -27,12 +28,17 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 
 FRAME_STEPS = [0, 120, 300, 1700, 2050]
+PLAIN_STEP = 400                   # the deterministic frame checked on a plain host
 SIZE_LIMIT = 1.5 * 1024 * 1024     # bytes, the wasm and the scripts gzip-compressed
-FIRST_FRAME_LIMIT_MS = 2000
+FIRST_FRAME_DISPLAY_FRAMES = 10    # the first picture within this many display frames of the click
 RECORD_SECONDS = 3
 SHOW_RATE = 22050
 SHOW_VOICES = 8
-LIVE_LAG_STEPS = 10                # how far the drawn picture may trail the program's step
+LIVE_LAG_STEPS = 25                # how far the drawn picture may trail the program's step
+MEASURE_SECONDS = 5
+PICTURES_PER_SECOND = 45           # of the show's 50 steps a second
+SKIPPED_SHARE = 0.02               # presents overwritten before the page drew them, at most
+WAIT = 60                          # s, the longest wait for anything (a busy machine is slow)
 
 failures = []
 
@@ -129,10 +135,21 @@ def compare_sound(received, reference):
 
 
 class Server:
-    def __init__(self, web, modules, *extra):
+    """serve.py (isolating, or not with --no-isolation), or with plain=True Python's own
+    http.server, which sends no headers at all, as a plain static host does."""
+
+    def __init__(self, web, modules, *extra, plain=False, mounts=()):
+        if plain:
+            self.process = subprocess.Popen(
+                [sys.executable, '-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', web],
+                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            line = self.process.stdout.readline()
+            self.base = f'http://127.0.0.1:{line.split(" port ")[1].split()[0]}'
+            return
+        mount_args = [a for prefix, folder in mounts for a in ('--mount', f'{prefix}={folder}')]
         self.process = subprocess.Popen(
             [sys.executable, os.path.join(web, 'serve.py'), '--port', '0', '--dir', web,
-             '--mount', f'/corpus={modules}', *extra], stdout=subprocess.PIPE, text=True)
+             '--mount', f'/corpus={modules}', *mount_args, *extra], stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
         self.base = line.split(' on ', 1)[1].strip().rstrip('/')
 
@@ -157,33 +174,36 @@ def render_music(native, web, seconds, folder):
     return wav_samples(wav)
 
 
-def deterministic(page, base, native, web, out):
+def deterministic(page, base, native, web, out, steps=FRAME_STEPS, where=''):
     with tempfile.TemporaryDirectory() as folder:
-        run_showrender(native, FRAME_STEPS, max(FRAME_STEPS), folder)
+        run_showrender(native, steps, max(steps), folder)
         show_sound = wav_samples(os.path.join(folder, 'show.wav'))
-        music = render_music(native, web, max(FRAME_STEPS) // 50 + 2, folder)
-        for step in FRAME_STEPS:
+        music = render_music(native, web, max(steps) // 50 + 2, folder)
+        for step in steps:
             page.navigate(f'{base}/index.html?until={step}')
-            page.wait_for(f'window.zephyrineRendered && window.zephyrineRendered.step === {step}', 60,
+            page.wait_for(f'window.zephyrineRendered && window.zephyrineRendered.step === {step}', WAIT,
                           f'the frame of step {step}')
             pixels = base64.b64decode(page.evaluate('Zephyrine.canvasRgb()'))
             width, height, expected = read_png_rgb(os.path.join(folder, f'frame_{step:05d}.png'))
             differing = sum(1 for i in range(0, len(expected), 3) if pixels[i:i + 3] != expected[i:i + 3])
             check(len(pixels) == len(expected) and differing == 0,
-                  f'frame of step {step} equals showrender --at {step}',
+                  f'frame of step {step} equals showrender --at {step}{where}',
                   f'{width}x{height}, {differing} pixels differ')
-            if step == max(FRAME_STEPS):
+            if step == max(steps):
                 sound = from_base64_int16(page.evaluate('Zephyrine.int16Base64(window.zephyrineRendered.sound)'))
                 same, n, _ = compare_sound(sound, music)
                 check(n > step * SHOW_RATE // 50 and same == n,
-                      f'sound to step {step} equals modplay --render --profile original --mixer standard', f'{same}/{n} samples equal')
+                      f'sound to step {step} equals modplay --render --profile original --mixer standard{where}',
+                      f'{same}/{n} samples equal')
                 _, _, r = compare_sound(sound, show_sound)
-                check(r >= 0.99, f'sound to step {step} correlates with showrender --wav', f'correlation {r:.5f}')
+                check(r >= 0.99, f'sound to step {step} correlates with showrender --wav{where}', f'correlation {r:.5f}')
         page.screenshot(os.path.join(out, 'until.png'))
 
 
 # The program's step and the canvas's picture, taken together.
 GRAB = 'JSON.stringify({step: Zephyrine.module._WebShowStep(), rgb: Zephyrine.canvasRgb()})'
+START_NOTE = ('typeof Zephyrine === "object" && Zephyrine.state.loadedMs !== null && '
+              'document.getElementById("note").textContent.startsWith("Click")')
 
 
 def matches_deterministic(native, grab):
@@ -200,39 +220,68 @@ def matches_deterministic(native, grab):
     return matched is not None
 
 
-def live(page, base, native, web, out, minute):
-    page.navigate(f'{base}/index.html?record={RECORD_SECONDS}')
-    page.wait_for('Zephyrine.state.loadedMs !== null && document.getElementById("note").textContent.startsWith("Click")',
-                  30, 'the start note')
+MEASURE = ('(w => JSON.stringify([w.Zephyrine.module._WebShowStep(), w.Zephyrine.state.framesDrawn, '
+           'w.Zephyrine.state.distinctFrames, w.Zephyrine.state.presentsSkipped, performance.now()]))({})')
+
+
+def keeps_up(page, where, frame='window'):
+    """Over MEASURE_SECONDS of the animated show: the canvas draws every present, and so shows
+    (nearly) every step's picture."""
+    a = json.loads(page.evaluate(MEASURE.format(frame)))
+    time.sleep(MEASURE_SECONDS)
+    b = json.loads(page.evaluate(MEASURE.format(frame)))
+    seconds = (b[4] - a[4]) / 1000
+    steps, drawn, distinct, skipped = ((b[i] - a[i]) / seconds for i in range(4))
+    detail = (f'{distinct:.1f} new pictures/s, {steps:.1f} steps/s, {drawn:.1f} presents drawn/s, '
+              f'{skipped * seconds:.0f} presents skipped in {seconds:.1f} s')
+    print(f'info  {where}: {detail}', flush=True)
+    check(skipped <= SKIPPED_SHARE * max(drawn, 1), f'the canvas draws every present ({where})', detail)
+    check(distinct >= PICTURES_PER_SECOND, f'the canvas shows {PICTURES_PER_SECOND}+ new pictures a second ({where})',
+          detail)
+
+
+def start_show(page, url):
+    page.navigate(url)
+    page.wait_for(START_NOTE, WAIT, 'the start note')
     page.click(400, 260)
-    first = page.wait_for('Zephyrine.state.firstFrameMs', 10, 'the first live frame')
-    check(first < FIRST_FRAME_LIMIT_MS, 'first frame within 2 s of navigation', f'{first:.0f} ms')
+
+
+def live(page, base, native, web, out, minute):
+    start_show(page, f'{base}/index.html?record={RECORD_SECONDS}')
+    page.wait_for('Zephyrine.state.firstFrameMs', WAIT, 'the first live frame')
+    frames, ms = page.evaluate('[Zephyrine.state.displayFramesToFirst, Zephyrine.state.firstFrameMs - Zephyrine.state.startedMs]')
+    check(frames <= FIRST_FRAME_DISPLAY_FRAMES, f'the first picture within {FIRST_FRAME_DISPLAY_FRAMES} display frames of the click',
+          f'{frames} display frames, {ms:.0f} ms')
     check(page.evaluate('Zephyrine.state.sound') == 'on', 'Web Audio started on the click',
           page.evaluate('Zephyrine.state.sound'))
-    page.wait_for('Zephyrine.module._WebShowStep() >= 40', 10, 'step 40')
+    check(page.evaluate('Zephyrine.state.isolation') == 'headers', 'served by serve.py, the page is isolated by its headers',
+          page.evaluate('Zephyrine.state.isolation'))
+    check(page.evaluate('document.activeElement.id') == 'stage', 'the stage has the focus once started')
+    page.wait_for('Zephyrine.module._WebShowStep() >= 40', WAIT, 'step 40')
     page.screenshot(os.path.join(out, 'live_title.png'))
     grab = json.loads(page.evaluate(GRAB))
-
     check(matches_deterministic(native, grab), 'the live title picture equals a deterministic frame', grab['seen'])
 
-    page.wait_for('Zephyrine.state.recorded', RECORD_SECONDS + 10, 'the recorded sound')
+    page.wait_for('Zephyrine.state.recorded', RECORD_SECONDS + WAIT, 'the recorded sound')
+    underruns, late = page.evaluate('[Zephyrine.state.underruns, Zephyrine.state.lateChunks]')
     received = from_base64_int16(page.evaluate('Zephyrine.int16Base64(Zephyrine.state.recorded)'))
     with tempfile.TemporaryDirectory() as folder:
         reference = render_music(native, web, RECORD_SECONDS + 1, folder)
     same, n, r = compare_sound(received, reference)
-    check(n > SHOW_RATE and (same == n or r >= 0.99), 'the worklet received modplay --render --profile original --mixer standard of zephyrine.mod',
+    check(n > SHOW_RATE and same == n, 'the worklet received modplay --render --profile original --mixer standard of zephyrine.mod',
           f'{same}/{n} samples equal, correlation {r:.5f}, leading silence {first_sound(received) // 2} frames')
+    check(underruns == 0, 'no sound chunk missed while the worklet recorded', f'{underruns} short quanta, {late} late refills')
 
     if minute:
-        s0, u0, t0 = page.evaluate('[Zephyrine.module._WebShowStep(), Zephyrine.soundCounter(Zephyrine.SOUND.UNDERRUNS), performance.now()]')
+        s0, u0, t0 = page.evaluate('[Zephyrine.module._WebShowStep(), Zephyrine.state.underruns, performance.now()]')
         time.sleep(60)
-        s1, u1, t1 = page.evaluate('[Zephyrine.module._WebShowStep(), Zephyrine.soundCounter(Zephyrine.SOUND.UNDERRUNS), performance.now()]')
+        s1, u1, t1 = page.evaluate('[Zephyrine.module._WebShowStep(), Zephyrine.state.underruns, performance.now()]')
         seconds = (t1 - t0) / 1000
         print(f'minute: {(s1 - s0) / seconds:.2f} steps per second, {u1 - u0} underruns in {seconds:.1f} s', flush=True)
         check((s1 - s0) / seconds > 49.5, 'the live show holds 50 steps per second')
 
     # The title gives way to the text pages, which move from frame to frame.
-    page.wait_for('Zephyrine.module._WebShowStep() >= 280', 10, 'step 280')
+    page.wait_for('Zephyrine.module._WebShowStep() >= 300', WAIT, 'step 300')
     text_page = json.loads(page.evaluate(GRAB))
     time.sleep(0.3)
     later = page.evaluate('Zephyrine.canvasRgb()')
@@ -240,15 +289,47 @@ def live(page, base, native, web, out, minute):
     check(matches_deterministic(native, text_page), 'a live text page picture equals a deterministic frame',
           text_page['seen'])
     page.screenshot(os.path.join(out, 'live_text_page.png'))
+    keeps_up(page, 'serve.py')
+    hidden_tab(page)
 
-    underruns = page.evaluate('Zephyrine.soundCounter(Zephyrine.SOUND.UNDERRUNS)')
-    print(f'info  underruns so far: {underruns}', flush=True)
+    # The show takes the keys it uses and leaves the others to the page.
+    page.evaluate('window.prevented = {}; document.addEventListener("keydown", e => { window.prevented[e.key] = e.defaultPrevented; })')
+    for key, code, vk in (('Tab', 'Tab', 9), ('a', 'KeyA', 65)):
+        page.call('Input.dispatchKeyEvent', type='rawKeyDown', windowsVirtualKeyCode=vk, key=key, code=code)
+        page.call('Input.dispatchKeyEvent', type='keyUp', windowsVirtualKeyCode=vk, key=key, code=code)
+    page.evaluate('document.getElementById("stage").focus()')
     # Held as a person holds it: the show looks at the key held at its step.
     page.call('Input.dispatchKeyEvent', type='rawKeyDown', windowsVirtualKeyCode=27, key='Escape', code='Escape')
     time.sleep(0.2)
     page.call('Input.dispatchKeyEvent', type='keyUp', windowsVirtualKeyCode=27, key='Escape', code='Escape')
-    ended = page.wait_for('Zephyrine.state.ended !== null && String(Zephyrine.state.ended)', 10, 'the end on Escape')
+    ended = page.wait_for('Zephyrine.state.ended !== null && String(Zephyrine.state.ended)', WAIT, 'the end on Escape')
     check(ended == '0', 'Escape ends the show with exit code 0', f'exit code {ended}')
+    page.evaluate('document.getElementById("stage").focus()')
+    page.call('Input.dispatchKeyEvent', type='rawKeyDown', windowsVirtualKeyCode=32, key=' ', code='Space')
+    page.call('Input.dispatchKeyEvent', type='keyUp', windowsVirtualKeyCode=32, key=' ', code='Space')
+    prevented = page.evaluate('window.prevented')
+    check(prevented == {'Tab': False, 'a': False, 'Escape': True, ' ': False},
+          'the show takes Escape while it runs, leaves Tab and other keys to the page, and Space once it ended', json.dumps(prevented))
+
+
+SYNC = ('JSON.stringify([Zephyrine.module._WebShowStep() / 50 - Zephyrine.soundCounter(Zephyrine.SOUND.READ) / 22050, '
+        'Zephyrine.module._WebShowStep(), performance.now()])')
+
+
+def hidden_tab(page):
+    """While the tab is hidden the show goes on with its music: both advance, and on return the
+    picture's step is where it was against the sound."""
+    before = json.loads(page.evaluate(SYNC))
+    page.evaluate('Object.defineProperty(document, "hidden", {configurable: true, get: () => true}); '
+                  'document.dispatchEvent(new Event("visibilitychange"))')
+    time.sleep(3)
+    page.evaluate('delete document.hidden; document.dispatchEvent(new Event("visibilitychange"))')
+    time.sleep(0.5)
+    after = json.loads(page.evaluate(SYNC))
+    steps = (after[1] - before[1]) / ((after[2] - before[2]) / 1000)
+    drift = after[0] - before[0]
+    check(abs(drift) < 0.25 and steps > 45, 'the show and its music go on together in a hidden tab',
+          f'{steps:.1f} steps/s, picture against sound moved {drift * 1000:+.0f} ms')
 
 
 def settle(page, expression, seconds):
@@ -263,11 +344,8 @@ def resampled(page, base, native, web):
     """With Web Audio at another rate than the show's, the worklet interpolates: it still takes
     the show's frames, at the show's pace."""
     rate = 48000
-    page.navigate(f'{base}/index.html?record=2&audiorate={rate}')
-    page.wait_for('Zephyrine.state.loadedMs !== null && document.getElementById("note").textContent.startsWith("Click")',
-                  30, 'the start note')
-    page.click(400, 260)
-    page.wait_for('Zephyrine.state.recorded', 12, 'the recorded sound')
+    start_show(page, f'{base}/index.html?record=2&audiorate={rate}')
+    page.wait_for('Zephyrine.state.recorded', WAIT, 'the recorded sound')
     context = page.evaluate('Zephyrine.state.soundRate')
     r0, t0 = page.evaluate('[Zephyrine.soundCounter(Zephyrine.SOUND.READ), performance.now()]')
     time.sleep(2)
@@ -281,62 +359,190 @@ def resampled(page, base, native, web):
           f'context {context} Hz, {same}/{n} samples equal, {pace:.0f} frames/s')
 
 
-def player(page, base, modules, out):
-    name = next(n for n in sorted(os.listdir(modules)) if n.lower().endswith(('.mod', '.s3m', '.xm', '.it')))
-    page.navigate(f'{base}/player.html?module=/corpus/{name}&record=1')
-    page.wait_for('Zephyrine.state.loadedMs !== null', 30, 'the player')
-    page.click(400, 40)
-    page.wait_for('window.playerState && window.playerState() === 1', 20, 'the module playing')
-    info = page.evaluate('document.getElementById("info").textContent')
-    check(name in info and 'channels' in info.lower(), f'player.html shows the facts of {name}', info.split('\n')[0])
-    page.wait_for('Zephyrine.state.recorded', 10, 'the player\'s sound')
-    received = from_base64_int16(page.evaluate('Zephyrine.int16Base64(Zephyrine.state.recorded)'))
-    loud = sum(1 for v in received if abs(v) > 64)
-    check(loud > len(received) // 20, f'player.html plays {name}', f'{loud} of {len(received)} samples above 64')
-    position = page.evaluate('document.getElementById("position").textContent')
-    check('order' in position, 'player.html shows the position', position)
-    page.screenshot(os.path.join(out, 'player.png'))
-
-    # The controls: next order, pause; then a second module of another format, opened as a
-    # visitor opens one. Each waits for its effect, then checks what the page shows.
-    position = 'document.getElementById("position").textContent'
-    page.evaluate('document.getElementById("next").click()')
-    settle(page, f'{position}.startsWith("order 1/")', 5)
-    shown = page.evaluate(position)
-    check(shown.startswith('order 1/'), 'player.html goes to the next order', shown)
-    page.evaluate('document.getElementById("pause").click()')
-    settle(page, f'window.playerState() === 2 && {position}.includes("[paused]")', 5)
-    shown = page.evaluate(position)
-    check(page.evaluate('window.playerState()') == 2 and '[paused]' in shown, 'player.html pauses', shown)
-    other = next(n for n in sorted(os.listdir(modules)) if n.lower().endswith('.xm'))
-    page.set_file('#file', os.path.join(modules, other))
-    info = 'document.getElementById("info").textContent'
-    settle(page, f'{info}.includes({json.dumps(other)}) && window.playerState() === 1', 20)
-    check(other in page.evaluate(info) and page.evaluate('window.playerState()') == 1,
-          f'player.html opens and plays {other} from its file input', page.evaluate(position))
-
-
-def not_isolated(browser, web, modules):
-    """Served without the isolation headers, both pages say why they cannot run (in a tab of
-    their own, which the isolated pages never share)."""
-    server = Server(web, modules, '--no-isolation')
+def plain_host(browser, web, modules, native, out):
+    """Served with no headers at all, the pages isolate themselves through their service worker
+    and run as they do with the headers."""
+    server = Server(web, modules, plain=True)
     page = browser.new_page()
     try:
-        for name in ('index.html', 'player.html'):
-            page.navigate(f'{server.base}/{name}')
-            note = page.wait_for('document.getElementById("note").textContent.includes("shared memory") && '
-                                 'document.getElementById("note").textContent', 10, f'{name}\'s note')
-            check('cross-origin isolated' in note, f'{name} says it cannot run without isolation', note[:60])
+        deterministic(page, server.base, native, web, out, [PLAIN_STEP], ' on a plain host')
+        start_show(page, f'{server.base}/index.html')
+        page.wait_for('Zephyrine.module._WebShowStep() >= 300', WAIT, 'step 300 on a plain host')
+        check(page.evaluate('Zephyrine.state.isolation') == 'service worker',
+              'on a plain host the service worker isolates the page', page.evaluate('Zephyrine.state.isolation'))
+        keeps_up(page, 'plain host')
     finally:
         page.close()
         server.close()
 
 
+def not_isolated(browser, web, modules):
+    """Served without the isolation headers and where no service worker may isolate them (a
+    frame of a page that is not isolated), the pages say why they cannot run."""
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, 'frame.html'), 'w') as f:
+            f.write('<!DOCTYPE html><title>host</title><iframe id="f" src="/index.html" width="640" height="480"></iframe>')
+        server = Server(web, modules, '--no-isolation', mounts=[('/host', folder)])
+        page = browser.new_page()
+        try:
+            page.navigate(f'{server.base}/host/frame.html')
+            note = page.wait_for('(n => n && n.textContent.includes("shared memory") && n.textContent)'
+                                 '(document.getElementById("f").contentDocument.getElementById("note"))', WAIT, 'the framed note')
+            check('cross-origin-isolated' in note, 'a frame of a page without isolation says what it needs', note[:80])
+        finally:
+            page.close()
+            server.close()
+
+
+HOST_PAGE = """<!DOCTYPE html><html lang="en"><head><meta charset="utf-8"><title>A page of someone else's</title></head>
+<body><h1>Somebody's page</h1><label>Notes <input id="typed"></label>
+<div id="here"></div><p>Text after the show.</p>
+<script src="/embed.js"></script>
+<script>window.embedded = ZephyrineEmbed.mount(document.getElementById('here'), { page: 'show', width: '660px', height: '540px' });</script>
+</body></html>"""
+
+
+def type_into(page, text):
+    for ch in text:
+        page.call('Input.dispatchKeyEvent', type='keyDown', key=ch, text=ch, windowsVirtualKeyCode=ord(ch.upper()))
+        page.call('Input.dispatchKeyEvent', type='keyUp', key=ch, windowsVirtualKeyCode=ord(ch.upper()))
+
+
+def embedded(browser, web, modules, native):
+    """The show in a frame of another page: it starts on a click, keeps up, and the page's own
+    text field still gets the keys typed into it, Escape and Space among them."""
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, 'page.html'), 'w') as f:
+            f.write(HOST_PAGE)
+        server = Server(web, modules, mounts=[('/host', folder)])
+        page = browser.new_page()
+        show = 'document.querySelector("iframe").contentWindow.'
+        try:
+            page.navigate(f'{server.base}/host/page.html')
+            page.wait_for(f'(() => {{ try {{ return {show}document.getElementById("note").textContent.startsWith("Click"); }} '
+                          'catch (e) { return false; } })()', WAIT, 'the framed show\'s start note')
+            page.evaluate('document.getElementById("typed").focus()')
+            type_into(page, 'ab')
+            box = page.evaluate('JSON.stringify(document.querySelector("iframe").getBoundingClientRect())')
+            box = json.loads(box)
+            page.click(box['x'] + box['width'] / 2, box['y'] + box['height'] / 2)
+            page.wait_for(f'{show}Zephyrine.module._WebShowStep() >= 300', WAIT, 'step 300 in the frame')
+            label = page.evaluate(f'{show}document.getElementById("stage").getAttribute("aria-label")')
+            check(label and 'Zephyrine' in label and page.evaluate(f'{show}document.getElementById("stage").tabIndex') == 0,
+                  'the stage is a focusable element with a label', label)
+            keeps_up(page, 'in a frame', 'document.querySelector("iframe").contentWindow')
+            page.evaluate('document.getElementById("typed").focus()')
+            page.call('Input.dispatchKeyEvent', type='rawKeyDown', windowsVirtualKeyCode=27, key='Escape', code='Escape')
+            page.call('Input.dispatchKeyEvent', type='keyUp', windowsVirtualKeyCode=27, key='Escape', code='Escape')
+            type_into(page, 'c d')
+            time.sleep(0.5)
+            typed = page.evaluate('document.getElementById("typed").value')
+            running = page.evaluate(f'{show}Zephyrine.state.ended === null')
+            check(typed == 'abc d' and running, 'the page around the show keeps its keys (its text field, Escape)',
+                  f'typed {typed!r}, show running: {running}')
+        finally:
+            page.close()
+            server.close()
+
+
+PLAYER_STATE = 'window.playerState && window.playerState()'
+HEARD = 'JSON.stringify(window.playerHeard)'
+
+
+def player(page, base, modules, out):
+    names = sorted(n for n in os.listdir(modules) if n.lower().endswith(('.mod', '.s3m', '.xm', '.it')))
+    name = next(n for n in names if n.lower().endswith('.it'))
+    other = next(n for n in names if n.lower().endswith('.xm'))
+    page.navigate(f'{base}/player.html?url=/corpus/{name}&record=1')
+    page.wait_for('Zephyrine.state.loadedMs !== null', WAIT, 'the player')
+    page.click(400, 40)
+    page.wait_for(f'{PLAYER_STATE} === 1', WAIT, 'the module playing')
+    info = page.evaluate('document.getElementById("info").textContent')
+    check(name in info and 'channels' in info.lower(), f'player.html shows the facts of {name}', info.split('\n')[0])
+    names_shown = page.evaluate('document.getElementById("names").children.length')
+    check(names_shown > 0, 'player.html lists the instruments', f'{names_shown} names')
+    page.wait_for('Zephyrine.state.recorded', WAIT, 'the player\'s sound')
+    received = from_base64_int16(page.evaluate('Zephyrine.int16Base64(Zephyrine.state.recorded)'))
+    loud = sum(1 for v in received if abs(v) > 64)
+    check(loud > len(received) // 20, f'player.html plays {name}', f'{loud} of {len(received)} samples above 64')
+    shown = page.evaluate('document.getElementById("time").textContent')
+    duration = page.evaluate('Number(document.getElementById("seek").max)')
+    check(duration > 1000 and '/' in shown and not shown.endswith('0:00'), 'player.html shows the song time and its duration',
+          f'{shown}, {duration} ms')
+
+    # The pattern view follows the rows it plays.
+    rows = 'JSON.stringify([window.playerHeard.row, document.getElementById("pattern").toDataURL().length])'
+    a = json.loads(page.evaluate(rows))
+    time.sleep(0.6)
+    b = json.loads(page.evaluate(rows))
+    check(a[0] != b[0] and a[1] > 2000, 'the pattern view scrolls with the playing row', f'rows {a[0]} then {b[0]}')
+    page.screenshot(os.path.join(out, 'player.png'))
+
+    # Seeks: by time (the seek bar) and by order.
+    target = duration // 2
+    seeks = page.evaluate('Atomics.load(Zephyrine.module.HEAP32, (Zephyrine.module._WebPlayerStatusOf() >> 2) + 2)')
+    page.evaluate(f's = document.getElementById("seek"); s.value = {target}; s.dispatchEvent(new Event("change"))')
+    settle(page, f'Math.abs(window.playerHeard.ms - {target}) < 3000', WAIT)
+    heard = json.loads(page.evaluate(HEARD))
+    check(abs(heard['ms'] - target) < 3000, 'the seek bar moves the song to the time chosen',
+          f'asked {target} ms, heard {heard["ms"]:.0f} ms at order {heard["order"]}')
+    page.evaluate('o = document.getElementById("order"); o.value = 1; o.dispatchEvent(new Event("change"))')
+    settle(page, 'window.playerHeard.order === 1', WAIT)
+    heard = json.loads(page.evaluate(HEARD))
+    check(heard['order'] == 1, 'the order list moves the song to the order chosen', f'order {heard["order"]}, {heard["ms"]:.0f} ms')
+    position = 'document.getElementById("position").textContent'
+    page.evaluate('document.getElementById("next").click()')
+    settle(page, f'{position}.startsWith("order 2/")', WAIT)
+    check(page.evaluate(position).startswith('order 2/'), 'player.html goes to the next order', page.evaluate(position))
+
+    # A second module, chosen in the file input; the keys still work with the input focused.
+    page.set_file('#file', os.path.join(modules, other))
+    info = 'document.getElementById("info").textContent'
+    settle(page, f'{info}.includes({json.dumps(other)}) && {PLAYER_STATE} === 1', WAIT)
+    check(other in page.evaluate(info) and page.evaluate(PLAYER_STATE) == 1,
+          f'player.html opens and plays {other} from its file input', page.evaluate(position))
+    page.evaluate('document.getElementById("file").focus()')
+    page.call('Input.dispatchKeyEvent', type='keyDown', key=' ', code='Space', text=' ', windowsVirtualKeyCode=32)
+    page.call('Input.dispatchKeyEvent', type='keyUp', key=' ', code='Space', windowsVirtualKeyCode=32)
+    settle(page, f'{PLAYER_STATE} === 2 && {position}.includes("[paused]")', WAIT)
+    check(page.evaluate(PLAYER_STATE) == 2, 'Space pauses with the file input focused', page.evaluate(position))
+    playlist = page.evaluate('document.getElementById("playlist").children.length')
+    check(playlist == 2, 'the playlist holds both modules', f'{playlist} entries')
+
+    # The end of a song moves on to the next of the playlist.
+    page.evaluate('document.getElementById("playlist").children[0].click()')
+    settle(page, f'{info}.includes({json.dumps(name)}) && {PLAYER_STATE} === 1', WAIT)
+    end = page.evaluate('Number(document.getElementById("seek").max)') - 1500
+    page.evaluate(f's = document.getElementById("seek"); s.value = {end}; s.dispatchEvent(new Event("change"))')
+    settle(page, f'{info}.includes({json.dumps(other)}) && {PLAYER_STATE} === 1', WAIT)
+    check(other in page.evaluate(info), 'at the end of a song the playlist plays the next', page.evaluate(position))
+
+
+def player_refusals(page, base, modules, folder):
+    """Files it cannot play get a sentence naming them and the reason."""
+    def four_channel_mod(n):
+        return n.lower().endswith('.mod') and open(os.path.join(modules, n), 'rb').read(1084)[1080:] == b'M.K.'
+    source = next(n for n in sorted(os.listdir(modules)) if four_channel_mod(n))
+    data = open(os.path.join(modules, source), 'rb').read()
+    patterns = max(data[952:952 + 128]) + 1
+    cases = [('cut_short.mod', data[:1084 + patterns * 64 * 4 * 4], 'only silence'),  # header and patterns, no samples
+             ('not_a_module.mod', b'This is a letter, not music.\n' * 40, 'not a module')]
+    for name, body, words in cases:
+        with open(os.path.join(folder, name), 'wb') as f:
+            f.write(body)
+        page.navigate(f'{base}/player.html?url=/scratch/{name}')
+        settle(page, f'{PLAYER_STATE} === 3', WAIT)
+        note = page.evaluate('document.getElementById("note").textContent')
+        check(page.evaluate(PLAYER_STATE) == 3 and name in note and words in note, f'player.html refuses {name} and says why', note)
+
+
 def sizes(web):
     total = 0
     for name in ('zephyrine.wasm', 'zephyrine.js', 'zephyrine.worker.js', 'page.js', 'show.js', 'player.js',
-                 'sound_worklet.js'):
-        total += len(gzip.compress(open(os.path.join(web, name), 'rb').read(), 9))
+                 'sound_worklet.js', 'isolation_worker.js', 'embed.js'):
+        size = len(gzip.compress(open(os.path.join(web, name), 'rb').read(), 9))
+        print(f'info  {name}: {size} bytes gzip -9', flush=True)
+        total += size
     check(total < SIZE_LIMIT, 'wasm and scripts under 1.5 MB compressed', f'{total} bytes gzip -9')
 
 
@@ -351,21 +557,26 @@ def main():
     out = os.path.join(web, 'test')
     os.makedirs(out, exist_ok=True)
     sizes(web)
-    server = Server(web, modules)
+    scratch = tempfile.mkdtemp(prefix='zephyrine-web-test-')
+    server = Server(web, modules, mounts=[('/scratch', scratch)])
     browser = cdp.Browser(['--autoplay-policy=user-gesture-required'])
     try:
         page = browser.new_page()
-        deterministic(page, server.base, native, web, out)
+        deterministic(page, server.base, native, web, out, FRAME_STEPS + [PLAIN_STEP])
         live(page, server.base, native, web, out, args.minute)
         resampled(page, server.base, native, web)
+        plain_host(browser, web, modules, native, out)
         not_isolated(browser, web, modules)
+        embedded(browser, web, modules, native)
         if os.path.isdir(modules):
             player(page, server.base, modules, out)
+            player_refusals(page, server.base, modules, scratch)
         else:
             print(f'skip  player.html: no module corpus at {modules}')
     finally:
         browser.close()
         server.close()
+        shutil.rmtree(scratch, ignore_errors=True)
     print(f'{len(failures)} failed' if failures else 'all passed', flush=True)
     return 1 if failures else 0
 

@@ -6,26 +6,37 @@
 const Zephyrine = (() => {
     const EVENT = {
         KEY_DOWN: 1, KEY_UP: 2, MOUSE_MOVE: 3, BUTTON_DOWN: 4, BUTTON_UP: 5, WHEEL: 6,
-        ACTIVATE: 7, LOAD: 20, PAUSE: 21, ORDER: 22,
+        ACTIVATE: 7, LOAD: 20, PAUSE: 21, ORDER: 22, SEEK: 23, STOP: 24, REPEAT: 25, GAIN: 26,
     };
     const RING_SLOTS = 256;
     const EVENT_WORDS = 4;
     const LAYOUT = {
-        WINDOW_EVENTS: 0, COMMANDS: 1, PICTURE_SERIAL: 2, PICTURE_PIXELS: 3, PICTURE_WIDTH: 4,
-        PICTURE_HEIGHT: 5, DISPLAY_FRAMES: 6, SOUND_RING: 7,
+        WINDOW_EVENTS: 0, COMMANDS: 1, PICTURE_SERIAL: 2, PICTURE_SLOTS: 3, PICTURE_PUBLISHED: 4,
+        PICTURE_READING: 5, PICTURE_TAKEN: 6, SOUND_RING: 7, PAGE_HIDDEN: 8, SHOW_STARTED: 9,
     };
-    const SOUND = { WRITTEN: 0, READ: 1, RATE: 2, UNDERRUNS: 3 };
+    const LAYOUT_ENTRIES = 10;
+    const SOUND = { WRITTEN: 0, READ: 1, RATE: 2, UNDERRUNS: 3, LATE: 4 };
+    const SOUND_HEADER_BYTES = 20;  // the five counters before the samples
+    const PICTURE_SLOT_WORDS = 3;   // pixels' address, width, height
 
     // What the page's own script and the tests read.
     const state = {
+        isolation: null,      // 'headers' (the server sends them), 'service worker' (added by
+                              // isolation_worker.js on a plain host), or null before the check
         loadedMs: null,       // the program ready, ms since navigation
+        startedMs: null,      // the visitor's click or key
         firstFrameMs: null,   // the first picture drawn
-        framesDrawn: 0,
+        displayFramesToFirst: null,  // display frames from the start to the first picture
+        framesDrawn: 0,       // presents copied to the canvas
+        distinctFrames: 0,    // of them, pictures unlike the one before
+        presentsSkipped: 0,   // presents published but overwritten before the page copied them
         sound: null,          // 'on', 'off: reason' once tried
         soundRate: 0,         // the audio context's rate
         recorded: null,       // the worklet's first frames, 16-bit stereo
         ended: null,          // the program's exit code once it ended
         message: null,        // the last message box
+        get underruns() { return soundCounter(SOUND.UNDERRUNS); },  // quanta played short
+        get lateChunks() { return soundCounter(SOUND.LATE); },      // the pump's leaps, woken late
     };
 
     let module = null;
@@ -35,15 +46,47 @@ const Zephyrine = (() => {
     function missingFeature() {
         if (typeof WebAssembly !== 'object')
             return 'This browser does not run WebAssembly.';
-        if (typeof SharedArrayBuffer !== 'function' || !self.crossOriginIsolated)
+        if (typeof SharedArrayBuffer !== 'function' || !self.crossOriginIsolated) {
+            const framed = window.top !== window;
             return 'This page needs shared memory between threads (SharedArrayBuffer), which the browser ' +
-                   'grants only to pages served cross-origin isolated: serve it with serve.py, or use a ' +
-                   'browser that supports it.';
+                   'grants only to pages served cross-origin isolated' +
+                   (framed ? ' (inside a frame, the page around it must be isolated too and allow it: ' +
+                             'allow="cross-origin-isolated")' : '') +
+                   ': serve it with serve.py or a host that sends the two headers, or open it from ' +
+                   'localhost or https, where it isolates itself.';
+        }
         return null;
+    }
+
+    // On a host that does not send the isolation headers, isolation_worker.js adds them: the
+    // first visit registers it and loads the page again through it. Resolves once the page is
+    // isolated or cannot be; a page being reloaded never resolves.
+    function isolate() {
+        if (self.crossOriginIsolated) {
+            state.isolation = navigator.serviceWorker && navigator.serviceWorker.controller ? 'service worker' : 'headers';
+            return Promise.resolve(true);
+        }
+        const tried = 'zephyrine-isolation-tried';
+        if (!window.isSecureContext || !navigator.serviceWorker || window.top !== window ||
+            sessionStorage.getItem(tried))
+            return Promise.resolve(false);
+        sessionStorage.setItem(tried, '1');
+        return navigator.serviceWorker.register('isolation_worker.js').then(registration => {
+            const reload = () => { location.reload(); return new Promise(() => {}); };
+            if (navigator.serviceWorker.controller)
+                return reload();
+            const worker = registration.installing || registration.waiting || registration.active;
+            return new Promise(resolve => {
+                if (worker.state === 'activated')
+                    resolve();
+                worker.addEventListener('statechange', () => { if (worker.state === 'activated') resolve(); });
+            }).then(reload);
+        }, () => false);
     }
 
     // Loads zephyrine.js; resolves once the program can be started.
     function load(hooks) {
+        sessionStorage.removeItem('zephyrine-isolation-tried');
         return new Promise((resolve, reject) => {
             const fail = what => reject(new Error(what));
             window.Module = {
@@ -53,8 +96,9 @@ const Zephyrine = (() => {
                 onRuntimeInitialized() {
                     module = window.Module;
                     const at = module._WebPageLayout() >> 2;
-                    layout = Array.from(module.HEAP32.subarray(at, at + 8));
+                    layout = Array.from(module.HEAP32.subarray(at, at + LAYOUT_ENTRIES));
                     state.loadedMs = performance.now();
+                    document.addEventListener('visibilitychange', showHidden);
                     resolve(module);
                 },
                 onAbort: what => { if (hooks.onAbort) hooks.onAbort(String(what)); fail(String(what)); },
@@ -71,6 +115,21 @@ const Zephyrine = (() => {
             script.onerror = () => fail('zephyrine.js could not be loaded');
             document.body.appendChild(script);
         });
+    }
+
+    function word(entry) {
+        return layout[entry] >> 2;
+    }
+
+    function store(entry, value) {
+        Atomics.store(module.HEAP32, word(entry), value);
+        Atomics.notify(module.HEAP32, word(entry));
+    }
+
+    // A hidden tab draws nothing: the show then paces itself and goes on with its music, so the
+    // two are in step when the tab is shown again.
+    function showHidden() {
+        store(LAYOUT.PAGE_HIDDEN, document.hidden ? 1 : 0);
     }
 
     // Appends one entry to a ring the program reads; false when the ring is full.
@@ -99,108 +158,187 @@ const Zephyrine = (() => {
     let context = null;
     let image = null;
     let lastSerial = 0;
+    let lastHash = 0;
+    let displayFrames = 0;
 
+    // Copies the latest published picture, if newer than the one shown. The slot is marked as
+    // being read first, so the program writes its next picture into another one.
     function drawPicture() {
         const heap = module.HEAP32;
-        const serial = Atomics.load(heap, layout[LAYOUT.PICTURE_SERIAL] >> 2);
-        if (serial === lastSerial || (serial & 1))
+        const serial = Atomics.load(heap, word(LAYOUT.PICTURE_SERIAL));
+        if (serial === lastSerial)
             return false;
-        const address = Atomics.load(heap, layout[LAYOUT.PICTURE_PIXELS] >> 2);
-        const width = Atomics.load(heap, layout[LAYOUT.PICTURE_WIDTH] >> 2);
-        const height = Atomics.load(heap, layout[LAYOUT.PICTURE_HEIGHT] >> 2);
-        if (width <= 0 || height <= 0)
-            return false;
-        if (!image || image.width !== width || image.height !== height) {
-            canvas.width = width;
-            canvas.height = height;
-            image = context.createImageData(width, height);
+        let slot;
+        do {
+            slot = Atomics.load(heap, word(LAYOUT.PICTURE_PUBLISHED));
+            Atomics.store(heap, word(LAYOUT.PICTURE_READING), slot);
+        } while (Atomics.load(heap, word(LAYOUT.PICTURE_PUBLISHED)) !== slot);
+        const at = word(LAYOUT.PICTURE_SLOTS) + slot * PICTURE_SLOT_WORDS;
+        const address = Atomics.load(heap, at);
+        const width = Atomics.load(heap, at + 1);
+        const height = Atomics.load(heap, at + 2);
+        if (slot >= 0 && width > 0 && height > 0) {
+            if (!image || image.width !== width || image.height !== height) {
+                canvas.width = width;
+                canvas.height = height;
+                image = context.createImageData(width, height);
+                if (fit)
+                    fit();
+            }
+            const out = new Uint32Array(image.data.buffer);
+            const pixels = module.HEAPU16.subarray(address >> 1, (address >> 1) + width * height);
+            let hash = 0;
+            for (let i = 0; i < out.length; i++) {
+                const p = pixels[i];
+                out[i] = widen[p];
+                hash = (Math.imul(hash, 31) + p) | 0;
+            }
+            Atomics.store(heap, word(LAYOUT.PICTURE_READING), -1);
+            context.putImageData(image, 0, 0);
+            state.framesDrawn++;
+            if (hash !== lastHash || state.distinctFrames === 0)
+                state.distinctFrames++;
+            lastHash = hash;
+            if (lastSerial && serial - lastSerial > 1)
+                state.presentsSkipped += serial - lastSerial - 1;
+            if (state.firstFrameMs === null && state.startedMs !== null) {
+                state.firstFrameMs = performance.now();
+                state.displayFramesToFirst = displayFrames;
+            }
+        } else {
+            Atomics.store(heap, word(LAYOUT.PICTURE_READING), -1);
         }
-        const out = new Uint32Array(image.data.buffer);
-        const pixels = module.HEAPU16.subarray(address >> 1, (address >> 1) + width * height);
-        for (let i = 0; i < out.length; i++)
-            out[i] = widen[pixels[i]];
-        // A picture written over while it was copied waits for the next display frame.
-        if (Atomics.load(heap, layout[LAYOUT.PICTURE_SERIAL] >> 2) !== serial)
-            return false;
-        context.putImageData(image, 0, 0);
         lastSerial = serial;
-        state.framesDrawn++;
-        if (state.firstFrameMs === null)
-            state.firstFrameMs = performance.now();
+        store(LAYOUT.PICTURE_TAKEN, serial);
         return true;
     }
 
-    function display(target) {
+    let fit = null;
+
+    // The picture in whole-number steps of its size when the stage is larger (crisp pixels,
+    // the rest black), smoothly scaled down when it is smaller.
+    function fitCanvas(stage) {
+        fit = () => {
+            const ratio = window.devicePixelRatio || 1;
+            const room = stage.getBoundingClientRect();
+            const scale = Math.min(room.width * ratio / canvas.width, room.height * ratio / canvas.height);
+            const step = scale >= 1 ? Math.floor(scale) : scale;
+            canvas.style.width = (canvas.width * step / ratio) + 'px';
+            canvas.style.height = (canvas.height * step / ratio) + 'px';
+            canvas.style.imageRendering = scale >= 1 ? 'pixelated' : 'auto';
+            state.scale = step;
+        };
+        new ResizeObserver(fit).observe(stage);
+        window.addEventListener('resize', fit);
+        fit();
+    }
+
+    function display(target, stage) {
         canvas = target;
         context = canvas.getContext('2d', { alpha: false });
+        if (stage)
+            fitCanvas(stage);
+        showHidden();
         const frame = () => {
-            const heap = module.HEAP32;
-            const counter = layout[LAYOUT.DISPLAY_FRAMES] >> 2;
-            Atomics.add(heap, counter, 1);
-            Atomics.notify(heap, counter);
+            if (state.startedMs !== null)
+                displayFrames++;
             drawPicture();
-            requestAnimationFrame(frame);
+            if (state.ended === null || displayFrames < 2)
+                requestAnimationFrame(frame);
         };
         requestAnimationFrame(frame);
     }
 
-    // The canvas's keys, pointer and wheel become the program's window events.
-    function forwardInput(target) {
+    // Lets the show's window open (WebOpenWindow waits for this).
+    function start() {
+        state.startedMs = performance.now();
+        displayFrames = 0;
+        store(LAYOUT.SHOW_STARTED, 1);
+    }
+
+    // The stage's keys, pointer and wheel become the program's window events, only while the
+    // stage has the focus; the page keeps every other key. takes: the keys the program uses,
+    // which the browser then does not act on. Returns a function that lets them all go.
+    function forwardInput(stage, target, takes) {
+        const controller = new AbortController();
+        const options = { signal: controller.signal };
         // The character a key down types: printable ones, and the four control keys the
         // system also reports as characters.
         const CONTROL_CHARACTERS = { Enter: 13, Backspace: 8, Escape: 27, Tab: 9 };
         const character = e => e.key.length === 1 ? e.key.charCodeAt(0) : CONTROL_CHARACTERS[e.key] || 0;
         const keyWords = (kind, e) => [kind, e.keyCode, kind === EVENT.KEY_DOWN ? character(e) : 0, 0];
-        window.addEventListener('keydown', e => {
-            if (e.ctrlKey || e.metaKey)
-                return;  // the browser's own shortcuts
+        stage.addEventListener('keydown', e => {
+            if (e.ctrlKey || e.metaKey || e.altKey || !takes.has(e.key))
+                return;
             post(LAYOUT.WINDOW_EVENTS, keyWords(EVENT.KEY_DOWN, e));
             e.preventDefault();
-        });
-        window.addEventListener('keyup', e => post(LAYOUT.WINDOW_EVENTS, keyWords(EVENT.KEY_UP, e)));
+        }, options);
+        stage.addEventListener('keyup', e => {
+            if (takes.has(e.key))
+                post(LAYOUT.WINDOW_EVENTS, keyWords(EVENT.KEY_UP, e));
+        }, options);
         const at = e => {
             const r = target.getBoundingClientRect();
             return [Math.floor((e.clientX - r.left) * target.width / r.width),
                     Math.floor((e.clientY - r.top) * target.height / r.height)];
         };
-        target.addEventListener('mousemove', e => post(LAYOUT.WINDOW_EVENTS, [EVENT.MOUSE_MOVE, ...at(e), 0]));
-        target.addEventListener('mousedown', e => post(LAYOUT.WINDOW_EVENTS, [EVENT.BUTTON_DOWN, e.button, ...at(e)]));
-        target.addEventListener('mouseup', e => post(LAYOUT.WINDOW_EVENTS, [EVENT.BUTTON_UP, e.button, ...at(e)]));
-        target.addEventListener('contextmenu', e => e.preventDefault());
+        target.addEventListener('mousemove', e => post(LAYOUT.WINDOW_EVENTS, [EVENT.MOUSE_MOVE, ...at(e), 0]), options);
+        target.addEventListener('mousedown', e => post(LAYOUT.WINDOW_EVENTS, [EVENT.BUTTON_DOWN, e.button, ...at(e)]), options);
+        target.addEventListener('mouseup', e => post(LAYOUT.WINDOW_EVENTS, [EVENT.BUTTON_UP, e.button, ...at(e)]), options);
+        target.addEventListener('contextmenu', e => e.preventDefault(), options);
         target.addEventListener('wheel', e => {
             post(LAYOUT.WINDOW_EVENTS, [EVENT.WHEEL, e.deltaY < 0 ? 1 : -1, 0, 0]);
             e.preventDefault();
-        }, { passive: false });
-        document.addEventListener('visibilitychange', () =>
-            post(LAYOUT.WINDOW_EVENTS, [EVENT.ACTIVATE, document.hidden ? 0 : 1, 0, 0]));
+        }, { passive: false, signal: controller.signal });
+        return () => controller.abort();
     }
 
-    // Starts Web Audio at rate (Hz) with the worklet playing the program's sound ring; must run
-    // inside a click or key handler. recordFrames: how many first frames the worklet keeps.
-    async function startSound(rate, recordFrames) {
-        let audio;
+    // Web Audio with the worklet playing the program's sound ring, made before the visitor's
+    // gesture (suspended until then, so the worklet is ready when the show starts); resumed by
+    // resumeSound inside a click or key handler. recordFrames: how many first frames the
+    // worklet keeps.
+    let audio = null;
+    let gain = null;  // the page's volume
+    let soundReady = null;
+    function prepareSound(rate, recordFrames) {
         try {
             audio = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
         } catch (e) {
             audio = new AudioContext({ latencyHint: 'interactive' });  // the worklet resamples
         }
-        try {
-            await audio.audioWorklet.addModule('sound_worklet.js');
+        soundReady = audio.audioWorklet.addModule('sound_worklet.js').then(() => {
             const node = new AudioWorkletNode(audio, 'zephyrine-sound',
                                               { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2] });
             node.port.onmessage = e => {
                 if (e.data.recorded)
                     state.recorded = e.data.recorded;
             };
-            node.port.postMessage({ memory: module.HEAPU8.buffer, ring: layout[LAYOUT.SOUND_RING], record: recordFrames || 0 });
-            node.connect(audio.destination);
-            await audio.resume();
+            node.port.postMessage({ memory: module.HEAPU8.buffer, ring: layout[LAYOUT.SOUND_RING],
+                                    samples: layout[LAYOUT.SOUND_RING] + SOUND_HEADER_BYTES, record: recordFrames || 0 });
+            gain = audio.createGain();
+            node.connect(gain).connect(audio.destination);
+            return node;
+        });
+        return soundReady;
+    }
+
+    async function resumeSound() {
+        try {
+            const resumed = audio.resume();
+            await soundReady;
+            await resumed;
             state.sound = 'on';
             state.soundRate = audio.sampleRate;
         } catch (e) {
             state.sound = 'off: ' + e.message;
         }
         return audio;
+    }
+
+    function startSound(rate, recordFrames) {
+        if (!audio)
+            prepareSound(rate, recordFrames);
+        return resumeSound();
     }
 
     function soundCounter(field) {
@@ -225,8 +363,13 @@ const Zephyrine = (() => {
     }
 
     return {
-        EVENT, LAYOUT, SOUND, state, missingFeature, load, post, display, drawPicture, forwardInput,
-        startSound, soundCounter, canvasRgb, int16Base64,
+        EVENT, LAYOUT, SOUND, state, missingFeature, isolate, load, post, display, drawPicture, start,
+        forwardInput, prepareSound, resumeSound, startSound, soundCounter, canvasRgb, int16Base64,
         get module() { return module; },
+        get audio() { return audio; },
+        get gain() { return gain; },
     };
 })();
+
+// For a page around this one (the same site) and the tests: the lexical name is not a property.
+window.Zephyrine = Zephyrine;

@@ -1,41 +1,65 @@
-// player.js -- player.html: a module file opened or dropped is written to the program's file
-// system as "/module" and loaded there; the controls send the player's commands.
-// player.html?module=URL loads a module from the same site (&record=SECONDS keeps its first sound).
+// player.js -- player.html: modules opened, dropped or named by ?url= make a playlist; the one
+// playing is written to the program's file system as "/module" and loaded there. The program
+// publishes its state (web/web_player.h), which this page shows as it is heard: the song time,
+// the pattern with the playing row, the channels' levels.
+// player.html?url=URL (more than one for a playlist; ?module= as well) loads modules from the
+// same site; &record=SECONDS keeps the first sound.
 'use strict';
 
 (async () => {
-    const note = document.getElementById('note');
-    const info = document.getElementById('info');
-    const position = document.getElementById('position');
-    const buttons = ['previous', 'pause', 'next'].map(id => document.getElementById(id));
+    const $ = id => document.getElementById(id);
+    const note = $('note');
     const say = (text, isError) => { note.textContent = text; note.className = isError ? 'error' : ''; };
 
+    await Zephyrine.isolate();
     const missing = Zephyrine.missingFeature();
     if (missing) {
         say(missing, true);
         return;
     }
     const params = new URLSearchParams(location.search);
-    const recordFrames = Math.round(Number(params.get('record') || 0) * 48000);
-    const RATE = 48000;  // PLAYER_RATE of the entry
-    const STATE = { EMPTY: 0, PLAYING: 1, PAUSED: 2, FAILED: 3 };
+    const RATE = 48000;  // PLAYER_RATE of web_player.cpp
+    const recordFrames = Math.round(Number(params.get('record') || 0) * RATE);
+    const STATE = { EMPTY: 0, PLAYING: 1, PAUSED: 2, FAILED: 3, STOPPED: 4, ENDED: 5 };
+    // Word offsets of WebPlayerStatus (web_player.h).
+    const F = {
+        STATE: 0, LOADS: 1, SEEKS: 2, ENDS: 3, DURATION: 4, PLAYED: 5, SONG_LENGTH: 6, CHANNELS: 7, FORMAT: 8,
+        MOMENT_COUNT: 9, ORDER_MS: 10,
+    };
+    const MOMENTS_AT = F.ORDER_MS + 256;
+    const MOMENT_WORDS = 5 + 16;
+    const CHUNK_MS = 256 / RATE * 1000;  // what one moment covers (the pump's chunk)
+    // WebPlayerPattern (web_player.h): the cells of the pattern asked for.
+    const P = { WANTED: 0, PATTERN: 1, FILLS: 2, ROWS: 3, CHANNELS: 4, FOR_LOAD: 5, CELLS_BYTE: 24, CELL_CHARS: 14 };
+    const MOMENTS = 64;
+    const CHANNELS = 64;
 
-    // The program prints a module's facts between two marker lines.
-    let collecting = false;
+    // The program prints a module's facts, its instruments' names and its message between marker lines.
+    let collecting = null;
     let lines = [];
     const print = line => {
-        if (line === '--info-begin') {
-            collecting = true;
+        const begin = /^--(info|names|message)-begin$/.exec(line);
+        const end = /^--(info|names|message)-end$/.exec(line);
+        if (begin) {
+            collecting = begin[1];
             lines = [];
-        } else if (line === '--info-end') {
-            collecting = false;
-            info.textContent = lines.join('\n');
+        } else if (end && collecting) {
+            if (collecting === 'info') {
+                $('info').textContent = lines.join('\n');
+                failure = lines.length === 1 ? lines[0] : null;
+            } else if (collecting === 'names') {
+                showNames(lines);
+            } else {
+                showMessage(lines.join('\n'));
+            }
+            collecting = null;
         } else if (collecting) {
             lines.push(line);
         } else {
             console.log(line);
         }
     };
+    let failure = null;
 
     let module;
     try {
@@ -45,98 +69,421 @@
         return;
     }
     module.callMain(['--player']);
+    Zephyrine.prepareSound(RATE, recordFrames);
+
+    const status = module._WebPlayerStatusOf() >> 2;
+    const patternBlock = module._WebPlayerPatternOf();
+    const field = i => Atomics.load(module.HEAP32, status + i);
+    window.playerState = () => field(F.STATE);
 
     // Sound starts at the visitor's first click or key, as browsers require.
-    let sound = null;
+    let soundOn = false;
     const startSound = () => {
-        if (!sound)
-            sound = Zephyrine.startSound(RATE, recordFrames).then(() => {
-                if (Zephyrine.state.sound !== 'on')
-                    say('No sound: ' + Zephyrine.state.sound.slice(5), true);
-                else
-                    say(window.playerState() === STATE.EMPTY ? 'Open or drop a module.' : '');
-            });
+        if (soundOn)
+            return;
+        soundOn = true;
+        Zephyrine.resumeSound().then(() => {
+            if (Zephyrine.state.sound !== 'on')
+                say('No sound: ' + Zephyrine.state.sound.slice(5), true);
+            else if (note.textContent.startsWith('Click'))
+                say('');
+            setVolume();
+        });
     };
-    window.addEventListener('click', startSound);
+    window.addEventListener('pointerdown', startSound);
     window.addEventListener('keydown', startSound);
 
-    const status = module._WebPlayerStatus() >> 2;
-    const field = i => Atomics.load(module.HEAP32, status + i);
-    window.playerState = () => field(0);
+    const command = (kind, a, b) => Zephyrine.post(Zephyrine.LAYOUT.COMMANDS, [kind, a || 0, b || 0, 0]);
+    const E = Zephyrine.EVENT;
 
-    let loads = 0;
-    const open = (name, bytes) => {
+    // ---- The playlist ----
+    const playlist = [];  // { name, bytes } or { name, url }
+    let current = -1;
+    let loadsAsked = 0;
+
+    function showPlaylist() {
+        const list = $('playlist');
+        list.replaceChildren(...playlist.map((entry, i) => {
+            const item = document.createElement('li');
+            item.textContent = entry.name;
+            item.className = i === current ? 'current' : '';
+            item.onclick = () => play(i);
+            return item;
+        }));
+        $('previousTrack').disabled = current <= 0;
+        $('nextTrack').disabled = current < 0 || current >= playlist.length - 1;
+    }
+
+    async function play(index) {
+        if (index < 0 || index >= playlist.length)
+            return;
+        current = index;
+        showPlaylist();
+        const entry = playlist[index];
+        let bytes = entry.bytes;
+        if (!bytes) {
+            try {
+                const response = await fetch(entry.url);
+                if (!response.ok)
+                    throw new Error(response.status + ' ' + response.statusText);
+                bytes = new Uint8Array(await response.arrayBuffer());
+            } catch (e) {
+                say(entry.url + ' could not be fetched: ' + e.message, true);
+                return;
+            }
+        }
+        if (bytes.length === 0) {
+            say(entry.name + ' is empty.', true);
+            return;
+        }
         module.FS.writeFile('/module', bytes);
-        module.FS.writeFile('/module-name', name);
-        loads = field(8) + 1;
-        info.textContent = '';
-        say('Loading ' + name + '…');
-        Zephyrine.post(Zephyrine.LAYOUT.COMMANDS, [Zephyrine.EVENT.LOAD, 0, 0, 0]);
-        document.title = name + ' — Zephyrine module player';
-    };
-    const openFile = file => file.arrayBuffer().then(b => open(file.name, new Uint8Array(b)));
+        module.FS.writeFile('/module-name', entry.name);
+        loadsAsked = field(F.LOADS) + 1;
+        $('info').textContent = '';
+        showMessage('');
+        say('Loading ' + entry.name + '…');
+        command(E.LOAD);
+        command(E.REPEAT, Number($('repeat').value));
+        document.title = entry.name + ' — Zephyrine module player';
+    }
 
-    document.getElementById('file').addEventListener('change', e => {
+    function add(entries, playFirst) {
+        const first = playlist.length;
+        playlist.push(...entries);
+        showPlaylist();
+        if (playFirst && entries.length)
+            play(first);
+    }
+
+    const fromFiles = files => Promise.all(Array.from(files).map(file =>
+        file.arrayBuffer().then(b => ({ name: file.name, bytes: new Uint8Array(b) }))));
+
+    $('file').addEventListener('change', e => {
         startSound();
-        if (e.target.files[0])
-            openFile(e.target.files[0]);
+        fromFiles(e.target.files).then(entries => add(entries, true));
+        // The page's shortcuts work again at once.
+        e.target.blur();
     });
-    const drop = document.getElementById('drop');
+    const drop = $('drop');
     document.addEventListener('dragover', e => { e.preventDefault(); drop.classList.add('over'); });
     document.addEventListener('dragleave', () => drop.classList.remove('over'));
     document.addEventListener('drop', e => {
         e.preventDefault();
         drop.classList.remove('over');
-        if (e.dataTransfer.files[0])
-            openFile(e.dataTransfer.files[0]);
+        startSound();
+        fromFiles(e.dataTransfer.files).then(entries => add(entries, true));
     });
 
-    const command = (kind, value) => Zephyrine.post(Zephyrine.LAYOUT.COMMANDS, [kind, value, 0, 0]);
-    buttons[0].onclick = () => command(Zephyrine.EVENT.ORDER, -1);
-    buttons[1].onclick = () => command(Zephyrine.EVENT.PAUSE, 0);
-    buttons[2].onclick = () => command(Zephyrine.EVENT.ORDER, 1);
+    // ---- The song's message and names ----
+    // The IT song message, or the names where the other formats' users keep their notes.
+    let names = [];
+    function showMessage(text) {
+        $('message').textContent = text.trimEnd();
+        // Formats without a message of their own give their names, already listed.
+        $('messageBox').hidden = !text.trim() || text.trim() === names.join('\n').trim();
+    }
+
+    function showNames(list) {
+        names = list;
+        $('names').replaceChildren(...list.map(name => {
+            const item = document.createElement('li');
+            item.textContent = name || '\u00a0';
+            return item;
+        }));
+    }
+
+    // ---- The controls ----
+    const time = ms => {
+        const s = Math.max(0, Math.floor(ms / 1000));
+        return Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
+    };
+    const playing = () => [STATE.PLAYING, STATE.PAUSED, STATE.STOPPED, STATE.ENDED].includes(field(F.STATE));
+
+    function togglePlay() {
+        const state = field(F.STATE);
+        if (state === STATE.ENDED)
+            command(E.SEEK, 0);
+        else if (state === STATE.PLAYING)
+            command(E.PAUSE, 1);
+        else if (state === STATE.PAUSED || state === STATE.STOPPED)
+            command(E.PAUSE, 0);
+    }
+    const seekBy = ms => command(E.SEEK, Math.max(0, heard.ms + ms));
+    const orderBy = step => command(E.ORDER, step, 1);
+    $('play').onclick = togglePlay;
+    $('stop').onclick = () => command(E.STOP);
+    $('previous').onclick = () => orderBy(-1);
+    $('next').onclick = () => orderBy(1);
+    $('previousTrack').onclick = () => play(current - 1);
+    $('nextTrack').onclick = () => play(current + 1);
+    $('repeat').onchange = e => { command(E.REPEAT, Number(e.target.value)); e.target.blur(); };
+    $('order').onchange = e => { command(E.ORDER, Number(e.target.value), 0); e.target.blur(); };
+    const seek = $('seek');
+    let dragging = false;
+    seek.addEventListener('input', () => { dragging = true; $('time').textContent = time(Number(seek.value)) + ' / ' + time(field(F.DURATION)); });
+    seek.addEventListener('change', () => { dragging = false; command(E.SEEK, Number(seek.value)); });
+    const volume = $('volume');
+    const saved = localStorage.getItem('zephyrine-volume');
+    if (saved !== null)
+        volume.value = saved;
+    function setVolume() {
+        const v = Number(volume.value) / 100;
+        if (Zephyrine.gain)
+            Zephyrine.gain.gain.value = v * v;
+        localStorage.setItem('zephyrine-volume', volume.value);
+    }
+    volume.addEventListener('input', setVolume);
+    setVolume();
+
+    // Shortcuts, wherever the focus is but in a text field; a range or list keeps its own arrows.
     window.addEventListener('keydown', e => {
-        if (e.target.tagName === 'INPUT' || field(0) === STATE.EMPTY)
+        const t = e.target;
+        if (e.ctrlKey || e.metaKey || e.altKey || t.isContentEditable || t.tagName === 'TEXTAREA' ||
+            (t.tagName === 'INPUT' && !['file', 'button', 'range'].includes(t.type)))
             return;
-        if (e.key === ' ') { command(Zephyrine.EVENT.PAUSE, 0); e.preventDefault(); }
-        else if (e.key === 'n') command(Zephyrine.EVENT.ORDER, 1);
-        else if (e.key === 'p') command(Zephyrine.EVENT.ORDER, -1);
+        const ownArrows = (t.tagName === 'INPUT' && t.type === 'range') || t.tagName === 'SELECT';
+        let done = true;
+        if (e.key === ' ' && t.tagName !== 'BUTTON')
+            togglePlay();
+        else if (e.key === 's')
+            command(E.STOP);
+        else if (e.key === 'n')
+            orderBy(1);
+        else if (e.key === 'p')
+            orderBy(-1);
+        else if (e.key === 'PageDown')
+            play(current + 1);
+        else if (e.key === 'PageUp')
+            play(current - 1);
+        else if (e.key === 'r') {
+            const r = $('repeat');
+            r.selectedIndex = (r.selectedIndex + 1) % r.options.length;
+            r.onchange({ target: r });
+        } else if (ownArrows)
+            done = false;
+        else if (e.key === 'ArrowLeft')
+            seekBy(-5000);
+        else if (e.key === 'ArrowRight')
+            seekBy(5000);
+        else if (e.key === 'ArrowUp' || e.key === 'ArrowDown') {
+            volume.value = Number(volume.value) + (e.key === 'ArrowUp' ? 5 : -5);
+            setVolume();
+        } else
+            done = false;
+        if (done)
+            e.preventDefault();
     });
 
-    const two = n => String(n).padStart(2, '0');
-    const update = () => {
-        const state = field(0);
-        const playing = state === STATE.PLAYING || state === STATE.PAUSED;
-        buttons.forEach(b => { b.disabled = !playing; });
-        if (loads && field(8) >= loads) {
-            loads = 0;
+    // ---- What is heard: the latest tick whose sound the worklet has taken ----
+    const heard = { loads: -1, ms: 0, order: -1, pattern: -1, row: -1, levels: new Uint8Array(CHANNELS) };
+    window.playerHeard = heard;
+    function follow() {
+        const heap = module.HEAP32;
+        const count = field(F.MOMENT_COUNT);
+        const read = Zephyrine.soundCounter(Zephyrine.SOUND.READ);
+        const base = status + MOMENTS_AT;
+        if (heard.loads !== field(F.LOADS)) {
+            // A new module: nothing of it heard yet.
+            Object.assign(heard, { loads: field(F.LOADS), ms: 0, order: 0, pattern: -1, row: 0 });
+            heard.levels.fill(0);
+        }
+        for (let k = 1; k <= Math.min(count, MOMENTS); k++) {
+            const at = base + ((count - k) & (MOMENTS - 1)) * MOMENT_WORDS;
+            const ms = Atomics.load(heap, at);
+            const sound = heap[at + 1] >>> 0;
+            if (ms < 0 || ((read - sound) | 0) < 0)
+                continue;
+            const state = field(F.STATE);
+            const after = state === STATE.PLAYING ? Math.min(CHUNK_MS, ((read - sound) | 0) * 1000 / RATE) : 0;
+            heard.ms = ms + after;
+            heard.order = heap[at + 2];
+            heard.pattern = heap[at + 3];
+            heard.row = heap[at + 4];
+            heard.levels.set(module.HEAPU8.subarray((at + 5) * 4, (at + 5) * 4 + CHANNELS));
+            return;
+        }
+    }
+
+    // ---- The pattern view: the pattern drawn once into a canvas of its own, the view a window
+    // of it around the heard row ----
+    const view = $('pattern');
+    const viewContext = view.getContext('2d', { alpha: false });
+
+    const LINE = 16;
+    let CHAR = 8;  // measured below
+    const ROW_LABEL = 4;  // characters
+    const CELL_CHARS = 15;  // "C-4 01 v64 A0F "
+    const FONT = '13px monospace';
+    viewContext.font = FONT;
+    CHAR = Math.ceil(viewContext.measureText('0').width);
+    let sheet = null;  // { pattern, canvas }
+
+    // The cells' text as trackers show it ("C-5 01 v64 A06"), its four fields coloured.
+    const FIELDS = [[0, 3, '#eee'], [4, 6, '#8cf'], [7, 10, '#8f8'], [11, 14, '#fc8']];
+    function drawSheet(pattern) {
+        const heap = module.HEAP32;
+        const block = patternBlock >> 2;
+        const rows = heap[block + P.ROWS];
+        const channels = heap[block + P.CHANNELS];
+        const cells = module.HEAPU8.subarray(patternBlock + P.CELLS_BYTE, patternBlock + P.CELLS_BYTE + rows * channels * P.CELL_CHARS);
+        const canvas = document.createElement('canvas');
+        canvas.width = (ROW_LABEL + channels * CELL_CHARS) * CHAR;
+        canvas.height = Math.max(1, rows) * LINE;
+        const c = canvas.getContext('2d', { alpha: false });
+        c.fillStyle = '#0a0a0a';
+        c.fillRect(0, 0, canvas.width, canvas.height);
+        c.font = FONT;
+        c.textBaseline = 'top';
+        for (let r = 0; r < rows; r++) {
+            const y = r * LINE + 2;
+            if (r % 4 === 0) {
+                c.fillStyle = '#151515';
+                c.fillRect(0, r * LINE, canvas.width, LINE);
+            }
+            c.fillStyle = '#777';
+            c.fillText(String(r).padStart(3, '0'), 2, y);
+            for (let ch = 0; ch < channels; ch++) {
+                const at = (r * channels + ch) * P.CELL_CHARS;
+                const x0 = (ROW_LABEL + ch * CELL_CHARS) * CHAR;
+                for (const [from, to, colour] of FIELDS) {
+                    const text = String.fromCharCode(...cells.subarray(at + from, at + to));
+                    c.fillStyle = /^[.\s]*$/.test(text) ? '#444' : colour;
+                    c.fillText(text, x0 + from * CHAR, y);
+                }
+            }
+        }
+        return { pattern, canvas, rows };
+    }
+
+    let shownRow = -1;
+    function drawPattern() {
+        const heap = module.HEAP32;
+        const block = patternBlock >> 2;
+        const loads = field(F.LOADS);
+        if (heard.pattern < 0)
+            return;
+        if (!sheet || sheet.pattern !== heard.pattern || sheet.loads !== loads) {
+            // Asked of the program, which fills the cells in within its next look.
+            Atomics.store(heap, block + P.WANTED, heard.pattern);
+            if (Atomics.load(heap, block + P.PATTERN) !== heard.pattern || heap[block + P.FOR_LOAD] !== loads)
+                return;
+            sheet = drawSheet(heard.pattern);
+            sheet.loads = loads;
+            shownRow = -1;
+            if (view.width !== sheet.canvas.width) {
+                view.width = sheet.canvas.width;
+                meters.width = sheet.canvas.width;
+            }
+        }
+        if (heard.row === shownRow)
+            return;
+        shownRow = heard.row;
+        viewContext.fillStyle = '#0a0a0a';
+        viewContext.fillRect(0, 0, view.width, view.height);
+        const middle = Math.floor(view.height / LINE / 2);
+        const top = (heard.row - middle) * LINE;
+        viewContext.drawImage(sheet.canvas, 0, Math.max(0, top), sheet.canvas.width, view.height - Math.max(0, -top),
+                              0, Math.max(0, -top), sheet.canvas.width, view.height - Math.max(0, -top));
+        viewContext.fillStyle = 'rgba(80, 140, 255, 0.28)';
+        viewContext.fillRect(0, middle * LINE, view.width, LINE);
+    }
+
+    // ---- The channel levels: one bar each, falling off gently ----
+    const meters = $('meters');
+    const metersContext = meters.getContext('2d', { alpha: false });
+    const shown = new Float32Array(CHANNELS);
+    let metersIdle = false;
+    function drawMeters() {
+        const channels = field(F.CHANNELS);
+        const paused = field(F.STATE) !== STATE.PLAYING;
+        let changed = false;
+        for (let c = 0; c < channels; c++) {
+            const target = paused ? 0 : heard.levels[c] / 255;
+            const v = target > shown[c] ? target : Math.max(target, shown[c] - 0.04);
+            if (Math.abs(v - shown[c]) > 0.002)
+                changed = true;
+            shown[c] = v;
+        }
+        if (!changed && metersIdle)
+            return;
+        metersIdle = !changed;
+        metersContext.fillStyle = '#0a0a0a';
+        metersContext.fillRect(0, 0, meters.width, meters.height);
+        const w = CELL_CHARS * CHAR;
+        for (let c = 0; c < channels; c++) {
+            const h = Math.round(shown[c] * (meters.height - 4));
+            metersContext.fillStyle = shown[c] > 0.9 ? '#f86' : '#4a8';
+            metersContext.fillRect((ROW_LABEL + c * CELL_CHARS) * CHAR, meters.height - 2 - h, w - 2 * CHAR, h);
+        }
+    }
+
+    // ---- Every display frame: what changed, only ----
+    let shownTime = '', shownState = -1, shownOrders = -1, shownPosition = '';
+    function update() {
+        const state = field(F.STATE);
+        const loaded = playing();
+        if (loadsAsked && field(F.LOADS) >= loadsAsked) {
+            loadsAsked = 0;
             if (state === STATE.FAILED)
-                say('This file could not be played.', true);
+                say(failure || 'This file could not be played.', true);
             else
                 say(Zephyrine.state.sound === 'on' ? '' : 'Click anywhere to hear it.');
         }
-        if (playing) {
-            const seconds = field(7);
-            position.textContent = `order ${field(1)}/${field(2)}  pattern ${field(3)}  row ${field(4)}  ` +
-                `speed ${field(5)}  tempo ${field(6)}  ${two(Math.floor(seconds / 60))}:${two(seconds % 60)}` +
-                (state === STATE.PAUSED ? '  [paused]' : '');
-        } else {
-            position.textContent = 'no module';
+        if (state !== shownState) {
+            shownState = state;
+            for (const id of ['play', 'stop', 'seek', 'order', 'previous', 'next'])
+                $(id).disabled = !loaded;
+            $('play').textContent = state === STATE.PLAYING ? 'Pause' : 'Play';
+            if (state === STATE.ENDED && current + 1 < playlist.length)
+                play(current + 1);
+            else if (state === STATE.ENDED)
+                say('The end.');
         }
+        if (!loaded) {
+            if (shownPosition !== 'none')
+                $('position').textContent = 'no module';
+            shownPosition = 'none';
+            requestAnimationFrame(update);
+            return;
+        }
+        follow();
+        const duration = field(F.DURATION);
+        if (shownOrders !== field(F.LOADS)) {
+            shownOrders = field(F.LOADS);
+            const order = $('order');
+            const entries = [];
+            for (let i = 0; i < field(F.SONG_LENGTH); i++) {
+                const ms = module.HEAP32[status + F.ORDER_MS + i];
+                const option = document.createElement('option');
+                option.value = i;
+                option.textContent = i + (ms >= 0 ? ' · ' + time(ms) : '');
+                entries.push(option);
+            }
+            order.replaceChildren(...entries);
+        }
+        if (Number(seek.max) !== Math.max(0, duration))
+            seek.max = Math.max(0, duration);
+        const text = time(heard.ms) + ' / ' + (duration >= 0 ? time(duration) : '∞');
+        if (text !== shownTime && !dragging) {
+            shownTime = text;
+            $('time').textContent = text;
+            seek.value = heard.ms;
+        }
+        const position = `order ${heard.order}/${field(F.SONG_LENGTH)}  pattern ${heard.pattern}  row ${heard.row}` + (state === STATE.PAUSED ? '  [paused]' : state === STATE.STOPPED ? '  [stopped]' : '');
+        if (position !== shownPosition) {
+            shownPosition = position;
+            $('position').textContent = position;
+            const order = $('order');
+            if (document.activeElement !== order && Number(order.value) !== heard.order && heard.order >= 0)
+                order.value = heard.order;
+        }
+        drawPattern();
+        drawMeters();
         requestAnimationFrame(update);
-    };
-    requestAnimationFrame(update);
-    say('Open or drop a module.');
-
-    const url = params.get('module');
-    if (url) {
-        try {
-            const response = await fetch(url);
-            if (!response.ok)
-                throw new Error(response.status + ' ' + response.statusText);
-            open(url.split('/').pop(), new Uint8Array(await response.arrayBuffer()));
-        } catch (e) {
-            say(url + ' could not be fetched: ' + e.message, true);
-        }
     }
+    requestAnimationFrame(update);
+    say('Open or drop modules.');
+
+    const urls = [...params.getAll('url'), ...params.getAll('module')];
+    add(urls.map(url => ({ name: decodeURIComponent(url.split('/').pop()), url })), true);
 })();

@@ -1,21 +1,28 @@
-// show.js -- index.html: the show, started by a click or a key (browsers start sound only then);
-// index.html?until=STEP shows the frame of that step on the headless clock instead.
+// show.js -- index.html: the show, started by a click or a key on its stage (browsers start sound
+// only then); index.html?until=STEP shows the frame of that step on the headless clock instead.
 'use strict';
 
 const SHOW_RATE = 22050;  // Hz, the show's mixing rate
+// The keys the show reads; every other key stays the page's (Tab, the browser's own keys).
+const SHOW_KEYS = new Set([' ', 'Escape', 'Enter', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight']);
 
 (async () => {
     const note = document.getElementById('note');
     const overlay = document.getElementById('overlay');
     const status = document.getElementById('status');
     const screen = document.getElementById('screen');
+    const stage = document.getElementById('stage');
     const say = (text, isError) => {
         note.textContent = text;
         note.className = isError ? 'error' : '';
         overlay.classList.remove('hidden');
     };
-    document.getElementById('fullscreen').onclick = () => document.getElementById('stage').requestFullscreen().catch(() => {});
+    document.getElementById('fullscreen').onclick = () => {
+        stage.requestFullscreen().catch(() => {});
+        stage.focus();
+    };
 
+    await Zephyrine.isolate();
     const missing = Zephyrine.missingFeature();
     if (missing) {
         say(missing, true);
@@ -29,12 +36,17 @@ const SHOW_RATE = 22050;  // Hz, the show's mixing rate
         return;
     }
 
+    let release = () => {};
     let module;
     try {
         module = await Zephyrine.load({
             onExit: code => {
                 if (until !== null)
                     return;
+                // The page has its keys back, and its window if the show filled the screen.
+                release();
+                if (document.fullscreenElement)
+                    document.exitFullscreen().catch(() => {});
                 status.textContent = code === 0 ? 'The show has ended.' : 'The show stopped (exit code ' + code + ').';
                 // A fatal error's own message stays on screen above the ending.
                 const message = Zephyrine.state.message ? Zephyrine.state.message + '. ' : '';
@@ -65,7 +77,7 @@ const SHOW_RATE = 22050;  // Hz, the show's mixing rate
         console.warn('zephyrine.mod: ' + e.message);
     }
 
-    Zephyrine.display(screen);
+    Zephyrine.display(screen, stage);
     if (until !== null) {
         overlay.classList.add('hidden');
         status.textContent = 'Rendering step ' + until + '…';
@@ -73,27 +85,33 @@ const SHOW_RATE = 22050;  // Hz, the show's mixing rate
         return;
     }
 
+    // Everything that can be made before the visitor's gesture is: the sound's worklet, and the
+    // program up to its window, which opens on the click.
+    // ?record=SECONDS keeps the first sound the worklet takes; ?audiorate=HZ asks Web Audio for
+    // another rate than the show's, as a browser that refuses 22050 Hz would give.
+    const recordSeconds = Number(params.get('record') || 0);
+    const audioRate = Number(params.get('audiorate') || SHOW_RATE);
+    Zephyrine.prepareSound(audioRate, Math.round(recordSeconds * SHOW_RATE));
+    module.callMain([]);
     say('Click or press a key to start the show. Space moves on from the current part, Escape ends the show.');
     let started = false;
-    const start = async e => {
-        if (started)
+    const start = e => {
+        if (started || (e.type === 'keydown' && (e.ctrlKey || e.metaKey || e.altKey || e.key === 'Tab')))
             return;
         started = true;
-        if (e)
-            e.preventDefault();
+        e.preventDefault();
         overlay.classList.add('hidden');
         status.textContent = 'Zephyrine';
-        // ?record=SECONDS keeps the first sound the worklet takes; ?audiorate=HZ asks Web Audio for
-        // another rate than the show's, as a browser that refuses 22050 Hz would give.
-        const recordSeconds = Number(params.get('record') || 0);
-        const audioRate = Number(params.get('audiorate') || SHOW_RATE);
-        await Zephyrine.startSound(audioRate, Math.round(recordSeconds * SHOW_RATE));
-        if (Zephyrine.state.sound !== 'on')
-            status.textContent = 'Zephyrine (no sound: ' + Zephyrine.state.sound.slice(5) + ')';
-        Zephyrine.forwardInput(screen);
-        Zephyrine.state.startedMs = performance.now();
-        module.callMain([]);
+        stage.focus();
+        release = Zephyrine.forwardInput(stage, screen, SHOW_KEYS);
+        Zephyrine.start();
+        Zephyrine.resumeSound().then(() => {
+            if (Zephyrine.state.sound !== 'on')
+                status.textContent = 'Zephyrine (no sound: ' + Zephyrine.state.sound.slice(5) + ')';
+        });
     };
     overlay.addEventListener('click', start);
-    window.addEventListener('keydown', start, { once: true });
+    stage.addEventListener('keydown', start);
+    if (window.top === window)
+        stage.focus();
 })();

@@ -3,7 +3,7 @@
 'use strict';
 
 const RING_FRAMES = 8192;  // WEB_SOUND_RING_FRAMES
-const WRITTEN = 0, READ = 1, RATE = 2, UNDERRUNS = 3;
+const WRITTEN = 0, READ = 1, RATE = 2, UNDERRUNS = 3, COUNTERS = 5;
 
 class ZephyrineSound extends AudioWorkletProcessor {
     constructor() {
@@ -16,8 +16,8 @@ class ZephyrineSound extends AudioWorkletProcessor {
         this.recorded = 0;
         this.port.onmessage = e => {
             const d = e.data;
-            this.counters = new Uint32Array(d.memory, d.ring, 4);
-            this.samples = new Int16Array(d.memory, d.ring + 16, RING_FRAMES * 2);
+            this.counters = new Uint32Array(d.memory, d.ring, COUNTERS);
+            this.samples = new Int16Array(d.memory, d.samples, RING_FRAMES * 2);
             if (d.record > 0)
                 this.record = new Int16Array(d.record * 2);
         };

@@ -19,10 +19,18 @@ namespace {
 // Frames pulled from a device at a time, as SDL's callback asks for them: the DirectSound play
 // cursor moves in steps of this.
 constexpr uint32_t PUMP_CHUNK_FRAMES = 256;
-// The ring is kept this full: 2048 frames are 93 ms at 22050 Hz, room for a late pump wake-up.
-constexpr uint32_t PUMP_TARGET_FRAMES = 2048;
-constexpr int PUMP_SLEEP_MS = 3;  // between two looks at the ring, ms
-constexpr int MAX_SINKS = 4;      // devices mixed at once (the show opens two: primary, secondary)
+// The worklet plays this many ms behind the pump: room for its and the pump's wake-ups on a
+// machine whose every core is busy, little enough to keep the sound with the picture.
+constexpr uint32_t PUMP_TARGET_MS = 150;
+constexpr int PUMP_SLEEP_MS = 2;  // between two looks at the clock, ms
+// The pace moves by a chunk when the ring is this many chunks off the lead, at most this often.
+constexpr uint32_t PUMP_DRIFT_CHUNKS = 3;
+constexpr int PUMP_CORRECTION_MS = 250;
+// The pump catches up with the pace when it woke late, as long as the mixing thread can take it
+// in its stride (it keeps its block 35 ms ahead); woken later than this, it leaps instead: the
+// mixing thread then starts again at the new cursor, skipping what lay between.
+constexpr uint32_t PUMP_MAX_BEHIND_MS = 60;
+constexpr int MAX_SINKS = 4;  // devices mixed at once (the show opens two: primary, secondary)
 
 struct Sink {
     int id = 0;
@@ -61,45 +69,95 @@ void MixInto(const Sink& sink, std::vector<uint8_t>& bytes, int32_t* mix)
     }
 }
 
+// One chunk from every open device, added together, into the ring.
+void PumpChunk(std::vector<uint8_t>& bytes, std::vector<int32_t>& mix)
+{
+    std::fill(mix.begin(), mix.end(), 0);
+    Sink due[MAX_SINKS];
+    int count = 0;
+    {
+        std::lock_guard<std::mutex> held(SinkLock);
+        for (Sink& s : Sinks)
+            if (s.id) {
+                s.busy = true;
+                due[count++] = s;
+            }
+    }
+    for (int i = 0; i < count; ++i)
+        MixInto(due[i], bytes, mix.data());
+    {
+        std::lock_guard<std::mutex> held(SinkLock);
+        for (Sink& s : Sinks)
+            s.busy = false;
+    }
+    SinkIdle.notify_all();
+    const uint32_t at = Ring.written.load();
+    for (uint32_t i = 0; i < PUMP_CHUNK_FRAMES; ++i) {
+        const uint32_t slot = (at + i) & (WEB_SOUND_RING_FRAMES - 1);
+        for (int c = 0; c < 2; ++c)
+            Ring.samples[2 * slot + c] = static_cast<int16_t>(std::clamp(mix[2 * i + c], -32768, 32767));
+    }
+    Ring.written.store(at + PUMP_CHUNK_FRAMES);
+}
+
+// The devices are pulled as a sound card plays, at a steady pace by the clock: the mixing
+// thread writes a block ahead of the play cursor at its own period and takes a cursor that
+// leaps (as refilling the ring whenever the worklet has drained it would make it) for a lost
+// buffer, skipping sound. The ring in front of the worklet starts with the lead in silence and
+// absorbs the worklet's and the pump's uneven wake-ups; the pace follows the worklet's clock
+// by a chunk now and then, when the ring drifts away from the lead.
 void PumpLoop()
 {
+    using Clock = std::chrono::steady_clock;
     std::vector<uint8_t> bytes;
     std::vector<int32_t> mix(PUMP_CHUNK_FRAMES * 2);
+    const uint32_t rate = Ring.rate.load();
+    const uint32_t lead =
+        std::min(WEB_SOUND_RING_FRAMES / 2, rate * PUMP_TARGET_MS / 1000) / PUMP_CHUNK_FRAMES * PUMP_CHUNK_FRAMES;
+    {
+        const uint32_t at = Ring.written.load();
+        for (uint32_t i = 0; i < lead; ++i)
+            Ring.samples[2 * ((at + i) & (WEB_SOUND_RING_FRAMES - 1))] =
+                Ring.samples[2 * ((at + i) & (WEB_SOUND_RING_FRAMES - 1)) + 1] = 0;
+        Ring.written.store(at + lead);
+    }
+    const auto framesTime = [rate](double frames) {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frames / rate));
+    };
+    const uint64_t maxBehind = static_cast<uint64_t>(rate) * PUMP_MAX_BEHIND_MS / 1000;
+    Clock::time_point start = Clock::now();
+    Clock::time_point lastCorrection = start;
+    uint64_t pulled = 0;
     for (;;) {
-        bool stop;
         {
             std::lock_guard<std::mutex> held(SinkLock);
-            stop = PumpStop;
+            if (PumpStop)
+                return;
         }
-        if (stop)
-            return;
-        while (Ring.written.load() - Ring.read.load() + PUMP_CHUNK_FRAMES <= PUMP_TARGET_FRAMES) {
-            std::fill(mix.begin(), mix.end(), 0);
-            Sink due[MAX_SINKS];
-            int count = 0;
-            {
-                std::lock_guard<std::mutex> held(SinkLock);
-                for (Sink& s : Sinks)
-                    if (s.id) {
-                        s.busy = true;
-                        due[count++] = s;
-                    }
+        const Clock::time_point now = Clock::now();
+        const uint32_t level = Ring.written.load() - Ring.read.load();
+        if (now - lastCorrection > std::chrono::milliseconds(PUMP_CORRECTION_MS)) {
+            if (level > lead + PUMP_DRIFT_CHUNKS * PUMP_CHUNK_FRAMES) {
+                start += framesTime(PUMP_CHUNK_FRAMES);
+                lastCorrection = now;
+            } else if (level + PUMP_DRIFT_CHUNKS * PUMP_CHUNK_FRAMES < lead) {
+                start -= framesTime(PUMP_CHUNK_FRAMES);
+                lastCorrection = now;
             }
-            for (int i = 0; i < count; ++i)
-                MixInto(due[i], bytes, mix.data());
-            {
-                std::lock_guard<std::mutex> held(SinkLock);
-                for (Sink& s : Sinks)
-                    s.busy = false;
+        }
+        const uint64_t due = static_cast<uint64_t>(std::chrono::duration<double>(now - start).count() * rate);
+        if (due > pulled + maxBehind) {
+            Ring.late.fetch_add(1);
+            pulled = due - PUMP_CHUNK_FRAMES;
+        }
+        while (pulled + PUMP_CHUNK_FRAMES <= due) {
+            if (Ring.written.load() - Ring.read.load() + PUMP_CHUNK_FRAMES > 2 * lead) {
+                // The worklet takes nothing (its context suspended): the pace waits with it.
+                pulled = due;
+                break;
             }
-            SinkIdle.notify_all();
-            const uint32_t at = Ring.written.load();
-            for (uint32_t i = 0; i < PUMP_CHUNK_FRAMES; ++i) {
-                const uint32_t slot = (at + i) & (WEB_SOUND_RING_FRAMES - 1);
-                for (int c = 0; c < 2; ++c)
-                    Ring.samples[2 * slot + c] = static_cast<int16_t>(std::clamp(mix[2 * i + c], -32768, 32767));
-            }
-            Ring.written.store(at + PUMP_CHUNK_FRAMES);
+            PumpChunk(bytes, mix);
+            pulled += PUMP_CHUNK_FRAMES;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(PUMP_SLEEP_MS));
     }
@@ -192,6 +250,23 @@ int WaveOutSinkDevice(UINT)
 WebSoundRing* WebSoundRingOf()
 {
     return &Ring;
+}
+
+int WebOpenSound(int rate, void (*pull)(void* context, uint8_t* out, uint32_t bytes), void* context)
+{
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 2;
+    format.nSamplesPerSec = static_cast<DWORD>(rate);
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = 4;
+    format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+    return OpenSink(format, 0, pull, context);
+}
+
+void WebCloseSound(int sink)
+{
+    CloseSink(sink);
 }
 
 const AudioBackend WebAudioBackend = {

@@ -17,20 +17,23 @@ namespace {
 WebEventRing WindowEvents;  // keys, pointer, wheel and visibility, for GatherEvents
 WebEventRing PageCommands;  // the player page's controls, for the page's own entry code
 
-// The picture: a seqlock (odd while being written) over a buffer the page copies from.
+// The pictures (web_page.h): the program writes a slot that is neither published nor being copied.
 std::atomic<int32_t> PictureSerial{0};
-std::vector<WORD> Picture;
-std::atomic<int32_t> PicturePixels{0};
-std::atomic<int32_t> PictureWidth{0};
-std::atomic<int32_t> PictureHeight{0};
-// Bumped by the page at every display frame (requestAnimationFrame); presents wait on it.
-std::atomic<int32_t> DisplayFrames{0};
+WebPictureSlot PictureSlots[WEB_PICTURE_SLOTS];
+std::vector<WORD> PictureStore[WEB_PICTURE_SLOTS];
+std::atomic<int32_t> PicturePublished{-1};
+std::atomic<int32_t> PictureReading{-1};
+std::atomic<int32_t> PictureTaken{0};  // stored by the page after each copy; presents wait on it
+std::atomic<int32_t> PageHidden{0};    // the page's tab is hidden: it draws nothing
+std::atomic<int32_t> ShowStarted{0};   // the visitor clicked or pressed a key: the window opens
 
-int32_t LastDisplayFrame = -1;  // the display frame of the last present
-LPARAM LastKeyLParam = 0;       // scan code of the latest key-down, carried by WM_CHAR
+LPARAM LastKeyLParam = 0;  // scan code of the latest key-down, carried by WM_CHAR
 
-// A present never waits longer than this for the page's display frame: a hidden page draws none.
+// A present waits for the page to copy its picture, as vsync paces the SDL window, but never
+// longer than this: a page that draws late must not slow the show's clock down.
 constexpr int DISPLAY_WAIT_MS = 50;
+// While the tab is hidden the page draws nothing; the show goes on with its music, paced by this.
+constexpr int HIDDEN_PASS_MS = 5;
 
 void WebDesktop(int* width, int* height, int* bits, bool* format555)
 {
@@ -43,6 +46,10 @@ void WebDesktop(int* width, int* height, int* bits, bool* format555)
 
 bool WebOpenWindow(WindowRecord*)
 {
+    // The window opens when the visitor starts the show: what runs before (loading, the
+    // window's set-up) is done by then, so the first picture follows the click at once.
+    while (!ShowStarted.load())
+        emscripten_futex_wait(&ShowStarted, 0, 1000);
     return true;
 }
 
@@ -117,13 +124,22 @@ void WebGatherEvents(bool wait)
 void WebPresent(WindowRecord*, const WORD* pixels, int width, int height)
 {
     WebShowPicture(pixels, width, height);
-    // One picture per display frame of the page, as vsync paces the SDL window.
-    int32_t frame = DisplayFrames.load();
-    if (frame == LastDisplayFrame) {
-        emscripten_futex_wait(&DisplayFrames, static_cast<uint32_t>(frame), DISPLAY_WAIT_MS);
-        frame = DisplayFrames.load();
+    const int32_t serial = PictureSerial.load();
+    if (PageHidden.load()) {
+        emscripten_futex_wait(&PageHidden, 1, HIDDEN_PASS_MS);
+        return;
     }
-    LastDisplayFrame = frame;
+    // One picture per display frame of the page: the next is written once this one is copied.
+    const double until = emscripten_get_now() + DISPLAY_WAIT_MS;
+    for (;;) {
+        const int32_t taken = PictureTaken.load();
+        if (taken - serial >= 0 || PageHidden.load())
+            return;
+        const double left = until - emscripten_get_now();
+        if (left <= 0)
+            return;
+        emscripten_futex_wait(&PictureTaken, static_cast<uint32_t>(taken), left);
+    }
 }
 
 bool WebWarpCursor(WindowRecord*, int, int)
@@ -173,16 +189,22 @@ WebEventRing* WebCommands()
 
 void WebShowPicture(const WORD* pixels, int width, int height)
 {
+    // A slot the page neither shows next nor copies now; with three there is always one.
+    const int32_t published = PicturePublished.load();
+    const int32_t reading = PictureReading.load();
+    int slot = 0;
+    while (slot == published || slot == reading)
+        ++slot;
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    PictureSerial.fetch_add(1);
-    if (Picture.size() < count) {
-        // The page must not copy from a buffer being moved: it checks the serial, still odd.
-        Picture.resize(count);
-    }
-    std::memcpy(Picture.data(), pixels, count * sizeof(WORD));
-    PicturePixels.store(static_cast<int32_t>(reinterpret_cast<uintptr_t>(Picture.data())));
-    PictureWidth.store(width);
-    PictureHeight.store(height);
+    std::vector<WORD>& store = PictureStore[slot];
+    if (store.size() < count)
+        store.resize(count);
+    std::memcpy(store.data(), pixels, count * sizeof(WORD));
+    WebPictureSlot& s = PictureSlots[slot];
+    s.pixels.store(static_cast<int32_t>(reinterpret_cast<uintptr_t>(store.data())));
+    s.width.store(width);
+    s.height.store(height);
+    PicturePublished.store(slot);
     PictureSerial.fetch_add(1);
 }
 
@@ -203,15 +225,18 @@ void WebShowMessage(const char* caption, const char* text)
 
 extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* WebPageLayout()
 {
-    static int32_t layout[8];
-    layout[0] = static_cast<int32_t>(reinterpret_cast<uintptr_t>(&WindowEvents));
-    layout[1] = static_cast<int32_t>(reinterpret_cast<uintptr_t>(&PageCommands));
-    layout[2] = static_cast<int32_t>(reinterpret_cast<uintptr_t>(&PictureSerial));
-    layout[3] = static_cast<int32_t>(reinterpret_cast<uintptr_t>(&PicturePixels));
-    layout[4] = static_cast<int32_t>(reinterpret_cast<uintptr_t>(&PictureWidth));
-    layout[5] = static_cast<int32_t>(reinterpret_cast<uintptr_t>(&PictureHeight));
-    layout[6] = static_cast<int32_t>(reinterpret_cast<uintptr_t>(&DisplayFrames));
-    layout[7] = static_cast<int32_t>(reinterpret_cast<uintptr_t>(WebSoundRingOf()));
+    static int32_t layout[10];
+    const auto address = [](const void* p) { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(p)); };
+    layout[0] = address(&WindowEvents);
+    layout[1] = address(&PageCommands);
+    layout[2] = address(&PictureSerial);
+    layout[3] = address(PictureSlots);
+    layout[4] = address(&PicturePublished);
+    layout[5] = address(&PictureReading);
+    layout[6] = address(&PictureTaken);
+    layout[7] = address(WebSoundRingOf());
+    layout[8] = address(&PageHidden);
+    layout[9] = address(&ShowStarted);
     return layout;
 }
 
