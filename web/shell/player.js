@@ -14,7 +14,7 @@
     await Zephyrine.isolate();
     const missing = Zephyrine.missingFeature();
     if (missing) {
-        say(missing, true);
+        Zephyrine.explainMissing(note, missing);
         return;
     }
     const params = new URLSearchParams(location.search);
