@@ -184,6 +184,13 @@ const Capability CAPABILITIES[] = {
          EXPECT_EQ(o.player.Row(), 2);
          EXPECT_EQ(FramesToEnd(o.player), SONG_FRAMES - target);
          // Back to the start: the same sound as a fresh player's.
+         // Past the end: nothing more to render; before the start or not a number: the start.
+         ASSERT_TRUE(o.player.Seek(1e30));
+         EXPECT_TRUE(o.player.Ended());
+         ASSERT_TRUE(o.player.Seek(std::nan("")));
+         EXPECT_DOUBLE_EQ(o.player.Position(), 0);
+         ASSERT_TRUE(o.player.Seek(-5));
+         EXPECT_DOUBLE_EQ(o.player.Position(), 0);
          ASSERT_TRUE(o.player.Seek(0));
          Opened fresh;
          EXPECT_EQ(RenderFrames(o.player, 4000), RenderFrames(fresh.player, 4000));
@@ -344,6 +351,7 @@ const Capability CAPABILITIES[] = {
              settings.rate = rate;
              EXPECT_EQ(player.OpenMemory(song.data(), song.size(), settings).code, MODULE_PLAYER_BAD_SETTING);
          }
+         EXPECT_EQ(player.OpenMemory(nullptr, 100).code, MODULE_PLAYER_NOT_A_MODULE);
          int16_t frame[2];
          EXPECT_EQ(player.Render(frame, 1, 2), 0u);
          EXPECT_TRUE(player.Ended());
