@@ -1,6 +1,6 @@
 // format_fuzz.cpp -- libFuzzer target, built once per format: that format's loader, then a few
 // hundred ticks of its tick engine, on arbitrary bytes. FUZZ_LOADER names the loader (ReadMod,
-// ReadS3m, ReadXm or ReadIt).
+// ReadS3m, ReadXm or ReadItAnyVersion).
 #include "sample_leaks.h"
 
 #include "player/it_loader.h"
@@ -15,6 +15,18 @@
 #include <cstdlib>
 
 using namespace brix;
+
+namespace {
+
+// The IT loader with Impulse Tracker 1.x's layout allowed, so that both instrument readers run.
+bool ReadItAnyVersion(Module* module, ModuleFile* file)
+{
+    LoadOptions options;
+    options.oldImpulseTracker = true;
+    return ReadItWith(module, file, options);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -9,7 +9,8 @@ Cross-Origin-Embedder-Policy: require-corp.
              [--timeout SECONDS]
 
 --dir defaults to this script's folder (build-web/ once built); --mount serves another folder
-under a path prefix (the tests mount the module corpus as /corpus/); --no-isolation leaves the
+under a path prefix (the tests mount the module corpus as /corpus/; a folder that does not exist
+serves nothing); --no-isolation leaves the
 two headers out, as an ordinary web server would (the pages must then say they cannot run).
 
 Only files inside the served folders are served: a link that leads out of them, a folder
@@ -161,8 +162,6 @@ def main():
         prefix, _, folder = m.partition('=')
         if not prefix.startswith('/') or not folder:
             parser.error('--mount wants /PREFIX=DIR')
-        if not os.path.isdir(folder):
-            parser.error(f'--mount {m}: no such folder')
         Handler.mounts[prefix.rstrip('/')] = os.path.abspath(folder)
     Handler.quiet = not args.verbose
     Handler.isolated = not args.no_isolation

@@ -16,6 +16,7 @@
 #include "brix/primitives.h"
 #include "brix/sound.h"
 #include "brix/surface.h"
+#include "brix/paths.h"
 #include "brix/textfield.h"
 #include "brix/types.h"
 #include "brix/version.h"

@@ -53,8 +53,8 @@ struct ModulePlayerSettings {
     int voices = 0;                 ///< voices to mix, 1..256; 0 = enough for the module
     bool oldImpulseTracker = true;  ///< IT files older than 2.00 load (false: they fail, MODULE_PLAYER_OLD_IT)
     /// Frames mixed at once, as a time, 1..1000 ms: Order(), Row() and Level() run ahead of the
-    /// sound handed out by at most one pass.
-    int passMs = 20;
+    /// sound handed out by at most one pass. The sound does not depend on it.
+    int passMs = 100;
 };
 
 /// The result of opening a module: a failure code and its words.
@@ -187,7 +187,7 @@ public:
     /// The level of a channel's sounding notes now.
     ChannelLevel Level(int channel) const;
     /// Sub-songs: the first is the song from order 0; more where the order list holds songs the
-    /// first never reaches.
+    /// first never reaches. (The first call walks every song.)
     int SubSongs() const;
     /// Sub-song index, an empty one out of range.
     SubSong SubSongAt(int index) const;

@@ -68,7 +68,7 @@ typedef struct brix_player_settings {
     double gain_db;          /**< output gain, -48..48 dB (0) */
     int voices;              /**< voices to mix, 1..256; 0 = enough for the module (0) */
     int old_impulse_tracker; /**< non-zero: IT files older than 2.00 load (1) */
-    int pass_ms;             /**< frames mixed at once, 1..1000 ms (20) */
+    int pass_ms;             /**< frames mixed at once, 1..1000 ms (100) */
 } brix_player_settings;
 
 /** One pattern cell, as stored and as trackers show it. */

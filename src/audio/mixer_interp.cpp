@@ -81,44 +81,73 @@ void Quantise(const double (&w)[Taps], int16_t (&row)[Taps])
     row[largest] = static_cast<int16_t>(row[largest] + (1 << COEFF_BITS) - total);
 }
 
+// The tables of one filter, built at its first use: only the sinc rows take long to compute,
+// and a render that does not mix with them need not wait for them.
+FilterTables Filters;
+
+void BuildLinear(FilterTables& t)
+{
+    for (int p = 0; p < PHASES; ++p) {
+        // The start of the phase's span of positions, so that phase 0 plays frames unchanged.
+        const double x = static_cast<double>(p) / PHASES;
+        const double linear[2] = {1 - x, x};
+        int16_t row[2];
+        Quantise(linear, row);
+        t.linear[p][0] = row[0];
+        t.linear[p][1] = row[1];
+        t.linear[p][2] = t.linear[p][3] = 0;
+        Pair(t.linear[p], t.linearPairs[p]);
+    }
+}
+
+void BuildCubic(FilterTables& t)
+{
+    for (int p = 0; p < PHASES; ++p) {
+        const double x = static_cast<double>(p) / PHASES;
+        const double x2 = x * x, x3 = x2 * x;
+        const double cubic[CUBIC_TAPS] = {(-x3 + 2 * x2 - x) / 2, (3 * x3 - 5 * x2 + 2) / 2, (-3 * x3 + 4 * x2 + x) / 2,
+                                          (x3 - x2) / 2};
+        Quantise(cubic, t.cubic[p]);
+        Pair(t.cubic[p], t.cubicPairs[p]);
+    }
+}
+
+void BuildSinc(FilterTables& t)
+{
+    const double pi = std::acos(-1.0);
+    for (int p = 0; p < PHASES; ++p) {
+        const double x = static_cast<double>(p) / PHASES;
+        for (int b = 0; b < SINC_BANDS; ++b) {
+            const double fc = SINC_CUTOFFS[b];
+            double w[SINC_TAPS];
+            for (int k = 0; k < SINC_TAPS; ++k) {
+                const double d = (k - 3) - x;  // distance of the tap from the position, frames
+                const double u = pi * fc * d;
+                const double sinc = std::abs(u) < 1e-9 ? 1.0 : std::sin(u) / u;
+                // Blackman window over the eight frames, -4..4.
+                const double window = 0.42 + 0.5 * std::cos(pi * d / 4) + 0.08 * std::cos(pi * d / 2);
+                w[k] = sinc * window;
+            }
+            Quantise(w, t.sinc[b][p]);
+            Pair(t.sinc[b][p], t.sincPairs[b][p]);
+        }
+    }
+}
+
+template <int Mode>
 const FilterTables& Tables()
 {
-    static const FilterTables* tables = [] {
-        auto* t = new FilterTables;
-        const double pi = std::acos(-1.0);
-        for (int p = 0; p < PHASES; ++p) {
-            // The start of the phase's span of positions, so that phase 0 plays frames unchanged.
-            const double x = static_cast<double>(p) / PHASES;
-            const double linear[2] = {1 - x, x};
-            int16_t row[2];
-            Quantise(linear, row);
-            t->linear[p][0] = row[0];
-            t->linear[p][1] = row[1];
-            t->linear[p][2] = t->linear[p][3] = 0;
-            const double x2 = x * x, x3 = x2 * x;
-            const double cubic[CUBIC_TAPS] = {(-x3 + 2 * x2 - x) / 2, (3 * x3 - 5 * x2 + 2) / 2,
-                                              (-3 * x3 + 4 * x2 + x) / 2, (x3 - x2) / 2};
-            Quantise(cubic, t->cubic[p]);
-            for (int b = 0; b < SINC_BANDS; ++b) {
-                const double fc = SINC_CUTOFFS[b];
-                double w[SINC_TAPS];
-                for (int k = 0; k < SINC_TAPS; ++k) {
-                    const double d = (k - 3) - x;  // distance of the tap from the position, frames
-                    const double u = pi * fc * d;
-                    const double sinc = std::abs(u) < 1e-9 ? 1.0 : std::sin(u) / u;
-                    // Blackman window over the eight frames, -4..4.
-                    const double window = 0.42 + 0.5 * std::cos(pi * d / 4) + 0.08 * std::cos(pi * d / 2);
-                    w[k] = sinc * window;
-                }
-                Quantise(w, t->sinc[b][p]);
-                Pair(t->sinc[b][p], t->sincPairs[b][p]);
-            }
-            Pair(t->linear[p], t->linearPairs[p]);
-            Pair(t->cubic[p], t->cubicPairs[p]);
-        }
-        return t;
+    static const bool built = [] {
+        if constexpr (Mode == INTERP_SINC)
+            BuildSinc(Filters);
+        else if constexpr (Mode == INTERP_CUBIC)
+            BuildCubic(Filters);
+        else if constexpr (Mode == INTERP_LINEAR)
+            BuildLinear(Filters);
+        return true;
     }();
-    return *tables;
+    (void)built;
+    return Filters;
 }
 
 // Gain of a mixing volume 0..255, 65536 = 255.
@@ -229,7 +258,7 @@ struct InterpKernel {
             g.edgesBuilt = false;
             g.data = data;
         }
-        const FilterTables& t = Tables();
+        const FilterTables& t = Tables<Mode>();
         if constexpr (Mode == INTERP_SINC) {
             const uint64_t one = uint64_t(1) << 32;
             const int band = step <= one ? 0 : step <= one + one / 2 ? 1 : 2;
@@ -437,7 +466,8 @@ struct InterpKernel {
     }
 
     using KernelFn = brix::KernelFn;
-    static constexpr int KERNEL_TAPS = TAPS == 8   ? brix::KERNEL_TAPS8
+    static constexpr int KERNEL_TAPS = TAPS == 2   ? brix::KERNEL_TAPS2
+                                       : TAPS == 8 ? brix::KERNEL_TAPS8
                                        : TAPS == 1 ? brix::KERNEL_TAPS1
                                                    : brix::KERNEL_TAPS4;
 
@@ -515,22 +545,28 @@ struct InterpKernel {
                 run.stepLeft = ramp ? c.stepLeft : 0;
                 run.stepRight = ramp ? c.stepRight : 0;
                 uint32_t m;
-                KernelFn fn;
+                int kind;
                 if (Mode != INTERP_NEAREST && g.hasExt && InLoop(static_cast<uint32_t>(p >> 32), g)) {
                     m = n - k;
                     run.data = reinterpret_cast<const uint8_t*>(g.ext);
                     run.first = BEFORE + g.extFirst;
-                    fn = fns[KIND_MONO16][Backward];
+                    kind = KIND_MONO16;
                 } else {
                     m = Mode == INTERP_NEAREST ? n - k : RunLength<Backward>(p, step, n - k, g);
                     run.data = data;
                     run.first = BEFORE;
-                    fn = fns[Kind][Backward];
+                    kind = Kind;
                 }
+                const KernelFn fn = fns[kind][Backward];
                 // A ramp's frames at their own gains; its end (the target) per frame.
                 if (ramp && m > ramp)
                     m = ramp;
-                const uint32_t done = fn && m ? fn(run, m) : 0;
+                uint32_t done = fn && m ? fn(run, m) : 0;
+                // The rest of a wide kernel's run by a narrower set's, fewer frames a group.
+                if (const brix::MixKernels* narrower = g.kernels->narrower; narrower && m - done >= 4) {
+                    if (const KernelFn narrow = narrower->run[KERNEL_TAPS][kind][Backward])
+                        done += narrow(run, m - done);
+                }
                 k += done;
                 acc += 2 * done;
                 p = run.pos;

@@ -34,13 +34,16 @@ struct KernelRun {
 // run.pos and run.acc; returns how many. The rest is the caller's.
 using KernelFn = uint32_t (*)(KernelRun& run, uint32_t frames);
 
-// Taps of the kernels: 1 (nearest), 4 (linear, with two zero taps, and cubic), 8 (sinc).
-enum KernelTaps { KERNEL_TAPS1 = 0, KERNEL_TAPS4 = 1, KERNEL_TAPS8 = 2 };
+// Taps of the kernels: 1 (nearest), 2 (linear, whose rows are four wide with two zero taps),
+// 4 (cubic), 8 (sinc).
+enum KernelTaps { KERNEL_TAPS1 = 0, KERNEL_TAPS4 = 1, KERNEL_TAPS8 = 2, KERNEL_TAPS2 = 3 };
 
 struct MixKernels {
     const char* name;
     // By taps, sample kind (KIND_MONO8 .. KIND_STEREO16) and direction (1 backward).
-    KernelFn run[3][4][2];
+    KernelFn run[4][4][2];
+    // A set of smaller groups for what is left of a run, or null.
+    const MixKernels* narrower = nullptr;
 };
 
 extern const MixKernels ReferenceKernels;  // none: every frame by the per-frame reference

@@ -1,7 +1,9 @@
 // mixer_kernels_avx2.cpp -- the interpolating mixers' runs in 256-bit registers, eight output
-// frames a group: positions and phases for the group in two registers, one load and one shuffle
-// per frame and row, and the filter sums of four frames reduced together. Compiled for AVX2 function
-// by function, run only where CpuHasAvx2 says so.
+// frames a group: one load and one shuffle per frame and row (the positions scalar, which keeps
+// the integer units busy meanwhile), or, where a group's frames lie within one load, a shuffle
+// of that load; the filter sums of four frames reduced together. Compiled for AVX2 function by
+// function, so that no AVX2 code lands in an inline function another file shares; run only where
+// CpuHasAvx2 says so.
 #include "audio/mixer_kernels.h"
 #include "audio/mixer_walk.h"
 
@@ -194,16 +196,17 @@ AVX2 inline __m256i SplitStereo8()
                             13, z, 15);
 }
 
-// A frame's halved values at 16-bit scale from four bytes holding it at their top (mono: the
-// frame's bytes; stereo: left, right), zeros below.
+// A frame's halved values at 16-bit scale from four bytes holding it at their top, zeros below:
+// mono the frame's bytes, 16-bit stereo left then right, 8-bit stereo right in byte 1 and left
+// in byte 3.
 template <int Kind>
 AVX2 inline void HalvedFrames(__m256i x, __m256i& left, __m256i& right)
 {
     if constexpr (Kind == KIND_MONO8 || Kind == KIND_MONO16) {
         left = right = _mm256_srai_epi32(x, 17);
     } else if constexpr (Kind == KIND_STEREO8) {
-        left = _mm256_srai_epi32(_mm256_slli_epi32(x, 8), 17);
-        right = _mm256_slli_epi32(_mm256_srai_epi32(x, 24), 7);
+        left = _mm256_srai_epi32(x, 17);
+        right = _mm256_srai_epi32(_mm256_slli_epi32(x, 16), 17);
     } else {
         left = _mm256_srai_epi32(_mm256_slli_epi32(x, 16), 17);
         right = _mm256_srai_epi32(x, 17);
@@ -245,11 +248,14 @@ AVX2 uint32_t NearestRun(KernelRun& run, uint32_t frames)
                 __m256i control;
                 if constexpr (Kind == KIND_MONO8) {
                     control = _mm256_or_si256(_mm256_slli_epi32(rel, 24), _mm256_set1_epi32(0x00808080));
+                } else if constexpr (Kind == KIND_STEREO8) {
+                    // Right (byte 2r + 1) to byte 1, left (2r) to byte 3.
+                    control = _mm256_add_epi32(_mm256_mullo_epi32(rel, _mm256_set1_epi32(0x02000200)),
+                                               _mm256_set1_epi32(0x00800180));
                 } else {
-                    // Bytes 2r and 2r + 1 to the top two.
-                    const __m256i b = _mm256_slli_epi32(rel, 1);
-                    control = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(b, 16), _mm256_slli_epi32(b, 24)),
-                                              _mm256_set1_epi32(0x01008080));
+                    // Bytes 2r and 2r + 1 to the top two: 2r in bytes 2 and 3, one added to byte 3.
+                    control = _mm256_add_epi32(_mm256_mullo_epi32(rel, _mm256_set1_epi32(0x02020000)),
+                                               _mm256_set1_epi32(0x01008080));
                 }
                 x = _mm256_shuffle_epi8(bytes, control);
             }
@@ -258,8 +264,10 @@ AVX2 uint32_t NearestRun(KernelRun& run, uint32_t frames)
             x = _mm256_i32gather_epi32(base, _mm256_slli_epi32(index, FrameShift(Kind)), 1);
             if constexpr (Kind == KIND_MONO8)
                 x = _mm256_slli_epi32(x, 24);
-            else if constexpr (Kind != KIND_STEREO16)
+            else if constexpr (Kind == KIND_MONO16)
                 x = _mm256_slli_epi32(x, 16);
+            else if constexpr (Kind == KIND_STEREO8)
+                x = _mm256_or_si256(_mm256_and_si256(x, _mm256_set1_epi32(0xFF00)), _mm256_slli_epi32(x, 24));
         }
         __m256i l, r;
         HalvedFrames<Kind>(x, l, r);
@@ -344,6 +352,52 @@ AVX2 uint32_t Taps4Run(KernelRun& run, uint32_t frames)
                 sums = _mm256_slli_epi32(sums, 8);
             MixMono(acc, Halve(sums), ql, qr);
         }
+    }
+    return Finish(run, acc, groups * GROUP);
+}
+
+// Two taps (linear) of mono frames where a group's taps lie within sixteen bytes (steps up to 2
+// for 8-bit frames, 6/7 for 16-bit): one load, from which a shuffle puts each frame's pair in its
+// own 32-bit lane (8-bit values x 256); the linear rows are the phase's distance from each frame,
+// 2^-14 units (16 x phase and the rest of 2^14), made here rather than loaded.
+template <int Kind, bool Backward, bool Ramp>
+AVX2 uint32_t Taps2Mono(KernelRun& run, uint32_t frames)
+{
+    constexpr int FRAME_BYTES = 1 << FrameShift(Kind);
+    const uint32_t groups = frames / GROUP;
+    Positions w = StartPositions(run.pos, run.step, Backward);
+    GainWalk gw = StartGains(run);
+    __m256i ql, qr;
+    Quarters(gw, ql, qr);
+    const uint8_t* d = run.data;
+    const uint32_t first = static_cast<uint32_t>(run.first);
+    const __m256i one = _mm256_set1_epi32(1 << 14);
+    int32_t* acc = run.acc;
+    for (uint32_t g = 0; g < groups; ++g, acc += 2 * GROUP) {
+        if constexpr (Ramp) {
+            Quarters(gw, ql, qr);
+            AdvanceGains(gw);
+        }
+        const __m256i index = Indices(w, first);
+        const __m256i phase = Phases(w);
+        Advance(w);
+        const int32_t low = Backward ? _mm256_extract_epi32(index, 7) : _mm256_cvtsi256_si32(index);
+        const __m256i bytes = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + static_cast<int64_t>(low) * FRAME_BYTES)));
+        const __m256i rel = _mm256_sub_epi32(index, _mm256_set1_epi32(low));
+        __m256i control;
+        if constexpr (Kind == KIND_MONO8) {
+            // Frame r's byte to byte 1 of its lane, frame r + 1's to byte 3.
+            control =
+                _mm256_add_epi32(_mm256_mullo_epi32(rel, _mm256_set1_epi32(0x01000100)), _mm256_set1_epi32(0x01800080));
+        } else {
+            // Frames r and r + 1: bytes 2r to 2r + 3.
+            control =
+                _mm256_add_epi32(_mm256_mullo_epi32(rel, _mm256_set1_epi32(0x02020202)), _mm256_set1_epi32(0x03020100));
+        }
+        const __m256i far = _mm256_slli_epi32(phase, 4);
+        const __m256i rows = _mm256_or_si256(_mm256_sub_epi32(one, far), _mm256_slli_epi32(far, 16));
+        MixMono(acc, Halve(_mm256_madd_epi16(_mm256_shuffle_epi8(bytes, control), rows)), ql, qr);
     }
     return Finish(run, acc, groups * GROUP);
 }
@@ -442,6 +496,18 @@ AVX2 uint32_t Taps8(KernelRun& run, uint32_t frames)
                                         : Taps8Run<Kind, Backward, false>(run, frames);
 }
 
+template <int Kind, bool Backward>
+AVX2 uint32_t Taps2(KernelRun& run, uint32_t frames)
+{
+    if constexpr (Kind == KIND_MONO8 || Kind == KIND_MONO16) {
+        const uint64_t window = Kind == KIND_MONO8 ? uint64_t(2) << 32 : (uint64_t(6) << 32) / 7;
+        if (run.step <= window)
+            return run.stepLeft | run.stepRight ? Taps2Mono<Kind, Backward, true>(run, frames)
+                                                : Taps2Mono<Kind, Backward, false>(run, frames);
+    }
+    return Taps4<Kind, Backward>(run, frames);
+}
+
 #define KERNEL_KINDS(F)                                                                                                \
     {                                                                                                                  \
         {F<KIND_MONO8, false>, F<KIND_MONO8, true>}, {F<KIND_STEREO8, false>, F<KIND_STEREO8, true>},                  \
@@ -451,7 +517,8 @@ AVX2 uint32_t Taps8(KernelRun& run, uint32_t frames)
         }                                                                                                              \
     }
 
-const MixKernels AVX2_KERNELS = {"avx2", {KERNEL_KINDS(Nearest), KERNEL_KINDS(Taps4), KERNEL_KINDS(Taps8)}};
+const MixKernels AVX2_KERNELS = {
+    "avx2", {KERNEL_KINDS(Nearest), KERNEL_KINDS(Taps4), KERNEL_KINDS(Taps8), KERNEL_KINDS(Taps2)}, &Sse2Kernels};
 
 }  // namespace
 

@@ -226,7 +226,8 @@ std::atomic<const MixKernels*> Chosen{nullptr};
 const MixKernels ReferenceKernels = {"reference", {}};
 
 #if defined(__SSE2__)
-const MixKernels Sse2Kernels = {"sse2", {KERNEL_KINDS(Nearest), KERNEL_KINDS(Taps4), KERNEL_KINDS(Taps8)}};
+const MixKernels Sse2Kernels = {"sse2",
+                                {KERNEL_KINDS(Nearest), KERNEL_KINDS(Taps4), KERNEL_KINDS(Taps8), KERNEL_KINDS(Taps4)}};
 #else
 const MixKernels Sse2Kernels = {"reference", {}};
 #endif

@@ -704,11 +704,15 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
         bool trigger = false;
         if (cellNote) {
             channel->note = static_cast<uint8_t>(cell.note - 1);
+            channel->lastNoteCut = 0;
             trigger = true;
+        } else if (cell.note == NOTE_CUT) {
+            channel->lastNoteCut = 1;
         }
         if (cell.instrument) {
             channel->instrumentNumber = static_cast<uint8_t>(cell.instrument - 1);
-            if (!first)
+            // After a cut the channel's last note is the cut: an instrument alone starts nothing.
+            if (!first && !(Rules(module).cutIsLastNote && channel->lastNoteCut))
                 trigger = true;
         }
         bool tonePorta = HasPortamento(cell) && hasVoice &&
@@ -969,6 +973,7 @@ void RunPasses(Module* module, bool repeat)
             continue;
         }
         PassOne(module, c, cell, repeat);
+        RememberVolume(channel);
     }
     for (int c = 0; c < count; ++c) {
         if (module->channels[c].links.next != &module->channels[c].links)

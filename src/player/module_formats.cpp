@@ -26,20 +26,27 @@ uint16_t WordAt(const ModuleFile* file, size_t offset)
     return static_cast<uint16_t>(ModuleFileByteAt(file, offset) | ModuleFileByteAt(file, offset + 1) << 8);
 }
 
-// The S3M tracker word's top nibble: 3 for Impulse Tracker.
+// The S3M tracker word's top nibble names the tracker that saved the file.
+constexpr int SCREAM_TRACKER_ID = 1;
+constexpr int IMAGO_ORPHEUS_ID = 2;
 constexpr int IMPULSE_TRACKER_ID = 3;
-bool SavedByImpulseTracker(const ModuleFile* file)
+constexpr int SCHISM_TRACKER_ID = 4;
+constexpr int OPENMPT_ID = 5;
+int S3mTracker(const ModuleFile* file)
 {
-    return (WordAt(file, 40) >> 12) == IMPULSE_TRACKER_ID;
+    return BytesAre(file, 44, "SCRM", 4) ? WordAt(file, 40) >> 12 : -1;
 }
-
-bool IsS3m(const ModuleFile* file, const ModuleVariant&)
+template <int Id>
+bool IsS3mBy(const ModuleFile* file, const ModuleVariant&)
 {
-    return BytesAre(file, 44, "SCRM", 4) && !SavedByImpulseTracker(file);
+    return S3mTracker(file) == Id;
 }
-bool IsS3mByIt(const ModuleFile* file, const ModuleVariant&)
+// Any other word (0 included): Scream Tracker's rules.
+bool IsS3mByOther(const ModuleFile* file, const ModuleVariant&)
 {
-    return BytesAre(file, 44, "SCRM", 4) && SavedByImpulseTracker(file);
+    const int id = S3mTracker(file);
+    return id >= 0 && id != SCREAM_TRACKER_ID && id != IMAGO_ORPHEUS_ID && id != IMPULSE_TRACKER_ID &&
+           id != SCHISM_TRACKER_ID && id != OPENMPT_ID;
 }
 
 // XM 1.04 keeps the patterns before the instruments; 1.02 and 1.03 the other way round.
@@ -90,13 +97,12 @@ constexpr uint16_t IT_S3M = IMPULSE_TRACKER_ID << 12;
 
 }  // namespace
 
-// MOD tags at 1080 first (the Parts' order: the MOD loader is tried first), then the formats with
+// MOD tags at 1080 first (the MOD loader has always been tried first), then the formats with
 // signatures at the start, then the Soundtracker 2.6 / Ice Tracker tags at 1464 (which pattern
 // data of the others could hold), and last the tagless 15-sample Soundtracker files, which only a
 // strict look at every field tells.
 const ModuleVariant ModuleVariants[] = {
-    // name                          format      recognise        read            tracker rules          tag     ch
-    // layout
+    // name, format, recogniser, reader, tracker rules; for the MOD family its tag, channels and layout
     {"ProTracker", FORMAT_MOD, RecogniseModTag, ReadModVariant, Tracker(FORMAT_MOD), "M.K.", 4, ModLayout::Tagged},
     {"ProTracker (over 64 patterns)", FORMAT_MOD, RecogniseModTag, ReadModVariant, Tracker(FORMAT_MOD), "M!K!", 4,
      ModLayout::Tagged},
@@ -124,10 +130,18 @@ const ModuleVariant ModuleVariants[] = {
      ModLayout::Tagged},
     {"FastTracker nnCH", FORMAT_MOD, RecogniseModTag, ReadModVariant, Tracker(FORMAT_MOD), "##CH", 0,
      ModLayout::Tagged},
-    // The Part's own reading of a "CH" tag: a blank or other non-digit ends the number ("1 CH").
+    // A "CH" tag whose number a blank ends ("1 CH"), as the loader has always read it.
     {"FastTracker nCH", FORMAT_MOD, RecogniseModTag, ReadModVariant, Tracker(FORMAT_MOD), "# CH", 0, ModLayout::Tagged},
-    {"Scream Tracker 3", FORMAT_S3M, IsS3m, ReadS3mFile, Tracker(FORMAT_S3M), nullptr, 0, ModLayout::None},
-    {"Impulse Tracker", FORMAT_S3M, IsS3mByIt, ReadS3mFile, Tracker(FORMAT_S3M, IT_S3M), nullptr, 0, ModLayout::None},
+    {"Scream Tracker 3", FORMAT_S3M, IsS3mBy<SCREAM_TRACKER_ID>, ReadS3mFile, Tracker(FORMAT_S3M), nullptr, 0,
+     ModLayout::None},
+    {"Impulse Tracker", FORMAT_S3M, IsS3mBy<IMPULSE_TRACKER_ID>, ReadS3mFile, Tracker(FORMAT_S3M, IT_S3M), nullptr, 0,
+     ModLayout::None},
+    {"Imago Orpheus", FORMAT_S3M, IsS3mBy<IMAGO_ORPHEUS_ID>, ReadS3mFile, Tracker(FORMAT_S3M), nullptr, 0,
+     ModLayout::None},
+    {"Schism Tracker", FORMAT_S3M, IsS3mBy<SCHISM_TRACKER_ID>, ReadS3mFile, Tracker(FORMAT_S3M), nullptr, 0,
+     ModLayout::None},
+    {"OpenMPT", FORMAT_S3M, IsS3mBy<OPENMPT_ID>, ReadS3mFile, Tracker(FORMAT_S3M), nullptr, 0, ModLayout::None},
+    {"an unnamed S3M tracker", FORMAT_S3M, IsS3mByOther, ReadS3mFile, Tracker(FORMAT_S3M), nullptr, 0, ModLayout::None},
     {"FastTracker 2", FORMAT_XM, IsXm104, ReadXmFile, Tracker(FORMAT_XM), nullptr, 0, ModLayout::None},
     {"FastTracker 2 (XM 1.02/1.03)", FORMAT_XM, IsOldXm, ReadXmFile, Tracker(FORMAT_XM), nullptr, 0, ModLayout::None},
     {"Impulse Tracker", FORMAT_IT, IsIt, ReadItFile, Tracker(FORMAT_IT), nullptr, 0, ModLayout::None},

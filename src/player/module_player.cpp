@@ -9,6 +9,7 @@
 
 #include "audio/software_driver.h"
 #include "player/player.h"
+#include "player/module_formats.h"
 #include "player/player_context.h"
 #include "player/profile.h"
 #include "player/song_length.h"
@@ -38,8 +39,7 @@ constexpr uint32_t LEVEL_WINDOW = 256;
 constexpr size_t IT_SPECIAL = 0x2E;
 constexpr size_t IT_MESSAGE_LENGTH = 0x36;
 constexpr size_t IT_MESSAGE_OFFSET = 0x38;
-// The MOD tag and the XM header's tracker name.
-constexpr size_t MOD_TAG = 1080;
+// The XM header's tracker name.
 constexpr size_t XM_TRACKER_NAME = 38;
 constexpr size_t XM_TRACKER_NAME_LENGTH = 20;
 
@@ -69,6 +69,8 @@ struct PlayerCore {
     bool muted[MAX_CHANNELS] = {};
     std::vector<SubSong> subSongs;
     std::vector<uint64_t> subSongFrames;  // each sub-song's length in frames, played once
+    bool subSongsFound = false;           // the sub-songs are looked for when first asked about
+    uint64_t songFrames = 0;              // the song from order 0 played once (SongFrames)
     int subSong = 0;
 };
 
@@ -195,20 +197,29 @@ bool PlayableOrder(const Module* module, int order)
     return order >= 0 && order < module->songLength && module->orders[order] < module->patternCount;
 }
 
-// The sub-songs: the song from order 0, then one from each order no earlier song reaches.
+// The song from order 0, once through, by modplay's own measure.
+void MeasureSong(PlayerCore* core)
+{
+    Module* copy = LoadCopy(core);
+    core->songFrames = copy ? SongFrames(copy, core->settings.rate, 1) : 0;
+    FreeModule(copy);
+}
+
+// The sub-songs: the song from order 0, then one from each order no earlier song reaches. Found
+// once, when first asked about (it walks every song).
 void FindSubSongs(PlayerCore* core)
 {
-    core->subSongs.clear();
-    core->subSongFrames.clear();
+    if (core->subSongsFound || !core->module)
+        return;
+    core->subSongsFound = true;
+    const int rate = core->settings.rate;
+    core->subSongs.assign(1, {0, static_cast<double>(core->songFrames) / rate});
+    core->subSongFrames.assign(1, core->songFrames);
+    std::vector<bool> reached(256, false);
     Module* copy = LoadCopy(core);
     if (!copy)
         return;
-    const int rate = core->settings.rate;
-    std::vector<bool> reached(256, false);
-    const uint64_t first = SongFrames(copy, rate, 1);
     WalkSong(copy, 0, rate, &reached);
-    core->subSongs.push_back({0, static_cast<double>(first) / rate});
-    core->subSongFrames.push_back(first);
     for (int order = 0; order < copy->songLength; ++order) {
         if (reached[static_cast<size_t>(order)] || !PlayableOrder(copy, order))
             continue;
@@ -223,8 +234,7 @@ void FindSubSongs(PlayerCore* core)
     FreeModule(copy);
 }
 
-// Where the selected sub-song ends with the repeats: its passes measured on a copy (sub-song 0 by
-// SongFrames, modplay's own measure).
+// Where the selected sub-song ends with the repeats (sub-song 0 by SongFrames).
 void MeasureEnd(PlayerCore* core)
 {
     core->endless = core->repeat == REPEAT_FOREVER;
@@ -232,6 +242,10 @@ void MeasureEnd(PlayerCore* core)
         return;
     const int passes = core->repeat + 1;
     if (core->subSong == 0) {
+        if (passes == 1) {
+            core->endFrame = core->songFrames;
+            return;
+        }
         Module* copy = LoadCopy(core);
         core->endFrame = copy ? SongFrames(copy, core->settings.rate, passes) : 0;
         FreeModule(copy);
@@ -240,6 +254,12 @@ void MeasureEnd(PlayerCore* core)
     // A later sub-song repeats from its own start: as long again for each pass.
     const uint64_t once = core->subSongFrames[static_cast<size_t>(core->subSong)];
     core->endFrame = once * static_cast<uint64_t>(passes);
+}
+
+// The order the selected sub-song starts at.
+int FirstOrder(const PlayerCore* core)
+{
+    return core->subSong > 0 ? core->subSongs[static_cast<size_t>(core->subSong)].firstOrder : 0;
 }
 
 void ApplyGain(PlayerCore* core)
@@ -258,7 +278,7 @@ bool Restart(PlayerCore* core)
     Module* module = core->module;
     if (!PlayModule(module))
         return false;
-    const int first = core->subSongs.empty() ? 0 : core->subSongs[static_cast<size_t>(core->subSong)].firstOrder;
+    const int first = FirstOrder(core);
     if (first > 0) {
         module->nextOrder = first;
         module->nextRow = 0;
@@ -407,24 +427,14 @@ std::string VolumeText(int volume, uint8_t format)
     return "...";
 }
 
-// The tracker that saved the file, from what its header says.
+// The tracker that saved the file: the MOD variant's (its tag names it), the version S3M and IT
+// headers give, the name an XM header carries.
 std::string TrackerOf(const Module* module, const std::vector<uint8_t>& bytes)
 {
     const unsigned cwt = module->createdWith;
     char text[64];
     switch (module->format) {
-    case FORMAT_MOD: {
-        if (bytes.size() < MOD_TAG + 4)
-            return "Soundtracker";
-        const std::string tag(reinterpret_cast<const char*>(bytes.data() + MOD_TAG), 4);
-        if (tag == "M.K." || tag == "M!K!")
-            return "ProTracker";
-        if (tag == "FLT4" || tag == "FLT8")
-            return "StarTrekker";
-        if (tag == "6CHN" || tag == "8CHN" || tag.substr(2) == "CH")
-            return "FastTracker";
-        return "Soundtracker";
-    }
+    case FORMAT_MOD: return module->variant ? module->variant->name : "ProTracker";
     case FORMAT_S3M:
         switch (cwt >> 12) {
         case 1: std::snprintf(text, sizeof text, "Scream Tracker %x.%02x", (cwt >> 8) & 15, cwt & 0xFF); return text;
@@ -550,6 +560,8 @@ ModulePlayerResult ModulePlayer::OpenMemory(const void* bytes, size_t size, cons
     Close();
     if (const char* problem = CheckSettings(settings))
         return Failure(MODULE_PLAYER_BAD_SETTING, "", std::string(": ") + problem);
+    if (!bytes && size > 0)
+        return Failure(MODULE_PLAYER_NOT_A_MODULE, "");
     State* s = state.get();
     PlayerContextScope scope(&s->context);
     s->settings = settings;
@@ -571,7 +583,7 @@ ModulePlayerResult ModulePlayer::OpenMemory(const void* bytes, size_t size, cons
     }
     SetPlaybackProfile(module, settings.profile);
     s->module = module;
-    FindSubSongs(s);
+    MeasureSong(s);
     MeasureEnd(s);
     const int voices = settings.voices ? settings.voices : VoicesFor(module);
     ApplyGain(s);
@@ -602,6 +614,7 @@ void ModulePlayer::Close()
     s->bytes.clear();
     s->subSongs.clear();
     s->subSongFrames.clear();
+    s->subSongsFound = false;
     s->subSong = 0;
     s->paused = false;
     std::fill(std::begin(s->muted), std::end(s->muted), false);
@@ -783,9 +796,10 @@ PatternCell ModulePlayer::Cell(int pattern, int row, int channel) const
 double ModulePlayer::Duration() const
 {
     const State* s = state.get();
-    if (!s->module || s->subSongFrames.empty())
+    if (!s->module)
         return 0;
-    return static_cast<double>(s->subSongFrames[static_cast<size_t>(s->subSong)]) / s->settings.rate;
+    const uint64_t frames = s->subSong > 0 ? s->subSongFrames[static_cast<size_t>(s->subSong)] : s->songFrames;
+    return static_cast<double>(frames) / s->settings.rate;
 }
 
 double ModulePlayer::Position() const
@@ -818,7 +832,8 @@ bool ModulePlayer::Seek(double seconds)
     if (!s->module)
         return false;
     PlayerContextScope scope(&s->context);
-    const double clamped = seconds > 0 ? seconds : 0;
+    // NaN and negative times are the start; past the longest song measured, its end.
+    const double clamped = seconds > 0 ? std::min<double>(seconds, SONG_LENGTH_LIMIT_SECONDS) : 0;
     const uint64_t target = static_cast<uint64_t>(clamped * s->settings.rate + 0.5);
     if (!Restart(s))
         return false;
@@ -843,7 +858,7 @@ bool ModulePlayer::SeekOrder(int order, int row)
         const int rate = s->settings.rate;
         if (PlayModule(copy)) {
             copy->playing.store(0);
-            const int first = s->subSongs.empty() ? 0 : s->subSongs[static_cast<size_t>(s->subSong)].firstOrder;
+            const int first = FirstOrder(s);
             if (first > 0) {
                 copy->nextOrder = first;
                 copy->nextRow = 0;
@@ -915,7 +930,7 @@ bool ModulePlayer::Paused() const
 void ModulePlayer::SetGain(double gainDb)
 {
     State* s = state.get();
-    s->gainDb = std::clamp(gainDb, -MAX_GAIN_DB, MAX_GAIN_DB);
+    s->gainDb = gainDb == gainDb ? std::clamp(gainDb, -MAX_GAIN_DB, MAX_GAIN_DB) : 0;
     if (!s->module)
         return;
     PlayerContextScope scope(&s->context);
@@ -959,7 +974,12 @@ ChannelLevel ModulePlayer::Level(int channel) const
 
 int ModulePlayer::SubSongs() const
 {
-    return static_cast<int>(state->subSongs.size());
+    State* s = state.get();
+    if (!s->module)
+        return 0;
+    PlayerContextScope scope(&s->context);
+    FindSubSongs(s);
+    return static_cast<int>(s->subSongs.size());
 }
 
 SubSong ModulePlayer::SubSongAt(int index) const

@@ -26,6 +26,7 @@ constexpr PlaybackRules TrackerMod = {.periodClock = PAL_PERIOD_CLOCK,
                                       .maxPeriod = PROTRACKER_MAX_PERIOD,
                                       .zeroTickCutAndDelay = true,
                                       .pansPersist = true,
+                                      .newVoiceTakesChannelVolume = true,
                                       .delayRepeatsRow = true,
                                       .repeatedRowFirstTick = true,
                                       .delayedNoteVolume = true};
@@ -36,6 +37,7 @@ constexpr int S3M_DEFAULT_MASTER_VOLUME = 48;
 constexpr PlaybackRules TrackerS3m = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UNIT,
                                       .periodUnit = S3M_PERIOD_UNIT,
                                       .pansPersist = true,
+                                      .newVoiceTakesChannelVolume = true,
                                       .delayRepeatsRow = true,
                                       .songEndsAtEndMarker = true,
                                       .skipMissingPatterns = true,
@@ -52,7 +54,8 @@ constexpr PlaybackRules TrackerS3mByIt = [] {
 }();
 // The tracker word's top nibble: 1 Scream Tracker, 3 Impulse Tracker.
 constexpr int IMPULSE_TRACKER_ID = 3;
-constexpr PlaybackRules TrackerXm = {.delayRepeatsRow = true,
+constexpr PlaybackRules TrackerXm = {.newVoiceTakesChannelVolume = true,
+                                     .delayRepeatsRow = true,
                                      .skipMissingPatterns = true,
                                      .ft2EnvelopeOrder = true,
                                      .ft2Finetune = true,
@@ -71,6 +74,7 @@ constexpr int IT_UNITY_MIX_VOLUME = 32;
 // Impulse Tracker's Amiga slides keep the same precision (its linear slides have units of their own).
 constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UNIT,
                                      .periodUnit = S3M_PERIOD_UNIT,
+                                     .newVoiceTakesChannelVolume = true,
                                      .delayRepeatsRow = true,
                                      .samplePanInSampleMode = true,
                                      .skipMissingPatterns = true,
@@ -79,6 +83,7 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .envelopeLoopEndTick = true,
                                      .loopBeatsBreak = true,
                                      .portaStartsEndedNote = true,
+                                     .cutIsLastNote = true,
                                      .itRowDelays = true,
                                      .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
                                      .modplugLevels = true};

@@ -25,35 +25,38 @@ struct PlaybackRules {
     bool finetunedPeriods = false;   // MOD: ProTracker's finetuned periods instead of 8363 / middleCRate
     int minPeriod = 0;               // MOD: portamento limits in quarter-Amiga periods (0 = the engine's)
     int maxPeriod = 0;
-    bool zeroTickCutAndDelay = false;    // MOD EC0 cuts at once and ED0 plays the note at once
-    bool pansPersist = false;            // MOD 8xx/E8x, S3M S8x/SAx/Xxx set the channel's pan for later notes
-    bool delayRepeatsRow = false;        // a pattern delay repeats its own row's tick effects, not the next row's
-    bool repeatedRowFirstTick = false;   // MOD: tick 0 of a row a pattern delay repeats runs the tick effects,
-                                         // fine slides and tick-0 cuts and delays among them, as ProTracker does
-    bool delayedNoteVolume = false;      // MOD: a delayed note's sample number sets the volume at once, as
-                                         // ProTracker does (the note itself waits)
-    bool samplePanInSampleMode = false;  // IT: a sample's default pan applies without instruments too
-    bool songEndsAtEndMarker = false;    // S3M: the order list ends at its first 255, not its last entry
-    bool skipMissingPatterns = false;    // S3M, XM, IT: an order naming a pattern the file lacks is passed over
-    bool st3FirstTickSlides = false;     // S3M: D0F and DF0 slide on the row's first tick too
-    bool st3AmigaLimits = false;         // S3M: a file's Amiga limits flag holds its slides within Amiga periods
-                                         // 113..856
-    bool st3RetrigModes = false;         // S3M Q modes 6 and 14 scale the volume by 2/3 and 3/2
-    bool ft2EnvelopeOrder = false;       // XM: an envelope loops before it holds, as FastTracker 2
-    bool ft2Finetune = false;            // XM: finetune in FastTracker 2's 1/16 semitones, and its Amiga periods
-    bool roundedVoiceVolumes = false;    // XM: voice volumes rounded, not cut, to the voice's 0..255 steps
-    bool sharedEffectMemory = false;     // S3M: one parameter memory for D, E, F, I, J, K, L, Q, R and S
-    bool equalTemperedNotes = false;     // S3M saved by Impulse Tracker, IT Amiga slides: exact semitones
-    bool exactLinearRates = false;       // IT linear slides: a sample's C-5 rate in full, not to 1/768 octave
-    bool envelopeLoopEndTick = false;    // IT: an envelope loop plays its end node's tick before going back
-    bool loopBeatsBreak = false;         // IT: an SBx going back wins over a break or earlier jump on its row
-    bool portaStartsEndedNote = false;   // IT: a tone portamento onto a note whose sample has ended starts it anew
-    bool itRowDelays = false;            // IT: a row a pattern delay repeats plays its first-tick effects again
-                                         // each time (not its notes, loops or delays); the row's first SEx wins
-                                         // and its S6x add up
-    bool fullScaleXmVolumes = false;     // XM: full volume reaches the voice's 255, as MOD and IT do, not 127
-    int mixVolumeUnity = 0;              // S3M, IT: the header's master or mix volume scales the output,
-                                         // unity at this value (0: it is ignored)
+    bool zeroTickCutAndDelay = false;         // MOD EC0 cuts at once and ED0 plays the note at once
+    bool pansPersist = false;                 // MOD 8xx/E8x, S3M S8x/SAx/Xxx set the channel's pan for later notes
+    bool newVoiceTakesChannelVolume = false;  // a note without instrument on a voice the channel takes afresh
+                                              // (after a cut, or when its sample ended) keeps the channel's volume
+    bool delayRepeatsRow = false;             // a pattern delay repeats its own row's tick effects, not the next row's
+    bool repeatedRowFirstTick = false;        // MOD: tick 0 of a row a pattern delay repeats runs the tick effects,
+                                              // fine slides and tick-0 cuts and delays among them, as ProTracker does
+    bool delayedNoteVolume = false;           // MOD: a delayed note's sample number sets the volume at once, as
+                                              // ProTracker does (the note itself waits)
+    bool samplePanInSampleMode = false;       // IT: a sample's default pan applies without instruments too
+    bool songEndsAtEndMarker = false;         // S3M: the order list ends at its first 255, not its last entry
+    bool skipMissingPatterns = false;         // S3M, XM, IT: an order naming a pattern the file lacks is passed over
+    bool st3FirstTickSlides = false;          // S3M: D0F and DF0 slide on the row's first tick too
+    bool st3AmigaLimits = false;              // S3M: a file's Amiga limits flag holds its slides within Amiga periods
+                                              // 113..856
+    bool st3RetrigModes = false;              // S3M Q modes 6 and 14 scale the volume by 2/3 and 3/2
+    bool ft2EnvelopeOrder = false;            // XM: an envelope loops before it holds, as FastTracker 2
+    bool ft2Finetune = false;                 // XM: finetune in FastTracker 2's 1/16 semitones, and its Amiga periods
+    bool roundedVoiceVolumes = false;         // XM: voice volumes rounded, not cut, to the voice's 0..255 steps
+    bool sharedEffectMemory = false;          // S3M: one parameter memory for D, E, F, I, J, K, L, Q, R and S
+    bool equalTemperedNotes = false;          // S3M saved by Impulse Tracker, IT Amiga slides: exact semitones
+    bool exactLinearRates = false;            // IT linear slides: a sample's C-5 rate in full, not to 1/768 octave
+    bool envelopeLoopEndTick = false;         // IT: an envelope loop plays its end node's tick before going back
+    bool loopBeatsBreak = false;              // IT: an SBx going back wins over a break or earlier jump on its row
+    bool portaStartsEndedNote = false;        // IT: a tone portamento onto a note whose sample has ended starts it anew
+    bool cutIsLastNote = false;               // IT: after a note cut an instrument number alone starts no note
+    bool itRowDelays = false;                 // IT: a row a pattern delay repeats plays its first-tick effects again
+                                              // each time (not its notes, loops or delays); the row's first SEx wins
+                                              // and its S6x add up
+    bool fullScaleXmVolumes = false;          // XM: full volume reaches the voice's 255, as MOD and IT do, not 127
+    int mixVolumeUnity = 0;                   // S3M, IT: the header's master or mix volume scales the output,
+                                              // unity at this value (0: it is ignored)
     // XM as FastTracker 2 plays it:
     bool ft2NoteTriggers = false;   // a cell's note and instrument act as FastTracker 2's: an instrument
                                     // alone restores the playing sample's volume and pan and restarts its

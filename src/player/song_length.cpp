@@ -117,12 +117,18 @@ bool SongWalkEnded(SongWalk* walk, const Module* module)
     return ended;
 }
 
-uint64_t SongFrames(Module* module, int rate, int passes)
+namespace {
+
+uint64_t Walk(Module* module, int rate, int passes, int firstOrder, std::vector<bool>* reached)
 {
     if (!module || rate <= 0 || passes < 1 || !PlayModule(module))
         return 0;
     // Linked but withdrawn: no mixing pass ticks it while the handler runs here.
     module->playing.store(0);
+    if (firstOrder > 0) {
+        module->nextOrder = firstOrder;
+        module->nextRow = 0;
+    }
     const uint64_t limit = static_cast<uint64_t>(SONG_LENGTH_LIMIT_SECONDS) * static_cast<uint64_t>(rate);
     SongWalk walk;
     uint64_t frames = 0;
@@ -132,11 +138,25 @@ uint64_t SongFrames(Module* module, int rate, int passes)
         module->tickHandler(module);
         if (rowStart && SongWalkEnded(&walk, module) && --passes == 0)
             break;
+        if (reached && reached->size() >= 256)
+            (*reached)[static_cast<size_t>(module->orderPos) & 255] = true;
         const int tickFrames = TickFrames(rate, module->tempo);
         frames += static_cast<uint64_t>(tickFrames > 0 ? tickFrames : 1);
     }
     StopModule(module);
     return frames < limit ? frames : limit;
+}
+
+}  // namespace
+
+uint64_t SongFrames(Module* module, int rate, int passes)
+{
+    return Walk(module, rate, passes, 0, nullptr);
+}
+
+uint64_t SongFramesFrom(Module* module, int rate, int firstOrder, std::vector<bool>* reached)
+{
+    return Walk(module, rate, 1, firstOrder, reached);
 }
 
 }  // namespace brix

@@ -54,5 +54,8 @@ bool SongWalkEnded(SongWalk* walk, const Module* module);
 // leaves the module stopped; the module must not be playing. At most
 // SONG_LENGTH_LIMIT_SECONDS x rate frames.
 uint64_t SongFrames(Module* module, int rate, int passes = 1);
+// The same from row 0 of order firstOrder (a sub-song), one pass, noting in *reached (256
+// entries, may be null) every order the pass plays.
+uint64_t SongFramesFrom(Module* module, int rate, int firstOrder, std::vector<bool>* reached);
 
 }  // namespace brix

@@ -29,6 +29,15 @@ VoiceLink* FirstLink(ChannelState* channel)
     return first == &channel->links ? nullptr : first;
 }
 
+void RememberVolume(ChannelState* channel)
+{
+    const VoiceLink* first = FirstLink(channel);
+    if (first) {
+        channel->lastVolume = first->volume;
+        channel->volumeKnown = 1;
+    }
+}
+
 VoiceLink* AcquireVoice(Module* module, ChannelState* channel)
 {
     int v = FindVoice(255);
@@ -42,6 +51,9 @@ VoiceLink* AcquireVoice(Module* module, ChannelState* channel)
     link->next = head->next;
     head->next->prev = link;
     head->next = link;
+    // The channel's volume, not what the link's last user left.
+    if (Rules(module).newVoiceTakesChannelVolume && channel->volumeKnown)
+        link->volume = channel->lastVolume;
     VoiceSetReserved(v, 1);
     VoiceListRemove(link->voice);
     VoiceListAppend(&module->voices, link->voice);
@@ -69,6 +81,7 @@ VoiceLink* ReleaseIdleVoice(VoiceLink* link)
 void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample, int globalVolume)
 {
     const int clock = Rules(module).periodClock;
+    RememberVolume(channel);
     VoiceLink* head = &channel->links;
     for (VoiceLink* link = head->next; link != head; link = link->next) {
         int v = LinkVoiceNumber(link);

@@ -128,6 +128,11 @@ struct ChannelState {
     uint8_t tremorPhase;     // bit 7: on; low bits: ticks left in the phase
     uint8_t tremorSilenced;  // a tremor left the note silent
     uint8_t retrigCount;     // ticks since the last multi-retrigger
+    // Every engine: the volume of the channel's first link after its last row or tick, which a
+    // voice the channel takes afresh starts with (PlaybackRules::newVoiceTakesChannelVolume).
+    int lastVolume;
+    uint8_t volumeKnown;
+    uint8_t lastNoteCut;  // IT: the channel's last note was a cut
 };
 
 // The channel's first link, or null when it drives no voice.
@@ -143,6 +148,9 @@ struct TickState {
 
 #define VoiceLinks (ActiveSound->tick->voiceLinks)
 #define ScratchLink (ActiveSound->tick->scratchLink)
+
+// Keeps the volume of the channel's first link (if any) for the voice it takes next.
+void RememberVolume(ChannelState* channel);
 
 // FindVoice (255); on success the voice is reserved, its link put at the front of the channel's
 // list and the voice moved to the tail of the module's voice list. No voice: &ScratchLink.

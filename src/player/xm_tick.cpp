@@ -33,6 +33,7 @@ bool LinearMode(const Module* module)
 
 void SendVoices(Module* module, ChannelState* channel, SampleRecord* sample)
 {
+    RememberVolume(channel);
     VoiceLink* head = &channel->links;
     for (VoiceLink* link = head->next; link != head; link = link->next) {
         int v = LinkVoiceNumber(link);
@@ -644,7 +645,22 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
             Ft2TriggerInstrument(channel, link);
         }
         if (Rules(module).ft2NoteDelay && x == E_NOTE_DELAY) {
-            if (tick == y) {
+            if (tick == y && cell.note == NOTE_OFF) {
+                // A delayed key-off only silences a note without volume envelope: it is not
+                // released (no fadeout).
+                const Instrument* playing = channel->noteInstrument;
+                if (playing && (playing->volumeEnvelope.flags & ENVELOPE_ON)) {
+                    Ft2KeyOff(module, channel, link);
+                } else {
+                    link->volume = 0;
+                    link->updateFlags |= LINK_VOLUME;
+                }
+                if (cell.instrument) {
+                    Ft2ResetVolumes(channel, link);
+                    Ft2TriggerInstrument(channel, link);
+                }
+                Ft2DelayedVolumeColumn(link, cell.volume);
+            } else if (tick == y) {
                 Ft2TriggerNote(module, channel, link, cell.note, cell);
                 if (cell.instrument) {
                     Ft2ResetVolumes(channel, link);

@@ -1,8 +1,7 @@
 // main.cpp -- the zephyrine program's entry: --help and --version answer and exit; otherwise the show plays.
-#include "show/show.h"
-
-#include "common/safe_files.h"
+#include "brix/framework.h"
 #include "brix/version.h"
+#include "common/safe_files.h"
 
 #include <cstdio>
 #include <cstring>
@@ -38,5 +37,6 @@ int main(int argc, char** argv)
             return FinishStandardOutput("zephyrine", 0);
         }
     }
-    RunShowProgram(argc, argv);
+    // The show on the desktop: the framework calls the show's callbacks (show.cpp) until it ends.
+    brix::Run(argc, argv);
 }

@@ -1,5 +1,5 @@
 // music.cpp -- the show's music: "zephyrine.mod" through the software driver, started once and stopped at the end.
-#include "core/paths.h"
+#include "brix/paths.h"
 #include "brix/player.h"
 #include "brix/player.h"
 #include "show/show.h"

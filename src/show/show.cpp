@@ -7,7 +7,7 @@
 #include "brix/primitives.h"
 #include "brix/surface.h"
 #include "brix/framework.h"
-#include "core/paths.h"
+#include "brix/paths.h"
 #include "framework/reset.h"
 #include "brix/keyboard_mouse.h"
 #include "platform/facade/initial_values.h"
@@ -268,9 +268,4 @@ int AppFrame()
 void AppExit()
 {
     RestoreWorkingDirectory();
-}
-
-void RunShowProgram(int argc, char** argv)
-{
-    Run(argc, argv);
 }

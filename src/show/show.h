@@ -49,10 +49,6 @@ extern int SpacePending;      // 1: Space was pressed since the last step; the n
 
 // ---- Program ----
 
-// The zephyrine program: the framework's entry on the SDL backend with the show's callbacks.
-// Never returns.
-[[noreturn]] void RunShowProgram(int argc, char** argv);
-
 // Converts every palette, bitplane block and the title picture in place and builds the
 // RockScroller strip; only the first call does anything.
 void ConvertShowData();

@@ -49,8 +49,8 @@ TEST(PublicHeaders, AProgramKeepsItsOwnWindowsAndBrixNames)
     // the virtual clock, leaving the program's LastKey and Sleep alone.
     brix::PlatformSelect(brix::PLATFORM_HEADLESS);
     EXPECT_NE(static_cast<void*>(&LastKey), static_cast<void*>(&brix::LastKey));
-    brix::testing::AdvanceClock(50);
-    EXPECT_EQ(brix::testing::Now(), 50u);
+    brix::headless::AdvanceClock(50);
+    EXPECT_EQ(brix::headless::Now(), 50u);
     EXPECT_EQ(LastKey, 11);
     EXPECT_EQ(Output, 5);
     EXPECT_EQ(SleptMs, 0u);

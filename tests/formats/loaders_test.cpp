@@ -4,6 +4,7 @@
 #include "player/it_loader.h"
 #include "player/module_file.h"
 #include "player/module_formats.h"
+#include "player/profile.h"
 #include "player/player.h"
 #include "player/s3m_loader.h"
 #include "player/xm_loader.h"
@@ -665,6 +666,36 @@ TEST(ItLoader, OldInstrumentsLoadWithTheOption)
     ASSERT_NE(current, nullptr);
     EXPECT_STREQ(current->variant->name, "Impulse Tracker");
     FreeModule(current);
+}
+
+// The S3M tracker word's top nibble names the tracker; Impulse Tracker's files get its rules.
+TEST(S3mLoader, TheTrackerWordNamesTheVariant)
+{
+    struct Case {
+        int version;
+        const char* variant;
+        bool itRules;
+    };
+    const Case cases[] = {
+        {0x1320, "Scream Tracker 3", false},
+        {0x2104, "Imago Orpheus", false},
+        {0x3214, "Impulse Tracker", true},
+        {0x4fff, "Schism Tracker", false},
+        {0x5130, "OpenMPT", false},
+        {0x0000, "an unnamed S3M tracker", false},
+        {0x7000, "an unnamed S3M tracker", false},
+    };
+    for (const Case& c : cases) {
+        S3mBuilder s3m;
+        s3m.version = c.version;
+        Module* module = LoadBytes(s3m.Bytes());
+        ASSERT_NE(module, nullptr) << std::hex << c.version;
+        EXPECT_STREQ(module->variant->name, c.variant) << std::hex << c.version;
+        SetPlaybackProfile(module, PROFILE_TRACKER);
+        EXPECT_EQ(module->rules, ProfileRules(PROFILE_TRACKER, FORMAT_S3M, c.itRules ? 0x3000 : 0x1000))
+            << std::hex << c.version;
+        FreeModule(module);
+    }
 }
 
 }  // namespace

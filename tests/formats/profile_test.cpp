@@ -4,6 +4,7 @@
 #include "audio/sound_driver.h"
 #include "player/player.h"
 #include "player/profile.h"
+#include "player/tick.h"
 
 #include <gtest/gtest.h>
 
@@ -263,7 +264,7 @@ int Position(Module* m)
 constexpr int MOD_E1 = 678, MOD_C2 = 428, MOD_B2 = 226, MOD_B3 = 113;  // Amiga periods
 constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5, S3M_F = 6;
 constexpr int XM_C4 = 49, XM_KEY_OFF = 97, XM_K = 20, XM_R = 27, XM_T = 29;
-constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_G = 7, IT_H = 8, IT_S = 19, NONE = -1;
+constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_G = 7, IT_CUT = 254, IT_H = 8, IT_S = 19, NONE = -1;
 
 struct ProfileCase {
     const char* what;
@@ -591,6 +592,13 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                            1, 32, 6);
          },
          12, Volume, 255 * 54 / 64, 255 * 44 / 64},
+        // A note, a cut, then the instrument alone: a note again (original), or nothing.
+        {"IT instrument alone after a cut starts no note",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_CUT, NONE, NONE, NONE, 0}, {2, 0, NONE, 1, NONE, NONE, 0}},
+                           1, 32, 6);
+         },
+         2 * 6 + 1, Sounding, 1, 0},
         // DF4 with SE2 on the next channel: 4 down once (original), or on each of the row's three plays.
         {"IT repeated row plays its first-tick effects again",
          [] {
@@ -639,6 +647,27 @@ TEST_F(Profiles, ItPortamentoOntoAnEndedNote)
         VoiceStop(ChannelVoice(module, 0));
         RunTicks(module, 1);
         EXPECT_EQ(Sounding(module), profile == PROFILE_TRACKER ? 1 : 0);
+    }
+}
+
+// Volume 32, a cut, then a note without instrument on a voice the channel takes afresh, whose
+// link its last user left at volume 7: the original plays that, the tracker profile the
+// channel's 32, as Impulse Tracker does.
+TEST_F(Profiles, ItNoteAfterACutKeepsTheChannelsVolume)
+{
+    for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
+        SCOPED_TRACE(profile == PROFILE_TRACKER ? "tracker" : "original");
+        FreeModule(module);
+        module = LoadBytes(ItWith(
+            {{0, 0, IT_C5, 1, 32, NONE, 0}, {1, 0, IT_CUT, NONE, NONE, NONE, 0}, {2, 0, IT_C5, NONE, NONE, NONE, 0}}, 1,
+            32, 6));
+        ASSERT_NE(module, nullptr);
+        SetPlaybackProfile(module, profile);
+        for (VoiceLink& link : VoiceLinks)
+            link.volume = 7;
+        ASSERT_TRUE(PlayModule(module));
+        RunTicks(module, 2 * 6 + 1);
+        EXPECT_EQ(Volume(module), profile == PROFILE_TRACKER ? 255 * 32 / 64 : 255 * 7 / 64);
     }
 }
 

@@ -105,4 +105,25 @@ TEST_F(SongLength, RowsCountAtTheirSpeedAndPassesRepeat)
     EXPECT_EQ(SongFrames(module, RATE, 2), once + 64 * FRAMES_PER_ROW / 2);
 }
 
+// A sub-song from a later order: the same rule, and the orders it reaches noted.
+TEST_F(SongLength, ASubSongFromALaterOrder)
+{
+    ModBuilder b;
+    b.songLength = 2;
+    b.orders[1] = 1;
+    b.Cell(0, 3, 0, 0, 0, FX_JUMP, 0);  // the song from order 0 never leaves it
+    b.Cell(1, 0, 0, 0, 0, 0, 0);
+    Load(b);
+    ASSERT_NE(module, nullptr);
+    std::vector<bool> reached(256, false);
+    EXPECT_EQ(SongFramesFrom(module, RATE, 0, &reached), 4 * FRAMES_PER_ROW);
+    EXPECT_TRUE(reached[0]);
+    EXPECT_FALSE(reached[1]);
+    std::vector<bool> later(256, false);
+    // Order 1's 64 rows, the wrap to order 0's four, then its jump to a row played.
+    EXPECT_EQ(SongFramesFrom(module, RATE, 1, &later), (64 + 4) * FRAMES_PER_ROW);
+    EXPECT_TRUE(later[0]);
+    EXPECT_TRUE(later[1]);
+}
+
 }  // namespace

@@ -163,6 +163,24 @@ TEST_P(StandardOutput, ThatIsFullFailsTheRun)
     fs::remove_all(folder);
 }
 
+TEST_P(StandardOutput, ThatIsClosedFailsTheRun)
+{
+    const OutCase& c = GetParam();
+    const fs::path folder = ToolFolder("closed_stdout");
+    const std::vector<std::string> before = Listing(folder);
+    ToolCall call;
+    call.args = c.args;
+    call.folder = folder;
+    call.stdoutClosed = true;
+    const ToolRun run = RunTool(c.tool, call);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find(std::string(c.tool) + ": cannot write standard output: Bad file descriptor"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(Listing(folder), before) << "what was meant for standard output went into a file";
+    fs::remove_all(folder);
+}
+
 // The same with a working standard output: it prints and ends with 0, and nothing starts (no
 // display is needed, no file is written).
 TEST_P(StandardOutput, ThatWorksGetsTheTextAndCodeZero)

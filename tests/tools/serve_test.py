@@ -47,6 +47,14 @@ REFUSED_ARGUMENTS = [
     ('a mount without a prefix', ['--mount', 'corpus=/tmp'], 2, '--mount wants /PREFIX=DIR'),
 ]
 
+# (name, raw request path, expected status) on a server whose mount names no folder (a clone
+# without the module corpus): it still starts and serves the rest.
+WITHOUT_THE_MOUNTED_FOLDER = [
+    ('a file', '/index.html', 200),
+    ('the missing mount', '/corpus/song.mod', 404),
+    ('the missing mount itself', '/corpus/', 404),
+]
+
 
 def make_tree(top):
     """The served folder, a mounted folder and, beside them, a folder that must stay unseen."""
@@ -63,6 +71,18 @@ def make_tree(top):
     os.symlink(outside, os.path.join(corpus, 'out'))
     os.symlink(os.path.join(root, 'index.html'), os.path.join(root, 'inner_link.html'))
     return root, corpus
+
+
+def request(port, path):
+    """The status line's code and the body of one GET, sent as raw bytes."""
+    raw = path if isinstance(path, bytes) else path.encode('ascii')
+    with socket.create_connection(('127.0.0.1', port), timeout=60) as s:
+        s.sendall(b'GET ' + raw + b' HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n')
+        answer = b''
+        while chunk := s.recv(65536):
+            answer += chunk
+    head, _, body = answer.partition(b'\r\n\r\n')
+    return int(head.split(b' ', 2)[1]), body
 
 
 class Served(unittest.TestCase):
@@ -83,18 +103,12 @@ class Served(unittest.TestCase):
     def tearDownClass(cls):
         cls.server.terminate()
         cls.server.wait(timeout=60)
+        cls.server.stdout.close()
+        cls.server.stderr.close()
         cls.top.cleanup()
 
     def request(self, path):
-        """The status line's code and the body of one GET, sent as raw bytes."""
-        raw = path if isinstance(path, bytes) else path.encode('ascii')
-        with socket.create_connection(('127.0.0.1', self.port), timeout=60) as s:
-            s.sendall(b'GET ' + raw + b' HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n')
-            answer = b''
-            while chunk := s.recv(65536):
-                answer += chunk
-        head, _, body = answer.partition(b'\r\n\r\n')
-        return int(head.split(b' ', 2)[1]), body
+        return request(self.port, path)
 
     def test_requests(self):
         for name, path, status in REQUESTS:
@@ -129,6 +143,27 @@ class Served(unittest.TestCase):
         except FileNotFoundError:
             self.skipTest('ss is not installed')
         self.assertGreaterEqual(int(listing[2]), 128, listing)
+
+
+class MissingMount(unittest.TestCase):
+    def test_a_mount_of_a_missing_folder_serves_nothing_there(self):
+        with tempfile.TemporaryDirectory(prefix='zephyrine_serve_') as top:
+            root, _ = make_tree(top)
+            server = subprocess.Popen([sys.executable, SERVE, '--port', '0', '--dir', root, '--mount',
+                                       f'/corpus={os.path.join(top, "no_such_folder")}'],
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            try:
+                line = server.stdout.readline()
+                self.assertTrue(line.startswith('serving '), server.stderr.read() if not line else line)
+                port = int(line.rstrip().rstrip('/').rsplit(':', 1)[1])
+                for name, path, status in WITHOUT_THE_MOUNTED_FOLDER:
+                    with self.subTest(name):
+                        self.assertEqual(request(port, path)[0], status, name)
+            finally:
+                server.terminate()
+                server.wait(timeout=60)
+                server.stdout.close()
+                server.stderr.close()
 
 
 class Arguments(unittest.TestCase):

@@ -36,6 +36,7 @@ struct ToolCall {
     std::vector<std::string> env;   // NAME=VALUE set for the run, NAME alone unset
     std::string stdoutFile;         // standard output goes here instead of being captured
     bool stdoutTerminal = false;    // or to a pseudo-terminal
+    bool stdoutClosed = false;      // or the tool starts with standard output closed
     bool stderrTerminal = false;    // standard error to a pseudo-terminal (read back as err)
     int signal = 0;                 // sent this long after the start:
     std::chrono::milliseconds after{0};
@@ -86,6 +87,8 @@ inline ToolRun RunTool(const std::string& tool, const ToolCall& call)
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (call.stdoutClosed)
+            close(1);
         // Its own runtime folder: the instance lock of one run never meets another's.
         setenv("XDG_RUNTIME_DIR", logs.c_str(), 1);
         for (const std::string& e : call.env) {

@@ -5,7 +5,7 @@
 // toolkitdemo [LIBRARY_FOLDER]: the folder holding the toolkit's resource pictures (and, if wanted,
 // an interface.def); by default toolkit_resources beside the program. The folder is entered in the
 // registry as the library's, as an installer would; the demo's registry is a temporary file of
-// its own run, removed at the end. At the end the program prints the values. SIGINT and SIGTERM
+// its own run, removed at the end. At the end the program prints the values. SIGINT, SIGTERM, SIGHUP and SIGQUIT
 // end it at once, also while a fatal message box waits for a click.
 #include "core/framework.h"
 #include "core/paths.h"
@@ -25,6 +25,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -217,8 +218,8 @@ int main(int argc, char** argv)
         return FinishStandardOutput("toolkitdemo", status < 0 ? 0 : status);
     // Installed before SDL starts, which then leaves them alone: a modal message box never sees
     // the quit event SDL's own handlers would post.
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        std::signal(signal, OnStopSignal);
     PlatformSelect(PLATFORM_SDL);
     PlatformSetArguments(argc, argv);
 
