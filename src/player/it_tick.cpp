@@ -704,11 +704,15 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
         bool trigger = false;
         if (cellNote) {
             channel->note = static_cast<uint8_t>(cell.note - 1);
+            channel->lastNoteCut = 0;
             trigger = true;
+        } else if (cell.note == NOTE_CUT) {
+            channel->lastNoteCut = 1;
         }
         if (cell.instrument) {
             channel->instrumentNumber = static_cast<uint8_t>(cell.instrument - 1);
-            if (!first)
+            // After a cut the channel's last note is the cut: an instrument alone starts nothing.
+            if (!first && !(Rules(module).cutIsLastNote && channel->lastNoteCut))
                 trigger = true;
         }
         bool tonePorta = HasPortamento(cell) && hasVoice &&

@@ -592,6 +592,13 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                            1, 32, 6);
          },
          12, Volume, 255 * 54 / 64, 255 * 44 / 64},
+        // A note, a cut, then the instrument alone: a note again (original), or nothing.
+        {"IT instrument alone after a cut starts no note",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_CUT, NONE, NONE, NONE, 0}, {2, 0, NONE, 1, NONE, NONE, 0}},
+                           1, 32, 6);
+         },
+         2 * 6 + 1, Sounding, 1, 0},
         // DF4 with SE2 on the next channel: 4 down once (original), or on each of the row's three plays.
         {"IT repeated row plays its first-tick effects again",
          [] {
