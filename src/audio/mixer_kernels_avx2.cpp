@@ -228,7 +228,9 @@ AVX2 uint32_t NearestRun(KernelRun& run, uint32_t frames)
     const auto* base = reinterpret_cast<const int*>(run.data);
     const uint32_t first = static_cast<uint32_t>(run.first);
     const uint64_t windowSteps = uint64_t(Kind == KIND_MONO8 ? 2 : 1) << 32;
-    const bool window = run.step <= windowSteps;
+    // 8-bit mono frames up to 31/7 a step: a group within two halves of one 32-byte load.
+    const bool wide = Kind == KIND_MONO8 && run.step > windowSteps && run.step <= (uint64_t(31) << 32) / 7;
+    const bool window = run.step <= windowSteps || wide;
     int32_t* acc = run.acc;
     for (uint32_t g = 0; g < groups; ++g, acc += 2 * GROUP) {
         const __m256i index = Indices(w, first);
@@ -241,6 +243,19 @@ AVX2 uint32_t NearestRun(KernelRun& run, uint32_t frames)
             const __m256i rel = _mm256_sub_epi32(index, _mm256_set1_epi32(low));
             if constexpr (Kind == KIND_STEREO16) {
                 x = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), rel);
+            } else if (Kind == KIND_MONO8 && wide) {
+                // Each half of the load in both lanes; a frame's byte from the half it lies in
+                // (the shuffle's top bit zeroes it in the other).
+                const __m256i all = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+                const __m256i firstHalf = _mm256_permute2x128_si256(all, all, 0x00);
+                const __m256i secondHalf = _mm256_permute2x128_si256(all, all, 0x11);
+                const __m256i sixteen = _mm256_set1_epi32(16), fill = _mm256_set1_epi32(0x00808080);
+                const __m256i past = _mm256_and_si256(rel, sixteen);  // 16 in the second half
+                const __m256i inFirst = _mm256_or_si256(rel, _mm256_slli_epi32(past, 3));
+                const __m256i inSecond = _mm256_or_si256(rel, _mm256_slli_epi32(_mm256_xor_si256(past, sixteen), 3));
+                x = _mm256_or_si256(
+                    _mm256_shuffle_epi8(firstHalf, _mm256_or_si256(_mm256_slli_epi32(inFirst, 24), fill)),
+                    _mm256_shuffle_epi8(secondHalf, _mm256_or_si256(_mm256_slli_epi32(inSecond, 24), fill)));
             } else {
                 // Byte shuffle within each half: the frame's bytes to the top of its lane.
                 const __m256i bytes =
