@@ -106,16 +106,16 @@ constexpr int SAMPLE_LOOP_PING_PONG = 2;  ///< plays its loop forwards and backw
 
 /// One sample as the module stores it.
 struct SampleInfo {
-    int number = 0;          ///< 1-based: in the module's table, or in its XM instrument's own
-    std::string name;        ///< printable ASCII, trailing blanks dropped
-    uint32_t length = 0;     ///< frames
-    uint32_t loopStart = 0;  ///< frames
-    uint32_t loopLength = 0; ///< frames
+    int number = 0;               ///< 1-based: in the module's table, or in its XM instrument's own
+    std::string name;             ///< printable ASCII, trailing blanks dropped
+    uint32_t length = 0;          ///< frames
+    uint32_t loopStart = 0;       ///< frames
+    uint32_t loopLength = 0;      ///< frames
     int loop = SAMPLE_LOOP_NONE;  ///< SAMPLE_LOOP_*
-    int volume = 0;          ///< default volume, 0..64
-    uint32_t rate = 0;       ///< playback rate of middle C, Hz
-    int bits = 8;            ///< 8 or 16
-    bool stereo = false;     ///< two channels a frame
+    int volume = 0;               ///< default volume, 0..64
+    uint32_t rate = 0;            ///< playback rate of middle C, Hz
+    int bits = 8;                 ///< 8 or 16
+    bool stereo = false;          ///< two channels a frame
 };
 
 /// An instrument's envelope (volume, panning or pitch) as its tracker shows it.
@@ -139,24 +139,26 @@ struct KeyInfo {
 
 /// An XM or IT instrument as its tracker shows it (values in the file's own terms).
 struct InstrumentInfo {
-    std::string name;  ///< printable ASCII, trailing blanks dropped
-    int fadeout = 0;   ///< the file's fadeout value
-    /// XM auto-vibrato: wave (0 sine, 1 square, 2 ramp down, 3 ramp up), sweep, depth, rate.
-    int vibratoType = 0, vibratoSweep = 0, vibratoDepth = 0, vibratoRate = 0;
-    int globalVolume = 0;          ///< IT, 0..128
-    int defaultPan = -1;           ///< IT, 0..64; -1 when the sample and the channel pan
-    int newNoteAction = 0;         ///< IT: 0 cut, 1 continue, 2 note off, 3 note fade
-    int duplicateCheckType = 0;    ///< IT: 0 off, 1 note, 2 sample, 3 instrument
-    int duplicateCheckAction = 0;  ///< IT: 0 cut, 1 note off, 2 note fade
-    int pitchPanSeparation = 0;    ///< IT, -32..32
-    int pitchPanCentre = 0;        ///< IT, a note, 0 = C-0
-    int randomVolume = 0;          ///< IT, percent
-    int randomPan = 0;             ///< IT
-    EnvelopeInfo volumeEnvelope;   ///< volume
-    EnvelopeInfo panningEnvelope;  ///< panning
-    EnvelopeInfo pitchEnvelope;    ///< IT pitch (or filter)
-    std::vector<KeyInfo> keyboard;  ///< one entry a note from C-0: 96 for XM, 120 for IT
-    int ownSamples = 0;             ///< XM: samples the instrument owns (up to 16); IT: 0
+    std::string name;                 ///< printable ASCII, trailing blanks dropped
+    int fadeout = 0;                  ///< the file's fadeout value
+    int vibratoType = 0;              ///< XM auto-vibrato wave: 0 sine, 1 square, 2 ramp down, 3 ramp up
+    int vibratoSweep = 0;             ///< XM auto-vibrato sweep
+    int vibratoDepth = 0;             ///< XM auto-vibrato depth (0: no vibrato)
+    int vibratoRate = 0;              ///< XM auto-vibrato rate
+    int globalVolume = 0;             ///< IT, 0..128
+    int defaultPan = -1;              ///< IT, 0..64; -1 when the sample and the channel pan
+    int newNoteAction = 0;            ///< IT: 0 cut, 1 continue, 2 note off, 3 note fade
+    int duplicateCheckType = 0;       ///< IT: 0 off, 1 note, 2 sample, 3 instrument
+    int duplicateCheckAction = 0;     ///< IT: 0 cut, 1 note off, 2 note fade
+    int pitchPanSeparation = 0;       ///< IT, -32..32
+    int pitchPanCentre = 0;           ///< IT, a note, 0 = C-0
+    int randomVolume = 0;             ///< IT, percent
+    int randomPan = 0;                ///< IT
+    EnvelopeInfo volumeEnvelope;      ///< volume
+    EnvelopeInfo panningEnvelope;     ///< panning
+    EnvelopeInfo pitchEnvelope;       ///< IT pitch (or filter)
+    std::vector<KeyInfo> keyboard;    ///< one entry a note from C-0: 96 for XM, 120 for IT
+    int ownSamples = 0;               ///< XM: samples the instrument owns (up to 16); IT: 0
     std::vector<SampleInfo> samples;  ///< XM: those of its own samples that are stored
 };
 

@@ -260,8 +260,8 @@ void PrintMixing(const Options& options, const ModulePlayer& player)
     std::printf("profile: %s; mixer: %s at %d Hz", options.profile == PROFILE_TRACKER ? "tracker" : "original",
                 MixerName(options.mixer), options.rate);
     if (Interpolating(options.mixer))
-        std::printf(", headroom for %d channels, module level %+.1f dB, gain %+.1f dB, ramp %d ms",
-                    player.Channels(), player.LevelDb(), options.gainDb, options.rampMs);
+        std::printf(", headroom for %d channels, module level %+.1f dB, gain %+.1f dB, ramp %d ms", player.Channels(),
+                    player.LevelDb(), options.gainDb, options.rampMs);
     std::printf("\n");
 }
 
@@ -491,8 +491,9 @@ PlayEnd PlayOne(const Options& options, size_t index)
         Status status;
         {
             std::lock_guard<std::mutex> held(live.lock);
-            status = {player.Order(), player.Orders(), std::max(player.Pattern(), 0), player.Row(),
-                      player.Speed(),  player.Tempo(),  player.Position(),          player.Ended()};
+            status = {player.Order(),    player.Orders(), std::max(player.Pattern(), 0),
+                      player.Row(),      player.Speed(),  player.Tempo(),
+                      player.Position(), player.Ended()};
         }
         if (status.ended)
             running = false;

@@ -2,7 +2,6 @@
 // the voices a module needs.
 #include "module_info.h"
 
-
 #include <cstdio>
 #include <string>
 #include <vector>
