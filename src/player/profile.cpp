@@ -49,6 +49,7 @@ constexpr PlaybackRules TrackerS3m = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_U
                                       .sharedEffectMemory = true,
                                       .loopStartMovesPastLoop = true,
                                       .sharedPatternLoop = true,
+                                      .loopBeatsJumps = true,
                                       .mixVolumeUnity = S3M_DEFAULT_MASTER_VOLUME};
 // An S3M that Impulse Tracker saved plays as Impulse Tracker plays it: exact semitones.
 constexpr PlaybackRules TrackerS3mByIt = [] {

@@ -55,6 +55,7 @@ struct PlaybackRules {
     bool loopStartMovesPastLoop = false;      // S3M, IT: a finished loop moves its channel's loop start to the
                                               // row after it
     bool sharedPatternLoop = false;           // S3M: one loop start and count for all channels, as Scream Tracker
+    bool loopBeatsJumps = false;              // S3M: an SBx going back wins over every jump and break on its row
     bool loopBeatsBreak = false;              // IT: an SBx going back wins over a break or earlier jump on its row
     bool portaStartsEndedNote = false;        // IT: a tone portamento onto a note whose sample has ended starts it anew
     bool itRowDelays = false;                 // IT: a row a pattern delay repeats plays its first-tick effects again

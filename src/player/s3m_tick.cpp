@@ -245,6 +245,20 @@ void S3mRowChannel(Module* module, int c, ChannelState* channel, const Cell& fil
 void S3mRow(Module* module)
 {
     ForEachChannel(module, S3mRowChannel);
+    if (!Rules(module).loopBeatsJumps)
+        return;
+    // A loop going back on this row keeps the song in this pattern, whatever jump or break any
+    // channel of the row names; they act once the loop has run its count.
+    const Cell* cells = CurrentRow(module);
+    for (int c = 0; c < module->channelCount; ++c) {
+        const Cell& cell = cells[c];
+        const ChannelState& channel = module->channels[c];
+        if (cell.effect == FX_S && cell.param >> 4 == S_PATTERN_LOOP && (cell.param & 15) && channel.loopCount) {
+            module->nextOrder = -1;
+            module->nextRow = channel.loopRow;
+            return;
+        }
+    }
 }
 
 // The delayed start of SDy on tick y.
