@@ -49,13 +49,15 @@ TEST(PublicHeaders, AProgramKeepsItsOwnWindowsAndBrixNames)
     // the virtual clock, leaving the program's LastKey and Sleep alone.
     brix::PlatformSelect(brix::PLATFORM_HEADLESS);
     EXPECT_NE(static_cast<void*>(&LastKey), static_cast<void*>(&brix::LastKey));
+    // (From wherever an earlier test or repeat left the virtual clock.)
+    const auto before = brix::headless::Now();
     brix::headless::AdvanceClock(50);
-    EXPECT_EQ(brix::headless::Now(), 50u);
+    EXPECT_EQ(brix::headless::Now(), before + 50u);
     EXPECT_EQ(LastKey, 11);
     EXPECT_EQ(Output, 5);
-    EXPECT_EQ(SleptMs, 0u);
+    const unsigned sleptBefore = SleptMs;
     Sleep(3);
-    EXPECT_EQ(SleptMs, 3u);
+    EXPECT_EQ(SleptMs, sleptBefore + 3u);
     brix::PlatformSelect(brix::PLATFORM_SDL);
 
     // brix's own vocabulary beside the program's.
