@@ -32,7 +32,7 @@ static void Check(bool ok, const char* what)
 static void RunUntil(uint32_t ms)
 {
     while (HeadlessNow() < ms) {
-        testing::AdvanceClock(FRAME_MS);
+        headless::AdvanceClock(FRAME_MS);
         MainLoopPass();
     }
 }
@@ -61,7 +61,7 @@ int main()
         return 1;
     }
     PlatformSelect(PLATFORM_HEADLESS);
-    testing::RecordSound(true);
+    headless::RecordSound(true);
     static char program[] = "starter_test";
     char* arguments[] = {program, nullptr};
     StartUp(1, arguments);
@@ -89,7 +89,7 @@ int main()
 
     RunUntil(RUN_MS);
     // 16-bit stereo: 4 bytes a frame at 44100 Hz; allow for the output's start-up delay.
-    const std::vector<uint8_t> sound = testing::TakeSound();
+    const std::vector<uint8_t> sound = headless::TakeSound();
     Check(sound.size() >= 44100u * 4 * (RUN_MS - 500) / 1000, "the sound output ran for the whole time");
     int peak = 0;
     for (size_t i = 0; i + 1 < sound.size(); i += 2) {
@@ -101,9 +101,9 @@ int main()
     if (Failures)
         return 1;
     // Escape ends the program the orderly way: AppFrame returns 0 and the framework exits with 0.
-    testing::PostKey(Key::Escape, true, testing::Now() + 1);
+    headless::PostKey(Key::Escape, true, headless::Now() + 1);
     for (int pass = 0; pass < 100; ++pass) {
-        testing::AdvanceClock(FRAME_MS);
+        headless::AdvanceClock(FRAME_MS);
         MainLoopPass();
     }
     std::printf("FAILED: Escape did not end the program\n");

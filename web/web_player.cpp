@@ -28,7 +28,7 @@ namespace {
 // The player page mixes as modplay plays (ModulePlayerSettings' defaults) at the rate most sound
 // cards run at.
 constexpr int PLAYER_RATE = 48000;
-constexpr int PLAYER_POLL_MS = 10;
+constexpr int PLAYER_POLL_MS = 20;
 // Frames the player mixes at once: its position runs ahead of its sound by at most this.
 constexpr int PLAYER_PASS_MS = 5;
 // The silence probe: the first minute at a low rate, cheaply mixed.

@@ -28,7 +28,7 @@ struct AppCallbacks {
 /// 1 after a fatal error or for a second instance). Programs call it through Run.
 [[noreturn]] BRIX_API void RunApplication(int argc, char** argv, PlatformBackend backend,
                                           const AppCallbacks& callbacks);
-/// Installs the callbacks that FrameworkStartUp, RunFrame and MainLoopPass call, for drivers that
+/// Installs the callbacks that StartApplication, RunFrame and MainLoopPass call, for drivers that
 /// run the loop themselves (an offline renderer, a test). Until then, and after a reset, each is a
 /// stand-in that does nothing (frame goes on).
 BRIX_API void SetAppCallbacks(const AppCallbacks& callbacks);
@@ -58,7 +58,7 @@ BRIX_API extern int FullRefreshRequested;  ///< 0/1 (initially 1): next frame cl
 BRIX_API extern int FrameworkStarted;      ///< 0/1: set after the application's start-up
 BRIX_API extern int FatalInProgress;       ///< 0/1: a fatal error is being shown in the alert box
 
-BRIX_API extern uint32_t FrameClockMs;          ///< ms: GetTickCount at the latest pump
+BRIX_API extern uint32_t FrameClockMs;          ///< ms: the system's millisecond count at the latest pump
 BRIX_API extern uint32_t PreviousFrameClockMs;  ///< ms: FrameClockMs before the latest pump
 
 /// Frame-time statistics over windows of FRAME_STATS_WINDOW frames; only the debug overlay reads them.
@@ -70,7 +70,7 @@ struct FrameStatistics {
     uint32_t sum;              ///< ms: sum of the window's frame deltas
     int32_t minimum;           ///< ms: running minimum (reset to 999999)
     int32_t maximum;           ///< ms: running maximum (reset to -999999)
-    uint32_t windowStart;      ///< ms: GetTickCount at the start of the window
+    uint32_t windowStart;      ///< ms: the millisecond count at the start of the window
     uint32_t framesPerSecond;  ///< published: frames per second of the last window
     uint32_t average;          ///< published: ms per frame of the last window
     int32_t publishedMinimum;  ///< published: ms
@@ -103,7 +103,7 @@ BRIX_API void FrameworkInit(int width, int height, int flags, const char* classN
 BRIX_API int RunFrame();
 /// One pass of the message pump with the clock and input updates; ends the process once the program has quit.
 BRIX_API void PumpMessages();
-/// FrameClockMs := GetTickCount; the statistics and the blink phase follow.
+/// FrameClockMs := the system's millisecond count; the statistics and the blink phase follow.
 BRIX_API void UpdateFrameClock();
 /// Restarts the blink period now with the phase inverted and the edge set (the Insert key's caret).
 BRIX_API void RestartBlink();

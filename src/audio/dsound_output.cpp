@@ -4,6 +4,7 @@
 #include "audio/dsound_output.h"
 
 #include "audio/software_driver.h"
+#include "brix/testing/headless_audio.h"
 #include "platform/facade/clock.h"
 #include "platform/facade/headless_clock.h"
 #include "platform/facade/initial_values.h"
@@ -260,6 +261,11 @@ void DsFillDevice()
 }
 
 }  // namespace
+
+void HeadlessMixOffline(bool on)
+{
+    OfflineMixing = on;
+}
 
 void MixingAdvance(DWORD ms)
 {

@@ -545,22 +545,28 @@ struct InterpKernel {
                 run.stepLeft = ramp ? c.stepLeft : 0;
                 run.stepRight = ramp ? c.stepRight : 0;
                 uint32_t m;
-                KernelFn fn;
+                int kind;
                 if (Mode != INTERP_NEAREST && g.hasExt && InLoop(static_cast<uint32_t>(p >> 32), g)) {
                     m = n - k;
                     run.data = reinterpret_cast<const uint8_t*>(g.ext);
                     run.first = BEFORE + g.extFirst;
-                    fn = fns[KIND_MONO16][Backward];
+                    kind = KIND_MONO16;
                 } else {
                     m = Mode == INTERP_NEAREST ? n - k : RunLength<Backward>(p, step, n - k, g);
                     run.data = data;
                     run.first = BEFORE;
-                    fn = fns[Kind][Backward];
+                    kind = Kind;
                 }
+                const KernelFn fn = fns[kind][Backward];
                 // A ramp's frames at their own gains; its end (the target) per frame.
                 if (ramp && m > ramp)
                     m = ramp;
-                const uint32_t done = fn && m ? fn(run, m) : 0;
+                uint32_t done = fn && m ? fn(run, m) : 0;
+                // The rest of a wide kernel's run by a narrower set's, fewer frames a group.
+                if (const brix::MixKernels* narrower = g.kernels->narrower; narrower && m - done >= 4) {
+                    if (const KernelFn narrow = narrower->run[KERNEL_TAPS][kind][Backward])
+                        done += narrow(run, m - done);
+                }
                 k += done;
                 acc += 2 * done;
                 p = run.pos;

@@ -42,6 +42,8 @@ struct MixKernels {
     const char* name;
     // By taps, sample kind (KIND_MONO8 .. KIND_STEREO16) and direction (1 backward).
     KernelFn run[4][4][2];
+    // A set of smaller groups for what is left of a run, or null.
+    const MixKernels* narrower = nullptr;
 };
 
 extern const MixKernels ReferenceKernels;  // none: every frame by the per-frame reference

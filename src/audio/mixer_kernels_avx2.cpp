@@ -228,7 +228,9 @@ AVX2 uint32_t NearestRun(KernelRun& run, uint32_t frames)
     const auto* base = reinterpret_cast<const int*>(run.data);
     const uint32_t first = static_cast<uint32_t>(run.first);
     const uint64_t windowSteps = uint64_t(Kind == KIND_MONO8 ? 2 : 1) << 32;
-    const bool window = run.step <= windowSteps;
+    // 8-bit mono frames up to 31/7 a step: a group within two halves of one 32-byte load.
+    const bool wide = Kind == KIND_MONO8 && run.step > windowSteps && run.step <= (uint64_t(31) << 32) / 7;
+    const bool window = run.step <= windowSteps || wide;
     int32_t* acc = run.acc;
     for (uint32_t g = 0; g < groups; ++g, acc += 2 * GROUP) {
         const __m256i index = Indices(w, first);
@@ -241,6 +243,19 @@ AVX2 uint32_t NearestRun(KernelRun& run, uint32_t frames)
             const __m256i rel = _mm256_sub_epi32(index, _mm256_set1_epi32(low));
             if constexpr (Kind == KIND_STEREO16) {
                 x = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), rel);
+            } else if (Kind == KIND_MONO8 && wide) {
+                // Each half of the load in both lanes; a frame's byte from the half it lies in
+                // (the shuffle's top bit zeroes it in the other).
+                const __m256i all = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+                const __m256i firstHalf = _mm256_permute2x128_si256(all, all, 0x00);
+                const __m256i secondHalf = _mm256_permute2x128_si256(all, all, 0x11);
+                const __m256i sixteen = _mm256_set1_epi32(16), fill = _mm256_set1_epi32(0x00808080);
+                const __m256i past = _mm256_and_si256(rel, sixteen);  // 16 in the second half
+                const __m256i inFirst = _mm256_or_si256(rel, _mm256_slli_epi32(past, 3));
+                const __m256i inSecond = _mm256_or_si256(rel, _mm256_slli_epi32(_mm256_xor_si256(past, sixteen), 3));
+                x = _mm256_or_si256(
+                    _mm256_shuffle_epi8(firstHalf, _mm256_or_si256(_mm256_slli_epi32(inFirst, 24), fill)),
+                    _mm256_shuffle_epi8(secondHalf, _mm256_or_si256(_mm256_slli_epi32(inSecond, 24), fill)));
             } else {
                 // Byte shuffle within each half: the frame's bytes to the top of its lane.
                 const __m256i bytes =
@@ -356,13 +371,14 @@ AVX2 uint32_t Taps4Run(KernelRun& run, uint32_t frames)
     return Finish(run, acc, groups * GROUP);
 }
 
-// Two taps (linear) of 8-bit mono frames at steps up to 2: the group's taps lie within sixteen
-// bytes, one load, from which a shuffle puts each frame's pair (x 256) in its own 32-bit lane;
-// the linear rows are the phase's distance from each frame, 2^-14 units (16 x phase and the rest
-// of 2^14), made here rather than loaded.
-template <bool Backward, bool Ramp>
-AVX2 uint32_t Taps2Mono8(KernelRun& run, uint32_t frames)
+// Two taps (linear) of mono frames where a group's taps lie within sixteen bytes (steps up to 2
+// for 8-bit frames, 6/7 for 16-bit): one load, from which a shuffle puts each frame's pair in its
+// own 32-bit lane (8-bit values x 256); the linear rows are the phase's distance from each frame,
+// 2^-14 units (16 x phase and the rest of 2^14), made here rather than loaded.
+template <int Kind, bool Backward, bool Ramp>
+AVX2 uint32_t Taps2Mono(KernelRun& run, uint32_t frames)
 {
+    constexpr int FRAME_BYTES = 1 << FrameShift(Kind);
     const uint32_t groups = frames / GROUP;
     Positions w = StartPositions(run.pos, run.step, Backward);
     GainWalk gw = StartGains(run);
@@ -381,11 +397,19 @@ AVX2 uint32_t Taps2Mono8(KernelRun& run, uint32_t frames)
         const __m256i phase = Phases(w);
         Advance(w);
         const int32_t low = Backward ? _mm256_extract_epi32(index, 7) : _mm256_cvtsi256_si32(index);
-        const __m256i bytes = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + low)));
-        // Frame r's byte to byte 1 of its lane, frame r + 1's to byte 3.
+        const __m256i bytes = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + static_cast<int64_t>(low) * FRAME_BYTES)));
         const __m256i rel = _mm256_sub_epi32(index, _mm256_set1_epi32(low));
-        const __m256i control =
-            _mm256_add_epi32(_mm256_mullo_epi32(rel, _mm256_set1_epi32(0x01000100)), _mm256_set1_epi32(0x01800080));
+        __m256i control;
+        if constexpr (Kind == KIND_MONO8) {
+            // Frame r's byte to byte 1 of its lane, frame r + 1's to byte 3.
+            control =
+                _mm256_add_epi32(_mm256_mullo_epi32(rel, _mm256_set1_epi32(0x01000100)), _mm256_set1_epi32(0x01800080));
+        } else {
+            // Frames r and r + 1: bytes 2r to 2r + 3.
+            control =
+                _mm256_add_epi32(_mm256_mullo_epi32(rel, _mm256_set1_epi32(0x02020202)), _mm256_set1_epi32(0x03020100));
+        }
         const __m256i far = _mm256_slli_epi32(phase, 4);
         const __m256i rows = _mm256_or_si256(_mm256_sub_epi32(one, far), _mm256_slli_epi32(far, 16));
         MixMono(acc, Halve(_mm256_madd_epi16(_mm256_shuffle_epi8(bytes, control), rows)), ql, qr);
@@ -490,10 +514,11 @@ AVX2 uint32_t Taps8(KernelRun& run, uint32_t frames)
 template <int Kind, bool Backward>
 AVX2 uint32_t Taps2(KernelRun& run, uint32_t frames)
 {
-    if constexpr (Kind == KIND_MONO8) {
-        if (run.step <= uint64_t(2) << 32)
-            return run.stepLeft | run.stepRight ? Taps2Mono8<Backward, true>(run, frames)
-                                                : Taps2Mono8<Backward, false>(run, frames);
+    if constexpr (Kind == KIND_MONO8 || Kind == KIND_MONO16) {
+        const uint64_t window = Kind == KIND_MONO8 ? uint64_t(2) << 32 : (uint64_t(6) << 32) / 7;
+        if (run.step <= window)
+            return run.stepLeft | run.stepRight ? Taps2Mono<Kind, Backward, true>(run, frames)
+                                                : Taps2Mono<Kind, Backward, false>(run, frames);
     }
     return Taps4<Kind, Backward>(run, frames);
 }
@@ -508,7 +533,7 @@ AVX2 uint32_t Taps2(KernelRun& run, uint32_t frames)
     }
 
 const MixKernels AVX2_KERNELS = {
-    "avx2", {KERNEL_KINDS(Nearest), KERNEL_KINDS(Taps4), KERNEL_KINDS(Taps8), KERNEL_KINDS(Taps2)}};
+    "avx2", {KERNEL_KINDS(Nearest), KERNEL_KINDS(Taps4), KERNEL_KINDS(Taps8), KERNEL_KINDS(Taps2)}, &Sse2Kernels};
 
 }  // namespace
 

@@ -9,6 +9,6 @@ extern TickState DefaultTickState;
 
 constinit SoundContext DefaultSoundContext(&DefaultPlayerState, &DefaultTickState);
 
-thread_local constinit SoundContext* ActiveSound = &DefaultSoundContext;
+thread_local constinit SoundContext* ActiveSound SOUND_CONTEXT_TLS = &DefaultSoundContext;
 
 }  // namespace brix

@@ -257,8 +257,14 @@ struct SoundContext {
     SoundContext& operator=(const SoundContext&) = delete;
 };
 
-// The context of the calling thread: the default one unless a SoundContextScope is active.
-extern thread_local constinit SoundContext* ActiveSound;
+// The context of the calling thread: the default one unless a SoundContextScope is active. Read
+// with the initial-exec model, so that a shared brix reads it without a call.
+#if defined(__ELF__)
+#define SOUND_CONTEXT_TLS __attribute__((tls_model("initial-exec")))
+#else
+#define SOUND_CONTEXT_TLS
+#endif
+extern thread_local constinit SoundContext* ActiveSound SOUND_CONTEXT_TLS;
 // The default context (the control interface's).
 extern constinit SoundContext DefaultSoundContext;
 // The active context's current driver, the software driver until a setting call changes it.

@@ -414,6 +414,22 @@ void TremorStep(ChannelState* channel, VoiceLink* link)
     link->updateFlags |= LINK_VOLUME;
 }
 
+bool PhaseTremorStep(ChannelState* channel, VoiceLink* link, int onTicks, int offTicks)
+{
+    bool on = channel->tremorPhase & 0x80;
+    int left = (channel->tremorPhase & 0x7F) - 1;
+    if (left < 0) {
+        on = !on;
+        left = (on ? onTicks : offTicks) - 1;
+        left = left < 0 ? 0 : left;
+    }
+    channel->tremorPhase = static_cast<uint8_t>((on ? 0x80 : 0) | left);
+    if (!on)
+        link->volumeDelta = -link->volume;
+    link->updateFlags |= LINK_VOLUME;
+    return on;
+}
+
 void TremorRow(ChannelState* channel, VoiceLink* link, uint8_t param)
 {
     if (param) {

@@ -204,6 +204,14 @@ void TonePortamento(Module* module, ChannelState* channel, VoiceLink* link)
     link->updateFlags |= LINK_FREQ;
 }
 
+// Impulse Tracker's tremor: x ticks on and y off (0 as 1), x + 1 and y + 1 with old effects, on
+// every tick, the first of the row too, its phase running on across rows.
+void ItTremorStep(Module* module, ChannelState* channel, VoiceLink* link)
+{
+    const int extra = OldEffects(module) ? 1 : 0;
+    PhaseTremorStep(channel, link, channel->tremorOn + extra, channel->tremorOff + extra);
+}
+
 void SetPortaSpeed(Module* module, ChannelState* channel, int speed)
 {
     if (module->flags & IT_SEPARATE_PORTA)
@@ -420,7 +428,17 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         if (!OldEffects(module))
             Vibrato(module, channel, link, cell.effect == FX_U);
         break;
-    case FX_I: TremorRow(channel, link, param); break;
+    case FX_I:
+        if (!Rules(module).itTremor) {
+            TremorRow(channel, link, param);
+            break;
+        }
+        if (param) {
+            channel->tremorOn = static_cast<uint8_t>(x);
+            channel->tremorOff = static_cast<uint8_t>(y);
+        }
+        ItTremorStep(module, channel, link);
+        break;
     case FX_J:
         if (param)
             channel->arpeggioMemory = param;
@@ -519,7 +537,12 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
     case FX_G: TonePortamento(module, channel, link); break;
     case FX_H: VibratoStep(module, channel, link); break;
     case FX_U: Vibrato(module, channel, link, true); break;
-    case FX_I: TremorStep(channel, link); break;
+    case FX_I:
+        if (Rules(module).itTremor)
+            ItTremorStep(module, channel, link);
+        else
+            TremorStep(channel, link);
+        break;
     case FX_J: {
         int n = ArpeggioSemitones(tick, channel->arpeggioMemory);
         if (module->flags & IT_LINEAR_SLIDES)
@@ -704,11 +727,15 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
         bool trigger = false;
         if (cellNote) {
             channel->note = static_cast<uint8_t>(cell.note - 1);
+            channel->lastNoteCut = 0;
             trigger = true;
+        } else if (cell.note == NOTE_CUT) {
+            channel->lastNoteCut = 1;
         }
         if (cell.instrument) {
             channel->instrumentNumber = static_cast<uint8_t>(cell.instrument - 1);
-            if (!first)
+            // After a cut the channel's last note is the cut: an instrument alone starts nothing.
+            if (!first && !(Rules(module).cutIsLastNote && channel->lastNoteCut))
                 trigger = true;
         }
         bool tonePorta = HasPortamento(cell) && hasVoice &&

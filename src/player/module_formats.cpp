@@ -97,13 +97,12 @@ constexpr uint16_t IT_S3M = IMPULSE_TRACKER_ID << 12;
 
 }  // namespace
 
-// MOD tags at 1080 first (the Parts' order: the MOD loader is tried first), then the formats with
+// MOD tags at 1080 first (the MOD loader has always been tried first), then the formats with
 // signatures at the start, then the Soundtracker 2.6 / Ice Tracker tags at 1464 (which pattern
 // data of the others could hold), and last the tagless 15-sample Soundtracker files, which only a
 // strict look at every field tells.
 const ModuleVariant ModuleVariants[] = {
-    // name                          format      recognise        read            tracker rules          tag     ch
-    // layout
+    // name, format, recogniser, reader, tracker rules; for the MOD family its tag, channels and layout
     {"ProTracker", FORMAT_MOD, RecogniseModTag, ReadModVariant, Tracker(FORMAT_MOD), "M.K.", 4, ModLayout::Tagged},
     {"ProTracker (over 64 patterns)", FORMAT_MOD, RecogniseModTag, ReadModVariant, Tracker(FORMAT_MOD), "M!K!", 4,
      ModLayout::Tagged},
@@ -131,7 +130,7 @@ const ModuleVariant ModuleVariants[] = {
      ModLayout::Tagged},
     {"FastTracker nnCH", FORMAT_MOD, RecogniseModTag, ReadModVariant, Tracker(FORMAT_MOD), "##CH", 0,
      ModLayout::Tagged},
-    // The Part's own reading of a "CH" tag: a blank or other non-digit ends the number ("1 CH").
+    // A "CH" tag whose number a blank ends ("1 CH"), as the loader has always read it.
     {"FastTracker nCH", FORMAT_MOD, RecogniseModTag, ReadModVariant, Tracker(FORMAT_MOD), "# CH", 0, ModLayout::Tagged},
     {"Scream Tracker 3", FORMAT_S3M, IsS3mBy<SCREAM_TRACKER_ID>, ReadS3mFile, Tracker(FORMAT_S3M), nullptr, 0,
      ModLayout::None},

@@ -560,6 +560,8 @@ ModulePlayerResult ModulePlayer::OpenMemory(const void* bytes, size_t size, cons
     Close();
     if (const char* problem = CheckSettings(settings))
         return Failure(MODULE_PLAYER_BAD_SETTING, "", std::string(": ") + problem);
+    if (!bytes && size > 0)
+        return Failure(MODULE_PLAYER_NOT_A_MODULE, "");
     State* s = state.get();
     PlayerContextScope scope(&s->context);
     s->settings = settings;
@@ -830,7 +832,8 @@ bool ModulePlayer::Seek(double seconds)
     if (!s->module)
         return false;
     PlayerContextScope scope(&s->context);
-    const double clamped = seconds > 0 ? seconds : 0;
+    // NaN and negative times are the start; past the longest song measured, its end.
+    const double clamped = seconds > 0 ? std::min<double>(seconds, SONG_LENGTH_LIMIT_SECONDS) : 0;
     const uint64_t target = static_cast<uint64_t>(clamped * s->settings.rate + 0.5);
     if (!Restart(s))
         return false;
@@ -927,7 +930,7 @@ bool ModulePlayer::Paused() const
 void ModulePlayer::SetGain(double gainDb)
 {
     State* s = state.get();
-    s->gainDb = std::clamp(gainDb, -MAX_GAIN_DB, MAX_GAIN_DB);
+    s->gainDb = gainDb == gainDb ? std::clamp(gainDb, -MAX_GAIN_DB, MAX_GAIN_DB) : 0;
     if (!s->module)
         return;
     PlayerContextScope scope(&s->context);

@@ -83,6 +83,8 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .envelopeLoopEndTick = true,
                                      .loopBeatsBreak = true,
                                      .portaStartsEndedNote = true,
+                                     .cutIsLastNote = true,
+                                     .itTremor = true,
                                      .itRowDelays = true,
                                      .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
                                      .modplugLevels = true};

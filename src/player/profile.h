@@ -50,6 +50,8 @@ struct PlaybackRules {
     bool envelopeLoopEndTick = false;         // IT: an envelope loop plays its end node's tick before going back
     bool loopBeatsBreak = false;              // IT: an SBx going back wins over a break or earlier jump on its row
     bool portaStartsEndedNote = false;        // IT: a tone portamento onto a note whose sample has ended starts it anew
+    bool cutIsLastNote = false;               // IT: after a note cut an instrument number alone starts no note
+    bool itTremor = false;                    // IT: tremor Ixy as Impulse Tracker runs it (ItTremorStep)
     bool itRowDelays = false;                 // IT: a row a pattern delay repeats plays its first-tick effects again
                                               // each time (not its notes, loops or delays); the row's first SEx wins
                                               // and its S6x add up

@@ -132,6 +132,7 @@ struct ChannelState {
     // voice the channel takes afresh starts with (PlaybackRules::newVoiceTakesChannelVolume).
     int lastVolume;
     uint8_t volumeKnown;
+    uint8_t lastNoteCut;  // IT: the channel's last note was a cut
 };
 
 // The channel's first link, or null when it drives no voice.

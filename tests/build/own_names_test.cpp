@@ -51,13 +51,15 @@ TEST(PublicHeaders, AProgramKeepsItsOwnWindowsAndBrixNames)
     SleptMs = 0;
     brix::PlatformSelect(brix::PLATFORM_HEADLESS);
     EXPECT_NE(static_cast<void*>(&LastKey), static_cast<void*>(&brix::LastKey));
-    brix::testing::AdvanceClock(50);
-    EXPECT_EQ(brix::testing::Now(), 50u);
+    // (From wherever an earlier test or repeat left the virtual clock.)
+    const auto before = brix::headless::Now();
+    brix::headless::AdvanceClock(50);
+    EXPECT_EQ(brix::headless::Now(), before + 50u);
     EXPECT_EQ(LastKey, 11);
     EXPECT_EQ(Output, 5);
-    EXPECT_EQ(SleptMs, 0u);
+    const unsigned sleptBefore = SleptMs;
     Sleep(3);
-    EXPECT_EQ(SleptMs, 3u);
+    EXPECT_EQ(SleptMs, sleptBefore + 3u);
     brix::PlatformSelect(brix::PLATFORM_SDL);
 
     // brix's own vocabulary beside the program's.

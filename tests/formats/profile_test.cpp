@@ -264,7 +264,8 @@ int Position(Module* m)
 constexpr int MOD_E1 = 678, MOD_C2 = 428, MOD_B2 = 226, MOD_B3 = 113;  // Amiga periods
 constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5, S3M_F = 6;
 constexpr int XM_C4 = 49, XM_KEY_OFF = 97, XM_K = 20, XM_R = 27, XM_T = 29;
-constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_G = 7, IT_CUT = 254, IT_H = 8, IT_S = 19, NONE = -1;
+constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_G = 7, IT_I = 9, IT_CUT = 254, IT_H = 8, IT_S = 19,
+              NONE = -1;
 
 struct ProfileCase {
     const char* what;
@@ -592,6 +593,20 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                            1, 32, 6);
          },
          12, Volume, 255 * 54 / 64, 255 * 44 / 64},
+        // Speed 1, I10 on two rows: one tick on, one off in Impulse Tracker (y = 0 as 1), counted
+        // on the rows' first ticks; the original keeps it on for x + 1 = 2 ticks.
+        {"IT tremor on every tick, x on and y off",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, IT_I, 0x10}, {1, 0, NONE, NONE, NONE, IT_I, 0x10}}, 1, 32, 1);
+         },
+         2, Volume, 255, 0},
+        // A note, a cut, then the instrument alone: a note again (original), or nothing.
+        {"IT instrument alone after a cut starts no note",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_CUT, NONE, NONE, NONE, 0}, {2, 0, NONE, 1, NONE, NONE, 0}},
+                           1, 32, 6);
+         },
+         2 * 6 + 1, Sounding, 1, 0},
         // DF4 with SE2 on the next channel: 4 down once (original), or on each of the row's three plays.
         {"IT repeated row plays its first-tick effects again",
          [] {

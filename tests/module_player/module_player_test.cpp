@@ -184,6 +184,13 @@ const Capability CAPABILITIES[] = {
          EXPECT_EQ(o.player.Row(), 2);
          EXPECT_EQ(FramesToEnd(o.player), SONG_FRAMES - target);
          // Back to the start: the same sound as a fresh player's.
+         // Past the end: nothing more to render; before the start or not a number: the start.
+         ASSERT_TRUE(o.player.Seek(1e30));
+         EXPECT_TRUE(o.player.Ended());
+         ASSERT_TRUE(o.player.Seek(std::nan("")));
+         EXPECT_DOUBLE_EQ(o.player.Position(), 0);
+         ASSERT_TRUE(o.player.Seek(-5));
+         EXPECT_DOUBLE_EQ(o.player.Position(), 0);
          ASSERT_TRUE(o.player.Seek(0));
          Opened fresh;
          EXPECT_EQ(RenderFrames(o.player, 4000), RenderFrames(fresh.player, 4000));
@@ -344,6 +351,7 @@ const Capability CAPABILITIES[] = {
              settings.rate = rate;
              EXPECT_EQ(player.OpenMemory(song.data(), song.size(), settings).code, MODULE_PLAYER_BAD_SETTING);
          }
+         EXPECT_EQ(player.OpenMemory(nullptr, 100).code, MODULE_PLAYER_NOT_A_MODULE);
          int16_t frame[2];
          EXPECT_EQ(player.Render(frame, 1, 2), 0u);
          EXPECT_TRUE(player.Ended());
@@ -558,6 +566,45 @@ TEST(TwoPlayers, RenderAtOnceOnTwoThreadsEachAsAlone)
         EXPECT_EQ(together[0], alone[0]) << "round " << round;
         EXPECT_EQ(together[1], alone[1]) << "round " << round;
     }
+}
+
+// One corpus module of each format, each with another mixer, rendered alone and then all at once.
+TEST(TwoPlayers, ModulesOfEveryFormatRenderAtOnceEachAsAlone)
+{
+    if (!fs::is_directory(ZEPHYRINE_MODULES_DIR))
+        GTEST_SKIP() << "no module corpus at " << ZEPHYRINE_MODULES_DIR << ": the corpus players are skipped";
+    struct Part {
+        const char* file;
+        int mixer;
+        int rate;
+    };
+    const Part parts[] = {
+        {"dreamfish-green_beret.mod", MIXER_CHOICE_STANDARD, 22050},
+        {"credits.s3m", MIXER_CHOICE_MMX_P5, 44100},
+        {"cerror-bobmberclone.xm", MIXER_CHOICE_SINC, 48000},
+        {"gd-myla.it", MIXER_CHOICE_CUBIC, 32000},
+    };
+    auto render = [](const Part& part) {
+        ModulePlayerSettings settings;
+        settings.mixer = part.mixer;
+        settings.rate = part.rate;
+        ModulePlayer player;
+        const std::string file = (fs::path(ZEPHYRINE_MODULES_DIR) / part.file).string();
+        EXPECT_TRUE(player.Open(file.c_str(), settings)) << part.file;
+        player.Seek(3.0);
+        return Digest(RenderFrames(player, static_cast<size_t>(part.rate) * 4, 500));
+    };
+    std::vector<uint64_t> alone;
+    for (const Part& part : parts)
+        alone.push_back(render(part));
+    std::vector<uint64_t> together(std::size(parts));
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < std::size(parts); ++i)
+        threads.emplace_back([&, i] { together[i] = render(parts[i]); });
+    for (std::thread& t : threads)
+        t.join();
+    for (size_t i = 0; i < std::size(parts); ++i)
+        EXPECT_EQ(together[i], alone[i]) << parts[i].file;
 }
 
 TEST(TwoPlayers, LeaveTheControlInterfaceAsItWas)

@@ -388,7 +388,9 @@ def not_isolated(browser, web, modules):
             page.navigate(f'{server.base}/host/frame.html')
             note = page.wait_for('(n => n && n.textContent.includes("shared memory") && n.textContent)'
                                  '(document.getElementById("f").contentDocument.getElementById("note"))', WAIT, 'the framed note')
-            check('cross-origin-isolated' in note, 'a frame of a page without isolation says what it needs', note[:80])
+            link = page.evaluate('(a => a ? a.target + " " + a.href : "")(document.getElementById("f").contentDocument.querySelector("#note a"))')
+            check('cross-origin-isolated' in note and link.startswith('_blank ') and link.endswith('/index.html'),
+                  'a frame of a page without isolation says what it needs and links to a tab of its own', f'{note[:60]}... {link}')
         finally:
             page.close()
             server.close()

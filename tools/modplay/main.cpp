@@ -1,15 +1,11 @@
 // main.cpp -- modplay: plays module files one after the other, renders one offline to a WAV file,
 // or describes modules.
 #include "module_info.h"
-#include "render_settings.h"
 
 #include "common/safe_files.h"
 #include "brix/version.h"
 #include "common/wav_file.h"
 
-#include "audio/dsound_output.h"
-#include "audio/software_driver.h"
-#include "audio/sound_driver.h"
 #include "platform/facade/clock.h"
 #include "platform/facade/console.h"
 #include "brix/testing/headless_audio.h"

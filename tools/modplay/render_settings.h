@@ -1,4 +1,5 @@
-// render_settings.h -- the mixing settings of an offline render, shared by modplay and its benchmark.
+// render_settings.h -- the mixing settings of an offline render on the push path, as modplay used
+// them before it rendered through brix::ModulePlayer; the benchmarks of that path keep them.
 #pragma once
 
 // One block a second: renders mix on the calling thread (OfflineMixing), and the result depends

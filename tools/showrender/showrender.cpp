@@ -5,7 +5,6 @@
 // after the step of that number (frame 0: the screen after start-up). Every output is written to
 // a temporary file beside it and renamed into place when complete; ffmpeg, for a video, is
 // started with an argument vector, never through a shell.
-#include "audio/dsound_output.h"
 #include "brix/paths.h"
 #include "brix/surface.h"
 #include "brix/testing/headless_audio.h"
@@ -178,7 +177,7 @@ int ParseOptions(int argc, char** argv, Options* o)
 // The presented screen as 8-bit RGB.
 std::vector<uint8_t> PresentedRgb(int* width, int* height)
 {
-    const std::vector<WORD>& primary = HeadlessPrimary(width, height);
+    const auto& primary = HeadlessPrimary(width, height);
     std::vector<uint8_t> rgb(primary.size() * 3);
     for (size_t i = 0; i < primary.size(); i++)
         std::memcpy(&rgb[3 * i], PixelToRgb[primary[i]], 3);
@@ -523,7 +522,7 @@ int Run(int argc, char** argv)
     }
 
     PlatformSelect(PLATFORM_HEADLESS);
-    OfflineMixing = true;
+    HeadlessMixOffline(true);
     HeadlessRecordAudio(wantSound);
     HeadlessSpaceAfter = options.spaceAfter;
 

@@ -58,6 +58,21 @@ const Zephyrine = (() => {
         return null;
     }
 
+    // Says on element why the page cannot run; in a frame, with a link to the page in a tab of
+    // its own, where it can isolate itself.
+    function explainMissing(element, text) {
+        element.textContent = text + ' ';
+        element.className = 'error';
+        if (window.top !== window) {
+            const link = document.createElement('a');
+            link.href = location.href;
+            link.target = '_blank';
+            link.rel = 'noopener';
+            link.textContent = 'Open it in a tab of its own.';
+            element.appendChild(link);
+        }
+    }
+
     // On a host that does not send the isolation headers, isolation_worker.js adds them: the
     // first visit registers it and loads the page again through it. Resolves once the page is
     // isolated or cannot be; a page being reloaded never resolves.
@@ -363,7 +378,7 @@ const Zephyrine = (() => {
     }
 
     return {
-        EVENT, LAYOUT, SOUND, state, missingFeature, isolate, load, post, display, drawPicture, start,
+        EVENT, LAYOUT, SOUND, state, missingFeature, explainMissing, isolate, load, post, display, drawPicture, start,
         forwardInput, prepareSound, resumeSound, startSound, soundCounter, canvasRgb, int16Base64,
         get module() { return module; },
         get audio() { return audio; },

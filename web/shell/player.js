@@ -14,7 +14,7 @@
     await Zephyrine.isolate();
     const missing = Zephyrine.missingFeature();
     if (missing) {
-        say(missing, true);
+        Zephyrine.explainMissing(note, missing);
         return;
     }
     const params = new URLSearchParams(location.search);
@@ -308,17 +308,17 @@
     // of it around the heard row ----
     const view = $('pattern');
     const viewContext = view.getContext('2d', { alpha: false });
-
     const LINE = 16;
     let CHAR = 8;  // measured below
     const ROW_LABEL = 4;  // characters
     const CELL_CHARS = 15;  // "C-4 01 v64 A0F "
     const FONT = '13px monospace';
+    const WINDOW_ROWS = 21;  // the view's height in rows; the playing one in the middle
     viewContext.font = FONT;
     CHAR = Math.ceil(viewContext.measureText('0').width);
-    let sheet = null;  // { pattern, canvas }
 
-    // The cells' text as trackers show it ("C-5 01 v64 A06"), its four fields coloured.
+    // The cells' text as trackers show it ("C-5 01 v64 A06"), its four fields coloured: the
+    // whole pattern into the view's canvas, once.
     const FIELDS = [[0, 3, '#eee'], [4, 6, '#8cf'], [7, 10, '#8f8'], [11, 14, '#fc8']];
     function drawSheet(pattern) {
         const heap = module.HEAP32;
@@ -326,19 +326,20 @@
         const rows = heap[block + P.ROWS];
         const channels = heap[block + P.CHANNELS];
         const cells = module.HEAPU8.subarray(patternBlock + P.CELLS_BYTE, patternBlock + P.CELLS_BYTE + rows * channels * P.CELL_CHARS);
-        const canvas = document.createElement('canvas');
-        canvas.width = (ROW_LABEL + channels * CELL_CHARS) * CHAR;
-        canvas.height = Math.max(1, rows) * LINE;
-        const c = canvas.getContext('2d', { alpha: false });
+        view.width = (ROW_LABEL + channels * CELL_CHARS) * CHAR;
+        view.height = Math.max(1, rows) * LINE;
+        meters.width = view.width;
+        $('window').style.width = view.width + 'px';
+        const c = viewContext;
         c.fillStyle = '#0a0a0a';
-        c.fillRect(0, 0, canvas.width, canvas.height);
+        c.fillRect(0, 0, view.width, view.height);
         c.font = FONT;
         c.textBaseline = 'top';
         for (let r = 0; r < rows; r++) {
             const y = r * LINE + 2;
             if (r % 4 === 0) {
                 c.fillStyle = '#151515';
-                c.fillRect(0, r * LINE, canvas.width, LINE);
+                c.fillRect(0, r * LINE, view.width, LINE);
             }
             c.fillStyle = '#777';
             c.fillText(String(r).padStart(3, '0'), 2, y);
@@ -352,9 +353,10 @@
                 }
             }
         }
-        return { pattern, canvas, rows };
+        return { pattern, rows };
     }
 
+    let sheet = null;  // { pattern, rows, loads }
     let shownRow = -1;
     function drawPattern() {
         const heap = module.HEAP32;
@@ -370,37 +372,31 @@
             sheet = drawSheet(heard.pattern);
             sheet.loads = loads;
             shownRow = -1;
-            if (view.width !== sheet.canvas.width) {
-                view.width = sheet.canvas.width;
-                meters.width = sheet.canvas.width;
-            }
         }
         if (heard.row === shownRow)
             return;
         shownRow = heard.row;
-        viewContext.fillStyle = '#0a0a0a';
-        viewContext.fillRect(0, 0, view.width, view.height);
-        const middle = Math.floor(view.height / LINE / 2);
-        const top = (heard.row - middle) * LINE;
-        viewContext.drawImage(sheet.canvas, 0, Math.max(0, top), sheet.canvas.width, view.height - Math.max(0, -top),
-                              0, Math.max(0, -top), sheet.canvas.width, view.height - Math.max(0, -top));
-        viewContext.fillStyle = 'rgba(80, 140, 255, 0.28)';
-        viewContext.fillRect(0, middle * LINE, view.width, LINE);
+        view.style.transform = `translateY(${(Math.floor(WINDOW_ROWS / 2) - heard.row) * LINE}px)`;
     }
 
-    // ---- The channel levels: one bar each, falling off gently ----
+    // ---- The channel levels: one bar each, falling off gently, drawn at most LEVEL_HZ times a second ----
+    const LEVEL_HZ = 15;
     const meters = $('meters');
     const metersContext = meters.getContext('2d', { alpha: false });
     const shown = new Float32Array(CHANNELS);
+    let metersAt = 0;
     let metersIdle = false;
-    function drawMeters() {
+    function drawMeters(now) {
+        if (now - metersAt < 1000 / LEVEL_HZ)
+            return;
+        metersAt = now;
         const channels = field(F.CHANNELS);
         const paused = field(F.STATE) !== STATE.PLAYING;
         let changed = false;
         for (let c = 0; c < channels; c++) {
             const target = paused ? 0 : heard.levels[c] / 255;
-            const v = target > shown[c] ? target : Math.max(target, shown[c] - 0.04);
-            if (Math.abs(v - shown[c]) > 0.002)
+            const v = target > shown[c] ? target : Math.max(target, shown[c] - 0.15);
+            if (Math.abs(v - shown[c]) > 0.01)
                 changed = true;
             shown[c] = v;
         }
@@ -417,7 +413,7 @@
         }
     }
 
-    // ---- Every display frame: what changed, only ----
+    // ---- At each look: what changed, only ----
     let shownTime = '', shownState = -1, shownOrders = -1, shownPosition = '';
     function update() {
         const state = field(F.STATE);
@@ -443,13 +439,13 @@
             if (shownPosition !== 'none')
                 $('position').textContent = 'no module';
             shownPosition = 'none';
-            requestAnimationFrame(update);
+            next();
             return;
         }
         follow();
         const duration = field(F.DURATION);
-        if (shownOrders !== field(F.LOADS)) {
-            shownOrders = field(F.LOADS);
+        if (shownOrders !== field(F.LOADS) + '/' + field(F.SONG_LENGTH)) {
+            shownOrders = field(F.LOADS) + '/' + field(F.SONG_LENGTH);
             const order = $('order');
             const entries = [];
             for (let i = 0; i < field(F.SONG_LENGTH); i++) {
@@ -469,7 +465,8 @@
             $('time').textContent = text;
             seek.value = heard.ms;
         }
-        const position = `order ${heard.order}/${field(F.SONG_LENGTH)}  pattern ${heard.pattern}  row ${heard.row}` + (state === STATE.PAUSED ? '  [paused]' : state === STATE.STOPPED ? '  [stopped]' : '');
+        // The row is the pattern view's: the text changes with the order only.
+        const position = `order ${heard.order}/${field(F.SONG_LENGTH)}  pattern ${heard.pattern}` + (state === STATE.PAUSED ? '  [paused]' : state === STATE.STOPPED ? '  [stopped]' : '');
         if (position !== shownPosition) {
             shownPosition = position;
             $('position').textContent = position;
@@ -478,9 +475,13 @@
                 order.value = heard.order;
         }
         drawPattern();
-        drawMeters();
-        requestAnimationFrame(update);
+        drawMeters(performance.now());
+        next();
     }
+    // About 25 looks a second, each at a display frame: rows rarely change faster, and a page
+    // that asks for every display frame costs a browser a frame's work 60 times a second.
+    const LOOK_MS = 35;
+    const next = () => setTimeout(() => requestAnimationFrame(update), LOOK_MS);
     requestAnimationFrame(update);
     say('Open or drop modules.');
 

@@ -25,7 +25,8 @@ const SHOW_KEYS = new Set([' ', 'Escape', 'Enter', 'ArrowUp', 'ArrowDown', 'Arro
     await Zephyrine.isolate();
     const missing = Zephyrine.missingFeature();
     if (missing) {
-        say(missing, true);
+        Zephyrine.explainMissing(note, missing);
+        overlay.classList.remove('hidden');
         return;
     }
     const params = new URLSearchParams(location.search);

@@ -2,7 +2,8 @@
 /// A program's tests on the headless backend, in brix's terms: the virtual clock, keys, characters
 /// and the mouse posted at a time, the picture presented and the sound played. Everything of
 /// brix/testing/headless_clock.h, headless_window.h and headless_audio.h, and short names for the
-/// common steps in brix::testing.
+/// common steps in brix::headless (a namespace named after GoogleTest's would be ambiguous
+/// beside it under `using namespace brix;`).
 #pragma once
 
 #include "brix/testing/headless_audio.h"
@@ -13,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace brix::testing {
+namespace brix::headless {
 
 /// Virtual milliseconds since the backend was selected.
 inline uint32_t Now()
@@ -77,4 +78,4 @@ inline std::vector<uint8_t> TakeSound()
     return HeadlessTakePlayedAudio();
 }
 
-}  // namespace brix::testing
+}  // namespace brix::headless

@@ -16,5 +16,9 @@ namespace brix {
 BRIX_API void HeadlessRecordAudio(bool on);
 /// The bytes played since the last take, in play order; the recording is emptied.
 BRIX_API std::vector<uint8_t> HeadlessTakePlayedAudio();
+/// For offline renders: while on (set before the output opens), the player's sound output mixes
+/// each block on the thread that moves the virtual clock, when the clock reaches it, instead of on
+/// an output thread of its own: the same sound, without a hand-over between two threads per block.
+BRIX_API void HeadlessMixOffline(bool on);
 
 }  // namespace brix

@@ -1,8 +1,8 @@
 /// \file testing/headless_clock.h
 /// The headless backend's virtual clock and the lockstep it keeps with threads.
 ///
-/// Time moves only when the driving thread (the main thread, or a test) says so. Threads started
-/// with CreateThread are participants: while the clock is still, each of them runs until it
+/// Time moves only when the driving thread (the main thread, or a test) says so. The library's own
+/// threads (the sound output's) are participants: while the clock is still, each of them runs until it
 /// sleeps or waits, and the clock then moves one millisecond at a time, waking whoever is due
 /// and waiting until all participants wait again. Device listeners run at every millisecond,
 /// before the sleepers are woken, so a sound device consumes its buffer at the clock's pace.

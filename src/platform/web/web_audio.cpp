@@ -22,7 +22,7 @@ constexpr uint32_t PUMP_CHUNK_FRAMES = 256;
 // The worklet plays this many ms behind the pump: room for its and the pump's wake-ups on a
 // machine whose every core is busy, little enough to keep the sound with the picture.
 constexpr uint32_t PUMP_TARGET_MS = 150;
-constexpr int PUMP_SLEEP_MS = 2;  // between two looks at the clock, ms
+constexpr int PUMP_SLEEP_MS = 4;  // between two looks at the clock, ms (a chunk is 5.3 ms at 48000 Hz)
 // The pace moves by a chunk when the ring is this many chunks off the lead, at most this often.
 constexpr uint32_t PUMP_DRIFT_CHUNKS = 3;
 constexpr int PUMP_CORRECTION_MS = 250;
