@@ -85,6 +85,7 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .portaStartsEndedNote = true,
                                      .cutIsLastNote = true,
                                      .itTremor = true,
+                                     .itVolumeColumnSlides = true,
                                      .itRowDelays = true,
                                      .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
                                      .modplugLevels = true};

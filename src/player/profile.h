@@ -52,6 +52,8 @@ struct PlaybackRules {
     bool portaStartsEndedNote = false;        // IT: a tone portamento onto a note whose sample has ended starts it anew
     bool cutIsLastNote = false;               // IT: after a note cut an instrument number alone starts no note
     bool itTremor = false;                    // IT: tremor Ixy as Impulse Tracker runs it (ItTremorStep)
+    bool itVolumeColumnSlides = false;        // IT: volume-column pitch slides on the ticks after the first, as E/F
+                                              // of 4x with their memory, a slide up held at period 1
     bool itRowDelays = false;                 // IT: a row a pattern delay repeats plays its first-tick effects again
                                               // each time (not its notes, loops or delays); the row's first SEx wins
                                               // and its S6x add up

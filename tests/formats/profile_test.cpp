@@ -600,6 +600,13 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ItWith({{0, 0, IT_C5, 1, NONE, IT_I, 0x10}, {1, 0, NONE, NONE, NONE, IT_I, 0x10}}, 1, 32, 1);
          },
          2, Volume, 255, 0},
+        // Volume column e1 (pitch down 1) on the note's row: the row slides it at once (original,
+        // quarter period 1712 + 16), or only the ticks after the first do (C-5 as it is).
+        {"IT volume-column pitch slide waits for the row's second tick",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, 106, NONE, 0}}, 1, 32, 6);
+         },
+         1, Frequency, 14317056 / (1712 + 16), 8362},
         // A note, a cut, then the instrument alone: a note again (original), or nothing.
         {"IT instrument alone after a cut starts no note",
          [] {
