@@ -57,6 +57,15 @@ AVX2 inline __m256i Phases(const Positions& w)
     return _mm256_srli_epi32(f, 32 - KERNEL_PHASE_BITS);
 }
 
+// The group's lowest frame index in every lane, without a trip through a scalar register.
+template <bool Backward>
+AVX2 inline __m256i LowestOf(__m256i index)
+{
+    if constexpr (Backward)
+        return _mm256_permutevar8x32_epi32(index, _mm256_set1_epi32(7));
+    return _mm256_broadcastd_epi32(_mm256_castsi256_si128(index));
+}
+
 AVX2 inline void Advance(Positions& w)
 {
     w.even = _mm256_add_epi64(w.even, w.advance);
@@ -240,7 +249,7 @@ AVX2 uint32_t NearestRun(KernelRun& run, uint32_t frames)
             // The lowest frame of the group: the first one, or going backward the last.
             const int32_t low = Backward ? _mm256_extract_epi32(index, 7) : _mm256_cvtsi256_si32(index);
             const uint8_t* at = run.data + static_cast<int64_t>(low) * FRAME_BYTES;
-            const __m256i rel = _mm256_sub_epi32(index, _mm256_set1_epi32(low));
+            const __m256i rel = _mm256_sub_epi32(index, LowestOf<Backward>(index));
             if constexpr (Kind == KIND_STEREO16) {
                 x = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), rel);
             } else if (Kind == KIND_MONO8 && wide) {
@@ -399,7 +408,7 @@ AVX2 uint32_t Taps2Mono(KernelRun& run, uint32_t frames)
         const int32_t low = Backward ? _mm256_extract_epi32(index, 7) : _mm256_cvtsi256_si32(index);
         const __m256i bytes = _mm256_broadcastsi128_si256(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + static_cast<int64_t>(low) * FRAME_BYTES)));
-        const __m256i rel = _mm256_sub_epi32(index, _mm256_set1_epi32(low));
+        const __m256i rel = _mm256_sub_epi32(index, LowestOf<Backward>(index));
         __m256i control;
         if constexpr (Kind == KIND_MONO8) {
             // Frame r's byte to byte 1 of its lane, frame r + 1's to byte 3.
