@@ -86,6 +86,7 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .cutIsLastNote = true,
                                      .itTremor = true,
                                      .itVolumeColumnSlides = true,
+                                     .loopStartPastLoop = true,
                                      .itRowDelays = true,
                                      .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
                                      .modplugLevels = true};

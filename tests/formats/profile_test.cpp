@@ -607,6 +607,13 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ItWith({{0, 0, IT_C5, 1, 106, NONE, 0}}, 1, 32, 6);
          },
          1, Frequency, 14317056 / (1712 + 16), 8362},
+        // SB1 on rows 1 and 3 of one channel: rows 0 1 0 1 2 3, then back to the loop start, row 0
+        // (original) or, the first loop done, row 2.
+        {"IT loop start moves past a finished loop",
+         [] {
+             return ItWith({{1, 0, NONE, NONE, NONE, IT_S, 0xB1}, {3, 0, NONE, NONE, NONE, IT_S, 0xB1}}, 1, 32, 6);
+         },
+         6 * 6 + 1, Position, 0, 2},
         // A note, a cut, then the instrument alone: a note again (original), or nothing.
         {"IT instrument alone after a cut starts no note",
          [] {
