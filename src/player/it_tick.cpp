@@ -342,6 +342,9 @@ void VolumeColumn(Module* module, ChannelState* channel, VoiceLink* link, int v,
 void ItPatternLoop(Module* module, ChannelState* channel, int y)
 {
     int row = PatternLoopRow(module, channel, y);
+    // Impulse Tracker starts the next loop after a finished one.
+    if (row < 0 && y != 0 && Rules(module).loopStartPastLoop)
+        channel->loopRow = module->row + 1;
     if (row < 0)
         return;
     module->nextRow = row;
