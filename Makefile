@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test golden-update asan tsan tsan-threads shared-test bench bench-smoke fuzz clean bootstrap web \
+.PHONY: all build run test golden-update asan tsan tsan-threads shared-test shared-ci bench bench-smoke fuzz clean bootstrap web \
         web-test web-serve docs
 
 all: build
@@ -46,11 +46,19 @@ tsan-threads: bootstrap
 	@cmake --build build-tsan -j $(JOBS) --target $(addprefix test_,$(TSAN_FOLDERS))
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L '^($(subst $(eval) ,|,$(strip $(TSAN_FOLDERS))))$$'
 
-# The libraries shared (BRIX_SHARED), every target built and every test run against them.
+# The shared library (BRIX_SHARED) into build-shared/: every target built and every test run.
 shared-test: bootstrap
 	@cmake -S . -B build-shared -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRIX_SHARED=ON >/dev/null
 	@cmake --build build-shared -j $(JOBS)
 	cd build-shared && ctest --output-on-failure -j $(JOBS)
+
+# CI's share of shared-test: what an install of the shared library holds, then the tests of that
+# install (examples built with CMake and pkg-config against it and run, also from a moved prefix)
+# and of the names it exports. The other tests link the same objects as in `make test`.
+shared-ci: bootstrap
+	@cmake -S . -B build-shared -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRIX_SHARED=ON >/dev/null
+	@cmake --build build-shared -j $(JOBS) --target brix_shared modplay toolkitdemo toolkit_resources zephyrine_mod
+	cd build-shared && ctest --output-on-failure -j $(JOBS) -R '^(Install|Symbols)\.'
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

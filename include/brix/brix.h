@@ -7,6 +7,7 @@
 #include "brix/bitmap.h"
 #include "brix/charset.h"
 #include "brix/clip.h"
+#include "brix/cpu.h"
 #include "brix/def_file.h"
 #include "brix/flipbox.h"
 #include "brix/framework.h"

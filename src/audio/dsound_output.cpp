@@ -267,7 +267,7 @@ void HeadlessMixOffline(bool on)
     OfflineMixing = on;
 }
 
-void MixingAdvance(DWORD ms)
+void MixingAdvance(uint32_t ms)
 {
     const DWORD end = HeadlessNow() + ms;
     while (FillsOffline && static_cast<int32_t>(NextFillMs - end) <= 0) {

@@ -212,4 +212,28 @@ int FileInFolderExists(const char* folder, const char* name)
     return in && in.tellg() > 0;
 }
 
+const char* ProgramFolder()
+{
+    static char folder[MAX_PATH];
+    char program[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, program, sizeof program);
+    return FolderOf(folder, program);
+}
+
+void SetSettingsFile(const char* path)
+{
+    RegistrySetFile(path ? path : "");
+}
+
+bool RecordLibraryFolder(const char* folder)
+{
+    // The key the toolkit reads the folder from (file_dialogs.cpp).
+    HKEY key = OpenLibraryKey(2, "Altamira", "BrixLibrary", "1.xx", "SystemFiles");
+    if (!key)
+        return false;
+    const bool written = WriteRegistryString(key, "SystemPath", folder) != 0;
+    CloseLibraryKey(key);
+    return written;
+}
+
 }  // namespace brix

@@ -171,11 +171,15 @@ int PatternLoopRow(Module* module, ChannelState* channel, int y)
         channel->loopRow = module->row;
         return -1;
     }
-    if (channel->loopCount == 0)
+    if (channel->loopCount == 0) {
         channel->loopCount = y;
-    else
-        channel->loopCount -= 1;
-    return channel->loopCount != 0 ? channel->loopRow : -1;
+    } else if (--channel->loopCount == 0) {
+        // The next loop without its own start begins after this one, not at its start again.
+        if (Rules(module).loopStartMovesPastLoop)
+            channel->loopRow = module->row + 1;
+        return -1;
+    }
+    return channel->loopRow;
 }
 
 void PatternLoop(Module* module, ChannelState* channel, int y)
@@ -412,6 +416,22 @@ void TremorStep(ChannelState* channel, VoiceLink* link)
     if (channel->effectCounter >= channel->tremorOn + channel->tremorOff)
         channel->effectCounter = 0;
     link->updateFlags |= LINK_VOLUME;
+}
+
+bool PhaseTremorStep(ChannelState* channel, VoiceLink* link, int onTicks, int offTicks)
+{
+    bool on = channel->tremorPhase & 0x80;
+    int left = (channel->tremorPhase & 0x7F) - 1;
+    if (left < 0) {
+        on = !on;
+        left = (on ? onTicks : offTicks) - 1;
+        left = left < 0 ? 0 : left;
+    }
+    channel->tremorPhase = static_cast<uint8_t>((on ? 0x80 : 0) | left);
+    if (!on)
+        link->volumeDelta = -link->volume;
+    link->updateFlags |= LINK_VOLUME;
+    return on;
 }
 
 void TremorRow(ChannelState* channel, VoiceLink* link, uint8_t param)

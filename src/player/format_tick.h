@@ -228,6 +228,9 @@ void ModStyleGlideRow(ChannelState* channel, VoiceLink* link);
 void ModStyleTonePortamento(ChannelState* channel, VoiceLink* link, int unit = 1);
 // The tremor step: silent from tick tremorOn of each on+off cycle.
 void TremorStep(ChannelState* channel, VoiceLink* link);
+// Tremor as a phase that runs on across rows (channel->tremorPhase: bit 7 on, the low bits the
+// ticks left): onTicks on, offTicks off (each at least 1); returns whether it is on now.
+bool PhaseTremorStep(ChannelState* channel, VoiceLink* link, int onTicks, int offTicks);
 // Row part of tremor (S3M and IT I, XM T): a non-zero parameter sets the on and off times to
 // x + 1 and y + 1 ticks, then the tremor steps.
 void TremorRow(ChannelState* channel, VoiceLink* link, uint8_t param);

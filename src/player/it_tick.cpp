@@ -204,6 +204,14 @@ void TonePortamento(Module* module, ChannelState* channel, VoiceLink* link)
     link->updateFlags |= LINK_FREQ;
 }
 
+// Impulse Tracker's tremor: x ticks on and y off (0 as 1), x + 1 and y + 1 with old effects, on
+// every tick, the first of the row too, its phase running on across rows.
+void ItTremorStep(Module* module, ChannelState* channel, VoiceLink* link)
+{
+    const int extra = OldEffects(module) ? 1 : 0;
+    PhaseTremorStep(channel, link, channel->tremorOn + extra, channel->tremorOff + extra);
+}
+
 void SetPortaSpeed(Module* module, ChannelState* channel, int speed)
 {
     if (module->flags & IT_SEPARATE_PORTA)
@@ -275,6 +283,18 @@ void VolumeColumn(Module* module, ChannelState* channel, VoiceLink* link, int v,
             channel->volumeColumnMemory = static_cast<uint8_t>(v - VOLCOL_SLIDE_DOWN);
         if (!row)
             link->volume = ClampInt(link->volume - channel->volumeColumnMemory, 0, 64);
+    } else if (v < VOLCOL_PORTA_UP + VOLCOL_RANGE && Rules(module).itVolumeColumnSlides) {
+        // Impulse Tracker: ex and fx are E and F of 4x, sharing their memory, on the ticks after
+        // the row's first; a slide up stops at period 1 without cutting the note.
+        const bool down = v < VOLCOL_PORTA_UP;
+        const int x = v - (down ? VOLCOL_PORTA_DOWN : VOLCOL_PORTA_UP);
+        if (row && x)
+            channel->portaMemory = static_cast<uint8_t>(4 * x);
+        if (!row) {
+            const int step = channel->portaMemory * 4 * AmigaUnit(module);
+            link->period = down ? link->period + step : (link->period - step < 1 ? 1 : link->period - step);
+            link->updateFlags |= LINK_FREQ;
+        }
     } else if (v < VOLCOL_PORTA_UP) {
         if (row && v - VOLCOL_PORTA_DOWN)
             channel->portaMemory = static_cast<uint8_t>(v - VOLCOL_PORTA_DOWN);
@@ -322,6 +342,9 @@ void VolumeColumn(Module* module, ChannelState* channel, VoiceLink* link, int v,
 void ItPatternLoop(Module* module, ChannelState* channel, int y)
 {
     int row = PatternLoopRow(module, channel, y);
+    // Impulse Tracker starts the next loop after a finished one.
+    if (row < 0 && y != 0 && Rules(module).loopStartPastLoop)
+        channel->loopRow = module->row + 1;
     if (row < 0)
         return;
     module->nextRow = row;
@@ -420,7 +443,17 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         if (!OldEffects(module))
             Vibrato(module, channel, link, cell.effect == FX_U);
         break;
-    case FX_I: TremorRow(channel, link, param); break;
+    case FX_I:
+        if (!Rules(module).itTremor) {
+            TremorRow(channel, link, param);
+            break;
+        }
+        if (param) {
+            channel->tremorOn = static_cast<uint8_t>(x);
+            channel->tremorOff = static_cast<uint8_t>(y);
+        }
+        ItTremorStep(module, channel, link);
+        break;
     case FX_J:
         if (param)
             channel->arpeggioMemory = param;
@@ -519,7 +552,12 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
     case FX_G: TonePortamento(module, channel, link); break;
     case FX_H: VibratoStep(module, channel, link); break;
     case FX_U: Vibrato(module, channel, link, true); break;
-    case FX_I: TremorStep(channel, link); break;
+    case FX_I:
+        if (Rules(module).itTremor)
+            ItTremorStep(module, channel, link);
+        else
+            TremorStep(channel, link);
+        break;
     case FX_J: {
         int n = ArpeggioSemitones(tick, channel->arpeggioMemory);
         if (module->flags & IT_LINEAR_SLIDES)

@@ -366,17 +366,7 @@ void Ft2MultiRetrig(Module* module, ChannelState* channel, VoiceLink* link, cons
 // Tremor as FastTracker 2 steps it: x + 1 ticks on, y + 1 off, the phase kept across rows.
 void Ft2TremorStep(ChannelState* channel, VoiceLink* link)
 {
-    bool on = channel->tremorPhase & 0x80;
-    int left = (channel->tremorPhase & 0x7F) - 1;
-    if (left < 0) {
-        on = !on;
-        left = on ? channel->tremorOn : channel->tremorOff;
-    }
-    channel->tremorPhase = static_cast<uint8_t>((on ? 0x80 : 0) | left);
-    channel->tremorSilenced = !on;
-    if (!on)
-        link->volumeDelta = -link->volume;
-    link->updateFlags |= LINK_VOLUME;
+    channel->tremorSilenced = !PhaseTremorStep(channel, link, channel->tremorOn + 1, channel->tremorOff + 1);
 }
 
 // Whether the cell sets the played volume on the row (row = true) or on its ticks.

@@ -1,12 +1,10 @@
 // part_common.cpp -- the state and helpers every part of the show shares.
 #include "show/part_common.h"
 
-#include "platform/facade/initial_values.h"
+#include "show/initial_values.h"
 #include "show/ste_convert.h"
 
 #include <cstring>
-
-using namespace brix;
 
 int ShifterMode = 2;
 uint16_t* ShowOrigin;

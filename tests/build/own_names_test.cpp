@@ -46,16 +46,20 @@ TEST(PublicHeaders, AProgramKeepsItsOwnWindowsAndBrixNames)
     EXPECT_EQ(module.mine + box.mine, 15);
 
     // The library's state and sleeps are its own: a headless run moves brix::LastKey and sleeps on
-    // the virtual clock, leaving the program's LastKey and Sleep alone.
+    // the virtual clock, leaving the program's LastKey and Sleep alone. (From a known state: a
+    // repeated run finds the sleep of the one before.)
+    SleptMs = 0;
     brix::PlatformSelect(brix::PLATFORM_HEADLESS);
     EXPECT_NE(static_cast<void*>(&LastKey), static_cast<void*>(&brix::LastKey));
+    // (From wherever an earlier test or repeat left the virtual clock.)
+    const auto before = brix::headless::Now();
     brix::headless::AdvanceClock(50);
-    EXPECT_EQ(brix::headless::Now(), 50u);
+    EXPECT_EQ(brix::headless::Now(), before + 50u);
     EXPECT_EQ(LastKey, 11);
     EXPECT_EQ(Output, 5);
-    EXPECT_EQ(SleptMs, 0u);
+    const unsigned sleptBefore = SleptMs;
     Sleep(3);
-    EXPECT_EQ(SleptMs, 3u);
+    EXPECT_EQ(SleptMs, sleptBefore + 3u);
     brix::PlatformSelect(brix::PLATFORM_SDL);
 
     // brix's own vocabulary beside the program's.
