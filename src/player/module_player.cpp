@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace brix {
@@ -73,6 +74,14 @@ struct PlayerCore {
     std::vector<uint64_t> subSongFrames;  // each sub-song's length in frames, played once
     bool subSongsFound = false;           // the sub-songs are looked for when first asked about
     uint64_t songFrames = 0;              // the song from order 0 played once (SongFrames)
+    // Opened to play on for ever, the song is walked for its length only when first asked about:
+    // a render of a set length never needs it. The walk then starts from the random generator and
+    // the scratch link as they were at open, and hands them on as the walk at open would have,
+    // unless the song has ticked since.
+    bool songMeasured = false;
+    bool ticked = false;  // the song has ticked since open
+    uint32_t openRandom = 0;
+    VoiceLink openScratch = {};
     int subSong = 0;
 };
 
@@ -205,6 +214,38 @@ void MeasureSong(PlayerCore* core)
     Module* copy = LoadCopy(core);
     core->songFrames = copy ? SongFrames(copy, core->settings.rate, 1) : 0;
     FreeModule(copy);
+    core->songMeasured = true;
+}
+
+// The sound settings of open, as modplay makes them, in the active context.
+void ApplySoundSettings(const ModulePlayerSettings& settings)
+{
+    OutputType = OUTPUT_PULLED;
+    CurrentDriver = &SoftwareDriver;
+    SetMixerChoice(settings.mixer);
+    SetBufferMs(settings.passMs);
+    VolumeRampMs = settings.rampMs;
+}
+
+// MeasureSong, deferred from open: walked in a context of its own (the player's has its output
+// open, whose voices the walk must not take), from the tick state the walk at open would have met.
+void EnsureSongMeasured(PlayerCore* core)
+{
+    if (core->songMeasured || !core->module)
+        return;
+    auto scratch = std::make_unique<PlayerContext>();
+    {
+        PlayerContextScope scope(scratch.get());
+        ApplySoundSettings(core->settings);
+        scratch->tick.randomState = core->openRandom;
+        scratch->tick.scratchLink = core->openScratch;
+        MeasureSong(core);
+        FreeSampleRegistry();
+    }
+    if (!core->ticked) {
+        core->context.tick.randomState = scratch->tick.randomState;
+        core->context.tick.scratchLink = scratch->tick.scratchLink;
+    }
 }
 
 // The sub-songs: the song from order 0, then one from each order no earlier song reaches. Found
@@ -214,6 +255,7 @@ void FindSubSongs(PlayerCore* core)
     if (core->subSongsFound || !core->module)
         return;
     core->subSongsFound = true;
+    EnsureSongMeasured(core);
     const int rate = core->settings.rate;
     core->subSongs.assign(1, {0, static_cast<double>(core->songFrames) / rate});
     core->subSongFrames.assign(1, core->songFrames);
@@ -243,6 +285,7 @@ void MeasureEnd(PlayerCore* core)
     if (core->endless)
         return;
     const int passes = core->repeat + 1;
+    EnsureSongMeasured(core);
     if (core->subSong == 0) {
         if (passes == 1) {
             core->endFrame = core->songFrames;
@@ -299,6 +342,7 @@ void TickTo(PlayerCore* core, uint64_t target)
     const int rate = core->settings.rate;
     module->playing.store(0);
     TickingPlayer = core;
+    core->ticked = true;
     uint64_t covered = 0;
     const uint64_t limit = static_cast<uint64_t>(SONG_LENGTH_LIMIT_SECONDS) * static_cast<uint64_t>(rate);
     while (covered < limit && module->tickHandler) {
@@ -323,6 +367,7 @@ void MixBlock(PlayerCore* core)
 {
     const uint32_t bytes = static_cast<uint32_t>(BytesPerBlock) << AccumShift;
     TickingPlayer = core;
+    core->ticked = true;
     MixPass(MixRing, bytes);
     TickingPlayer = nullptr;
     core->block.resize(static_cast<size_t>(FramesPerBlock) * 2);
@@ -571,11 +616,7 @@ ModulePlayerResult ModulePlayer::OpenMemory(const void* bytes, size_t size, cons
     s->bytes.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
 
     // The settings as modplay makes them, in the player's own context.
-    OutputType = OUTPUT_PULLED;
-    CurrentDriver = &SoftwareDriver;
-    SetMixerChoice(settings.mixer);
-    SetBufferMs(settings.passMs);
-    VolumeRampMs = settings.rampMs;
+    ApplySoundSettings(settings);
 
     Module* module = LoadWithSettings(s);
     if (!module) {
@@ -585,7 +626,14 @@ ModulePlayerResult ModulePlayer::OpenMemory(const void* bytes, size_t size, cons
     }
     SetPlaybackProfile(module, settings.profile);
     s->module = module;
-    MeasureSong(s);
+    s->songMeasured = false;
+    s->ticked = false;
+    if (s->repeat == REPEAT_FOREVER) {
+        s->openRandom = s->context.tick.randomState;
+        s->openScratch = s->context.tick.scratchLink;
+    } else {
+        MeasureSong(s);
+    }
     MeasureEnd(s);
     const int voices = settings.voices ? settings.voices : VoicesFor(module);
     ApplyGain(s);
@@ -797,9 +845,11 @@ PatternCell ModulePlayer::Cell(int pattern, int row, int channel) const
 
 double ModulePlayer::Duration() const
 {
-    const State* s = state.get();
+    State* s = state.get();
     if (!s->module)
         return 0;
+    PlayerContextScope scope(&s->context);
+    EnsureSongMeasured(s);
     const uint64_t frames = s->subSong > 0 ? s->subSongFrames[static_cast<size_t>(s->subSong)] : s->songFrames;
     return static_cast<double>(frames) / s->settings.rate;
 }
@@ -1052,7 +1102,7 @@ SampleInfo DescribeSample(int number, const SampleRecord* s)
     info.length = s->length;
     info.loopStart = s->loopStart;
     info.loopLength = s->loopLength;
-    info.loop = s->loopMode & LOOP_FORWARD ? SAMPLE_LOOP_FORWARD
+    info.loop = s->loopMode & LOOP_FORWARD    ? SAMPLE_LOOP_FORWARD
                 : s->loopMode & LOOP_PINGPONG ? SAMPLE_LOOP_PING_PONG
                                               : SAMPLE_LOOP_NONE;
     info.volume = s->volume;

@@ -163,6 +163,33 @@ const Capability CAPABILITIES[] = {
          o.player.SetRepeatCount(0);
          EXPECT_EQ(o.player.LengthFrames(), static_cast<int64_t>(SONG_FRAMES));
      }},
+    {"opened to play for ever: the length when first asked, the same sound",
+     [] {
+         const std::vector<uint8_t> song = FixtureSong();
+         Opened once;
+         const std::vector<int16_t> expected = RenderFrames(once.player, SONG_FRAMES);
+         // asked before the render, during it, after it, or not at all
+         for (int ask : {0, 1, 2, 3}) {
+             ModulePlayer player;
+             player.SetRepeatCount(REPEAT_FOREVER);
+             ASSERT_TRUE(player.OpenMemory(song.data(), song.size(), FixtureSettings()));
+             EXPECT_EQ(player.LengthFrames(), -1);
+             EXPECT_FALSE(player.Ended());
+             if (ask == 0)
+                 EXPECT_DOUBLE_EQ(player.Duration(), static_cast<double>(SONG_FRAMES) / RATE);
+             std::vector<int16_t> sound = RenderFrames(player, SONG_FRAMES / 2);
+             if (ask == 1)
+                 EXPECT_EQ(player.SubSongAt(0).seconds, static_cast<double>(SONG_FRAMES) / RATE);
+             const std::vector<int16_t> rest = RenderFrames(player, SONG_FRAMES - SONG_FRAMES / 2);
+             sound.insert(sound.end(), rest.begin(), rest.end());
+             EXPECT_TRUE(sound == expected) << "asked " << ask;
+             if (ask == 2) {
+                 player.SetRepeatCount(0);
+                 EXPECT_EQ(player.LengthFrames(), static_cast<int64_t>(SONG_FRAMES));
+                 EXPECT_TRUE(player.Ended());
+             }
+         }
+     }},
     {"position follows the render",
      [] {
          Opened o;
