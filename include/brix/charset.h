@@ -20,6 +20,11 @@ constexpr int CHARSET_COMMENTS = 0x20;     ///< C-style comments in the comment 
 constexpr int GLYPH_SIZE = 8;             ///< glyphs are 8 x 8 pixels; every cell advances 8
 constexpr int CHARSET_STACK_DEPTH = 250;  ///< copies that can be pushed above the base set
 
+/// The 8 x 8 pattern of a code page 437 character: 8 bytes, one per row from the top, bit 7 the
+/// leftmost pixel. brix's own drawing of the ASCII range and the box and block characters, from
+/// which the toolkit's font pictures are drawn; the monochrome text screen shows it too.
+BRIX_API const uint8_t* MonoFontGlyph(uint8_t character);
+
 /// One drawing state of the text: colours, flags and the ranges they apply to.
 struct CharSet {
     int32_t Ink;              ///< native pixel of glyph pixels

@@ -36,6 +36,12 @@ BRIX_API void SetAppCallbacks(const AppCallbacks& callbacks);
 /// program's arguments, installs callbacks and runs everything before the main loop (init among
 /// it). A driver then runs MainLoopPass or RunFrame itself. Programs call it through StartUp.
 BRIX_API void StartApplication(int argc, char** argv, const AppCallbacks& callbacks);
+/// Puts the whole library back to program start, for drivers and tests that run a program more
+/// than once in one process: frees what the library holds (playing modules, the sound output and
+/// device, joysticks, the display and window, the instance mutex, menus, interface resources,
+/// TimeSync objects, the argument vector), puts every subsystem's state back to its program-start
+/// values and selects backend (PlatformSelect). Modules stay their owners' to free.
+BRIX_API void FrameworkReset(PlatformBackend backend);
 
 // ---- flags of FrameworkInit ----
 constexpr int INIT_FULLSCREEN = 1;       ///< full-screen; forces the mouse relative and a border

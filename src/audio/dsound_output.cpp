@@ -7,7 +7,7 @@
 #include "brix/testing/headless_audio.h"
 #include "platform/facade/clock.h"
 #include "platform/facade/headless_clock.h"
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 #include "platform/facade/message_box.h"
 
 #include <cstring>
@@ -267,7 +267,7 @@ void HeadlessMixOffline(bool on)
     OfflineMixing = on;
 }
 
-void MixingAdvance(DWORD ms)
+void MixingAdvance(uint32_t ms)
 {
     const DWORD end = HeadlessNow() + ms;
     while (FillsOffline && static_cast<int32_t>(NextFillMs - end) <= 0) {

@@ -2,6 +2,7 @@
 // fills every BufferMs, LatencyMs ahead of the buffer's write cursor.
 #pragma once
 
+#include "brix/testing/headless_audio.h"
 #include "platform/facade/dsound.h"
 #include "platform/facade/threads.h"
 
@@ -25,9 +26,7 @@ extern HANDLE MixThread;               // the mixing thread, null while closed
 // thread at the virtual millisecond the thread would have run it, so the sound is the same byte
 // for byte without a hand-over between two threads for every block.
 extern bool OfflineMixing;
-// Moves the virtual clock forward by ms (HeadlessAdvance), running the fills that fall due on the
-// way when the output was opened with OfflineMixing.
-void MixingAdvance(DWORD ms);
+// MixingAdvance (brix/testing/headless_audio.h) runs those fills.
 
 // The write-ahead distance for a latency and rate: ((ms x rate x 4) / 1000 + 3) rounded down to 4.
 uint32_t LatencyBytesFor(int latencyMs, int rate);

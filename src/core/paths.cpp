@@ -2,7 +2,7 @@
 #include "core/paths.h"
 
 #include "core/framework.h"
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 #include "platform/facade/kernel_misc.h"
 #include "platform/facade/registry.h"
 #include "platform/facade/window.h"
@@ -210,6 +210,30 @@ int FileInFolderExists(const char* folder, const char* name)
     std::strncat(path, name, sizeof path - std::strlen(path) - 1);
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     return in && in.tellg() > 0;
+}
+
+const char* ProgramFolder()
+{
+    static char folder[MAX_PATH];
+    char program[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, program, sizeof program);
+    return FolderOf(folder, program);
+}
+
+void SetSettingsFile(const char* path)
+{
+    RegistrySetFile(path ? path : "");
+}
+
+bool RecordLibraryFolder(const char* folder)
+{
+    // The key the toolkit reads the folder from (file_dialogs.cpp).
+    HKEY key = OpenLibraryKey(2, "Altamira", "BrixLibrary", "1.xx", "SystemFiles");
+    if (!key)
+        return false;
+    const bool written = WriteRegistryString(key, "SystemPath", folder) != 0;
+    CloseLibraryKey(key);
+    return written;
 }
 
 }  // namespace brix

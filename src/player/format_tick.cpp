@@ -171,11 +171,15 @@ int PatternLoopRow(Module* module, ChannelState* channel, int y)
         channel->loopRow = module->row;
         return -1;
     }
-    if (channel->loopCount == 0)
+    if (channel->loopCount == 0) {
         channel->loopCount = y;
-    else
-        channel->loopCount -= 1;
-    return channel->loopCount != 0 ? channel->loopRow : -1;
+    } else if (--channel->loopCount == 0) {
+        // The next loop without its own start begins after this one, not at its start again.
+        if (Rules(module).loopStartMovesPastLoop)
+            channel->loopRow = module->row + 1;
+        return -1;
+    }
+    return channel->loopRow;
 }
 
 void PatternLoop(Module* module, ChannelState* channel, int y)

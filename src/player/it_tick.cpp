@@ -283,6 +283,18 @@ void VolumeColumn(Module* module, ChannelState* channel, VoiceLink* link, int v,
             channel->volumeColumnMemory = static_cast<uint8_t>(v - VOLCOL_SLIDE_DOWN);
         if (!row)
             link->volume = ClampInt(link->volume - channel->volumeColumnMemory, 0, 64);
+    } else if (v < VOLCOL_PORTA_UP + VOLCOL_RANGE && Rules(module).itVolumeColumnSlides) {
+        // Impulse Tracker: ex and fx are E and F of 4x, sharing their memory, on the ticks after
+        // the row's first; a slide up stops at period 1 without cutting the note.
+        const bool down = v < VOLCOL_PORTA_UP;
+        const int x = v - (down ? VOLCOL_PORTA_DOWN : VOLCOL_PORTA_UP);
+        if (row && x)
+            channel->portaMemory = static_cast<uint8_t>(4 * x);
+        if (!row) {
+            const int step = channel->portaMemory * 4 * AmigaUnit(module);
+            link->period = down ? link->period + step : (link->period - step < 1 ? 1 : link->period - step);
+            link->updateFlags |= LINK_FREQ;
+        }
     } else if (v < VOLCOL_PORTA_UP) {
         if (row && v - VOLCOL_PORTA_DOWN)
             channel->portaMemory = static_cast<uint8_t>(v - VOLCOL_PORTA_DOWN);
@@ -330,6 +342,9 @@ void VolumeColumn(Module* module, ChannelState* channel, VoiceLink* link, int v,
 void ItPatternLoop(Module* module, ChannelState* channel, int y)
 {
     int row = PatternLoopRow(module, channel, y);
+    // Impulse Tracker starts the next loop after a finished one.
+    if (row < 0 && y != 0 && Rules(module).loopStartPastLoop)
+        channel->loopRow = module->row + 1;
     if (row < 0)
         return;
     module->nextRow = row;

@@ -116,6 +116,10 @@ void RowEffect(Module* module, ChannelState* ch, VoiceLink* link, const Cell& ce
                 HoldForNoteDelay(link, volumeNow ? sample->volume : savedVolume, savedPeriod);
                 if (volumeNow)
                     link->updateFlags |= LINK_VOLUME;
+                // ProTracker takes the note's period at once: the next tick that sets the pitch
+                // plays it on the sample still sounding, should the delay outlast the row.
+                if (Rules(module).delayedNotePeriod && cell.note && cell.note <= 132)
+                    link->period = ch->period;
             }
             break;
         default: break;

@@ -94,6 +94,8 @@ const PlaybackRules* Tracker(uint8_t format, uint16_t createdWith = 0)
 }
 
 constexpr uint16_t IT_S3M = IMPULSE_TRACKER_ID << 12;
+constexpr uint16_t IMAGO_S3M = IMAGO_ORPHEUS_ID << 12;
+constexpr uint16_t SCHISM_S3M = SCHISM_TRACKER_ID << 12;
 
 }  // namespace
 
@@ -136,9 +138,9 @@ const ModuleVariant ModuleVariants[] = {
      ModLayout::None},
     {"Impulse Tracker", FORMAT_S3M, IsS3mBy<IMPULSE_TRACKER_ID>, ReadS3mFile, Tracker(FORMAT_S3M, IT_S3M), nullptr, 0,
      ModLayout::None},
-    {"Imago Orpheus", FORMAT_S3M, IsS3mBy<IMAGO_ORPHEUS_ID>, ReadS3mFile, Tracker(FORMAT_S3M), nullptr, 0,
+    {"Imago Orpheus", FORMAT_S3M, IsS3mBy<IMAGO_ORPHEUS_ID>, ReadS3mFile, Tracker(FORMAT_S3M, IMAGO_S3M), nullptr, 0,
      ModLayout::None},
-    {"Schism Tracker", FORMAT_S3M, IsS3mBy<SCHISM_TRACKER_ID>, ReadS3mFile, Tracker(FORMAT_S3M), nullptr, 0,
+    {"Schism Tracker", FORMAT_S3M, IsS3mBy<SCHISM_TRACKER_ID>, ReadS3mFile, Tracker(FORMAT_S3M, SCHISM_S3M), nullptr, 0,
      ModLayout::None},
     {"OpenMPT", FORMAT_S3M, IsS3mBy<OPENMPT_ID>, ReadS3mFile, Tracker(FORMAT_S3M), nullptr, 0, ModLayout::None},
     {"an unnamed S3M tracker", FORMAT_S3M, IsS3mByOther, ReadS3mFile, Tracker(FORMAT_S3M), nullptr, 0, ModLayout::None},

@@ -29,7 +29,8 @@ constexpr PlaybackRules TrackerMod = {.periodClock = PAL_PERIOD_CLOCK,
                                       .newVoiceTakesChannelVolume = true,
                                       .delayRepeatsRow = true,
                                       .repeatedRowFirstTick = true,
-                                      .delayedNoteVolume = true};
+                                      .delayedNoteVolume = true,
+                                      .delayedNotePeriod = true};
 // Scream Tracker keeps its periods 16 times finer than the quarter-Amiga units.
 constexpr int S3M_PERIOD_UNIT = 16;
 // Scream Tracker's master volume for a new song, 0..127: the level the other formats play at.
@@ -43,17 +44,31 @@ constexpr PlaybackRules TrackerS3m = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_U
                                       .skipMissingPatterns = true,
                                       .st3FirstTickSlides = true,
                                       .st3AmigaLimits = true,
+                                      .st3PortaSkipsEmptySample = true,
                                       .st3RetrigModes = true,
                                       .sharedEffectMemory = true,
+                                      .loopStartMovesPastLoop = true,
+                                      .sharedPatternLoop = true,
+                                      .loopBeatsJumps = true,
                                       .mixVolumeUnity = S3M_DEFAULT_MASTER_VOLUME};
 // An S3M that Impulse Tracker saved plays as Impulse Tracker plays it: exact semitones.
 constexpr PlaybackRules TrackerS3mByIt = [] {
     PlaybackRules rules = TrackerS3m;
     rules.equalTemperedNotes = true;
+    rules.sharedPatternLoop = false;
     return rules;
 }();
-// The tracker word's top nibble: 1 Scream Tracker, 3 Impulse Tracker.
+// Imago Orpheus and Schism Tracker keep a loop per channel, its start where SB0 put it.
+constexpr PlaybackRules TrackerS3mByOthers = [] {
+    PlaybackRules rules = TrackerS3m;
+    rules.loopStartMovesPastLoop = false;
+    rules.sharedPatternLoop = false;
+    return rules;
+}();
+// The tracker word's top nibble: 1 Scream Tracker, 2 Imago Orpheus, 3 Impulse Tracker, 4 Schism Tracker.
+constexpr int IMAGO_ORPHEUS_ID = 2;
 constexpr int IMPULSE_TRACKER_ID = 3;
+constexpr int SCHISM_TRACKER_ID = 4;
 constexpr PlaybackRules TrackerXm = {.newVoiceTakesChannelVolume = true,
                                      .delayRepeatsRow = true,
                                      .skipMissingPatterns = true,
@@ -81,10 +96,13 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .equalTemperedNotes = true,
                                      .exactLinearRates = true,
                                      .envelopeLoopEndTick = true,
+                                     .loopStartMovesPastLoop = true,
                                      .loopBeatsBreak = true,
                                      .portaStartsEndedNote = true,
                                      .cutIsLastNote = true,
                                      .itTremor = true,
+                                     .itVolumeColumnSlides = true,
+                                     .loopStartPastLoop = true,
                                      .itRowDelays = true,
                                      .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
                                      .modplugLevels = true};
@@ -97,7 +115,13 @@ const PlaybackRules* ProfileRules(uint8_t profile, uint8_t format, uint16_t crea
         return &Original;
     switch (format) {
     case FORMAT_MOD: return &TrackerMod;
-    case FORMAT_S3M: return (createdWith >> 12) == IMPULSE_TRACKER_ID ? &TrackerS3mByIt : &TrackerS3m;
+    case FORMAT_S3M:
+        switch (createdWith >> 12) {
+        case IMPULSE_TRACKER_ID: return &TrackerS3mByIt;
+        case IMAGO_ORPHEUS_ID:
+        case SCHISM_TRACKER_ID: return &TrackerS3mByOthers;
+        default: return &TrackerS3m;
+        }
     case FORMAT_XM: return &TrackerXm;
     case FORMAT_IT: return &TrackerIt;
     default: return &Original;

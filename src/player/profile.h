@@ -34,12 +34,16 @@ struct PlaybackRules {
                                               // fine slides and tick-0 cuts and delays among them, as ProTracker does
     bool delayedNoteVolume = false;           // MOD: a delayed note's sample number sets the volume at once, as
                                               // ProTracker does (the note itself waits)
+    bool delayedNotePeriod = false;           // MOD: a delayed note's period is the channel's at once, as
+                                              // ProTracker does (a delay past the row leaves it on the old sample)
     bool samplePanInSampleMode = false;       // IT: a sample's default pan applies without instruments too
     bool songEndsAtEndMarker = false;         // S3M: the order list ends at its first 255, not its last entry
     bool skipMissingPatterns = false;         // S3M, XM, IT: an order naming a pattern the file lacks is passed over
     bool st3FirstTickSlides = false;          // S3M: D0F and DF0 slide on the row's first tick too
     bool st3AmigaLimits = false;              // S3M: a file's Amiga limits flag holds its slides within Amiga periods
                                               // 113..856
+    bool st3PortaSkipsEmptySample = false;    // S3M: an instrument without sample data on a tone portamento is
+                                              // passed over (its volume too), as Scream Tracker does
     bool st3RetrigModes = false;              // S3M Q modes 6 and 14 scale the volume by 2/3 and 3/2
     bool ft2EnvelopeOrder = false;            // XM: an envelope loops before it holds, as FastTracker 2
     bool ft2Finetune = false;                 // XM: finetune in FastTracker 2's 1/16 semitones, and its Amiga periods
@@ -48,10 +52,17 @@ struct PlaybackRules {
     bool equalTemperedNotes = false;          // S3M saved by Impulse Tracker, IT Amiga slides: exact semitones
     bool exactLinearRates = false;            // IT linear slides: a sample's C-5 rate in full, not to 1/768 octave
     bool envelopeLoopEndTick = false;         // IT: an envelope loop plays its end node's tick before going back
+    bool loopStartMovesPastLoop = false;      // S3M, IT: a finished loop moves its channel's loop start to the
+                                              // row after it
+    bool sharedPatternLoop = false;           // S3M: one loop start and count for all channels, as Scream Tracker
+    bool loopBeatsJumps = false;              // S3M: an SBx going back wins over every jump and break on its row
     bool loopBeatsBreak = false;              // IT: an SBx going back wins over a break or earlier jump on its row
     bool portaStartsEndedNote = false;        // IT: a tone portamento onto a note whose sample has ended starts it anew
     bool cutIsLastNote = false;               // IT: after a note cut an instrument number alone starts no note
     bool itTremor = false;                    // IT: tremor Ixy as Impulse Tracker runs it (ItTremorStep)
+    bool itVolumeColumnSlides = false;        // IT: volume-column pitch slides on the ticks after the first, as E/F
+                                              // of 4x with their memory, a slide up held at period 1
+    bool loopStartPastLoop = false;           // IT: a loop that has run its count moves the loop start past its row
     bool itRowDelays = false;                 // IT: a row a pattern delay repeats plays its first-tick effects again
                                               // each time (not its notes, loops or delays); the row's first SEx wins
                                               // and its S6x add up

@@ -94,6 +94,18 @@ void HoldAmigaLimits(const Module* module, VoiceLink* link)
     link->period = ClampInt(link->period, AMIGA_MIN_PERIOD * unit, AMIGA_MAX_PERIOD * unit);
 }
 
+// SBy. Scream Tracker keeps one loop start and one count for the whole song, whichever channel names them.
+void S3mPatternLoop(Module* module, ChannelState* channel, int y)
+{
+    PatternLoop(module, channel, y);
+    if (!Rules(module).sharedPatternLoop)
+        return;
+    for (int c = 0; c < module->channelCount; ++c) {
+        module->channels[c].loopRow = channel->loopRow;
+        module->channels[c].loopCount = channel->loopCount;
+    }
+}
+
 void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cell& cell, SampleRecord* sample,
                int savedVolume, int savedPeriod)
 {
@@ -146,7 +158,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             SetS3mPan(module, channel, link, (y ^ 8) * 16);  // signed nibble + 8
             link->updateFlags |= LINK_PAN;
             break;
-        case S_PATTERN_LOOP: PatternLoop(module, channel, y); break;
+        case S_PATTERN_LOOP: S3mPatternLoop(module, channel, y); break;
         case S_NOTE_DELAY: HoldForNoteDelay(link, savedVolume, savedPeriod); break;
         case S_PATTERN_DELAY: module->patternDelay = y; break;
         default: break;
@@ -191,8 +203,13 @@ Cell WithSharedMemory(const Module* module, ChannelState* channel, const Cell& c
 
 void S3mRowChannel(Module* module, int c, ChannelState* channel, const Cell& fileCell)
 {
-    const Cell cell = WithSharedMemory(module, channel, fileCell, true);
+    Cell cell = WithSharedMemory(module, channel, fileCell, true);
     VoiceLink* link = FirstLinkOrScratch(channel);
+    // Scream Tracker passes over an instrument without sample data on a tone portamento.
+    const bool porta = cell.effect == FX_G || cell.effect == FX_L;
+    if (cell.instrument && porta && Rules(module).st3PortaSkipsEmptySample &&
+        !SampleAt(module, cell.instrument - 1)->length)
+        cell.instrument = 0;
     if (cell.instrument)
         channel->sampleNumber = static_cast<uint8_t>(cell.instrument - 1);
     bool realNote = cell.note != 0 && cell.note != NOTE_OFF;
@@ -228,6 +245,20 @@ void S3mRowChannel(Module* module, int c, ChannelState* channel, const Cell& fil
 void S3mRow(Module* module)
 {
     ForEachChannel(module, S3mRowChannel);
+    if (!Rules(module).loopBeatsJumps)
+        return;
+    // A loop going back on this row keeps the song in this pattern, whatever jump or break any
+    // channel of the row names; they act once the loop has run its count.
+    const Cell* cells = CurrentRow(module);
+    for (int c = 0; c < module->channelCount; ++c) {
+        const Cell& cell = cells[c];
+        const ChannelState& channel = module->channels[c];
+        if (cell.effect == FX_S && cell.param >> 4 == S_PATTERN_LOOP && (cell.param & 15) && channel.loopCount) {
+            module->nextOrder = -1;
+            module->nextRow = channel.loopRow;
+            return;
+        }
+    }
 }
 
 // The delayed start of SDy on tick y.

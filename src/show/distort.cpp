@@ -2,8 +2,8 @@
 #include "show/distort.h"
 
 #include "brix/surface.h"
-#include "platform/facade/cpu.h"
-#include "platform/facade/initial_values.h"
+#include "brix/cpu.h"
+#include "brix/initial_values.h"
 #include "show/show.h"
 #include "show/ste_convert.h"
 

@@ -1,19 +1,15 @@
 // headless_show.cpp -- the show on the headless backend, paced as a machine that keeps up with it.
 #include "show/headless_show.h"
 
-#include "audio/dsound_output.h"
-#include "core/framework.h"
-#include "core/hooks.h"
-#include "core/paths.h"
+#include "brix/framework.h"
 #include "brix/keyboard_mouse.h"
-#include "platform/facade/clock.h"
-#include "brix/testing/headless_clock.h"
-#include "platform/platform.h"
-#include "brix/testing/headless_window.h"
-#include "platform/facade/initial_values.h"
-#include "platform/facade/kernel_misc.h"
-#include "platform/facade/window.h"
+#include "brix/testing/headless.h"
+#include "brix/initial_values.h"
 #include "show/show.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace brix;
 
@@ -31,16 +27,28 @@ void ResetHeadlessShow()
     HeadlessShowStart.Restore();
 }
 
-void HeadlessShowStartUp(char* commandLine)
+void HeadlessShowStartUp(int argc, char** argv)
 {
-    UseApplicationCallbacks();
-    FrameworkStartUp(GetModuleHandleA(nullptr), commandLine, SW_SHOWNORMAL);
-    while (!AppActive) {
-        WaitMessage();
-        PumpMessages();
-    }
+    StartUp(argc, argv);
+    // The passes before the window is active only pump messages.
+    while (!AppActive)
+        MainLoopPass();
     RunFrame();
     HeadlessMark = 0;
+}
+
+void HeadlessShowStartUp(char* commandLine)
+{
+    // The words of the line, after a program name.
+    std::vector<std::string> words{"zephyrine"};
+    std::istringstream line(commandLine ? commandLine : "");
+    for (std::string word; line >> word;)
+        words.push_back(word);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    HeadlessShowStartUp(static_cast<int>(words.size()), argv.data());
 }
 
 // Moves the virtual clock to ms after the show's start.
@@ -71,8 +79,8 @@ int HeadlessShowMark()
     while (StepDue()) {
         bool waitsForSpace = ShowState == SHOW_MAIN && (CurrentPart == 0 || CurrentPart == 2);
         if (waitsForSpace && HeadlessSpaceAfter > 0 && ShowStep + 1 - MainPhaseStart == HeadlessSpaceAfter) {
-            HeadlessKeyAt(HeadlessNow(), VK_SPACE, true);
-            HeadlessKeyAt(HeadlessNow() + 5, VK_SPACE, false);
+            HeadlessKeyAt(HeadlessNow(), Key::Space, true);
+            HeadlessKeyAt(HeadlessNow() + 5, Key::Space, false);
         }
         int stateBefore = ShowState;
         if (!Pass())

@@ -13,8 +13,10 @@ extern int HeadlessSpaceAfter;
 // The mark played last (0 after start-up); ShowStep equals it while the show runs.
 extern int HeadlessMark;
 
-// WinMain's start-up on the headless backend (selected by the caller), without its loop, and the
-// first frame: the show's data is converted and its music started. commandLine may be empty.
+// The program's start-up on the headless backend (selected by the caller), without its loop, and
+// the first frame: the show's data is converted and its music started. argv as main's.
+void HeadlessShowStartUp(int argc = 0, char** argv = nullptr);
+// The same with the arguments as one line, split at blanks (may be empty).
 void HeadlessShowStartUp(char* commandLine);
 // Plays the next mark. 1 while the show goes on; 0 once it has ended (AppExit has run and the
 // window has been destroyed).

@@ -8,12 +8,9 @@
 #include "brix/surface.h"
 #include "brix/framework.h"
 #include "brix/paths.h"
-#include "framework/reset.h"
 #include "brix/keyboard_mouse.h"
-#include "platform/facade/initial_values.h"
-#include "platform/facade/kernel_misc.h"
+#include "brix/initial_values.h"
 #include "brix/platform.h"
-#include "platform/facade/window.h"
 #include "show/data/show_data.h"
 #include "show/dissolve.h"
 #include "show/distort.h"
@@ -227,13 +224,13 @@ void ShowStartUp()
 int ShowFrame()
 {
     // Kept until the next step: a press may land in a pass in which no step is due.
-    if (NewKey == VK_SPACE)
+    if (NewKey == Key::Space)
         SpacePending = 1;
     if (static_cast<int32_t>(FrameClockMs - ShowStartMs) / 20 > ShowStep) {
         SetUpArea();
         StepShow();
     }
-    if (LastKey == VK_ESCAPE || ShowOver) {
+    if (LastKey == Key::Escape || ShowOver) {
         StopMusic();
         return 0;
     }

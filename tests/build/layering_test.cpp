@@ -159,3 +159,33 @@ TEST(PublicHeaders, UseNoWindowsWords)
     }
     EXPECT_GT(headers, 20);
 }
+
+// The show and the tools stand on brix's public headers ("brix/...") and their own ("show/...",
+// the tools' "common/..."), as a program outside the tree does: none includes a header of the
+// library's folders under src/. (Their build does not give them src/ either.)
+TEST(Layering, TheShowAndTheToolsIncludeNoPrivateHeader)
+{
+    const fs::path top = fs::path(__FILE__).parent_path().parent_path().parent_path();
+    const std::set<std::string> library = {"platform", "audio", "player",  "core",     "config",
+                                           "display",  "input", "toolkit", "framework"};
+    const std::regex quoted_include(R"(#\s*include\s*"([a-z_]+)/[^"]*\")");
+    int includes = 0;
+    for (const char* program : {"src/show", "tools/showrender", "tools/toolkitdemo", "tools/toolkitres"}) {
+        ASSERT_TRUE(fs::is_directory(top / program)) << program;
+        for (const auto& entry : fs::recursive_directory_iterator(top / program)) {
+            const auto ext = entry.path().extension();
+            if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h"))
+                continue;
+            std::ifstream in(entry.path());
+            std::string line;
+            std::smatch m;
+            while (std::getline(in, line)) {
+                if (!std::regex_search(line, m, quoted_include))
+                    continue;
+                ++includes;
+                EXPECT_FALSE(library.count(m[1])) << fs::relative(entry.path(), top).generic_string() << ": " << line;
+            }
+        }
+    }
+    EXPECT_GT(includes, 50);
+}

@@ -46,7 +46,9 @@ TEST(PublicHeaders, AProgramKeepsItsOwnWindowsAndBrixNames)
     EXPECT_EQ(module.mine + box.mine, 15);
 
     // The library's state and sleeps are its own: a headless run moves brix::LastKey and sleeps on
-    // the virtual clock, leaving the program's LastKey and Sleep alone.
+    // the virtual clock, leaving the program's LastKey and Sleep alone. (From a known state: a
+    // repeated run finds the sleep of the one before.)
+    SleptMs = 0;
     brix::PlatformSelect(brix::PLATFORM_HEADLESS);
     EXPECT_NE(static_cast<void*>(&LastKey), static_cast<void*>(&brix::LastKey));
     // (From wherever an earlier test or repeat left the virtual clock.)

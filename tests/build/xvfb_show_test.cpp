@@ -72,8 +72,8 @@ struct Screenshot {
 
 TEST(Xvfb, ShowPresentsFramesAndEndsWithCodeZeroOnEscape)
 {
-    if (!ToolAvailable("xvfb-run"))
-        GTEST_SKIP() << "xvfb-run is not installed";
+    if (!ToolAvailable("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(ToolAvailable("xdotool")) << "scripts/bootstrap installs xdotool";
     ASSERT_TRUE(ToolAvailable("xwd")) << "scripts/bootstrap installs x11-apps (xwd)";
     const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine";
@@ -97,7 +97,7 @@ TEST(Xvfb, ShowPresentsFramesAndEndsWithCodeZeroOnEscape)
                                "xdotool search --onlyvisible --name Zephyrine windowfocus >/dev/null 2>&1\n"
                                "xdotool keydown Escape; sleep 0.3; xdotool keyup Escape\n" +
                                XvfbScriptEnd();
-    const int code = RunUnderXvfb(dir, script, 120, "1280x1024x24", 300);
+    const int code = RunUnderXvfb(dir, script, "1280x1024x24", 300);
     EXPECT_EQ(code, 0) << "see " << dir;
 
     Screenshot shot;
@@ -155,7 +155,7 @@ std::string StartShow(const fs::path& program, const std::string& log)
 
 bool XvfbReady()
 {
-    return ToolAvailable("xvfb-run") && ToolAvailable("xdotool");
+    return ToolAvailable("Xvfb") && ToolAvailable("xdotool");
 }
 
 }  // namespace
@@ -164,7 +164,7 @@ bool XvfbReady()
 TEST(Xvfb, EscapeTappedEndsTheShowEveryTime)
 {
     if (!XvfbReady())
-        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
     const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine";
     const fs::path dir = ScratchFolderFor("xvfb_escape_tap_test");
     constexpr int Tries = 10;
@@ -178,7 +178,7 @@ TEST(Xvfb, EscapeTappedEndsTheShowEveryTime)
                                "done\n"
                                "pid=$$\n" +
                                "echo 0 >exit_code\n";
-    ASSERT_EQ(RunUnderXvfb(dir, script, 170, "1024x768x24", 590), 0) << "see " << dir;
+    ASSERT_EQ(RunUnderXvfb(dir, script, "1024x768x24", 590), 0) << "see " << dir;
     EXPECT_EQ(ReadText(dir / "codes"),
               [] {
                   std::string zeros;
@@ -196,7 +196,7 @@ TEST(Xvfb, EscapeTappedEndsTheShowEveryTime)
 TEST(Xvfb, OneShowAtATimeButRendersBesideIt)
 {
     if (!XvfbReady())
-        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
     const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine";
     const fs::path render = fs::path(ZEPHYRINE_BINARY_DIR) / "showrender";
     const fs::path dir = ScratchFolderFor("xvfb_one_instance_test");
@@ -210,7 +210,7 @@ TEST(Xvfb, OneShowAtATimeButRendersBesideIt)
                                "xdotool search --onlyvisible --name Zephyrine windowfocus >/dev/null 2>&1\n"
                                "xdotool key Escape\n" +
                                XvfbScriptEnd();
-    EXPECT_EQ(RunUnderXvfb(dir, script, 180, "1024x768x24", 300), 0) << "first show, see " << dir;
+    EXPECT_EQ(RunUnderXvfb(dir, script, "1024x768x24", 300), 0) << "first show, see " << dir;
     EXPECT_EQ(ReadText(dir / "render_code"), "0\n") << "see " << dir;
     EXPECT_EQ(ReadText(dir / "second_code"), "1\n") << "see " << dir;
     EXPECT_EQ(ReadText(dir / "second.log"), "Zephyrine is already running\n");
@@ -223,7 +223,7 @@ TEST(Xvfb, OneShowAtATimeButRendersBesideIt)
 TEST(Xvfb, AMessageBoxEndsOnSigterm)
 {
     if (!XvfbReady())
-        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
     ASSERT_TRUE(ToolAvailable("xwininfo")) << "scripts/bootstrap installs x11-utils (xwininfo)";
     const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "zephyrine";
     const fs::path dir = ScratchFolderFor("xvfb_message_box_test");
@@ -240,7 +240,7 @@ TEST(Xvfb, AMessageBoxEndsOnSigterm)
                                "echo $found >box_found\n"
                                "kill -TERM $pid\n" +
                                XvfbScriptEnd();
-    EXPECT_EQ(RunUnderXvfb(dir, script, 190, "1024x768x24", 300), 128 + 15) << "see " << dir;
+    EXPECT_EQ(RunUnderXvfb(dir, script, "1024x768x24", 300), 128 + 15) << "see " << dir;
     EXPECT_EQ(ReadText(dir / "box_found"), "0\n") << "see " << dir;
     EXPECT_NE(ReadText(dir / "program.log").find("is too large for a settings file"), std::string::npos);
     if (!HasFailure())

@@ -668,22 +668,23 @@ TEST(ItLoader, OldInstrumentsLoadWithTheOption)
     FreeModule(current);
 }
 
-// The S3M tracker word's top nibble names the tracker; Impulse Tracker's files get its rules.
+// The S3M tracker word's top nibble names the tracker; Impulse Tracker's files get its rules, Imago
+// Orpheus' and Schism Tracker's their per-channel loops.
 TEST(S3mLoader, TheTrackerWordNamesTheVariant)
 {
     struct Case {
         int version;
         const char* variant;
-        bool itRules;
+        int rulesOf;  // the tracker word whose rules the file gets
     };
     const Case cases[] = {
-        {0x1320, "Scream Tracker 3", false},
-        {0x2104, "Imago Orpheus", false},
-        {0x3214, "Impulse Tracker", true},
-        {0x4fff, "Schism Tracker", false},
-        {0x5130, "OpenMPT", false},
-        {0x0000, "an unnamed S3M tracker", false},
-        {0x7000, "an unnamed S3M tracker", false},
+        {0x1320, "Scream Tracker 3", 0x1000},
+        {0x2104, "Imago Orpheus", 0x2000},
+        {0x3214, "Impulse Tracker", 0x3000},
+        {0x4fff, "Schism Tracker", 0x4000},
+        {0x5130, "OpenMPT", 0x1000},
+        {0x0000, "an unnamed S3M tracker", 0x1000},
+        {0x7000, "an unnamed S3M tracker", 0x1000},
     };
     for (const Case& c : cases) {
         S3mBuilder s3m;
@@ -692,8 +693,8 @@ TEST(S3mLoader, TheTrackerWordNamesTheVariant)
         ASSERT_NE(module, nullptr) << std::hex << c.version;
         EXPECT_STREQ(module->variant->name, c.variant) << std::hex << c.version;
         SetPlaybackProfile(module, PROFILE_TRACKER);
-        EXPECT_EQ(module->rules, ProfileRules(PROFILE_TRACKER, FORMAT_S3M, c.itRules ? 0x3000 : 0x1000))
-            << std::hex << c.version;
+        EXPECT_EQ(module->rules, ProfileRules(PROFILE_TRACKER, FORMAT_S3M, c.rulesOf)) << std::hex << c.version;
+        EXPECT_EQ(module->rules->sharedPatternLoop, (c.rulesOf >> 12) == 1) << std::hex << c.version;
         FreeModule(module);
     }
 }

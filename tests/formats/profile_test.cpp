@@ -93,6 +93,23 @@ std::vector<uint8_t> S3mWith(const std::vector<std::array<int, 5>>& cells,  // r
     return s3m.Bytes();
 }
 
+// Row 0: C-4 with instrument 1 (volume 64); row 1: C-5 with instrument 2, which the file lacks,
+// and a tone portamento.
+std::vector<uint8_t> S3mPortaOntoEmptyInstrument()
+{
+    S3mBuilder s3m;
+    S3mSampleDef sample;
+    sample.length = sample.loopEnd = 5000;
+    sample.flags = 1;
+    sample.data.assign(5000, 0x90);
+    s3m.samples.push_back(sample);
+    constexpr uint8_t NOTE = 0x20, EFFECT = 0x80, G = 7;
+    std::vector<uint8_t> packed = {NOTE, 0x40, 1, 0, NOTE | EFFECT, 0x50, 2, G, 0x10, 0};
+    packed.insert(packed.end(), 62, 0);
+    s3m.patterns = {packed};
+    return s3m.Bytes();
+}
+
 // Two patterns, orders 0, 255, 1: channel 0 plays on in pattern 1, silent in pattern 0 after
 // its first row's note is cut.
 std::vector<uint8_t> S3mWithEndMarker()
@@ -262,7 +279,7 @@ int Position(Module* m)
 }  // order x 100 + row
 
 constexpr int MOD_E1 = 678, MOD_C2 = 428, MOD_B2 = 226, MOD_B3 = 113;  // Amiga periods
-constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5, S3M_F = 6;
+constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5, S3M_F = 6, S3M_C = 3;
 constexpr int XM_C4 = 49, XM_KEY_OFF = 97, XM_K = 20, XM_R = 27, XM_T = 29;
 constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_G = 7, IT_I = 9, IT_CUT = 254, IT_H = 8, IT_S = 19,
               NONE = -1;
@@ -360,6 +377,13 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ModWith({{0, 0, MOD_C2, 1, 0xC, 0x20}, {1, 0, MOD_C2, 1, 0xE, 0xD3}});
          },
          7, Volume, 4 * 32, 255},
+        // Row 1's E-1 with EDF at speed 6: the delay outlasts the row. Row 2 (C40) sets the pitch:
+        // C-2's still (original), or the delayed note's E-1 on the sample still sounding.
+        {"MOD delayed note's period taken at once",
+         [] {
+             return ModWith({{0, 0, MOD_C2, 1, 0, 0}, {1, 0, MOD_E1, 1, 0xE, 0xDF}, {2, 0, 0, 0, 0xC, 0x40}});
+         },
+         2 * 6 + 2, Frequency, 14317056 / 1712, 14187580 / (4 * MOD_E1)},
         {"S3M X keeps its pan for the next note",
          [] {
              return S3mWith({{0, 0, S3M_C4, S3M_X, 0x40}, {1, 0, S3M_C4, NONE, 0}});
@@ -410,6 +434,25 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
          12, Frequency, 14317056 / 1712, 14317056 / (1712 + 5 * 16)},
         // After pattern 0's 64 rows of speed 6: order 1 (pattern 1), or back to order 0 at the end.
         {"S3M song ends at the first 255", S3mWithEndMarker, 64 * 6 + 1, Order, 1, 0},
+        // SB0 on channel 1's row 1, SB1 on channel 0's row 2: channel 0's own loop start, row 0
+        // (original), or the one start Scream Tracker keeps for all channels, row 1.
+        {"S3M one loop start for all channels",
+         [] {
+             return S3mWith({{1, 1, NONE, S3M_S, 0xB0}, {2, 0, NONE, S3M_S, 0xB1}});
+         },
+         3 * 6 + 1, Position, 0, 1},
+        // SB1 on channel 0's row 1, C05 on channel 1's: the break names row 5 (original), or the
+        // loop goes back to row 0 first, as Scream Tracker does.
+        {"S3M loop going back beats a break on its row",
+         [] {
+             return S3mWith({{1, 0, NONE, S3M_S, 0xB1}, {1, 1, NONE, S3M_C, 0x05}});
+         },
+         2 * 6 + 1, Position, 5, 0},
+        // C-4 at volume 64, then C-5 with G and instrument 2, which has no sample: its volume 0
+        // (original), or passed over as Scream Tracker does.
+        {"S3M portamento passes over an instrument without sample", S3mPortaOntoEmptyInstrument, 6 + 1, Volume,
+         0, 255},
+
         // The output level in hundredths of a dB, stereo master volumes against the default 48:
         // 96 twice as loud; 8 lifted to 16, a third; 0 at the default.
         {"S3M master volume scales the output",
@@ -581,6 +624,16 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                            1, 32, 6, 8363, {0, 0, 255});
          },
          3 * 6 + 1, Position, 101, 1},
+        // Speed 1: SB0 on row 0, SB1 on row 1 (rows 0, 1, 0, 1), SB1 again on row 3: back to row 0
+        // (original), or to row 2, past the finished loop, as Impulse Tracker does.
+        {"IT loop start moves past a finished loop",
+         [] {
+             return ItWith({{0, 0, NONE, NONE, NONE, IT_S, 0xB0},
+                            {1, 0, NONE, NONE, NONE, IT_S, 0xB1},
+                            {3, 0, NONE, NONE, NONE, IT_S, 0xB1}},
+                           1, 32, 1);
+         },
+         7, Position, 0, 2},
         // Tick 8 of the envelope: the loop from tick 6 back to tick 2 makes it 40 (original); played
         // with its end node's tick, 32 at tick 6 and back to 48 at tick 7, it is 44.
         {"IT envelope loop plays its end node's tick", ItWithSustainLoop, 9, Volume, 255 * 40 / 64, 255 * 44 / 64},
@@ -600,6 +653,20 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ItWith({{0, 0, IT_C5, 1, NONE, IT_I, 0x10}, {1, 0, NONE, NONE, NONE, IT_I, 0x10}}, 1, 32, 1);
          },
          2, Volume, 255, 0},
+        // Volume column e1 (pitch down 1) on the note's row: the row slides it at once (original,
+        // quarter period 1712 + 16), or only the ticks after the first do (C-5 as it is).
+        {"IT volume-column pitch slide waits for the row's second tick",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, 106, NONE, 0}}, 1, 32, 6);
+         },
+         1, Frequency, 14317056 / (1712 + 16), 8362},
+        // SB1 on rows 1 and 3 of one channel: rows 0 1 0 1 2 3, then back to the loop start, row 0
+        // (original) or, the first loop done, row 2.
+        {"IT loop start moves past a finished loop",
+         [] {
+             return ItWith({{1, 0, NONE, NONE, NONE, IT_S, 0xB1}, {3, 0, NONE, NONE, NONE, IT_S, 0xB1}}, 1, 32, 6);
+         },
+         6 * 6 + 1, Position, 0, 2},
         // A note, a cut, then the instrument alone: a note again (original), or nothing.
         {"IT instrument alone after a cut starts no note",
          [] {

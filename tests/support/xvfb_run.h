@@ -1,10 +1,21 @@
 // xvfb_run.h -- runs a program of the build under Xvfb from a shell script, for the tests that use a real X screen.
 #pragma once
 
+#include "scratch.h"
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+
+// The whole text of file, empty when it cannot be read.
+inline std::string ReadTextFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // True when the named command is on PATH.
 inline bool ToolAvailable(const char* tool)
@@ -34,23 +45,36 @@ inline std::string XvfbScriptEnd()
            "kill -9 $pid 2>/dev/null\n" + "wait $pid\n" + "echo $? >exit_code\n";
 }
 
-// Writes script to dir/run.sh and runs it under xvfb-run with one screen of the given geometry
-// ("1280x1024x24"). Each test passes its own first server number, so that tests running side by
-// side never share a server. Returns the exit status the script recorded, or -1.
-inline int RunUnderXvfb(const std::filesystem::path& dir, const std::string& script, int serverNumber,
-                        const std::string& screen, int timeoutSeconds)
+// Writes script to dir/run.sh and runs it with DISPLAY set to an Xvfb server of its own with one
+// screen of the given geometry ("1280x1024x24"). The server picks a free display itself
+// (-displayfd), so that tests and test runs side by side never share or race for one; its own files
+// stay out of dir. Returns the exit status the script recorded in dir/exit_code, or -1.
+inline int RunUnderXvfb(const std::filesystem::path& dir, const std::string& script, const std::string& screen,
+                        int timeoutSeconds)
 {
     {
         std::ofstream out(dir / "run.sh");
         out << script;
     }
-    const std::string command = "timeout " + std::to_string(timeoutSeconds) +
-                                " xvfb-run -a --server-num=" + std::to_string(serverNumber) + " -s '-screen 0 " +
-                                screen + "' bash '" + (dir / "run.sh").string() + "' >'" + (dir / "xvfb.log").string() +
-                                "' 2>&1";
+    const ScratchFolder server("xvfb_server");
+    {
+        std::ofstream out(server / "launch.sh");
+        out << "cd '" << server.path().string() << "'\n"
+            << "Xvfb -displayfd 3 -nolisten tcp -screen 0 " << screen << " 3>display 2>xvfb.err &\n"
+            << "xpid=$!\n"
+            << "trap 'kill $xpid 2>/dev/null; wait $xpid 2>/dev/null' EXIT\n"
+            << "trap 'exit 143' TERM INT\n"
+            << "for i in $(seq 600); do [ -s display ] && break; kill -0 $xpid 2>/dev/null || break; sleep 0.1; done\n"
+            << "[ -s display ] || { echo 'Xvfb did not start:'; cat xvfb.err; exit 1; }\n"
+            << "DISPLAY=:$(cat display) bash '" << (dir / "run.sh").string() << "'\n";
+    }
+    const std::string command = "timeout -k 10 " + std::to_string(timeoutSeconds) + " bash '" +
+                                (server / "launch.sh").string() + "' >'" + (server / "log").string() + "' 2>&1";
     std::system(command.c_str());
     std::ifstream codeFile(dir / "exit_code");
     int code = -1;
     codeFile >> code;
+    if (code == -1)
+        std::fprintf(stderr, "RunUnderXvfb: no exit code; the server said: %s\n", ReadTextFile(server / "log").c_str());
     return code;
 }

@@ -27,8 +27,8 @@ struct Rect {
 
 TEST(XvfbDemo, ClicksAndKeysDriveTheMenuAndItsValueEditor)
 {
-    if (!ToolAvailable("xvfb-run"))
-        GTEST_SKIP() << "xvfb-run is not installed";
+    if (!ToolAvailable("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(ToolAvailable("xdotool")) << "scripts/bootstrap installs xdotool";
     const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "toolkitdemo";
     ASSERT_TRUE(fs::exists(program)) << program;
@@ -62,7 +62,7 @@ TEST(XvfbDemo, ClicksAndKeysDriveTheMenuAndItsValueEditor)
             << "click quit\n"
             << XvfbScriptEnd();
     }
-    const int code = RunUnderXvfb(dir, script.str(), 140, "1024x768x24", 300);
+    const int code = RunUnderXvfb(dir, script.str(), "1024x768x24", 300);
     EXPECT_EQ(code, 0) << "see " << dir;
 
     std::ifstream log(dir / "program.log");
@@ -91,8 +91,8 @@ TEST(XvfbDemo, ClicksAndKeysDriveTheMenuAndItsValueEditor)
 
 TEST(XvfbDemo, TheDebugScreenOpensItsOwnWindowAndLeavesTheProgramActive)
 {
-    if (!ToolAvailable("xvfb-run"))
-        GTEST_SKIP() << "xvfb-run is not installed";
+    if (!ToolAvailable("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(ToolAvailable("xdotool")) << "scripts/bootstrap installs xdotool";
     const fs::path program = fs::path(ZEPHYRINE_BINARY_DIR) / "toolkitdemo";
     const fs::path resources = fs::path(ZEPHYRINE_BINARY_DIR) / "toolkit_resources";
@@ -120,7 +120,7 @@ TEST(XvfbDemo, TheDebugScreenOpensItsOwnWindowAndLeavesTheProgramActive)
                << "xdotool keydown Escape; sleep 0.3; xdotool keyup Escape\n"
                << XvfbScriptEnd();
     }
-    const int code = RunUnderXvfb(dir, script.str(), 160, "1024x768x24", 300);
+    const int code = RunUnderXvfb(dir, script.str(), "1024x768x24", 300);
     std::ifstream window(dir / "debug_window");
     std::string id;
     window >> id;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -85,8 +86,8 @@ TEST(ToolkitdemoFiles, ATemporaryFolderThatCannotHoldTheRegistryIsAnError)
 
 TEST(ToolkitdemoUnderXvfb, AFatalMessageBoxStillEndsOnAStopSignal)
 {
-    if (!ToolAvailable("xvfb-run"))
-        GTEST_SKIP() << "xvfb-run is not installed";
+    if (!ToolAvailable("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
     // An empty library folder: the toolkit's font is missing and a fatal box waits for a click. Once
     // the program has said so, the signal goes to it; a process still there a minute later (the box
     // holding it) is killed, which its exit code shows as 137. Its registry file goes either way.
@@ -98,18 +99,16 @@ TEST(ToolkitdemoUnderXvfb, AFatalMessageBoxStillEndsOnAStopSignal)
         SCOPED_TRACE(c.signal);
         const fs::path folder = Scratch("toolkitdemo_fatal");
         fs::create_directory(folder / "empty");
-        std::ofstream(folder / "run.sh") << "cd '" << folder.string() << "'\nexport XDG_RUNTIME_DIR='"
-                                         << folder.string() << "' TMPDIR='" << folder.string() << "'\n'"
-                                         << ZEPHYRINE_BINARY_DIR << "/toolkitdemo' empty >log 2>&1 &\npid=$!\n"
-                                         << "for i in $(seq 1200); do grep -q 'Unable to locate file' log && break; "
-                                            "sleep 0.1; done\n"
-                                         << "kill -" << c.signal << " $pid\n"
-                                         << "for i in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; "
-                                            "done\n"
-                                            "kill -9 $pid 2>/dev/null\nwait $pid\necho $? >exit_code\n";
-        const std::string command =
-            "timeout 300 xvfb-run -a --server-num=160 bash '" + (folder / "run.sh").string() + "' >/dev/null 2>&1";
-        std::system(command.c_str());
+        std::ostringstream script;
+        script << "cd '" << folder.string() << "'\nexport XDG_RUNTIME_DIR='" << folder.string() << "' TMPDIR='"
+               << folder.string() << "'\n'" << ZEPHYRINE_BINARY_DIR << "/toolkitdemo' empty >log 2>&1 &\npid=$!\n"
+               << "for i in $(seq 1200); do grep -q 'Unable to locate file' log && break; "
+                  "sleep 0.1; done\n"
+               << "kill -" << c.signal << " $pid\n"
+               << "for i in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; "
+                  "done\n"
+                  "kill -9 $pid 2>/dev/null\nwait $pid\necho $? >exit_code\n";
+        RunUnderXvfb(folder, script.str(), "1024x768x24", 300);
         EXPECT_NE(ReadAll(folder / "log").find("Unable to locate file"), std::string::npos) << ReadAll(folder / "log");
         EXPECT_EQ(ReadAll(folder / "exit_code"), c.code)
             << "the box held the process past the signal: " << ReadAll(folder / "log");

@@ -7,18 +7,15 @@
 // registry as the library's, as an installer would; the demo's registry is a temporary file of
 // its own run, removed at the end. At the end the program prints the values. SIGINT, SIGTERM, SIGHUP and SIGQUIT
 // end it at once, also while a fatal message box waits for a click.
-#include "core/framework.h"
-#include "core/paths.h"
-#include "brix/flipbox.h"
-#include "brix/surface.h"
-#include "brix/keyboard_mouse.h"
-#include "platform/facade/kernel_misc.h"
-#include "platform/platform.h"
-#include "platform/facade/registry.h"
-#include "platform/facade/window.h"
 #include "brix/alert.h"
 #include "brix/charset.h"
-#include "toolkit/menu.h"
+#include "brix/flipbox.h"
+#include "brix/framework.h"
+#include "brix/keyboard_mouse.h"
+#include "brix/menu.h"
+#include "brix/paths.h"
+#include "brix/platform.h"
+#include "brix/surface.h"
 
 #include "brix/version.h"
 #include "common/safe_files.h"
@@ -200,7 +197,7 @@ int AppFrame()
     const TextSize s = TextPrint(16, 456, "Value %3d   Sound %-3s   Esc quits", DemoValue, DemoSound ? "on" : "off");
     AddFlipBox(16, 456, s.Width, 8);
     CharSetRestore();
-    return !DemoQuit && LastKey != VK_ESCAPE;
+    return !DemoQuit && LastKey != Key::Escape;
 }
 
 void AppExit()
@@ -221,24 +218,20 @@ int main(int argc, char** argv)
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
         std::signal(signal, OnStopSignal);
     PlatformSelect(PLATFORM_SDL);
-    PlatformSetArguments(argc, argv);
 
-    char program[MAX_PATH];
-    GetModuleFileNameA(nullptr, program, sizeof program);
-    char folder[MAX_PATH];
-    FolderOf(folder, program);
-    const std::string library = !argument.empty() ? argument + "/" : std::string(folder) + "toolkit_resources/";
+    const std::string library =
+        !argument.empty() ? argument + "/" : std::string(ProgramFolder()) + "toolkit_resources/";
     // The demo keeps a registry of its own run, so that running it leaves the user's alone, two
     // runs never share one, and nothing is written into the current folder.
     if (!MakeRegistryFile())
         return 1;
-    RegistrySetFile(RegistryFile);
-    HKEY key = OpenLibraryKey(2, "Altamira", "BrixLibrary", "1.xx", "SystemFiles");
-    if (!key || !WriteRegistryString(key, "SystemPath", library.c_str())) {
+    SetSettingsFile(RegistryFile);
+    if (!RecordLibraryFolder(library.c_str())) {
         std::fprintf(stderr, "toolkitdemo: cannot record the library folder %s\n", library.c_str());
         return 1;
     }
-    CloseLibraryKey(key);
-    UseApplicationCallbacks();
-    WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL);
+    StartUp(argc, argv);
+    // The window's end posts the quit that ends the process inside a later pass.
+    for (;;)
+        MainLoopPass();
 }

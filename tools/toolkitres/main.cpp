@@ -3,7 +3,7 @@
 // toolkitres FOLDER writes 6x6_fnt.pcx, 8x8_fnt.pcx, curseurs.pcx, icones.pcx, gadgets.pcx,
 // skins.pcx and flags.pcx there, in the sizes and frame layouts the toolkit loads.
 #include "brix/bitmap.h"
-#include "platform/facade/mono_display.h"
+#include "brix/charset.h"
 
 #include <cmath>
 #include <cstdio>

@@ -20,5 +20,8 @@ BRIX_API std::vector<uint8_t> HeadlessTakePlayedAudio();
 /// each block on the thread that moves the virtual clock, when the clock reaches it, instead of on
 /// an output thread of its own: the same sound, without a hand-over between two threads per block.
 BRIX_API void HeadlessMixOffline(bool on);
+/// Moves the virtual clock forward by ms, as HeadlessAdvance does, running on the way the mixing
+/// that falls due when the output was opened with HeadlessMixOffline on.
+BRIX_API void MixingAdvance(uint32_t ms);
 
 }  // namespace brix

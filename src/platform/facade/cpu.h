@@ -2,6 +2,8 @@
 // vector extensions the mixers' and the show's wide loops run on. The one place that asks.
 #pragma once
 
+#include "brix/cpu.h"
+
 namespace brix {
 
 struct CpuFeatures {
@@ -13,10 +15,6 @@ struct CpuFeatures {
 // Asks the processor (CPUID on x86-64). Elsewhere: no CPUID, no MMX, family 0.
 CpuFeatures DetectCpu();
 
-// Whether this processor runs SSSE3 (byte shuffles) and AVX2 (256-bit integer arithmetic and
-// gathers) code, the operating system saving the wide registers; asked once. False where the
-// build is not for x86.
-bool CpuHasSsse3();
-bool CpuHasAvx2();
+// CpuHasSsse3 and CpuHasAvx2: brix/cpu.h.
 
 }  // namespace brix

@@ -1,6 +1,8 @@
 // mono_display.h -- the 80 x 25 monochrome text screen: its 4000-byte memory and where it is shown.
 #pragma once
 
+#include "brix/charset.h"
+
 #include <cstdint>
 
 namespace brix {
@@ -23,8 +25,6 @@ void MonoDisplayClose();
 // Number of MonoDisplayPresent calls since start (headless and SDL alike).
 int MonoDisplayPresentCount();
 
-// The 8 x 8 pattern of a code page 437 character: 8 bytes, one per row from the top, bit 7 the
-// leftmost pixel. Our own drawing of the ASCII range, the box and block characters.
-const uint8_t* MonoFontGlyph(uint8_t character);
+// MonoFontGlyph, the characters' 8 x 8 patterns: brix/charset.h.
 
 }  // namespace brix
