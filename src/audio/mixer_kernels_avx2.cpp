@@ -57,6 +57,15 @@ AVX2 inline __m256i Phases(const Positions& w)
     return _mm256_srli_epi32(f, 32 - KERNEL_PHASE_BITS);
 }
 
+// The group's lowest frame index (less first) from its first position: the first frame's, or
+// going backward the last one's.
+template <bool Backward>
+inline int32_t LowestFrame(uint64_t p, uint64_t step, uint32_t first)
+{
+    const uint64_t lowest = Backward ? p - (GROUP - 1) * step : p;
+    return static_cast<int32_t>(static_cast<uint32_t>(lowest >> 32) - first);
+}
+
 // The group's lowest frame index in every lane, without a trip through a scalar register.
 template <bool Backward>
 AVX2 inline __m256i LowestOf(__m256i index)
@@ -231,6 +240,7 @@ AVX2 uint32_t NearestRun(KernelRun& run, uint32_t frames)
     constexpr int FRAME_BYTES = 1 << FrameShift(Kind);
     const uint32_t groups = frames / GROUP;
     Positions w = StartPositions(run.pos, run.step, Backward);
+    uint64_t p = run.pos;  // the group's first frame, for its lowest in a scalar register
     GainWalk gw = StartGains(run);
     __m256i ql, qr;
     Quarters(gw, ql, qr);
@@ -244,10 +254,12 @@ AVX2 uint32_t NearestRun(KernelRun& run, uint32_t frames)
     for (uint32_t g = 0; g < groups; ++g, acc += 2 * GROUP) {
         const __m256i index = Indices(w, first);
         Advance(w);
+        const uint64_t groupStart = p;
+        p = Backward ? p - GROUP * run.step : p + GROUP * run.step;
         __m256i x;
         if (window) {
             // The lowest frame of the group: the first one, or going backward the last.
-            const int32_t low = Backward ? _mm256_extract_epi32(index, 7) : _mm256_cvtsi256_si32(index);
+            const int32_t low = LowestFrame<Backward>(groupStart, run.step, first);
             const uint8_t* at = run.data + static_cast<int64_t>(low) * FRAME_BYTES;
             const __m256i rel = _mm256_sub_epi32(index, LowestOf<Backward>(index));
             if constexpr (Kind == KIND_STEREO16) {
@@ -390,6 +402,7 @@ AVX2 uint32_t Taps2Mono(KernelRun& run, uint32_t frames)
     constexpr int FRAME_BYTES = 1 << FrameShift(Kind);
     const uint32_t groups = frames / GROUP;
     Positions w = StartPositions(run.pos, run.step, Backward);
+    uint64_t p = run.pos;  // the group's first frame, for its lowest in a scalar register
     GainWalk gw = StartGains(run);
     __m256i ql, qr;
     Quarters(gw, ql, qr);
@@ -405,7 +418,9 @@ AVX2 uint32_t Taps2Mono(KernelRun& run, uint32_t frames)
         const __m256i index = Indices(w, first);
         const __m256i phase = Phases(w);
         Advance(w);
-        const int32_t low = Backward ? _mm256_extract_epi32(index, 7) : _mm256_cvtsi256_si32(index);
+        const uint64_t groupStart = p;
+        p = Backward ? p - GROUP * run.step : p + GROUP * run.step;
+        const int32_t low = LowestFrame<Backward>(groupStart, run.step, first);
         const __m256i bytes = _mm256_broadcastsi128_si256(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + static_cast<int64_t>(low) * FRAME_BYTES)));
         const __m256i rel = _mm256_sub_epi32(index, LowestOf<Backward>(index));
