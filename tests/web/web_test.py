@@ -209,14 +209,21 @@ START_NOTE = ('typeof Zephyrine === "object" && Zephyrine.state.loadedMs !== nul
 def matches_deterministic(native, grab):
     """Whether a live picture is the deterministic frame of its step or of one just before (the
     page draws at its display frames, a busy machine some steps behind the program); notes
-    which in grab['seen']."""
+    which in grab['seen'], or the nearest and by how many pixels it differs."""
     with tempfile.TemporaryDirectory() as folder:
         candidates = [s for s in range(grab['step'], grab['step'] - LIVE_LAG_STEPS - 1, -1) if s >= 0]
         run_showrender(native, candidates, grab['step'], folder)
         live_rgb = base64.b64decode(grab['rgb'])
-        matched = next((s for s in candidates
-                        if read_png_rgb(os.path.join(folder, f'frame_{s:05d}.png'))[2] == live_rgb), None)
-    grab['seen'] = f'program at step {grab["step"]}, picture of step {matched}'
+        differing = {}
+        for s in candidates:
+            frame = read_png_rgb(os.path.join(folder, f'frame_{s:05d}.png'))[2]
+            differing[s] = sum(1 for i in range(0, len(frame), 3) if frame[i:i + 3] != live_rgb[i:i + 3])
+            if differing[s] == 0:
+                break
+    matched = next((s for s, n in differing.items() if n == 0), None)
+    nearest = min(differing, key=differing.get)
+    grab['seen'] = (f'program at step {grab["step"]}, picture of step {matched}' if matched is not None else
+                    f'program at step {grab["step"]}, nearest step {nearest} with {differing[nearest]} pixels differing')
     return matched is not None
 
 
@@ -270,7 +277,8 @@ def live(page, base, native, web, out, minute):
     same, n, r = compare_sound(received, reference)
     check(n > SHOW_RATE and same == n, 'the worklet received modplay --render --profile original --mixer standard of zephyrine.mod',
           f'{same}/{n} samples equal, correlation {r:.5f}, leading silence {first_sound(received) // 2} frames')
-    check(underruns == 0, 'no sound chunk missed while the worklet recorded', f'{underruns} short quanta, {late} late refills')
+    check(underruns == 0 and late == 0, 'no sound chunk missed while the worklet recorded',
+          f'{underruns} short quanta, {late} leaps of the pump')
 
     if minute:
         s0, u0, t0 = page.evaluate('[Zephyrine.module._WebShowStep(), Zephyrine.state.underruns, performance.now()]')
@@ -533,8 +541,9 @@ def player_refusals(page, base, modules, folder):
         with open(os.path.join(folder, name), 'wb') as f:
             f.write(body)
         page.navigate(f'{base}/player.html?url=/scratch/{name}')
-        settle(page, f'{PLAYER_STATE} === 3', WAIT)
-        note = page.evaluate('document.getElementById("note").textContent')
+        note = 'document.getElementById("note").textContent'
+        settle(page, f'{PLAYER_STATE} === 3 && !{note}.startsWith("Loading")', WAIT)
+        note = page.evaluate(note)
         check(page.evaluate(PLAYER_STATE) == 3 and name in note and words in note, f'player.html refuses {name} and says why', note)
 
 

@@ -26,10 +26,13 @@ constexpr int PUMP_SLEEP_MS = 4;  // between two looks at the clock, ms (a chunk
 // The pace moves by a chunk when the ring is this many chunks off the lead, at most this often.
 constexpr uint32_t PUMP_DRIFT_CHUNKS = 3;
 constexpr int PUMP_CORRECTION_MS = 250;
-// The pump catches up with the pace when it woke late, as long as the mixing thread can take it
-// in its stride (it keeps its block 35 ms ahead); woken later than this, it leaps instead: the
-// mixing thread then starts again at the new cursor, skipping what lay between.
-constexpr uint32_t PUMP_MAX_BEHIND_MS = 60;
+// Woken late, the pump catches up with the pace at most this much faster than it: the mixing
+// thread then sees the cursor move by less than its 512 frames of tolerance more than a block in
+// each of its 30 ms periods, and the ring's lead covers the delay. Woken later than
+// PUMP_MAX_BEHIND_MS, it leaps instead: the mixing thread then starts again at the new cursor,
+// skipping what lay between.
+constexpr double PUMP_CATCH_UP = 1.5;
+constexpr uint32_t PUMP_MAX_BEHIND_MS = 120;
 constexpr int MAX_SINKS = 4;  // devices mixed at once (the show opens two: primary, secondary)
 
 struct Sink {
@@ -127,7 +130,9 @@ void PumpLoop()
     const uint64_t maxBehind = static_cast<uint64_t>(rate) * PUMP_MAX_BEHIND_MS / 1000;
     Clock::time_point start = Clock::now();
     Clock::time_point lastCorrection = start;
+    Clock::time_point lastLook = start;
     uint64_t pulled = 0;
+    double budget = PUMP_CHUNK_FRAMES;  // frames the catch-up may still pull
     for (;;) {
         {
             std::lock_guard<std::mutex> held(SinkLock);
@@ -150,7 +155,11 @@ void PumpLoop()
             Ring.late.fetch_add(1);
             pulled = due - PUMP_CHUNK_FRAMES;
         }
-        while (pulled + PUMP_CHUNK_FRAMES <= due) {
+        budget = std::min(budget + std::chrono::duration<double>(now - lastLook).count() * rate * PUMP_CATCH_UP,
+                          2.0 * PUMP_CHUNK_FRAMES);
+        lastLook = now;
+        while (pulled + PUMP_CHUNK_FRAMES <= due && budget >= PUMP_CHUNK_FRAMES) {
+            budget -= PUMP_CHUNK_FRAMES;
             if (Ring.written.load() - Ring.read.load() + PUMP_CHUNK_FRAMES > 2 * lead) {
                 // The worklet takes nothing (its context suspended): the pace waits with it.
                 pulled = due;
