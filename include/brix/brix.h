@@ -10,6 +10,7 @@
 #include "brix/cpu.h"
 #include "brix/def_file.h"
 #include "brix/flipbox.h"
+#include "brix/initial_values.h"
 #include "brix/framework.h"
 #include "brix/keyboard_mouse.h"
 #include "brix/platform.h"
