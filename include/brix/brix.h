@@ -17,6 +17,7 @@
 #include "brix/player.h"
 #include "brix/primitives.h"
 #include "brix/sound.h"
+#include "brix/sound_stream.h"
 #include "brix/surface.h"
 #include "brix/paths.h"
 #include "brix/textfield.h"

@@ -8,7 +8,9 @@
 #include "brix/module_player.h"
 
 #include "audio/software_driver.h"
+#include "player/it_loader.h"
 #include "player/player.h"
+#include "player/xm_loader.h"
 #include "player/module_formats.h"
 #include "player/player_context.h"
 #include "player/profile.h"
@@ -1032,6 +1034,163 @@ size_t ModulePlayer::Render(float* out, size_t frames, int channels)
     return RenderWith(state.get(), frames, [out](int16_t l, int16_t r, size_t i) {
         out[i] = (static_cast<float>(l) + static_cast<float>(r)) * 0.5f * SCALE;
     });
+}
+
+}  // namespace brix
+
+namespace brix {
+
+namespace {
+
+SampleInfo DescribeSample(int number, const SampleRecord* s)
+{
+    SampleInfo info;
+    if (!s)
+        return info;
+    info.number = number;
+    info.name = Printable(s->name, sizeof s->name);
+    info.length = s->length;
+    info.loopStart = s->loopStart;
+    info.loopLength = s->loopLength;
+    info.loop = s->loopMode & LOOP_FORWARD ? SAMPLE_LOOP_FORWARD
+                : s->loopMode & LOOP_PINGPONG ? SAMPLE_LOOP_PING_PONG
+                                              : SAMPLE_LOOP_NONE;
+    info.volume = s->volume;
+    info.rate = s->middleCRate;
+    info.bits = s->bits;
+    info.stereo = s->channelMode != SAMPLE_MONO;
+    return info;
+}
+
+EnvelopeInfo DescribeEnvelope(const Envelope& envelope, bool it)
+{
+    EnvelopeInfo info;
+    info.on = envelope.flags & ENVELOPE_ON;
+    info.sustain = envelope.flags & ENVELOPE_SUSTAIN;
+    info.loop = envelope.flags & ENVELOPE_LOOP;
+    info.sustainStart = it ? envelope.sustainStart : envelope.sustainPoint;
+    info.sustainEnd = it ? envelope.sustainEnd : envelope.sustainPoint;
+    info.loopStart = envelope.loopStart;
+    info.loopEnd = envelope.loopEnd;
+    for (int p = 0; p < envelope.pointCount; ++p)
+        info.points.emplace_back(it ? ItEnvelopeTick(envelope, p) : XmEnvelopeTick(envelope, p),
+                                 it ? ItEnvelopeValue(envelope, p) : XmEnvelopeValue(envelope, p));
+    return info;
+}
+
+}  // namespace
+
+std::string ModulePlayer::Variant() const
+{
+    const Module* m = state->module;
+    return m && m->variant ? m->variant->name : "";
+}
+
+int ModulePlayer::RestartOrder() const
+{
+    return state->module ? state->module->restartPosition : 0;
+}
+
+int ModulePlayer::InitialSpeed() const
+{
+    return state->module ? state->module->initialSpeed : 0;
+}
+
+int ModulePlayer::InitialTempo() const
+{
+    return state->module ? state->module->initialTempo : 0;
+}
+
+bool ModulePlayer::UsesInstruments() const
+{
+    // IT header flag 4: notes go through the instruments.
+    constexpr uint16_t IT_FLAG_INSTRUMENTS = 4;
+    const Module* m = state->module;
+    if (!m || m->instrumentCount == 0)
+        return false;
+    return m->format != FORMAT_IT || (m->flags & IT_FLAG_INSTRUMENTS);
+}
+
+double ModulePlayer::LevelDb() const
+{
+    return state->module ? ModuleLevelDb(state->module) : 0;
+}
+
+int ModulePlayer::Voices() const
+{
+    const Module* m = state->module;
+    if (!m)
+        return 0;
+    return state->settings.voices ? state->settings.voices : VoicesFor(m);
+}
+
+int ModulePlayer::Speed() const
+{
+    return state->module ? static_cast<int>(state->module->speed) : 0;
+}
+
+int ModulePlayer::Tempo() const
+{
+    return state->module ? static_cast<int>(state->module->tempo) : 0;
+}
+
+InstrumentInfo ModulePlayer::InstrumentAt(int index) const
+{
+    InstrumentInfo info;
+    const Module* m = state->module;
+    if (!m || index < 0 || index >= m->instrumentCount)
+        return info;
+    const Instrument& in = m->instruments[index];
+    const bool xm = m->format == FORMAT_XM;
+    info.name = Printable(in.name, sizeof in.name);
+    // The model keeps XM fadeouts doubled; the file holds half.
+    info.fadeout = xm ? in.fadeout / 2 : in.fadeout;
+    info.vibratoType = in.vibratoType;
+    info.vibratoSweep = in.vibratoSweep;
+    info.vibratoDepth = in.vibratoDepth;
+    info.vibratoRate = in.vibratoRate;
+    info.globalVolume = in.globalVolume;
+    // Bit 7 of IT's default pan leaves the pan to the sample and the channel.
+    info.defaultPan = in.defaultPan & 0x80 ? -1 : in.defaultPan;
+    info.newNoteAction = in.newNoteAction;
+    info.duplicateCheckType = in.duplicateCheckType;
+    info.duplicateCheckAction = in.duplicateCheckAction;
+    info.pitchPanSeparation = in.pitchPanSeparation;
+    info.pitchPanCentre = in.pitchPanCentre;
+    info.randomVolume = in.randomVolume;
+    info.randomPan = in.randomPan;
+    info.volumeEnvelope = DescribeEnvelope(in.volumeEnvelope, !xm);
+    info.panningEnvelope = DescribeEnvelope(in.panningEnvelope, !xm);
+    if (!xm)
+        info.pitchEnvelope = DescribeEnvelope(in.pitchEnvelope, true);
+    if (xm) {
+        info.ownSamples = std::min(in.sampleCount, 16);
+        for (int n = 0; n < 96; ++n) {
+            const int sample = in.noteSample[n];
+            info.keyboard.push_back({sample < info.ownSamples ? sample + 1 : 0, n});
+        }
+        for (int s = 0; s < info.ownSamples; ++s)
+            if (in.samples[s])
+                info.samples.push_back(DescribeSample(s + 1, in.samples[s]));
+    } else {
+        for (int n = 0; n < 120; ++n)
+            info.keyboard.push_back({in.keyboard[n * 2 + 1], in.keyboard[n * 2]});
+    }
+    return info;
+}
+
+int ModulePlayer::SampleTableSize() const
+{
+    const Module* m = state->module;
+    return m ? m->sampleCount : 0;
+}
+
+SampleInfo ModulePlayer::SampleAt(int index) const
+{
+    const Module* m = state->module;
+    if (!m || index < 0 || index >= SampleTableSize())
+        return {};
+    return DescribeSample(index + 1, m->samples[index]);
 }
 
 }  // namespace brix
