@@ -459,6 +459,10 @@ PlayEnd PlayOne(const Options& options, size_t index)
     double passEnd = total;  // song time where the pass playing now ends, s
     double passShift = 0;    // song time of the player less that shown, s
     ModulePlayer clock;
+    // A jump to an order the song never reaches by itself takes effect at the next tick: until
+    // then the status line shows the order jumped to.
+    int jumpedTo = -1;
+    double jumpedAt = 0;
     bool paused = false;
     PlayEnd end = PLAY_NEXT;
     bool running = true;
@@ -485,6 +489,8 @@ PlayEnd PlayOne(const Options& options, size_t index)
                 } else {
                     passEnd = total;
                     passShift = 0;
+                    jumpedTo = order;
+                    jumpedAt = player.Position();
                 }
             }
         }
@@ -494,6 +500,13 @@ PlayEnd PlayOne(const Options& options, size_t index)
             status = {player.Order(),    player.Orders(), std::max(player.Pattern(), 0),
                       player.Row(),      player.Speed(),  player.Tempo(),
                       player.Position(), player.Ended()};
+            if (jumpedTo >= 0 && status.seconds == jumpedAt) {
+                status.order = jumpedTo;
+                status.pattern = std::max(player.OrderPattern(jumpedTo), 0);
+                status.row = 0;
+            } else {
+                jumpedTo = -1;
+            }
         }
         if (status.ended)
             running = false;
