@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace brix {
 
@@ -95,6 +97,71 @@ struct ChannelLevel {
     float right = 0;  ///< the right channel's level
 };
 
+/// Sample loops of SampleInfo::loop.
+///@{
+constexpr int SAMPLE_LOOP_NONE = 0;       ///< plays once
+constexpr int SAMPLE_LOOP_FORWARD = 1;    ///< repeats its loop from the start
+constexpr int SAMPLE_LOOP_PING_PONG = 2;  ///< plays its loop forwards and backwards in turn
+///@}
+
+/// One sample as the module stores it.
+struct SampleInfo {
+    int number = 0;               ///< 1-based: in the module's table, or in its XM instrument's own
+    std::string name;             ///< printable ASCII, trailing blanks dropped
+    uint32_t length = 0;          ///< frames
+    uint32_t loopStart = 0;       ///< frames
+    uint32_t loopLength = 0;      ///< frames
+    int loop = SAMPLE_LOOP_NONE;  ///< SAMPLE_LOOP_*
+    int volume = 0;               ///< default volume, 0..64
+    uint32_t rate = 0;            ///< playback rate of middle C, Hz
+    int bits = 8;                 ///< 8 or 16
+    bool stereo = false;          ///< two channels a frame
+};
+
+/// An instrument's envelope (volume, panning or pitch) as its tracker shows it.
+struct EnvelopeInfo {
+    bool on = false;       ///< it shapes the notes
+    bool sustain = false;  ///< it holds between sustainStart and sustainEnd while the key is down
+    bool loop = false;     ///< it loops between loopStart and loopEnd
+    int sustainStart = 0;  ///< point index (XM: one point, sustainStart == sustainEnd)
+    int sustainEnd = 0;    ///< point index
+    int loopStart = 0;     ///< point index
+    int loopEnd = 0;       ///< point index
+    /// Points as (tick, value); fewer than 2 points: an envelope never drawn.
+    std::vector<std::pair<int, int>> points;
+};
+
+/// What one note of an instrument's keyboard plays.
+struct KeyInfo {
+    int sample = 0;  ///< 1-based sample (XM: of the instrument's own), 0 nothing
+    int note = 0;    ///< the note it plays as, 0 = C-0
+};
+
+/// An XM or IT instrument as its tracker shows it (values in the file's own terms).
+struct InstrumentInfo {
+    std::string name;                 ///< printable ASCII, trailing blanks dropped
+    int fadeout = 0;                  ///< the file's fadeout value
+    int vibratoType = 0;              ///< XM auto-vibrato wave: 0 sine, 1 square, 2 ramp down, 3 ramp up
+    int vibratoSweep = 0;             ///< XM auto-vibrato sweep
+    int vibratoDepth = 0;             ///< XM auto-vibrato depth (0: no vibrato)
+    int vibratoRate = 0;              ///< XM auto-vibrato rate
+    int globalVolume = 0;             ///< IT, 0..128
+    int defaultPan = -1;              ///< IT, 0..64; -1 when the sample and the channel pan
+    int newNoteAction = 0;            ///< IT: 0 cut, 1 continue, 2 note off, 3 note fade
+    int duplicateCheckType = 0;       ///< IT: 0 off, 1 note, 2 sample, 3 instrument
+    int duplicateCheckAction = 0;     ///< IT: 0 cut, 1 note off, 2 note fade
+    int pitchPanSeparation = 0;       ///< IT, -32..32
+    int pitchPanCentre = 0;           ///< IT, a note, 0 = C-0
+    int randomVolume = 0;             ///< IT, percent
+    int randomPan = 0;                ///< IT
+    EnvelopeInfo volumeEnvelope;      ///< volume
+    EnvelopeInfo panningEnvelope;     ///< panning
+    EnvelopeInfo pitchEnvelope;       ///< IT pitch (or filter)
+    std::vector<KeyInfo> keyboard;    ///< one entry a note from C-0: 96 for XM, 120 for IT
+    int ownSamples = 0;               ///< XM: samples the instrument owns (up to 16); IT: 0
+    std::vector<SampleInfo> samples;  ///< XM: those of its own samples that are stored
+};
+
 /// A module player that renders into the caller's buffer.
 class BRIX_API ModulePlayer {
 public:
@@ -137,6 +204,25 @@ public:
     std::string InstrumentName(int index) const;
     /// The name of sample index (0-based; XM counts its instruments' samples in turn), "" out of range.
     std::string SampleName(int index) const;
+    /// The file's variant as the format table names it ("ProTracker 4 channels" ...), "" when
+    /// the format has one kind of file.
+    std::string Variant() const;
+    /// The order the song goes on at after its last (the file's restart position).
+    int RestartOrder() const;
+    int InitialSpeed() const;  ///< ticks a row at the start
+    int InitialTempo() const;  ///< beats a minute at the start
+    /// False for an IT song that plays its samples directly (its instruments are not used).
+    bool UsesInstruments() const;
+    /// The module's own level in dB, which the interpolating mixers apply beside the gain.
+    double LevelDb() const;
+    /// Voices the player mixes (the setting, or enough for the module when it is 0).
+    int Voices() const;
+    /// Instrument index (0-based) in full; an empty one out of range.
+    InstrumentInfo InstrumentAt(int index) const;
+    /// The module's sample table (MOD, S3M, IT; empty for XM, which keeps its samples in its
+    /// instruments): entries, and entry index (0-based; number 0 when empty or out of range).
+    int SampleTableSize() const;
+    SampleInfo SampleAt(int index) const;  ///< see SampleTableSize
     /// The pattern played at order index, -1 out of range (or a skip or end marker of IT and S3M).
     int OrderPattern(int order) const;
     /// Rows of a pattern, 0 out of range.
@@ -157,6 +243,8 @@ public:
     int Pattern() const;
     /// The row playing now.
     int Row() const;
+    int Speed() const;  ///< ticks a row now
+    int Tempo() const;  ///< beats a minute now
     /// Moves to song time seconds (clamped to 0..); the sound resumes there.
     bool Seek(double seconds);
     /// Moves to the start of row of order; false out of range.

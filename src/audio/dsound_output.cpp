@@ -7,7 +7,7 @@
 #include "brix/testing/headless_audio.h"
 #include "platform/facade/clock.h"
 #include "platform/facade/headless_clock.h"
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 #include "platform/facade/message_box.h"
 
 #include <cstring>

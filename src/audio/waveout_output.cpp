@@ -3,7 +3,7 @@
 #include "audio/waveout_output.h"
 
 #include "audio/software_driver.h"
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 #include "platform/facade/message_box.h"
 
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "core/framework.h"
 #include "core/hooks.h"
 #include "core/paths.h"
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 #include "platform/facade/window.h"
 
 #include <cstring>

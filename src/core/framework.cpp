@@ -5,7 +5,7 @@
 #include "platform/facade/clock.h"
 #include "platform/facade/kernel_misc.h"
 #include "platform/facade/message_box.h"
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 #include "platform/facade/window.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "core/paths.h"
 
 #include "core/framework.h"
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 #include "platform/facade/kernel_misc.h"
 #include "platform/facade/registry.h"
 #include "platform/facade/window.h"

@@ -3,7 +3,7 @@
 
 #include "display/surface.h"
 #include "core/framework.h"
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "display/surface.h"
 #include "core/hooks.h"
 #include "platform/facade/cpu.h"
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 
 #include <cstdint>
 #include <cstring>

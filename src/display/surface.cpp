@@ -4,7 +4,7 @@
 #include "core/framework.h"
 #include "input/keyboard_mouse.h"
 #include "platform/facade/message_box.h"
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 #include "platform/facade/window.h"
 
 #include <cstdio>

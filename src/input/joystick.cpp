@@ -2,7 +2,7 @@
 #include "input/joystick.h"
 
 #include "core/framework.h"
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 
 #include <cstdio>
 #include <cstring>

@@ -212,6 +212,12 @@ void ItTremorStep(Module* module, ChannelState* channel, VoiceLink* link)
     PhaseTremorStep(channel, link, channel->tremorOn + extra, channel->tremorOff + extra);
 }
 
+// The W memory: Impulse Tracker keeps one per channel.
+uint8_t& GlobalSlideMemory(Module* module, ChannelState* channel)
+{
+    return Rules(module).itGlobalVolume ? channel->globalVolumeSlideMemory : module->globalVolumeSlideMemory;
+}
+
 void SetPortaSpeed(Module* module, ChannelState* channel, int speed)
 {
     if (module->flags & IT_SEPARATE_PORTA)
@@ -509,11 +515,17 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         if (param >= IT_TEMPO_SLIDE_END)
             SetTempo(module, param);
         break;
-    case FX_V: module->globalVolume = param > 128 ? 128 : param; break;
+    case FX_V:
+        // Impulse Tracker leaves the global volume alone for V above 128.
+        if (param <= 128)
+            module->globalVolume = param;
+        else if (!Rules(module).itGlobalVolume)
+            module->globalVolume = 128;
+        break;
     case FX_W:
         if (param)
-            module->globalVolumeSlideMemory = param;
-        module->globalVolume = RowSlide(module->globalVolume, module->globalVolumeSlideMemory, 128);
+            GlobalSlideMemory(module, channel) = param;
+        module->globalVolume = RowSlide(module->globalVolume, GlobalSlideMemory(module, channel), 128);
         break;
     case FX_X:
         channel->pan = static_cast<uint8_t>(param / 4);
@@ -593,7 +605,7 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
             link->updateFlags |= LINK_STOP;
         }
         break;
-    case FX_W: module->globalVolume = TickSlide(module->globalVolume, module->globalVolumeSlideMemory, 128); break;
+    case FX_W: module->globalVolume = TickSlide(module->globalVolume, GlobalSlideMemory(module, channel), 128); break;
     case FX_Y: Panbrello(channel, link); break;
     default: break;
     }

@@ -8,7 +8,9 @@
 #include "brix/module_player.h"
 
 #include "audio/software_driver.h"
+#include "player/it_loader.h"
 #include "player/player.h"
+#include "player/xm_loader.h"
 #include "player/module_formats.h"
 #include "player/player_context.h"
 #include "player/profile.h"
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace brix {
@@ -71,6 +74,14 @@ struct PlayerCore {
     std::vector<uint64_t> subSongFrames;  // each sub-song's length in frames, played once
     bool subSongsFound = false;           // the sub-songs are looked for when first asked about
     uint64_t songFrames = 0;              // the song from order 0 played once (SongFrames)
+    // Opened to play on for ever, the song is walked for its length only when first asked about:
+    // a render of a set length never needs it. The walk then starts from the random generator and
+    // the scratch link as they were at open, and hands them on as the walk at open would have,
+    // unless the song has ticked since.
+    bool songMeasured = false;
+    bool ticked = false;  // the song has ticked since open
+    uint32_t openRandom = 0;
+    VoiceLink openScratch = {};
     int subSong = 0;
 };
 
@@ -203,6 +214,38 @@ void MeasureSong(PlayerCore* core)
     Module* copy = LoadCopy(core);
     core->songFrames = copy ? SongFrames(copy, core->settings.rate, 1) : 0;
     FreeModule(copy);
+    core->songMeasured = true;
+}
+
+// The sound settings of open, as modplay makes them, in the active context.
+void ApplySoundSettings(const ModulePlayerSettings& settings)
+{
+    OutputType = OUTPUT_PULLED;
+    CurrentDriver = &SoftwareDriver;
+    SetMixerChoice(settings.mixer);
+    SetBufferMs(settings.passMs);
+    VolumeRampMs = settings.rampMs;
+}
+
+// MeasureSong, deferred from open: walked in a context of its own (the player's has its output
+// open, whose voices the walk must not take), from the tick state the walk at open would have met.
+void EnsureSongMeasured(PlayerCore* core)
+{
+    if (core->songMeasured || !core->module)
+        return;
+    auto scratch = std::make_unique<PlayerContext>();
+    {
+        PlayerContextScope scope(scratch.get());
+        ApplySoundSettings(core->settings);
+        scratch->tick.randomState = core->openRandom;
+        scratch->tick.scratchLink = core->openScratch;
+        MeasureSong(core);
+        FreeSampleRegistry();
+    }
+    if (!core->ticked) {
+        core->context.tick.randomState = scratch->tick.randomState;
+        core->context.tick.scratchLink = scratch->tick.scratchLink;
+    }
 }
 
 // The sub-songs: the song from order 0, then one from each order no earlier song reaches. Found
@@ -212,6 +255,7 @@ void FindSubSongs(PlayerCore* core)
     if (core->subSongsFound || !core->module)
         return;
     core->subSongsFound = true;
+    EnsureSongMeasured(core);
     const int rate = core->settings.rate;
     core->subSongs.assign(1, {0, static_cast<double>(core->songFrames) / rate});
     core->subSongFrames.assign(1, core->songFrames);
@@ -241,6 +285,7 @@ void MeasureEnd(PlayerCore* core)
     if (core->endless)
         return;
     const int passes = core->repeat + 1;
+    EnsureSongMeasured(core);
     if (core->subSong == 0) {
         if (passes == 1) {
             core->endFrame = core->songFrames;
@@ -297,6 +342,7 @@ void TickTo(PlayerCore* core, uint64_t target)
     const int rate = core->settings.rate;
     module->playing.store(0);
     TickingPlayer = core;
+    core->ticked = true;
     uint64_t covered = 0;
     const uint64_t limit = static_cast<uint64_t>(SONG_LENGTH_LIMIT_SECONDS) * static_cast<uint64_t>(rate);
     while (covered < limit && module->tickHandler) {
@@ -321,6 +367,7 @@ void MixBlock(PlayerCore* core)
 {
     const uint32_t bytes = static_cast<uint32_t>(BytesPerBlock) << AccumShift;
     TickingPlayer = core;
+    core->ticked = true;
     MixPass(MixRing, bytes);
     TickingPlayer = nullptr;
     core->block.resize(static_cast<size_t>(FramesPerBlock) * 2);
@@ -569,11 +616,7 @@ ModulePlayerResult ModulePlayer::OpenMemory(const void* bytes, size_t size, cons
     s->bytes.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
 
     // The settings as modplay makes them, in the player's own context.
-    OutputType = OUTPUT_PULLED;
-    CurrentDriver = &SoftwareDriver;
-    SetMixerChoice(settings.mixer);
-    SetBufferMs(settings.passMs);
-    VolumeRampMs = settings.rampMs;
+    ApplySoundSettings(settings);
 
     Module* module = LoadWithSettings(s);
     if (!module) {
@@ -583,7 +626,14 @@ ModulePlayerResult ModulePlayer::OpenMemory(const void* bytes, size_t size, cons
     }
     SetPlaybackProfile(module, settings.profile);
     s->module = module;
-    MeasureSong(s);
+    s->songMeasured = false;
+    s->ticked = false;
+    if (s->repeat == REPEAT_FOREVER) {
+        s->openRandom = s->context.tick.randomState;
+        s->openScratch = s->context.tick.scratchLink;
+    } else {
+        MeasureSong(s);
+    }
     MeasureEnd(s);
     const int voices = settings.voices ? settings.voices : VoicesFor(module);
     ApplyGain(s);
@@ -795,9 +845,11 @@ PatternCell ModulePlayer::Cell(int pattern, int row, int channel) const
 
 double ModulePlayer::Duration() const
 {
-    const State* s = state.get();
+    State* s = state.get();
     if (!s->module)
         return 0;
+    PlayerContextScope scope(&s->context);
+    EnsureSongMeasured(s);
     const uint64_t frames = s->subSong > 0 ? s->subSongFrames[static_cast<size_t>(s->subSong)] : s->songFrames;
     return static_cast<double>(frames) / s->settings.rate;
 }
@@ -1032,6 +1084,163 @@ size_t ModulePlayer::Render(float* out, size_t frames, int channels)
     return RenderWith(state.get(), frames, [out](int16_t l, int16_t r, size_t i) {
         out[i] = (static_cast<float>(l) + static_cast<float>(r)) * 0.5f * SCALE;
     });
+}
+
+}  // namespace brix
+
+namespace brix {
+
+namespace {
+
+SampleInfo DescribeSample(int number, const SampleRecord* s)
+{
+    SampleInfo info;
+    if (!s)
+        return info;
+    info.number = number;
+    info.name = Printable(s->name, sizeof s->name);
+    info.length = s->length;
+    info.loopStart = s->loopStart;
+    info.loopLength = s->loopLength;
+    info.loop = s->loopMode & LOOP_FORWARD    ? SAMPLE_LOOP_FORWARD
+                : s->loopMode & LOOP_PINGPONG ? SAMPLE_LOOP_PING_PONG
+                                              : SAMPLE_LOOP_NONE;
+    info.volume = s->volume;
+    info.rate = s->middleCRate;
+    info.bits = s->bits;
+    info.stereo = s->channelMode != SAMPLE_MONO;
+    return info;
+}
+
+EnvelopeInfo DescribeEnvelope(const Envelope& envelope, bool it)
+{
+    EnvelopeInfo info;
+    info.on = envelope.flags & ENVELOPE_ON;
+    info.sustain = envelope.flags & ENVELOPE_SUSTAIN;
+    info.loop = envelope.flags & ENVELOPE_LOOP;
+    info.sustainStart = it ? envelope.sustainStart : envelope.sustainPoint;
+    info.sustainEnd = it ? envelope.sustainEnd : envelope.sustainPoint;
+    info.loopStart = envelope.loopStart;
+    info.loopEnd = envelope.loopEnd;
+    for (int p = 0; p < envelope.pointCount; ++p)
+        info.points.emplace_back(it ? ItEnvelopeTick(envelope, p) : XmEnvelopeTick(envelope, p),
+                                 it ? ItEnvelopeValue(envelope, p) : XmEnvelopeValue(envelope, p));
+    return info;
+}
+
+}  // namespace
+
+std::string ModulePlayer::Variant() const
+{
+    const Module* m = state->module;
+    return m && m->variant ? m->variant->name : "";
+}
+
+int ModulePlayer::RestartOrder() const
+{
+    return state->module ? state->module->restartPosition : 0;
+}
+
+int ModulePlayer::InitialSpeed() const
+{
+    return state->module ? state->module->initialSpeed : 0;
+}
+
+int ModulePlayer::InitialTempo() const
+{
+    return state->module ? state->module->initialTempo : 0;
+}
+
+bool ModulePlayer::UsesInstruments() const
+{
+    // IT header flag 4: notes go through the instruments.
+    constexpr uint16_t IT_FLAG_INSTRUMENTS = 4;
+    const Module* m = state->module;
+    if (!m || m->instrumentCount == 0)
+        return false;
+    return m->format != FORMAT_IT || (m->flags & IT_FLAG_INSTRUMENTS);
+}
+
+double ModulePlayer::LevelDb() const
+{
+    return state->module ? ModuleLevelDb(state->module) : 0;
+}
+
+int ModulePlayer::Voices() const
+{
+    const Module* m = state->module;
+    if (!m)
+        return 0;
+    return state->settings.voices ? state->settings.voices : VoicesFor(m);
+}
+
+int ModulePlayer::Speed() const
+{
+    return state->module ? static_cast<int>(state->module->speed) : 0;
+}
+
+int ModulePlayer::Tempo() const
+{
+    return state->module ? static_cast<int>(state->module->tempo) : 0;
+}
+
+InstrumentInfo ModulePlayer::InstrumentAt(int index) const
+{
+    InstrumentInfo info;
+    const Module* m = state->module;
+    if (!m || index < 0 || index >= m->instrumentCount)
+        return info;
+    const Instrument& in = m->instruments[index];
+    const bool xm = m->format == FORMAT_XM;
+    info.name = Printable(in.name, sizeof in.name);
+    // The model keeps XM fadeouts doubled; the file holds half.
+    info.fadeout = xm ? in.fadeout / 2 : in.fadeout;
+    info.vibratoType = in.vibratoType;
+    info.vibratoSweep = in.vibratoSweep;
+    info.vibratoDepth = in.vibratoDepth;
+    info.vibratoRate = in.vibratoRate;
+    info.globalVolume = in.globalVolume;
+    // Bit 7 of IT's default pan leaves the pan to the sample and the channel.
+    info.defaultPan = in.defaultPan & 0x80 ? -1 : in.defaultPan;
+    info.newNoteAction = in.newNoteAction;
+    info.duplicateCheckType = in.duplicateCheckType;
+    info.duplicateCheckAction = in.duplicateCheckAction;
+    info.pitchPanSeparation = in.pitchPanSeparation;
+    info.pitchPanCentre = in.pitchPanCentre;
+    info.randomVolume = in.randomVolume;
+    info.randomPan = in.randomPan;
+    info.volumeEnvelope = DescribeEnvelope(in.volumeEnvelope, !xm);
+    info.panningEnvelope = DescribeEnvelope(in.panningEnvelope, !xm);
+    if (!xm)
+        info.pitchEnvelope = DescribeEnvelope(in.pitchEnvelope, true);
+    if (xm) {
+        info.ownSamples = std::min(in.sampleCount, 16);
+        for (int n = 0; n < 96; ++n) {
+            const int sample = in.noteSample[n];
+            info.keyboard.push_back({sample < info.ownSamples ? sample + 1 : 0, n});
+        }
+        for (int s = 0; s < info.ownSamples; ++s)
+            if (in.samples[s])
+                info.samples.push_back(DescribeSample(s + 1, in.samples[s]));
+    } else {
+        for (int n = 0; n < 120; ++n)
+            info.keyboard.push_back({in.keyboard[n * 2 + 1], in.keyboard[n * 2]});
+    }
+    return info;
+}
+
+int ModulePlayer::SampleTableSize() const
+{
+    const Module* m = state->module;
+    return m ? m->sampleCount : 0;
+}
+
+SampleInfo ModulePlayer::SampleAt(int index) const
+{
+    const Module* m = state->module;
+    if (!m || index < 0 || index >= SampleTableSize())
+        return {};
+    return DescribeSample(index + 1, m->samples[index]);
 }
 
 }  // namespace brix

@@ -103,6 +103,7 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itTremor = true,
                                      .itVolumeColumnSlides = true,
                                      .loopStartPastLoop = true,
+                                     .itGlobalVolume = true,
                                      .itRowDelays = true,
                                      .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
                                      .modplugLevels = true};

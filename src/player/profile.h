@@ -63,6 +63,7 @@ struct PlaybackRules {
     bool itVolumeColumnSlides = false;        // IT: volume-column pitch slides on the ticks after the first, as E/F
                                               // of 4x with their memory, a slide up held at period 1
     bool loopStartPastLoop = false;           // IT: a loop that has run its count moves the loop start past its row
+    bool itGlobalVolume = false;              // IT: V above 128 is ignored and each channel keeps its own W memory
     bool itRowDelays = false;                 // IT: a row a pattern delay repeats plays its first-tick effects again
                                               // each time (not its notes, loops or delays); the row's first SEx wins
                                               // and its S6x add up

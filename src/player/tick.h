@@ -132,7 +132,8 @@ struct ChannelState {
     // voice the channel takes afresh starts with (PlaybackRules::newVoiceTakesChannelVolume).
     int lastVolume;
     uint8_t volumeKnown;
-    uint8_t lastNoteCut;  // IT: the channel's last note was a cut
+    uint8_t lastNoteCut;              // IT: the channel's last note was a cut
+    uint8_t globalVolumeSlideMemory;  // IT: W memory, per channel (PlaybackRules::itGlobalVolume)
 };
 
 // The channel's first link, or null when it drives no voice.

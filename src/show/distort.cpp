@@ -3,7 +3,7 @@
 
 #include "brix/surface.h"
 #include "brix/cpu.h"
-#include "show/initial_values.h"
+#include "brix/initial_values.h"
 #include "show/show.h"
 #include "show/ste_convert.h"
 

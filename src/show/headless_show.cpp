@@ -4,7 +4,7 @@
 #include "brix/framework.h"
 #include "brix/keyboard_mouse.h"
 #include "brix/testing/headless.h"
-#include "show/initial_values.h"
+#include "brix/initial_values.h"
 #include "show/show.h"
 
 #include <sstream>

@@ -1,7 +1,7 @@
 // part_common.cpp -- the state and helpers every part of the show shares.
 #include "show/part_common.h"
 
-#include "show/initial_values.h"
+#include "brix/initial_values.h"
 #include "show/ste_convert.h"
 
 #include <cstring>
@@ -13,7 +13,7 @@ int16_t FadeLevel;
 uint16_t WorkPalette[16];
 
 namespace {
-const InitialValues PartCommonStart(ShifterMode, ShowOrigin, PartCountdown, FadeLevel, WorkPalette);
+const brix::InitialValues PartCommonStart(ShifterMode, ShowOrigin, PartCountdown, FadeLevel, WorkPalette);
 }  // namespace
 
 void ResetPartCommon()

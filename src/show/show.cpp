@@ -9,7 +9,7 @@
 #include "brix/framework.h"
 #include "brix/paths.h"
 #include "brix/keyboard_mouse.h"
-#include "show/initial_values.h"
+#include "brix/initial_values.h"
 #include "brix/platform.h"
 #include "show/data/show_data.h"
 #include "show/dissolve.h"

@@ -2,7 +2,7 @@
 #include "show/ste_convert.h"
 
 #include "brix/surface.h"
-#include "show/initial_values.h"
+#include "brix/initial_values.h"
 #include "show/data/show_data.h"
 
 #include <cstring>

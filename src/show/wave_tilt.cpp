@@ -3,7 +3,7 @@
 
 #include "brix/surface.h"
 #include "brix/framework.h"
-#include "show/initial_values.h"
+#include "brix/initial_values.h"
 #include "show/data/show_data.h"
 #include "show/distort.h"
 #include "show/ste_convert.h"

@@ -1,7 +1,7 @@
 // alert.cpp -- the alert box: built as a menu of its own, run in its own frames until a button is chosen.
 #include "toolkit/alert.h"
 
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/charset.h"
 #include "toolkit/menu.h"

@@ -11,7 +11,7 @@
 #include "display/primitives.h"
 #include "display/surface.h"
 #include "input/keyboard_mouse.h"
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 #include "platform/facade/kernel_misc.h"
 
 #include <cerrno>

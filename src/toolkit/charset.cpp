@@ -6,7 +6,7 @@
 #include "display/clip.h"
 #include "display/primitives.h"
 #include "input/keyboard_mouse.h"
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "display/surface.h"
 #include "input/joystick.h"
 #include "input/keyboard_mouse.h"
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 #include "platform/facade/mono_display.h"
 
 #include <cstdarg>

@@ -9,7 +9,7 @@
 #include "core/paths.h"
 #include "input/keyboard_mouse.h"
 #include "platform/facade/dialogs.h"
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 #include "platform/facade/kernel_misc.h"
 #include "platform/facade/window.h"
 

@@ -2,7 +2,7 @@
 // the hide/disable memo and the context stacks; and the rules by which clicks and variables act.
 #include "toolkit/menu.h"
 
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/charset.h"
 #include "core/framework.h"

@@ -2,7 +2,7 @@
 // menu moves, value editing on OS_EDIT variables, and the framework's toolkit hooks.
 #include "toolkit/menu.h"
 
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/charset.h"
 #include "toolkit/textfield.h"

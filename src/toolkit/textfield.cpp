@@ -1,7 +1,7 @@
 // textfield.cpp -- the numeric entry's text field: editing keys, selection, clipboard, drawing.
 #include "toolkit/textfield.h"
 
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 #include "toolkit/charset.h"
 #include "core/framework.h"
 #include "core/hooks.h"

@@ -4,7 +4,7 @@
 #include "core/framework.h"
 #include "display/primitives.h"
 #include "display/surface.h"
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 
 #include <cmath>
 #include <cstdarg>

@@ -30,7 +30,8 @@ else
     # shellcheck disable=SC2086
     readelf -sW $archives | awk '$5 == "GLOBAL" && $6 == "DEFAULT" && $7 != "UND" && NF >= 8 { print $8 }' >"$work/names"
 fi
-c++filt <"$work/names" | sort -u >"$work/demangled"
+# AddressSanitizer adds an ODR indicator (__odr_asan.NAME) beside each global: not a name of its own.
+grep -v '^__odr_asan\.' "$work/names" | c++filt | sort -u >"$work/demangled"
 count=$(wc -l <"$work/demangled")
 if [ "$count" -lt 100 ]; then
     echo "exported_symbols: only $count names found in $build: not the brix libraries?"

@@ -170,7 +170,8 @@ TEST(Layering, TheShowAndTheToolsIncludeNoPrivateHeader)
                                            "display",  "input", "toolkit", "framework"};
     const std::regex quoted_include(R"(#\s*include\s*"([a-z_]+)/[^"]*\")");
     int includes = 0;
-    for (const char* program : {"src/show", "tools/showrender", "tools/toolkitdemo", "tools/toolkitres"}) {
+    for (const char* program :
+         {"src/show", "tools/showrender", "tools/toolkitdemo", "tools/toolkitres", "tools/modplay"}) {
         ASSERT_TRUE(fs::is_directory(top / program)) << program;
         for (const auto& entry : fs::recursive_directory_iterator(top / program)) {
             const auto ext = entry.path().extension();

@@ -281,8 +281,8 @@ int Position(Module* m)
 constexpr int MOD_E1 = 678, MOD_C2 = 428, MOD_B2 = 226, MOD_B3 = 113;  // Amiga periods
 constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5, S3M_F = 6, S3M_C = 3;
 constexpr int XM_C4 = 49, XM_KEY_OFF = 97, XM_K = 20, XM_R = 27, XM_T = 29;
-constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_G = 7, IT_I = 9, IT_CUT = 254, IT_H = 8, IT_S = 19,
-              NONE = -1;
+constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_G = 7, IT_I = 9, IT_V = 22, IT_CUT = 254, IT_H = 8,
+              IT_S = 19, NONE = -1;
 
 struct ProfileCase {
     const char* what;
@@ -667,6 +667,13 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ItWith({{1, 0, NONE, NONE, NONE, IT_S, 0xB1}, {3, 0, NONE, NONE, NONE, IT_S, 0xB1}}, 1, 32, 6);
          },
          6 * 6 + 1, Position, 0, 2},
+        // V40 then VFF: above 128 as 128 (original, full scale), or ignored: half of it.
+        {"IT global volume above 128 ignored",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}, {0, 1, NONE, NONE, NONE, IT_V, 0x40}, {1, 1, NONE, NONE, NONE, IT_V, 0xFF}},
+                           1, 32, 6);
+         },
+         7, Volume, 255, 127},
         // A note, a cut, then the instrument alone: a note again (original), or nothing.
         {"IT instrument alone after a cut starts no note",
          [] {

@@ -9,8 +9,10 @@
 #include "player/player.h"
 #include "player/profile.h"
 
+#include <brix/testing/headless.h>
 #include <brix/testing/headless_audio.h>
 #include <brix/module_player.h>
+#include <brix/sound_stream.h>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,36 @@ const Capability CAPABILITIES[] = {
          EXPECT_EQ(o.player.PatternRows(0), FIXTURE_ROWS);
          EXPECT_EQ(o.player.PatternRows(3), 0);
      }},
+    {"the header and the sample table in full",
+     [] {
+         Opened o;
+         EXPECT_EQ(o.player.Variant(), "ProTracker");
+         EXPECT_EQ(o.player.InitialSpeed(), 6);
+         EXPECT_EQ(o.player.InitialTempo(), 125);
+         EXPECT_EQ(o.player.Speed(), 6);
+         EXPECT_EQ(o.player.Tempo(), 125);
+         EXPECT_FALSE(o.player.UsesInstruments());
+         EXPECT_GE(o.player.Voices(), 4);
+         EXPECT_EQ(o.player.SampleTableSize(), 31);
+         const SampleInfo square = o.player.SampleAt(0);
+         EXPECT_EQ(square.number, 1);
+         EXPECT_EQ(square.name, FIXTURE_SAMPLE);
+         EXPECT_EQ(square.length, 64u);
+         EXPECT_EQ(square.loopStart, 0u);
+         EXPECT_EQ(square.loopLength, 64u);
+         EXPECT_EQ(square.loop, SAMPLE_LOOP_FORWARD);
+         EXPECT_EQ(square.volume, 64);
+         EXPECT_EQ(square.bits, 8);
+         EXPECT_FALSE(square.stereo);
+         EXPECT_EQ(o.player.SampleAt(31).number, 0);
+         EXPECT_EQ(o.player.SampleAt(-1).number, 0);
+         // MOD has no instruments: an empty one.
+         EXPECT_TRUE(o.player.InstrumentAt(0).keyboard.empty());
+         ModulePlayer closed;
+         EXPECT_EQ(closed.SampleTableSize(), 0);
+         EXPECT_EQ(closed.Variant(), "");
+         EXPECT_EQ(closed.Voices(), 0);
+     }},
     {"pattern cells as trackers show them",
      [] {
          Opened o;
@@ -162,6 +194,33 @@ const Capability CAPABILITIES[] = {
          EXPECT_EQ(RenderFrames(o.player, SONG_FRAMES).size(), 2 * SONG_FRAMES);
          o.player.SetRepeatCount(0);
          EXPECT_EQ(o.player.LengthFrames(), static_cast<int64_t>(SONG_FRAMES));
+     }},
+    {"opened to play for ever: the length when first asked, the same sound",
+     [] {
+         const std::vector<uint8_t> song = FixtureSong();
+         Opened once;
+         const std::vector<int16_t> expected = RenderFrames(once.player, SONG_FRAMES);
+         // asked before the render, during it, after it, or not at all
+         for (int ask : {0, 1, 2, 3}) {
+             ModulePlayer player;
+             player.SetRepeatCount(REPEAT_FOREVER);
+             ASSERT_TRUE(player.OpenMemory(song.data(), song.size(), FixtureSettings()));
+             EXPECT_EQ(player.LengthFrames(), -1);
+             EXPECT_FALSE(player.Ended());
+             if (ask == 0)
+                 EXPECT_DOUBLE_EQ(player.Duration(), static_cast<double>(SONG_FRAMES) / RATE);
+             std::vector<int16_t> sound = RenderFrames(player, SONG_FRAMES / 2);
+             if (ask == 1)
+                 EXPECT_EQ(player.SubSongAt(0).seconds, static_cast<double>(SONG_FRAMES) / RATE);
+             const std::vector<int16_t> rest = RenderFrames(player, SONG_FRAMES - SONG_FRAMES / 2);
+             sound.insert(sound.end(), rest.begin(), rest.end());
+             EXPECT_TRUE(sound == expected) << "asked " << ask;
+             if (ask == 2) {
+                 player.SetRepeatCount(0);
+                 EXPECT_EQ(player.LengthFrames(), static_cast<int64_t>(SONG_FRAMES));
+                 EXPECT_TRUE(player.Ended());
+             }
+         }
      }},
     {"position follows the render",
      [] {
@@ -624,3 +683,58 @@ TEST(TwoPlayers, LeaveTheControlInterfaceAsItWas)
 }
 
 }  // namespace
+
+// ---- A sound stream pulling from a player ----
+
+namespace {
+
+struct StreamFill {
+    ModulePlayer* player;
+    std::vector<int16_t> heard;
+    int calls = 0;
+};
+
+void FillStream(void* context, int16_t* out, size_t frames)
+{
+    auto* fill = static_cast<StreamFill*>(context);
+    ++fill->calls;
+    const size_t got = fill->player->Render(out, frames, 2);
+    std::fill(out + got * 2, out + frames * 2, int16_t{0});
+    fill->heard.insert(fill->heard.end(), out, out + frames * 2);
+}
+
+}  // namespace
+
+TEST(SoundStream, PullsAPlayersSoundAtTheDevicesPaceAndStopsAtTheClose)
+{
+    PlatformSelect(PLATFORM_HEADLESS);
+    Opened streamed;
+    StreamFill fill{&streamed.player, {}, 0};
+    const int stream = OpenSoundStream(FixtureSettings().rate, FillStream, &fill);
+    ASSERT_NE(stream, 0);
+    headless::AdvanceClock(1000);
+    ASSERT_GT(fill.calls, 0);
+    ASSERT_FALSE(fill.heard.empty());
+    CloseSoundStream(stream);
+    const int callsAtClose = fill.calls;
+    headless::AdvanceClock(500);
+    EXPECT_EQ(fill.calls, callsAtClose);
+    // What the device took is what the player renders alone.
+    Opened alone;
+    EXPECT_EQ(fill.heard, RenderFrames(alone.player, fill.heard.size() / 2));
+    EXPECT_FALSE(Silent(fill.heard));
+    CloseSoundStream(stream);  // closing twice does nothing
+}
+
+TEST(SoundStream, RefusesRatesOutOfRangeAndAMissingFill)
+{
+    PlatformSelect(PLATFORM_HEADLESS);
+    StreamFill fill{nullptr, {}, 0};
+    const struct {
+        int rate;
+        SoundStreamFill callback;
+    } refused[] = {{7999, FillStream}, {192001, FillStream}, {0, FillStream}, {48000, nullptr}};
+    for (const auto& c : refused)
+        EXPECT_EQ(OpenSoundStream(c.rate, c.callback, &fill), 0) << c.rate;
+    EXPECT_EQ(fill.calls, 0);
+}

@@ -1,5 +1,5 @@
 // initial_values_test.cpp -- InitialValues puts variables of every kind back to their start values.
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 
 #include <gtest/gtest.h>
 

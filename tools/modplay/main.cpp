@@ -1,33 +1,31 @@
 // main.cpp -- modplay: plays module files one after the other, renders one offline to a WAV file,
 // or describes modules.
+#include "console.h"
 #include "module_info.h"
 
 #include "common/safe_files.h"
-#include "brix/version.h"
 #include "common/wav_file.h"
 
-#include "platform/facade/clock.h"
-#include "platform/facade/console.h"
-#include "brix/testing/headless_audio.h"
-#include "brix/testing/headless_clock.h"
-#include "brix/platform.h"
-#include "player/player.h"
-#include "player/profile.h"
-#include "player/song_length.h"
-
 #include <brix/module_player.h>
+#include <brix/platform.h>
+#include <brix/player.h>
+#include <brix/sound.h>
+#include <brix/sound_stream.h>
+#include <brix/version.h>
 
 #include <algorithm>
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 using namespace brix;
+using namespace modplay;
 
 namespace {
 
@@ -36,6 +34,9 @@ enum Mode { MODE_PLAY, MODE_RENDER, MODE_INFO };
 // Exit codes: 1 a file or the device failed, 2 the command line or a refused output.
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
+
+// Frames mixed at once while playing: the status line runs ahead of the sound by at most this.
+constexpr int PLAY_PASS_MS = 20;
 
 // --loop forever.
 constexpr int LOOP_FOREVER = -1;
@@ -53,7 +54,7 @@ struct Options {
     int rampMs = 2;                 // --ramp, the interpolating mixers' ramp length
     bool waveOut = false;           // WaveOut instead of DirectSound
     bool force = false;             // an existing output may be replaced
-    int profile = PROFILE_TRACKER;  // playback profile (player/profile.h)
+    int profile = PROFILE_TRACKER;  // playback profile (brix/player.h)
     bool mixerGiven = false;        // --mixer and --rate given: --profile original keeps them
     bool rateGiven = false;
     bool infoGiven = false;               // --info and --render both asked for: two modes
@@ -219,28 +220,25 @@ int ParseOptions(int argc, char** argv, Options* options)
     return 0;
 }
 
-// What modplay loads beyond LoadModule: Impulse Tracker 1.x files too.
-LoadOptions ModplayLoadOptions()
-{
-    LoadOptions options;
-    options.oldImpulseTracker = true;
-    return options;
-}
+ModulePlayerSettings PlayerSettings(const Options& options);
 
-// Checks the file, then loads it to play with profile; null with the reason printed.
-Module* Load(const std::string& file, int profile)
+// Checks the file, then opens it in player with the options; false with the reason printed.
+bool OpenModule(ModulePlayer* player, const std::string& file, const Options& options)
 {
     const std::string problem = CheckInput(file);
     if (!problem.empty()) {
         std::fprintf(stderr, "modplay: %s\n", problem.c_str());
-        return nullptr;
+        return false;
     }
-    Module* module = LoadModuleWith(file.c_str(), ModplayLoadOptions());
-    if (!module)
-        std::fprintf(stderr, "modplay: %s: %s\n", file.c_str(), LoadStatusText(LoadStatus));
+    const ModulePlayerResult opened = player->Open(file.c_str(), PlayerSettings(options));
+    if (opened)
+        return true;
+    // The load failures in the loader's words, as modplay has always said them.
+    if (opened.code >= LOAD_CANNOT_OPEN && opened.code <= LOAD_DAMAGED)
+        std::fprintf(stderr, "modplay: %s: %s\n", file.c_str(), LoadStatusText(static_cast<uint8_t>(opened.code)));
     else
-        SetPlaybackProfile(module, profile);
-    return module;
+        std::fprintf(stderr, "modplay: %s\n", opened.text.c_str());
+    return false;
 }
 
 const char* MixerName(int choice)
@@ -257,13 +255,13 @@ bool Interpolating(int choice)
 }
 
 // How the module would play with these options: the mixer, rate and levels.
-void PrintMixing(const Options& options, const Module* module)
+void PrintMixing(const Options& options, const ModulePlayer& player)
 {
     std::printf("profile: %s; mixer: %s at %d Hz", options.profile == PROFILE_TRACKER ? "tracker" : "original",
                 MixerName(options.mixer), options.rate);
     if (Interpolating(options.mixer))
-        std::printf(", headroom for %d channels, module level %+.1f dB, gain %+.1f dB, ramp %d ms",
-                    module->channelCount, ModuleLevelDb(module), options.gainDb, options.rampMs);
+        std::printf(", headroom for %d channels, module level %+.1f dB, gain %+.1f dB, ramp %d ms", player.Channels(),
+                    player.LevelDb(), options.gainDb, options.rampMs);
     std::printf("\n");
 }
 
@@ -276,43 +274,21 @@ std::string Clock(double seconds)
     return text;
 }
 
-ModulePlayerSettings PlayerSettings(const Options& options);
-
 int Info(const Options& options)
 {
     int status = 0;
     for (size_t i = 0; i < options.files.size(); ++i) {
-        Module* module = Load(options.files[i], options.profile);
-        if (!module) {
+        ModulePlayer player;
+        if (!OpenModule(&player, options.files[i], options)) {
             status = EXIT_FAILED;
             continue;
         }
-        ModulePlayer player;
-        player.Open(options.files[i].c_str(), PlayerSettings(options));
         if (i > 0)
             std::printf("\n");
-        PrintMixing(options, module);
-        PrintModuleInfo(options.files[i].c_str(), module, player.Duration());
-        FreeModule(module);
+        PrintMixing(options, player);
+        PrintModuleInfo(options.files[i].c_str(), player);
     }
     return status;
-}
-
-void ApplySettings(const Options& options, int bufferMs, int latencyMs)
-{
-    SetOutputType(options.waveOut ? OUTPUT_WAVEOUT : OUTPUT_DIRECTSOUND);
-    SelectOutputDevice(0);
-    SetMixerChoice(options.mixer);
-    SetBufferMs(bufferMs);
-    SetLatencyMs(latencyMs);
-    VolumeRampMs = options.rampMs;
-}
-
-// The interpolating mixers play with headroom: pre-amplified for the module's channel count,
-// then the module's own level and the user's gain.
-void ApplyLevels(const Options& options, const Module* module)
-{
-    SetMixLevels(Interpolating(options.mixer) ? module->channelCount : 0, ModuleLevelDb(module) + options.gainDb);
 }
 
 void DrawProgress(double done)
@@ -334,7 +310,8 @@ ModulePlayerSettings PlayerSettings(const Options& options)
     settings.rampMs = options.rampMs;
     settings.gainDb = options.gainDb;
     settings.voices = options.voices;
-    settings.oldImpulseTracker = ModplayLoadOptions().oldImpulseTracker;
+    settings.oldImpulseTracker = true;  // Impulse Tracker 1.x files play too
+    settings.passMs = options.mode == MODE_PLAY ? PLAY_PASS_MS : ModulePlayerSettings().passMs;
     return settings;
 }
 
@@ -414,34 +391,18 @@ int Render(const Options& options)
     return 0;
 }
 
-void DrawStatus(const Module* module, double songSeconds, double totalSeconds, bool paused)
-{
-    int order = module->orderPos;
-    int pattern = order >= 0 && order < 256 ? module->orders[order] : 0;
-    std::fprintf(stderr, "\rorder %3d/%-3d pattern %3d row %3d speed %2d tempo %3d  %s / %s%s  ", order,
-                 module->songLength, pattern, static_cast<int>(module->row), static_cast<int>(module->speed),
-                 static_cast<int>(module->tempo), Clock(songSeconds).c_str(), Clock(totalSeconds).c_str(),
-                 paused ? " [paused]" : "");
-}
+// What the status line shows, read from the player under its lock.
+struct Status {
+    int order, orders, pattern, row, speed, tempo;
+    double seconds;
+    bool ended;
+};
 
-// Runs f with standard error sent to /dev/null: the sound libraries' own complaints about a
-// missing device say nothing the one line modplay prints does not.
-template <typename F>
-auto Quietly(F f)
+void DrawStatus(const Status& status, double songSeconds, double totalSeconds, bool paused)
 {
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    if (saved >= 0 && null >= 0)
-        dup2(null, STDERR_FILENO);
-    auto result = f();
-    if (saved >= 0) {
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-    }
-    if (null >= 0)
-        close(null);
-    return result;
+    std::fprintf(stderr, "\rorder %3d/%-3d pattern %3d row %3d speed %2d tempo %3d  %s / %s%s  ", status.order,
+                 status.orders, status.pattern, status.row, status.speed, status.tempo, Clock(songSeconds).c_str(),
+                 Clock(totalSeconds).c_str(), paused ? " [paused]" : "");
 }
 
 void NoDevice()
@@ -453,92 +414,117 @@ void NoDevice()
         std::fprintf(stderr, "modplay: no sound device; use --render, or set SDL_AUDIODRIVER\n");
 }
 
+// How often the keys are read and the status line drawn.
+constexpr auto PLAY_POLL = std::chrono::milliseconds(50);
+
+// The player the sound device pulls from, on the device's thread; the keys and the status line
+// use it on the program's, hence the lock.
+struct LivePlayer {
+    std::mutex lock;
+    ModulePlayer player;
+};
+
+void FillFromPlayer(void* context, int16_t* out, size_t frames)
+{
+    auto* live = static_cast<LivePlayer*>(context);
+    std::lock_guard<std::mutex> held(live->lock);
+    const size_t got = live->player.Render(out, frames, 2);
+    // After the song's end: silence until the program closes the stream.
+    std::fill(out + got * 2, out + frames * 2, int16_t{0});
+}
+
 enum PlayEnd { PLAY_NEXT, PLAY_PREVIOUS, PLAY_QUIT, PLAY_NO_DEVICE, PLAY_FAILED };
 
 PlayEnd PlayOne(const Options& options, size_t index)
 {
     const std::string& file = options.files[index];
-    Module* module = Load(file, options.profile);
-    if (!module)
+    LivePlayer live;
+    live.player.SetRepeatCount(options.loops);
+    if (!OpenModule(&live.player, file, options))
         return PLAY_FAILED;
-    const int voices = options.voices ? options.voices : VoicesFor(module);
-    const bool opened = Quietly([&] {
-        ApplySettings(options, options.waveOut ? 40 : 30, 35);
-        ApplyLevels(options, module);
-        return OutputType != 0 && OpenOutput(options.rate, voices);
-    });
-    if (!opened) {
-        FreeModule(module);
+    const int stream = OpenSoundStream(options.rate, FillFromPlayer, &live);
+    if (!stream)
         return PLAY_NO_DEVICE;
-    }
+    const ModulePlayer& player = live.player;
     const bool terminal = ConsoleIsTerminal();
-    const std::string title = Printable(module->title, sizeof module->title);
+    const std::string title = player.Title();
     std::fprintf(stderr, "%s%s: %s%s%d channels\n", terminal ? "" : "playing ", file.c_str(), title.c_str(),
-                 title.empty() ? "" : ", ", module->channelCount);
+                 title.empty() ? "" : ", ", player.Channels());
     if (terminal)
-        std::fprintf(stderr, "output: the default sound device, %d Hz 16-bit stereo, %s mixer, %d voices\n", MixRate,
-                     MixerName(options.mixer), voices);
-    PlayModule(module);
-    // A silent player of the same file tells the song's length and the song time of an order
-    // the keys jump to.
+        std::fprintf(stderr, "output: the default sound device, %d Hz 16-bit stereo, %s mixer, %d voices\n",
+                     options.rate, MixerName(options.mixer), player.Voices());
+    const double total = player.Duration();
+    // Song time goes on counting through the repeats; each pass after the first starts again at
+    // the song time of the order the song comes back to (a silent player of the same file finds it).
+    double passEnd = total;  // song time where the pass playing now ends, s
+    double passShift = 0;    // song time of the player less that shown, s
     ModulePlayer clock;
-    clock.Open(file.c_str(), PlayerSettings(options));
-    const double total = clock.Duration();
-    DWORD last = GetTickCount();
-    double songBase = 0;  // song time where the playing began, s
-    DWORD elapsed = 0;    // ms played since then
+    // A jump to an order the song never reaches by itself takes effect at the next tick: until
+    // then the status line shows the order jumped to.
+    int jumpedTo = -1;
+    double jumpedAt = 0;
     bool paused = false;
     PlayEnd end = PLAY_NEXT;
     bool running = true;
-    SongPass pass;
-    int passesLeft = options.loops;
-    // The song time of the module's position now, from the silent player.
-    auto restartClock = [&] {
-        songBase = clock.SeekOrder(module->orderPos, 0) ? clock.Position() : 0;
-        elapsed = 0;
-    };
     while (running && !ConsoleInterrupted()) {
         for (int key = ConsoleReadKey(); key >= 0 && running; key = ConsoleReadKey()) {
+            std::lock_guard<std::mutex> held(live.lock);
             if (key == 'q' || key == 'Q' || key == CONSOLE_ESCAPE) {
                 end = PLAY_QUIT;
                 running = false;
             } else if (key == ' ') {
                 paused = !paused;
-                module->paused = paused ? 1 : 0;
+                live.player.SetPaused(paused);
             } else if (key == 'n' || key == 'N' || key == 'p' || key == 'P') {
-                const bool forward = key == 'n' || key == 'N';
-                const int order = module->orderPos + (forward ? 1 : -1);
-                if (order >= module->songLength || (order < 0 && index > 0)) {
-                    end = forward ? PLAY_NEXT : PLAY_PREVIOUS;
+                const int step = key == 'n' || key == 'N' ? 1 : -1;
+                int order = player.Order() + step;
+                if (order < 0 && index == 0)
+                    order = 0;
+                // Orders that hold no pattern (markers) are stepped over.
+                while (order >= 0 && order < player.Orders() && !live.player.SeekOrder(order, 0))
+                    order += step;
+                if (order < 0 || order >= player.Orders()) {
+                    end = step > 0 ? PLAY_NEXT : PLAY_PREVIOUS;
                     running = false;
                 } else {
-                    JumpToOrder(module, order);
-                    pass = SongPass();
-                    songBase = clock.SeekOrder(order < 0 ? 0 : order, 0) ? clock.Position() : 0;
-                    elapsed = 0;
+                    passEnd = total;
+                    passShift = 0;
+                    jumpedTo = order;
+                    jumpedAt = player.Position();
                 }
             }
         }
-        if (running && SongPassEnded(&pass, module)) {
-            if (passesLeft == 0)
-                running = false;
-            else if (passesLeft > 0)
-                --passesLeft;
-            restartClock();
+        Status status;
+        {
+            std::lock_guard<std::mutex> held(live.lock);
+            status = {player.Order(),    player.Orders(), std::max(player.Pattern(), 0),
+                      player.Row(),      player.Speed(),  player.Tempo(),
+                      player.Position(), player.Ended()};
+            if (jumpedTo >= 0 && status.seconds == jumpedAt) {
+                status.order = jumpedTo;
+                status.pattern = std::max(player.OrderPattern(jumpedTo), 0);
+                status.row = 0;
+            } else {
+                jumpedTo = -1;
+            }
         }
-        DWORD now = GetTickCount();
-        if (!paused)
-            elapsed += now - last;
-        last = now;
+        if (status.ended)
+            running = false;
+        if (total > 0 && status.seconds >= passEnd) {
+            if (!clock.IsOpen())
+                clock.Open(file.c_str(), PlayerSettings(options));
+            const double back = clock.SeekOrder(status.order, 0) ? clock.Position() : 0;
+            passShift = passEnd - back;
+            passEnd += total - back > 0 ? total - back : total;
+        }
         if (terminal)
-            DrawStatus(module, songBase + elapsed / 1000.0, total, paused);
+            DrawStatus(status, status.seconds - passShift, total, paused);
         if (running)
-            Sleep(50);
+            std::this_thread::sleep_for(PLAY_POLL);
     }
     if (terminal)
         std::fputc('\n', stderr);
-    FreeModule(module);
-    CloseOutput();
+    CloseSoundStream(stream);
     return end;
 }
 

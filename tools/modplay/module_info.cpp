@@ -2,10 +2,6 @@
 // the voices a module needs.
 #include "module_info.h"
 
-#include "player/it_loader.h"
-#include "player/module_formats.h"
-#include "player/xm_loader.h"
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,42 +10,29 @@ using namespace brix;
 
 namespace {
 
-// IT header flag: notes go through the instruments; without it the song plays samples directly.
-constexpr uint16_t IT_FLAG_INSTRUMENTS = 4;
-
 // Columns of the instrument lines: a two-blank indent and a 13-character label before each value.
 constexpr int LABEL_WIDTH = 13;
 constexpr int LABEL_COLUMN = 2 + LABEL_WIDTH;
 // Lists wrap before this column so that a line fits an 80-column terminal.
 constexpr int LINE_WIDTH = 79;
 
-// How the points of an envelope are read: XM and IT lay them out differently.
-struct EnvelopeReader {
-    int (*tick)(const Envelope& envelope, int point);
-    int (*value)(const Envelope& envelope, int point);
-};
-
-const EnvelopeReader XmReader = {XmEnvelopeTick, XmEnvelopeValue};
-const EnvelopeReader ItReader = {ItEnvelopeTick, ItEnvelopeValue};
-
-const char* LoopName(const SampleRecord* s)
+const char* LoopName(const SampleInfo& s)
 {
-    if (s->loopMode & LOOP_FORWARD)
-        return "forward";
-    if (s->loopMode & LOOP_PINGPONG)
-        return "ping-pong";
-    return "none";
+    switch (s.loop) {
+    case SAMPLE_LOOP_FORWARD: return "forward";
+    case SAMPLE_LOOP_PING_PONG: return "ping-pong";
+    default: return "none";
+    }
 }
 
 // One heading per column of PrintSample's lines, each over its column.
 const char* SampleHeading =
     "    #  Name                           Length LoopStart  LoopLen  Loop      Vol   Rate      Bits   Channels\n";
 
-void PrintSample(int number, const SampleRecord* s)
+void PrintSample(const SampleInfo& s)
 {
-    std::printf("  %3d  %-28s %8u  %8u %8u  %-9s %3d %6u Hz  %2d-bit %s\n", number,
-                Printable(s->name, sizeof s->name).c_str(), s->length, s->loopStart, s->loopLength, LoopName(s),
-                s->volume, s->middleCRate, s->bits, s->channelMode == SAMPLE_MONO ? "mono" : "stereo");
+    std::printf("  %3d  %-28s %8u  %8u %8u  %-9s %3d %6u Hz  %2d-bit %s\n", s.number, s.name.c_str(), s.length,
+                s.loopStart, s.loopLength, LoopName(s), s.volume, s.rate, s.bits, s.stereo ? "stereo" : "mono");
 }
 
 std::string Format(const char* format, int a, int b = 0, int c = 0, int d = 0)
@@ -95,47 +78,43 @@ void PrintList(const char* label, const std::vector<std::string>& items, const c
 
 // A sustain or loop mark: "what point 2 (tick 10)" for one point, "what points 1..3 (ticks 4..9)"
 // for a span.
-std::string PointSpan(const char* what, int first, int last, const Envelope& envelope, const EnvelopeReader& reader)
+std::string PointSpan(const char* what, int first, int last, const EnvelopeInfo& envelope)
 {
+    auto tick = [&](int point) {
+        return point >= 0 && point < static_cast<int>(envelope.points.size()) ? envelope.points[point].first : 0;
+    };
     if (first == last)
-        return std::string(what) + Format(" point %d (tick %d)", first, reader.tick(envelope, first));
-    return std::string(what) + Format(" points %d..%d (ticks %d..%d)", first, last, reader.tick(envelope, first),
-                                      reader.tick(envelope, last));
+        return std::string(what) + Format(" point %d (tick %d)", first, tick(first));
+    return std::string(what) + Format(" points %d..%d (ticks %d..%d)", first, last, tick(first), tick(last));
 }
 
 // One envelope: its state and marks on the label's line, its (tick, value) points below. An
 // envelope with fewer than 2 points has never been drawn and is left out.
-void PrintEnvelope(const char* label, const Envelope& envelope, const EnvelopeReader& reader, bool it)
+void PrintEnvelope(const char* label, const EnvelopeInfo& envelope, bool it)
 {
-    int count = envelope.pointCount;
+    const int count = static_cast<int>(envelope.points.size());
     if (count < 2)
         return;
-    if (!(envelope.flags & ENVELOPE_ON)) {
+    if (!envelope.on) {
         PrintList(label, {Format("off (%d points)", count)}, "");
         return;
     }
     std::vector<std::string> marks = {"on", Format("%d points", count)};
-    if (envelope.flags & ENVELOPE_SUSTAIN) {
+    if (envelope.sustain) {
         if (it)
             marks.push_back(PointSpan(envelope.sustainStart == envelope.sustainEnd ? "sustain" : "sustain loop",
-                                      envelope.sustainStart, envelope.sustainEnd, envelope, reader));
+                                      envelope.sustainStart, envelope.sustainEnd, envelope));
         else
-            marks.push_back(PointSpan("sustain", envelope.sustainPoint, envelope.sustainPoint, envelope, reader));
+            marks.push_back(PointSpan("sustain", envelope.sustainStart, envelope.sustainStart, envelope));
     }
-    if (envelope.flags & ENVELOPE_LOOP)
-        marks.push_back(PointSpan("loop", envelope.loopStart, envelope.loopEnd, envelope, reader));
+    if (envelope.loop)
+        marks.push_back(PointSpan("loop", envelope.loopStart, envelope.loopEnd, envelope));
     PrintList(label, marks, ", ");
     std::vector<std::string> points;
-    for (int p = 0; p < count; ++p)
-        points.push_back(Format("(%d,%d)", reader.tick(envelope, p), reader.value(envelope, p)));
+    for (const auto& [tick, value] : envelope.points)
+        points.push_back(Format("(%d,%d)", tick, value));
     PrintList("", points, " ");
 }
-
-// What one note of the keyboard plays: a 1-based sample number (0 = nothing) at a note.
-struct KeyEntry {
-    int sample;
-    int note;
-};
 
 // Notes next to each other that play the same sample, either each shifted by the same number of
 // semitones (shift 0 = as written) or all at one fixed note.
@@ -146,11 +125,11 @@ struct KeyRun {
     bool fixed;       // every note plays as note (else note - first is the shift of them all)
 };
 
-std::vector<KeyRun> KeyRuns(const std::vector<KeyEntry>& keys)
+std::vector<KeyRun> KeyRuns(const std::vector<KeyInfo>& keys)
 {
     std::vector<KeyRun> runs;
     for (int n = 0; n < static_cast<int>(keys.size()); ++n) {
-        const KeyEntry& key = keys[n];
+        const KeyInfo& key = keys[n];
         if (!runs.empty()) {
             KeyRun& run = runs.back();
             bool next = run.last == n - 1 && run.sample == key.sample;
@@ -184,7 +163,7 @@ std::string KeyRunText(const KeyRun& run)
     return text;
 }
 
-void PrintKeyboard(const std::vector<KeyEntry>& keys)
+void PrintKeyboard(const std::vector<KeyInfo>& keys)
 {
     std::vector<std::string> items;
     for (const KeyRun& run : KeyRuns(keys))
@@ -199,7 +178,7 @@ std::string Named(const char* const* names, int count, int value)
     return value >= 0 && value < count ? names[value] : std::to_string(value);
 }
 
-void PrintXmInstrument(const Instrument& instrument)
+void PrintXmInstrument(const InstrumentInfo& instrument)
 {
     static const char* const waves[] = {"sine", "square", "ramp down", "ramp up"};
     std::string vibrato = "off";
@@ -207,26 +186,18 @@ void PrintXmInstrument(const Instrument& instrument)
         vibrato =
             Named(waves, 4, instrument.vibratoType) + Format(", sweep %d, depth %d, rate %d", instrument.vibratoSweep,
                                                              instrument.vibratoDepth, instrument.vibratoRate);
-    // The model keeps XM fadeouts doubled; the tracker shows the file's own value.
-    std::printf("  %-*s%-12d%-15s%s\n", LABEL_WIDTH, "Fadeout", instrument.fadeout / 2, "Vibrato", vibrato.c_str());
-    PrintEnvelope("Volume env", instrument.volumeEnvelope, XmReader, false);
-    PrintEnvelope("Panning env", instrument.panningEnvelope, XmReader, false);
-    int owned = instrument.sampleCount < 16 ? instrument.sampleCount : 16;
-    std::vector<KeyEntry> keys;
-    for (int n = 0; n < 96; ++n) {
-        int index = instrument.noteSample[n];
-        keys.push_back({index < owned ? index + 1 : 0, n});
-    }
-    PrintKeyboard(keys);
+    std::printf("  %-*s%-12d%-15s%s\n", LABEL_WIDTH, "Fadeout", instrument.fadeout, "Vibrato", vibrato.c_str());
+    PrintEnvelope("Volume env", instrument.volumeEnvelope, false);
+    PrintEnvelope("Panning env", instrument.panningEnvelope, false);
+    PrintKeyboard(instrument.keyboard);
 }
 
-void PrintItInstrument(const Instrument& instrument)
+void PrintItInstrument(const InstrumentInfo& instrument)
 {
     static const char* const actions[] = {"cut", "continue", "note off", "note fade"};
     static const char* const checks[] = {"off", "note", "sample", "instrument"};
     static const char* const duplicateActions[] = {"cut", "note off", "note fade"};
-    // Default pan 0..64; bit 7 set leaves the pan to the sample and the channel.
-    std::string pan = instrument.defaultPan & 0x80 ? "off" : std::to_string(instrument.defaultPan);
+    std::string pan = instrument.defaultPan < 0 ? "off" : std::to_string(instrument.defaultPan);
     std::printf("  %-*s%-12d%-15s%-12d%-13s%s\n", LABEL_WIDTH, "Fadeout", instrument.fadeout, "Global volume",
                 instrument.globalVolume, "Default pan", pan.c_str());
     std::string duplicates = "off";
@@ -241,63 +212,37 @@ void PrintItInstrument(const Instrument& instrument)
             {Format("separation %d around ", instrument.pitchPanSeparation) + NoteName(instrument.pitchPanCentre)}, "");
     if (instrument.randomVolume != 0 || instrument.randomPan != 0)
         PrintList("Random", {Format("volume %d%%, pan %d", instrument.randomVolume, instrument.randomPan)}, "");
-    PrintEnvelope("Volume env", instrument.volumeEnvelope, ItReader, true);
-    PrintEnvelope("Panning env", instrument.panningEnvelope, ItReader, true);
-    PrintEnvelope("Pitch env", instrument.pitchEnvelope, ItReader, true);
-    std::vector<KeyEntry> keys;
-    for (int n = 0; n < 120; ++n)
-        keys.push_back({instrument.keyboard[n * 2 + 1], instrument.keyboard[n * 2]});
-    PrintKeyboard(keys);
-}
-
-// XM samples belong to their instruments (the module's own table is empty); IT and the others
-// keep one table.
-int SampleTotal(const Module* module)
-{
-    if (module->format != FORMAT_XM)
-        return module->sampleCount;
-    int total = 0;
-    for (int i = 0; i < module->instrumentCount; ++i)
-        total += module->instruments[i].sampleCount < 16 ? module->instruments[i].sampleCount : 16;
-    return total;
+    PrintEnvelope("Volume env", instrument.volumeEnvelope, true);
+    PrintEnvelope("Panning env", instrument.panningEnvelope, true);
+    PrintEnvelope("Pitch env", instrument.pitchEnvelope, true);
+    PrintKeyboard(instrument.keyboard);
 }
 
 }  // namespace
 
-std::string Printable(const char* text, size_t size)
-{
-    std::string out;
-    for (size_t i = 0; i < size && text[i]; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        out += (c >= 32 && c < 127) ? static_cast<char>(c) : ' ';
-    }
-    while (!out.empty() && out.back() == ' ')
-        out.pop_back();
-    return out;
-}
-
-void PrintModuleInfo(const char* file, const Module* module, double seconds)
+void PrintModuleInfo(const char* file, const ModulePlayer& player)
 {
     std::printf("File:         %s\n", file);
-    if (module->variant)
-        std::printf("Format:       %s (%s)\n", brix::FormatName(module->format), module->variant->name);
+    const std::string variant = player.Variant();
+    if (!variant.empty())
+        std::printf("Format:       %s (%s)\n", player.Format().c_str(), variant.c_str());
     else
-        std::printf("Format:       %s\n", brix::FormatName(module->format));
-    std::printf("Title:        %s\n", Printable(module->title, sizeof module->title).c_str());
-    std::printf("Channels:     %d\n", module->channelCount);
-    std::printf("Song length:  %d orders (restart at %d)\n", module->songLength, module->restartPosition);
-    const unsigned tenths = static_cast<unsigned>(seconds * 10 + 0.5);
+        std::printf("Format:       %s\n", player.Format().c_str());
+    std::printf("Title:        %s\n", player.Title().c_str());
+    std::printf("Channels:     %d\n", player.Channels());
+    std::printf("Song length:  %d orders (restart at %d)\n", player.Orders(), player.RestartOrder());
+    const unsigned tenths = static_cast<unsigned>(player.Duration() * 10 + 0.5);
     std::printf("Duration:     %u:%02u.%u (once through)\n", tenths / 600, tenths / 10 % 60, tenths % 10);
-    std::printf("Patterns:     %d\n", module->patternCount);
-    std::printf("Speed/tempo:  %d/%d\n", module->initialSpeed, module->initialTempo);
-    std::printf("Instruments:  %d\n", module->instrumentCount);
-    std::printf("Samples:      %d\n", SampleTotal(module));
-    bool xm = module->format == FORMAT_XM;
-    if (module->format == FORMAT_IT && module->instrumentCount > 0 && !(module->flags & IT_FLAG_INSTRUMENTS))
+    std::printf("Patterns:     %d\n", player.Patterns());
+    std::printf("Speed/tempo:  %d/%d\n", player.InitialSpeed(), player.InitialTempo());
+    std::printf("Instruments:  %d\n", player.Instruments());
+    std::printf("Samples:      %d\n", player.Samples());
+    const bool xm = player.Format() == "XM";
+    if (player.Format() == "IT" && player.Instruments() > 0 && !player.UsesInstruments())
         std::printf("(the song plays its samples directly: the instruments are not used)\n");
-    for (int i = 0; i < module->instrumentCount; ++i) {
-        const Instrument& instrument = module->instruments[i];
-        std::string name = Printable(instrument.name, sizeof instrument.name);
+    for (int i = 0; i < player.Instruments(); ++i) {
+        const InstrumentInfo instrument = player.InstrumentAt(i);
+        const std::string& name = instrument.name;
         std::string title = "Instrument " + std::to_string(i + 1) + ":" + (name.empty() ? "" : " " + name);
         if (!xm) {
             std::printf("\n%s\n", title.c_str());
@@ -305,7 +250,7 @@ void PrintModuleInfo(const char* file, const Module* module, double seconds)
             continue;
         }
         // XM instruments own their samples; IT instruments name the module's samples instead.
-        int owned = instrument.sampleCount < 16 ? instrument.sampleCount : 16;
+        const int owned = instrument.ownSamples;
         if (owned == 0) {
             std::printf("\n%s (no samples)\n", title.c_str());
             continue;
@@ -313,15 +258,15 @@ void PrintModuleInfo(const char* file, const Module* module, double seconds)
         std::printf("\n%s (%d sample%s)\n", title.c_str(), owned, owned == 1 ? "" : "s");
         PrintXmInstrument(instrument);
         std::fputs(SampleHeading, stdout);
-        for (int s = 0; s < owned; ++s) {
-            if (instrument.samples[s])
-                PrintSample(s + 1, instrument.samples[s]);
-        }
+        for (const SampleInfo& sample : instrument.samples)
+            PrintSample(sample);
     }
-    if (module->sampleCount > 0)
+    const int table = player.SampleTableSize();
+    if (table > 0)
         std::printf("\n%s", SampleHeading);
-    for (int i = 0; i < module->sampleCount; ++i) {
-        if (module->samples[i])
-            PrintSample(i + 1, module->samples[i]);
+    for (int i = 0; i < table; ++i) {
+        const SampleInfo sample = player.SampleAt(i);
+        if (sample.number)
+            PrintSample(sample);
     }
 }

@@ -1,7 +1,7 @@
 // window.cpp -- the common window layer: the one window, the message queue, key state, cursor and presentation.
 #include "platform/facade/clock.h"
 #include "platform/headless/headless_window.h"
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 #include "platform/facade/message_box.h"
 #include "platform/platform.h"
 #include "platform/facade/window.h"

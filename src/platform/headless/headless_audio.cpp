@@ -3,7 +3,7 @@
 // the recording of what was played.
 #include "platform/facade/audio_backend.h"
 #include "platform/facade/headless_clock.h"
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 
 #include <condition_variable>
 #include <cstdio>

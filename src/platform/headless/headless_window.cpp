@@ -3,7 +3,7 @@
 #include "platform/facade/dinput.h"
 #include "platform/facade/headless_clock.h"
 #include "platform/headless/headless_window.h"
-#include "platform/facade/initial_values.h"
+#include "brix/initial_values.h"
 #include "platform/platform.h"
 #include "platform/facade/window_backend.h"
 #include "platform/facade/windows.h"

@@ -1,5 +1,5 @@
 // console.cpp -- the text terminal in single-key mode, through termios, for command-line tools.
-#include "platform/facade/console.h"
+#include "console.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace brix {
+namespace modplay {
 
 namespace {
 
@@ -105,4 +105,4 @@ bool ConsoleIsTerminal()
     return isatty(STDERR_FILENO) != 0;
 }
 
-}  // namespace brix
+}  // namespace modplay

@@ -1,8 +1,10 @@
-// initial_values.h -- keeps the values a subsystem's variables have at program start, to put them back.
-//
-// A subsystem lists its variables once, after their definitions; the copy is taken during static
-// initialisation, so the definitions' initialisers stay the one statement of the start values and
-// the subsystem's Reset function restores them with Restore().
+/// \file initial_values.h
+/// Keeps the values a file's variables have at program start, to put them back.
+///
+/// A file lists its variables once, right after their definitions; the copy is taken during static
+/// initialisation, so the definitions' initialisers stay the one statement of the start values, and
+/// the file's Reset function restores them with Restore(). The library resets its own state this
+/// way, and a program can do the same for its own (the show does).
 #pragma once
 
 #include <atomic>
@@ -15,14 +17,17 @@
 
 namespace brix {
 
+/// The start values of a list of variables, taken when the object is made.
 class InitialValues {
 public:
+    /// Copies the current values of \p variables (trivially copyable, or atomics).
     template <typename... T>
     explicit InitialValues(T&... variables)
     {
         (Keep(variables), ...);
     }
 
+    /// Puts every listed variable back to the value it had when this object was made.
     void Restore() const
     {
         for (const Kept& k : kept) {

@@ -1,7 +1,7 @@
-// console.h -- single-key input and a status line on the text terminal, for command-line tools.
+// console.h -- modplay: single-key input and a status line on the text terminal, for command-line tools.
 #pragma once
 
-namespace brix {
+namespace modplay {
 
 // Puts the terminal into single-key mode without echo (when stdin is a terminal); the previous
 // mode comes back at ConsoleEnd, at exit and on an interrupt. From here on an interrupt (Ctrl-C)
@@ -21,4 +21,4 @@ int ConsoleReadKey();
 // Whether stderr is a terminal (a progress bar or status line may redraw in place).
 bool ConsoleIsTerminal();
 
-}  // namespace brix
+}  // namespace modplay
