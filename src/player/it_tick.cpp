@@ -212,6 +212,20 @@ void ItTremorStep(Module* module, ChannelState* channel, VoiceLink* link)
     PhaseTremorStep(channel, link, channel->tremorOn + extra, channel->tremorOff + extra);
 }
 
+void RestartNote(VoiceLink* link);
+
+// Impulse Tracker's Qxy: a count down from y that runs on across rows; the note starts again
+// each time it runs out (at once when it is 0).
+void ItRetrigStep(ChannelState* channel, VoiceLink* link)
+{
+    if (channel->retrigCounter != 0 && --channel->retrigCounter != 0)
+        return;
+    channel->retrigCounter = channel->retrigInterval;
+    link->volume = ClampInt(RetrigVolume(channel->retrigMode, link->volume, true), 0, 64);
+    link->updateFlags |= LINK_VOLUME | LINK_START;
+    RestartNote(link);
+}
+
 // The W memory: Impulse Tracker keeps one per channel.
 uint8_t& GlobalSlideMemory(Module* module, ChannelState* channel)
 {
@@ -497,6 +511,17 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         }
         break;
     case FX_Q:
+        if (Rules(module).itRetrigger) {
+            if (param) {
+                channel->retrigMode = static_cast<uint8_t>(x);
+                channel->retrigInterval = static_cast<uint8_t>(y);
+            }
+            if (cellNote)
+                channel->retrigCounter = channel->retrigInterval;
+            else
+                ItRetrigStep(channel, link);
+            break;
+        }
         if (channel->retrigCounter == 0 && param) {
             channel->retrigMode = static_cast<uint8_t>(x);
             channel->retrigInterval = static_cast<uint8_t>(y);
@@ -592,6 +617,10 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
             static_cast<uint8_t>(TickSlide(channel->channelVolume, channel->channelVolumeSlideMemory, 64));
         break;
     case FX_Q:
+        if (Rules(module).itRetrigger) {
+            ItRetrigStep(channel, link);
+            break;
+        }
         if (channel->retrigInterval && channel->retrigCounter % channel->retrigInterval == 0) {
             link->volume = ClampInt(RetrigVolume(channel->retrigMode, link->volume, false), 0, 64);
             link->updateFlags |= LINK_VOLUME | LINK_START;
@@ -617,6 +646,23 @@ bool HasPortamento(const Cell& cell)
 {
     int v = cell.volume - 1;
     return cell.effect == FX_G || cell.effect == FX_L || IsVolumeColumnPortamento(v);
+}
+
+// A note starting: key on, envelopes, fadeout and auto-vibrato from their beginnings.
+void RestartNote(VoiceLink* link)
+{
+    link->keyOff = 0;
+    link->envVolume = 64;
+    link->envPan = 0;
+    link->envPitch = 0;
+    link->volEnvTick = link->volEnvPoint = link->volEnvValue = link->volEnvSlope = 0;
+    link->panEnvTick = link->panEnvPoint = link->panEnvValue = link->panEnvSlope = 0;
+    link->pitchEnvTick = link->pitchEnvPoint = link->pitchEnvValue = link->pitchEnvSlope = 0;
+    link->volEnvDone = link->panEnvDone = link->pitchEnvDone = 0;
+    link->fading = 0;
+    link->fadeoutVolume = IT_FULL_FADEOUT;
+    link->autoVibratoSweep = 0;
+    link->autoVibratoPos = 0;
 }
 
 // Starts the channel's note (steps a to e of a trigger); returns the link that plays it.
@@ -706,18 +752,7 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
     } else if (!(module->flags & IT_SEPARATE_PORTA)) {
         return link;
     }
-    link->keyOff = 0;
-    link->envVolume = 64;
-    link->envPan = 0;
-    link->envPitch = 0;
-    link->volEnvTick = link->volEnvPoint = link->volEnvValue = link->volEnvSlope = 0;
-    link->panEnvTick = link->panEnvPoint = link->panEnvValue = link->panEnvSlope = 0;
-    link->pitchEnvTick = link->pitchEnvPoint = link->pitchEnvValue = link->pitchEnvSlope = 0;
-    link->volEnvDone = link->panEnvDone = link->pitchEnvDone = 0;
-    link->fading = 0;
-    link->fadeoutVolume = IT_FULL_FADEOUT;
-    link->autoVibratoSweep = 0;
-    link->autoVibratoPos = 0;
+    RestartNote(link);
     return link;
 }
 

@@ -67,6 +67,8 @@ struct PlaybackRules {
     bool itRowDelays = false;                 // IT: a row a pattern delay repeats plays its first-tick effects again
                                               // each time (not its notes, loops or delays); the row's first SEx wins
                                               // and its S6x add up
+    bool itRetrigger = false;                 // IT: Qxy counts down across rows, tick 0 of a row without a note
+                                              // too; a note on the row restarts the count
     bool fullScaleXmVolumes = false;          // XM: full volume reaches the voice's 255, as MOD and IT do, not 127
     int mixVolumeUnity = 0;                   // S3M, IT: the header's master or mix volume scales the output,
                                               // unity at this value (0: it is ignored)

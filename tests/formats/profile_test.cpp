@@ -298,8 +298,8 @@ int Position(Module* m)
 constexpr int MOD_E1 = 678, MOD_C2 = 428, MOD_B2 = 226, MOD_B3 = 113;  // Amiga periods
 constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5, S3M_F = 6, S3M_C = 3;
 constexpr int XM_C4 = 49, XM_KEY_OFF = 97, XM_K = 20, XM_R = 27, XM_T = 29;
-constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_G = 7, IT_I = 9, IT_V = 22, IT_CUT = 254, IT_H = 8,
-              IT_S = 19, NONE = -1;
+constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_G = 7, IT_I = 9, IT_Q = 17, IT_V = 22, IT_CUT = 254,
+              IT_H = 8, IT_S = 19, NONE = -1;
 
 struct ProfileCase {
     const char* what;
@@ -728,6 +728,17 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                            1, 32, 6);
          },
          2 * 6 + 1, Frequency, 14317056 / 1712, 16725},
+        // Speed 3, Q12 (one down every second tick) on rows 0..2, a note on row 0 only: the count
+        // starts again on each row (original: 62 after row 2's first tick), or runs on across the
+        // rows and counts their first ticks too (61).
+        {"IT multi-retrigger counts across rows",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, IT_Q, 0x12},
+                            {1, 0, NONE, NONE, NONE, IT_Q, 0x12},
+                            {2, 0, NONE, NONE, NONE, IT_Q, 0x12}},
+                           1, 32, 3);
+         },
+         2 * 3 + 1, Volume, 255 * 62 / 64, 255 * 61 / 64},
     };
     for (const ProfileCase& c : cases) {
         for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {

@@ -380,7 +380,7 @@
     }
 
     // ---- The channel levels: one bar each, falling off gently, drawn at most LEVEL_HZ times a second ----
-    const LEVEL_HZ = 15;
+    const LEVEL_HZ = 10;
     const meters = $('meters');
     const metersContext = meters.getContext('2d', { alpha: false });
     const shown = new Float32Array(CHANNELS);
@@ -478,9 +478,9 @@
         drawMeters(performance.now());
         next();
     }
-    // About 25 looks a second, each at a display frame: rows rarely change faster, and a page
+    // About 20 looks a second, each at a display frame: rows rarely change faster, and a page
     // that asks for every display frame costs a browser a frame's work 60 times a second.
-    const LOOK_MS = 35;
+    const LOOK_MS = 50;
     const next = () => setTimeout(() => requestAnimationFrame(update), LOOK_MS);
     requestAnimationFrame(update);
     say('Open or drop modules.');
