@@ -88,6 +88,8 @@ struct PlaybackRules {
     bool ft2EnvPosition = false;    // the volume envelope's position as FastTracker 2 keeps it: Lxx onto the
                                     // first point starts from that point (a sustain there holds); a row's
                                     // key-off at the sustain point holds it one tick more
+    bool ft2RetrigOnNote = false;   // Rxy counts tick 0 of a row with a note too, unless the volume
+                                    // column sets something there
     bool modplugLevels = false;     // XM, IT: a file ModPlug Tracker wrote plays at its levels: IT mix
                                     // volume unity at 48, quieter the more channels the song has
 };

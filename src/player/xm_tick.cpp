@@ -514,6 +514,9 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
                 channel->retrigInterval = static_cast<uint8_t>(y);
             if (cell.note == 0)
                 Ft2MultiRetrig(module, channel, link, cell);
+            else if (Rules(module).ft2RetrigOnNote && cell.volume == 0 &&
+                     channel->retrigCount + 1 < channel->retrigInterval)
+                ++channel->retrigCount;  // the note's own tick counts, though it starts nothing more
         } else {
             RetrigRow(channel, param);
         }

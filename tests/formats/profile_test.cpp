@@ -592,6 +592,13 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return XmWithSustainAtStart({{0, 0, XM_C4, 1, 0, 0, 0}, {1, 0, XM_KEY_OFF, 0, 0, 0, 0}}, 2);
          },
          6 + 2, Volume, 127 * 32 / 64, 255},
+        // R13 with the note, no volume column: a retrigger every 3 ticks lowering the volume by 1.
+        // FastTracker 2 counts the note's tick 0 as well, so it retriggers on tick 2 (63 of 64).
+        {"XM multi-retrigger counts the note's first tick",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, XM_R, 0x13}});
+         },
+         3, Volume, 127, 251},
         {"IT sample pan in sample mode",
          [] {
              return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 0x80 | 8, 6);
