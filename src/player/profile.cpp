@@ -106,6 +106,7 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itGlobalVolume = true,
                                      .itRowDelays = true,
                                      .itRetrigger = true,
+                                     .itPortaInstrumentRestarts = true,
                                      .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
                                      .modplugLevels = true};
 

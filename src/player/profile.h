@@ -69,6 +69,8 @@ struct PlaybackRules {
                                               // and its S6x add up
     bool itRetrigger = false;                 // IT: Qxy counts down across rows, tick 0 of a row without a note
                                               // too; a note on the row restarts the count
+    bool itPortaInstrumentRestarts = false;   // IT, compatible Gxx: a portamento restarts the envelopes and
+                                              // fadeout for its instrument number (with a note or alone) only
     bool fullScaleXmVolumes = false;          // XM: full volume reaches the voice's 255, as MOD and IT do, not 127
     int mixVolumeUnity = 0;                   // S3M, IT: the header's master or mix volume scales the output,
                                               // unity at this value (0: it is ignored)
