@@ -825,8 +825,17 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
     if (cell.volume && !(row && repeat && rowTick == 0))
         VolumeColumn(module, channel, link, cell.volume - 1, row, cellNote);
     if (row && !(repeat && rowTick == 0)) {
-        if (cell.note == NOTE_OFF && InstrumentMode(module))
+        const PlaybackRules& rules = Rules(module);
+        // Impulse Tracker, old effects: a note-off beside an instrument number and nothing in the
+        // volume column keys the note on again, its envelopes from the start.
+        const bool offRestarts =
+            rules.itOffWithInstrumentOldEffects && OldEffects(module) && cell.instrument && !cell.volume && hasVoice;
+        if (cell.note == NOTE_OFF && InstrumentMode(module) && offRestarts)
+            RestartNote(link);
+        else if (cell.note == NOTE_OFF && InstrumentMode(module))
             NoteOffLink(module, link);
+        else if (cell.note > IT_MAX_NOTE + 1 && cell.note < NOTE_CUT && InstrumentMode(module) && rules.itNoteFade)
+            link->fading = 1;
         else if (cell.note == NOTE_CUT)
             link->updateFlags |= LINK_STOP;
     }

@@ -107,6 +107,8 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itRowDelays = true,
                                      .itRetrigger = true,
                                      .itPortaInstrumentRestarts = true,
+                                     .itNoteFade = true,
+                                     .itOffWithInstrumentOldEffects = true,
                                      .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
                                      .modplugLevels = true};
 

@@ -261,6 +261,11 @@ int KeyedOff(Module* m)
     const VoiceLink* link = FirstLink(&m->channels[0]);
     return link ? link->keyOff : -1;
 }
+int Fading(Module* m)
+{
+    const VoiceLink* link = FirstLink(&m->channels[0]);
+    return link ? link->fading : -1;
+}
 int Order(Module* m)
 {
     return m->orderPos;
@@ -730,6 +735,19 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                            1 | 4 | 32, 32, 6);
          },
          2 * 6 + 1, KeyedOff, 1, 0},
+        // Note value 246 on row 1: nothing (original), or the note fades.
+        {"IT note values above 119 fade the note",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, 246, NONE, NONE, NONE, 0}}, 1 | 4, 32, 6);
+         },
+         6 + 1, Fading, 0, 1},
+        // Old effects, a note-off with the instrument number on row 1: released (original), or
+        // keyed on again.
+        {"IT old effects: a note-off beside an instrument keys the note on",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_OFF, 1, NONE, NONE, 0}}, 1 | 4 | 16, 32, 6);
+         },
+         6 + 1, KeyedOff, 1, 0},
     };
     for (const ProfileCase& c : cases) {
         for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
