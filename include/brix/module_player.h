@@ -233,7 +233,8 @@ public:
     // ---- Time ----
 
     /// Seconds the selected sub-song plays once, by modplay's rule: it ends where it comes back
-    /// to an order it has already played.
+    /// to an order it has already played. A player opened to repeat forever finds it here, on
+    /// the first call (the walk through the song costs a few ms); any other finds it at open.
     double Duration() const;
     /// Seconds of song time rendered since the start of the sub-song.
     double Position() const;

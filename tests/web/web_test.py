@@ -521,7 +521,10 @@ def player(page, base, modules, out):
 
     # The end of a song moves on to the next of the playlist.
     page.evaluate('document.getElementById("playlist").children[0].click()')
-    settle(page, f'{info}.includes({json.dumps(name)}) && {PLAYER_STATE} === 1', WAIT)
+    # The seek bar's length is the new module's once the page has looked at it.
+    duration_ms = 'Atomics.load(Zephyrine.module.HEAP32, (Zephyrine.module._WebPlayerStatusOf() >> 2) + 4)'
+    settle(page, f'{info}.includes({json.dumps(name)}) && {PLAYER_STATE} === 1 && '
+                 f'Number(document.getElementById("seek").max) === {duration_ms}', WAIT)
     end = page.evaluate('Number(document.getElementById("seek").max)') - 1500
     page.evaluate(f's = document.getElementById("seek"); s.value = {end}; s.dispatchEvent(new Event("change"))')
     settle(page, f'{info}.includes({json.dumps(other)}) && {PLAYER_STATE} === 1', WAIT)
