@@ -82,6 +82,7 @@ constexpr PlaybackRules TrackerXm = {.newVoiceTakesChannelVolume = true,
                                      .ft2NoteDelay = true,
                                      .ft2Retrigger = true,
                                      .ft2Tremor = true,
+                                     .ft2EnvPosition = true,
                                      .modplugLevels = true};
 // The mix volume (0..128) at which Impulse Tracker plays a song at the level the other formats
 // play at: its default for a new song, 48, is half as loud again.

@@ -135,11 +135,18 @@ void Fadeout(const Instrument* instrument, VoiceLink* link)
     link->updateFlags |= LINK_VOLUME;
 }
 
-void SetEnvelopePosition(const Instrument* instrument, VoiceLink* link, int position)
+void SetEnvelopePosition(const Instrument* instrument, VoiceLink* link, int position, bool ontoFirstPoint)
 {
     const Envelope& env = instrument->volumeEnvelope;
     if (!(env.flags & ENVELOPE_ON))
         return;
+    if (ontoFirstPoint && env.pointCount > 0 && position == XmEnvelopeTick(env, 0)) {
+        // FastTracker 2 lands on the first point itself: the next step takes it, its sustain too.
+        link->volEnvTick = position;
+        link->volEnvPoint = 0;
+        link->volEnvDone = 0;
+        return;
+    }
     for (int p = 1; p < env.pointCount; ++p) {
         int endTick = XmEnvelopeTick(env, p);
         if (endTick < position)
@@ -261,11 +268,26 @@ SampleRecord* PlayingSample(Module* module, const ChannelState* channel)
     return ChannelSample(module, channel);
 }
 
+// A key-off on a row's first tick leaves an envelope held at its sustain point there one tick
+// longer before it moves on (as FastTracker 2 plays it; a Kxx on a later tick does not).
+void ReleaseSustain(const Envelope& env, VoiceLink* link)
+{
+    const int point = link->volEnvPoint;
+    if (!(env.flags & ENVELOPE_ON) || !(env.flags & ENVELOPE_SUSTAIN) || link->volEnvDone ||
+        point != env.sustainPoint || point >= env.pointCount || link->volEnvTick != XmEnvelopeTick(env, point))
+        return;
+    link->volEnvTick -= 1;
+    link->volEnvValue = ClampInt(XmEnvelopeValue(env, point), 0, 64) << 16;
+    link->volEnvSlope = 0;
+}
+
 // Key-off: the note is released; without a volume envelope its volume drops to 0 at once.
 void Ft2KeyOff(const Module* module, const ChannelState* channel, VoiceLink* link)
 {
     link->keyOff = 1;
     const Instrument* instrument = channel->noteInstrument;
+    if (Rules(module).ft2EnvPosition && instrument && module->tick == 0)
+        ReleaseSustain(instrument->volumeEnvelope, link);
     if (Rules(module).ft2KeyOff && !(instrument && (instrument->volumeEnvelope.flags & ENVELOPE_ON))) {
         link->volume = 0;
         link->updateFlags |= LINK_VOLUME;
@@ -477,7 +499,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         break;
     case MODFX_L:
         if (instrument)
-            SetEnvelopePosition(instrument, link, param);
+            SetEnvelopePosition(instrument, link, param, Rules(module).ft2EnvPosition);
         break;
     case MODFX_P:
         if (param)

@@ -163,6 +163,23 @@ std::vector<uint8_t> XmWithSustainAtLoopEnd()
     return xm.Bytes();
 }
 
+// The given cells under an XM instrument whose volume envelope falls from 64 at tick 0 to 0 at
+// tick `end`, with its sustain point at the first point.
+std::vector<uint8_t> XmWithSustainAtStart(const std::vector<XmBuilder::CellDef>& cells, int end)
+{
+    XmBuilder xm;
+    xm.patterns.push_back(XmBuilder::Pattern(8, 2, cells));
+    XmInstrumentDef ins;
+    ins.volume = {{{0, 64}, {end, 0}}, 0, 0, 0, 1 | 2};
+    XmSampleDef s;
+    s.length = s.loopLength = 4000;
+    s.type = 1;
+    s.data.assign(4000, 1);
+    ins.samples = {s};
+    xm.instruments = {ins};
+    return xm.Bytes();
+}
+
 std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int flags, int samplePan, int speed,
                             uint32_t c5 = 8363, std::vector<uint8_t> orders = {0, 255}, int mixVolume = 48)
 {
@@ -571,6 +588,20 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return XmWith({{0, 0, XM_C4, 1, 0, XM_T, 0x01}});
          },
          7, Volume, 127, 0},
+        // L00 with the note: the envelope set to its position 0 slides from 64 to 0 by tick 4
+        // (original), or stays on its first point, the sustain, as FastTracker 2 holds it.
+        {"XM L00 onto a sustain at the first point holds",
+         [] {
+             return XmWithSustainAtStart({{0, 0, XM_C4, 1, 0, 0x15, 0}}, 4);
+         },
+         5, Volume, 0, 255},
+        // Key-off on row 1 of a note held at its sustain (64, falling to 0 over 2 ticks): on row 1's
+        // tick 1 the envelope is at 32 (original), or still at 64, one tick later as in FastTracker 2.
+        {"XM row key-off at the sustain point holds one tick more",
+         [] {
+             return XmWithSustainAtStart({{0, 0, XM_C4, 1, 0, 0, 0}, {1, 0, XM_KEY_OFF, 0, 0, 0, 0}}, 2);
+         },
+         6 + 2, Volume, 127 * 32 / 64, 255},
         {"IT sample pan in sample mode",
          [] {
              return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 0x80 | 8, 6);
