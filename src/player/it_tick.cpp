@@ -665,8 +665,9 @@ void RestartNote(VoiceLink* link)
     link->autoVibratoPos = 0;
 }
 
-// Starts the channel's note (steps a to e of a trigger); returns the link that plays it.
-VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool tonePorta)
+// Starts the channel's note (steps a to e of a trigger); returns the link that plays it. A tone
+// portamento starts the envelopes again with portaRestarts only.
+VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool tonePorta, bool portaRestarts)
 {
     bool instrumentMode = InstrumentMode(module);
     const Instrument* instrument = instrumentMode ? InstrumentAt(module, channel->instrumentNumber) : nullptr;
@@ -749,7 +750,7 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
             link->pan += ((note - instrument->pitchPanCentre) * instrument->pitchPanSeparation) / 8;
         link->sampleVolume = instrument ? sample->globalVolume * instrument->globalVolume / 128 : sample->globalVolume;
         link->updateFlags = flags;
-    } else if (!(module->flags & IT_SEPARATE_PORTA)) {
+    } else if (!portaRestarts) {
         return link;
     }
     RestartNote(link);
@@ -802,12 +803,19 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
         }
         bool tonePorta = HasPortamento(cell) && hasVoice &&
                          !(Rules(module).portaStartsEndedNote && !VoiceIsPlaying(LinkVoiceNumber(first)));
+        const bool portaInstrumentRestarts =
+            Rules(module).itPortaInstrumentRestarts && InstrumentMode(module) && (module->flags & IT_SEPARATE_PORTA);
         if (trigger && !(module->channelPan[c] & CHANNEL_DISABLED)) {
-            link = Trigger(module, channel, link, tonePorta);
+            link = Trigger(module, channel, link, tonePorta,
+                           (module->flags & IT_SEPARATE_PORTA) && !portaInstrumentRestarts);
             first = FirstLink(channel);
         }
         if (cell.instrument && link->sample)
             link->volume = link->sample->volume;
+        // Impulse Tracker's compatible Gxx: the instrument number of a portamento, with a note or
+        // alone, starts the playing note's envelopes and fadeout again, keyed on.
+        if (tonePorta && portaInstrumentRestarts && cell.instrument)
+            RestartNote(link);
     }
 
     link->periodDelta = 0;
@@ -817,8 +825,17 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
     if (cell.volume && !(row && repeat && rowTick == 0))
         VolumeColumn(module, channel, link, cell.volume - 1, row, cellNote);
     if (row && !(repeat && rowTick == 0)) {
-        if (cell.note == NOTE_OFF && InstrumentMode(module))
+        const PlaybackRules& rules = Rules(module);
+        // Impulse Tracker, old effects: a note-off beside an instrument number and nothing in the
+        // volume column keys the note on again, its envelopes from the start.
+        const bool offRestarts =
+            rules.itOffWithInstrumentOldEffects && OldEffects(module) && cell.instrument && !cell.volume && hasVoice;
+        if (cell.note == NOTE_OFF && InstrumentMode(module) && offRestarts)
+            RestartNote(link);
+        else if (cell.note == NOTE_OFF && InstrumentMode(module))
             NoteOffLink(module, link);
+        else if (cell.note > IT_MAX_NOTE + 1 && cell.note < NOTE_CUT && InstrumentMode(module) && rules.itNoteFade)
+            link->fading = 1;
         else if (cell.note == NOTE_CUT)
             link->updateFlags |= LINK_STOP;
     }

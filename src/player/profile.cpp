@@ -108,6 +108,9 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itGlobalVolume = true,
                                      .itRowDelays = true,
                                      .itRetrigger = true,
+                                     .itPortaInstrumentRestarts = true,
+                                     .itNoteFade = true,
+                                     .itOffWithInstrumentOldEffects = true,
                                      .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
                                      .modplugLevels = true};
 

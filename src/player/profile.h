@@ -69,9 +69,14 @@ struct PlaybackRules {
                                               // and its S6x add up
     bool itRetrigger = false;                 // IT: Qxy counts down across rows, tick 0 of a row without a note
                                               // too; a note on the row restarts the count
-    bool fullScaleXmVolumes = false;          // XM: full volume reaches the voice's 255, as MOD and IT do, not 127
-    int mixVolumeUnity = 0;                   // S3M, IT: the header's master or mix volume scales the output,
-                                              // unity at this value (0: it is ignored)
+    bool itPortaInstrumentRestarts = false;   // IT, compatible Gxx: a portamento restarts the envelopes and
+                                              // fadeout for its instrument number (with a note or alone) only
+    bool itNoteFade = false;                  // IT: note values 120..252 fade the note out
+    bool itOffWithInstrumentOldEffects = false;  // IT, old effects: a note-off beside an instrument number, the
+                                                 // volume column empty, keys the note on again from the start
+    bool fullScaleXmVolumes = false;             // XM: full volume reaches the voice's 255, as MOD and IT do, not 127
+    int mixVolumeUnity = 0;                      // S3M, IT: the header's master or mix volume scales the output,
+                                                 // unity at this value (0: it is ignored)
     // XM as FastTracker 2 plays it:
     bool ft2NoteTriggers = false;   // a cell's note and instrument act as FastTracker 2's: an instrument
                                     // alone restores the playing sample's volume and pan and restarts its

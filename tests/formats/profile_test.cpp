@@ -273,6 +273,16 @@ int Sounding(Module* m)
 {
     return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(ChannelVoice(m, 0));
 }
+int KeyedOff(Module* m)
+{
+    const VoiceLink* link = FirstLink(&m->channels[0]);
+    return link ? link->keyOff : -1;
+}
+int Fading(Module* m)
+{
+    const VoiceLink* link = FirstLink(&m->channels[0]);
+    return link ? link->fading : -1;
+}
 int Order(Module* m)
 {
     return m->orderPos;
@@ -299,7 +309,7 @@ constexpr int MOD_E1 = 678, MOD_C2 = 428, MOD_B2 = 226, MOD_B3 = 113;  // Amiga 
 constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5, S3M_F = 6, S3M_C = 3;
 constexpr int XM_C4 = 49, XM_KEY_OFF = 97, XM_K = 20, XM_R = 27, XM_T = 29;
 constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_G = 7, IT_I = 9, IT_Q = 17, IT_V = 22, IT_CUT = 254,
-              IT_H = 8, IT_S = 19, NONE = -1;
+              IT_OFF = 255, IT_H = 8, IT_S = 19, NONE = -1;
 
 struct ProfileCase {
     const char* what;
@@ -746,6 +756,36 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                            1, 32, 3);
          },
          2 * 3 + 1, Volume, 255 * 62 / 64, 255 * 61 / 64},
+        // Compatible Gxx, a note released on row 1: row 2's portamento note without an instrument
+        // keys it on again (original) or leaves it released; an instrument alone with the
+        // portamento leaves it released (original) or keys it on.
+        {"IT compatible Gxx: a portamento note without instrument stays released",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_OFF, NONE, NONE, NONE, 0},
+                            {2, 0, IT_C5 + 2, NONE, NONE, IT_G, 0x10}},
+                           1 | 4 | 32, 32, 6);
+         },
+         2 * 6 + 1, KeyedOff, 0, 1},
+        {"IT compatible Gxx: an instrument alone with a portamento keys the note on",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_OFF, NONE, NONE, NONE, 0},
+                            {2, 0, NONE, 1, NONE, IT_G, 0x10}},
+                           1 | 4 | 32, 32, 6);
+         },
+         2 * 6 + 1, KeyedOff, 1, 0},
+        // Note value 246 on row 1: nothing (original), or the note fades.
+        {"IT note values above 119 fade the note",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, 246, NONE, NONE, NONE, 0}}, 1 | 4, 32, 6);
+         },
+         6 + 1, Fading, 0, 1},
+        // Old effects, a note-off with the instrument number on row 1: released (original), or
+        // keyed on again.
+        {"IT old effects: a note-off beside an instrument keys the note on",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_OFF, 1, NONE, NONE, 0}}, 1 | 4 | 16, 32, 6);
+         },
+         6 + 1, KeyedOff, 1, 0},
     };
     for (const ProfileCase& c : cases) {
         for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
