@@ -827,9 +827,9 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
     if (row && !(repeat && rowTick == 0)) {
         const PlaybackRules& rules = Rules(module);
         // Impulse Tracker, old effects: a note-off beside an instrument number and nothing in the
-        // volume column keys the note on again, its envelopes from the start.
-        const bool offRestarts =
-            rules.itOffWithInstrumentOldEffects && OldEffects(module) && cell.instrument && !cell.volume && hasVoice;
+        // volume column keys a note with volume envelope on again, its envelopes from the start.
+        const bool offRestarts = rules.itOffWithInstrumentOldEffects && OldEffects(module) && cell.instrument &&
+                                 !cell.volume && hasVoice && (link->envelopeFlags & ENVELOPE_ON);
         if (cell.note == NOTE_OFF && InstrumentMode(module) && offRestarts)
             RestartNote(link);
         else if (cell.note == NOTE_OFF && InstrumentMode(module))

@@ -73,7 +73,8 @@ struct PlaybackRules {
                                               // fadeout for its instrument number (with a note or alone) only
     bool itNoteFade = false;                  // IT: note values 120..252 fade the note out
     bool itOffWithInstrumentOldEffects = false;  // IT, old effects: a note-off beside an instrument number, the
-                                                 // volume column empty, keys the note on again from the start
+                                                 // volume column empty, keys a note with volume envelope on
+                                                 // again from the start
     bool fullScaleXmVolumes = false;             // XM: full volume reaches the voice's 255, as MOD and IT do, not 127
     int mixVolumeUnity = 0;                      // S3M, IT: the header's master or mix volume scales the output,
                                                  // unity at this value (0: it is ignored)

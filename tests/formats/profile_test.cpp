@@ -779,11 +779,21 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, 246, NONE, NONE, NONE, 0}}, 1 | 4, 32, 6);
          },
          6 + 1, Fading, 0, 1},
-        // Old effects, a note-off with the instrument number on row 1: released (original), or
-        // keyed on again.
+        // Old effects, a note-off with the instrument number on row 1, the volume envelope on:
+        // released (original), or keyed on again.
         {"IT old effects: a note-off beside an instrument keys the note on",
          [] {
-             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_OFF, 1, NONE, NONE, 0}}, 1 | 4 | 16, 32, 6);
+             ItBuilder it;
+             it.flags = 1 | 4 | 16;
+             it.instruments.resize(1);
+             it.instruments[0].volume = {{{64, 0}, {32, 20}}, 1, 0, 0, 0, 0};
+             ItSampleDef sample;
+             sample.flags = 1 | 16;
+             sample.length = sample.loopEnd = 2000;
+             sample.data.assign(2000, 1);
+             it.samples.push_back(sample);
+             it.patterns = {{64, ItBuilder::Pack(64, {{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_OFF, 1, NONE, NONE, 0}})}};
+             return it.Bytes();
          },
          6 + 1, KeyedOff, 1, 0},
     };
