@@ -91,9 +91,8 @@ struct PlaybackRules {
     bool ft2Retrigger = false;      // E9x and Rxy restart the instrument too; Rxy counts ticks across rows and
                                     // counts tick 0 of a row without a note
     bool ft2Tremor = false;         // tremor on the ticks after the first, its phase kept across rows
-    bool ft2EnvPosition = false;    // the volume envelope's position as FastTracker 2 keeps it: Lxx onto the
-                                    // first point starts from that point (a sustain there holds); a row's
-                                    // key-off at the sustain point holds it one tick more
+    bool ft2EnvPosition = false;    // Lxx onto the volume envelope's first point starts from that point
+                                    // (a sustain there holds), as FastTracker 2 sets it
     bool ft2RetrigOnNote = false;   // Rxy counts tick 0 of a row with a note too, unless the volume
                                     // column sets something there
     bool modplugLevels = false;     // XM, IT: a file ModPlug Tracker wrote plays at its levels: IT mix

@@ -268,26 +268,11 @@ SampleRecord* PlayingSample(Module* module, const ChannelState* channel)
     return ChannelSample(module, channel);
 }
 
-// A key-off on a row's first tick leaves an envelope held at its sustain point there one tick
-// longer before it moves on (as FastTracker 2 plays it; a Kxx on a later tick does not).
-void ReleaseSustain(const Envelope& env, VoiceLink* link)
-{
-    const int point = link->volEnvPoint;
-    if (!(env.flags & ENVELOPE_ON) || !(env.flags & ENVELOPE_SUSTAIN) || link->volEnvDone ||
-        point != env.sustainPoint || point >= env.pointCount || link->volEnvTick != XmEnvelopeTick(env, point))
-        return;
-    link->volEnvTick -= 1;
-    link->volEnvValue = ClampInt(XmEnvelopeValue(env, point), 0, 64) << 16;
-    link->volEnvSlope = 0;
-}
-
 // Key-off: the note is released; without a volume envelope its volume drops to 0 at once.
 void Ft2KeyOff(const Module* module, const ChannelState* channel, VoiceLink* link)
 {
     link->keyOff = 1;
     const Instrument* instrument = channel->noteInstrument;
-    if (Rules(module).ft2EnvPosition && instrument && module->tick == 0)
-        ReleaseSustain(instrument->volumeEnvelope, link);
     if (Rules(module).ft2KeyOff && !(instrument && (instrument->volumeEnvelope.flags & ENVELOPE_ON))) {
         link->volume = 0;
         link->updateFlags |= LINK_VOLUME;

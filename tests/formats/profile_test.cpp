@@ -595,13 +595,6 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return XmWithSustainAtStart({{0, 0, XM_C4, 1, 0, 0x15, 0}}, 4);
          },
          5, Volume, 0, 255},
-        // Key-off on row 1 of a note held at its sustain (64, falling to 0 over 2 ticks): on row 1's
-        // tick 1 the envelope is at 32 (original), or still at 64, one tick later as in FastTracker 2.
-        {"XM row key-off at the sustain point holds one tick more",
-         [] {
-             return XmWithSustainAtStart({{0, 0, XM_C4, 1, 0, 0, 0}, {1, 0, XM_KEY_OFF, 0, 0, 0, 0}}, 2);
-         },
-         6 + 2, Volume, 127 * 32 / 64, 255},
         // R13 with the note, no volume column: a retrigger every 3 ticks lowering the volume by 1.
         // FastTracker 2 counts the note's tick 0 as well, so it retriggers on tick 2 (63 of 64).
         {"XM multi-retrigger counts the note's first tick",
