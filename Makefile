@@ -38,9 +38,9 @@ tsan: bootstrap
 	@cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && ctest --output-on-failure -j $(JOBS)
 
-# The test programs whose tests start threads (the output's mixing thread, the player's), under
-# ThreadSanitizer: CI's share of `make tsan`.
-TSAN_FOLDERS ?= audio formats player platform
+# The test programs whose tests start threads (the output's mixing thread, the player's, two player
+# objects rendering at once), under ThreadSanitizer: CI's share of `make tsan`.
+TSAN_FOLDERS ?= audio formats player platform module_player
 tsan-threads: bootstrap
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHYRINE_SANITIZE=thread >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target $(addprefix test_,$(TSAN_FOLDERS))
