@@ -1,6 +1,7 @@
 // module_player_test.cpp -- brix::ModulePlayer: every capability against a small built song, the pull
 // render against the push path for the golden cases, and two players rendering at once.
 #include "fixture_song.h"
+#include "../support/scratch.h"
 
 #include "audio/dsound_output.h"
 #include "audio/sound_driver.h"
@@ -400,7 +401,8 @@ const Capability CAPABILITIES[] = {
          EXPECT_EQ(r.code, MODULE_PLAYER_NOT_A_MODULE);
          EXPECT_NE(r.text.find("not a module"), std::string::npos) << r.text;
          EXPECT_FALSE(player.IsOpen());
-         const std::string missing = (fs::temp_directory_path() / "no such song.mod").string();
+         const ScratchFolder folder("player_missing");
+         const std::string missing = (folder / "no such song.mod").string();
          r = player.Open(missing.c_str());
          EXPECT_EQ(r.code, MODULE_PLAYER_CANNOT_OPEN);
          EXPECT_EQ(r.text.rfind(missing, 0), 0u) << r.text;
@@ -418,7 +420,8 @@ const Capability CAPABILITIES[] = {
      }},
     {"open from a file, as from memory",
      [] {
-         const fs::path file = fs::temp_directory_path() / "fixture.mod";
+         const ScratchFolder folder("player_file");
+         const fs::path file = folder / "fixture.mod";
          const std::vector<uint8_t> song = FixtureSong();
          std::ofstream(file, std::ios::binary)
              .write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));

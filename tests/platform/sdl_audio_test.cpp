@@ -3,6 +3,7 @@
 // so no sound device is needed).
 #include "platform/facade/dsound.h"
 #include "platform/platform.h"
+#include "../support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -85,16 +86,13 @@ TEST(SdlSoundDeathTest, TheSoundSystemsOwnLinesStayOffStandardError)
 {
     // A fresh process: the sound system starts in it for the first time.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    char folder[] = "/tmp/brix_alsa_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string config = std::string(folder) + "/asound.conf";
+    const ScratchFolder folder("alsa");
+    const std::string config = (folder / "asound.conf").string();
     std::FILE* f = std::fopen(config.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fputs("this is { not ALSA's language\n", f);
     std::fclose(f);
     EXPECT_EXIT(OpenAlsaThenSayOneLine(config), ::testing::ExitedWithCode(0), "^program: its own line\n$");
-    std::remove(config.c_str());
-    rmdir(folder);
 }
 
 }  // namespace
