@@ -9,6 +9,7 @@
 #include "audio/mixer.h"
 #include "audio/mixer_kernels.h"
 #include "audio/mixer_walk.h"
+#include "audio/mixer_rows_sse2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -361,42 +362,12 @@ struct InterpKernel {
         return _mm_cvtsi128_si32(v);
     }
 
-    // ROW frames from frame `first` as 16-bit lanes per channel (8-bit samples shifted up by 8);
-    // for mono, right is left. Lanes past ROW are zero; frames past TAPS may lie beyond the loop
-    // end, in the spare bytes every sample has, and meet zero coefficients.
+    // ROW frames from frame `first` as 16-bit lanes per channel; frames past TAPS may lie beyond the
+    // loop end, in the spare bytes every sample has, and meet zero coefficients.
     template <int Kind>
     static inline void Load(const uint8_t* d, int64_t first, __m128i& left, __m128i& right)
     {
-        const __m128i zero = _mm_setzero_si128();
-        if constexpr (Kind == KIND_MONO8) {
-            __m128i b;
-            if constexpr (ROW == 8) {
-                b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + first));
-            } else {
-                int32_t w;
-                std::memcpy(&w, d + first, 4);
-                b = _mm_cvtsi32_si128(w);
-            }
-            left = right = _mm_unpacklo_epi8(zero, b);
-        } else if constexpr (Kind == KIND_MONO16) {
-            left = right = ROW == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * first))
-                                    : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 2 * first));
-        } else {
-            // Interleaved frames: two registers of left-right pairs, split into left and right.
-            __m128i a, b;
-            if constexpr (Kind == KIND_STEREO8) {
-                const __m128i bytes = ROW == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * first))
-                                               : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 2 * first));
-                a = _mm_unpacklo_epi8(zero, bytes);
-                b = _mm_unpackhi_epi8(zero, bytes);
-            } else {
-                a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * first));
-                b = ROW == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * first + 16)) : zero;
-            }
-            left =
-                _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
-            right = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
-        }
+        LoadRow<ROW, Kind>(d, first, left, right);
     }
 #endif
 
