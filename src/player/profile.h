@@ -97,6 +97,12 @@ struct PlaybackRules {
                                     // column sets something there
     bool modplugLevels = false;     // XM, IT: a file ModPlug Tracker wrote plays at its levels: IT mix
                                     // volume unity at 48, quieter the more channels the song has
+    // IT's resonant filters:
+    bool itFilters = false;     // a note takes its instrument's cutoff and resonance, the pitch envelope
+                                // with the filter flag moves the cutoff; a channel once filtered stays
+                                // filtered until a note starts with the cutoff full and no resonance
+    bool itMidiMacros = false;  // Zxx runs the file's MIDI macros (Z00..Z7F the one SFx chose), whose
+                                // filter messages set the channel's cutoff and resonance
 };
 
 // The rules of each profile for a module format (FORMAT_*); an S3M file's tracker word

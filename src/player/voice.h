@@ -29,6 +29,9 @@ bool VoiceSetVolume(int voice, int v);
 bool VoiceSetPan(int voice, int p);
 bool VoiceSetSurround(int voice, int flag);
 bool VoiceSetMuted(int voice, int flag);
+// The voice's resonant low-pass (audio/mixer_filter.h): off, or on at cutoff (0..127 x (modifier +
+// 256)) and resonance (0..127); reset clears its history first.
+bool VoiceSetFilter(int voice, bool on, int cutoff, int resonance, bool reset);
 // Reserved voices are never chosen by FindVoice.
 bool VoiceSetReserved(int voice, int flag);
 bool VoiceIsPlaying(int voice);
