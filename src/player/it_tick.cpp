@@ -28,6 +28,7 @@ constexpr uint8_t LINK_SURROUND_ON = 0x10;
 constexpr uint8_t LINK_SURROUND_OFF = 0x40;
 
 constexpr int IT_FULL_FADEOUT = 1024;
+constexpr double LOGARITHM_ROUNDING_HZ = 1e-6;  // far below the step of any rate, far above the error
 constexpr int IT_MAX_NOTE = 119;
 constexpr int CHANNEL_DISABLED = 0x80;
 constexpr int PAN_SURROUND = 100;
@@ -1134,12 +1135,16 @@ int ItFrequency(const Module* module, int f, uint32_t c5)
 {
     if (module->flags & IT_LINEAR_SLIDES) {
         double octaves = (3840 - f) / 768.0;
+        // The rounding of a rate worked out through logarithms, which may land a hair below the
+        // whole rate it stands for (44100 Hz as 44099.99...): held off the cut to whole hertz.
+        double hairs = 0;
         if (Rules(module).exactLinearRates && c5) {
             // ItNotePeriod cut the rate's pitch to whole 1/768 octaves; add back what it cut.
             double rateOctaves = std::log2(c5 / 8363.0);
             octaves += rateOctaves - std::trunc(768.0 * rateOctaves) / 768.0;
+            hairs = LOGARITHM_ROUNDING_HZ;
         }
-        double hz = std::floor(8363.0 * std::exp2(octaves));
+        double hz = std::floor(8363.0 * std::exp2(octaves) + hairs);
         return hz > 1e9 ? 1000000000 : static_cast<int>(hz);
     }
     return f > 0 ? Rules(module).periodClock / f : 0;
