@@ -50,7 +50,7 @@ bool HasTag(ModuleFile* file, const char* tag)
     return std::memcmp(bytes, tag, 4) == 0;
 }
 
-// IT's envelope flags (bit 0 on, bit 1 loop, bit 2 sustain loop) in the model's bit order;
+// IT's envelope flags (bit 0 on, bit 1 loop, bit 2 sustain loop, bit 3 carry) in the model's bit order;
 // loops naming nodes the envelope lacks are dropped.
 void ReadEnvelope(ModuleFile* file, Envelope* envelope, bool pitch)
 {
@@ -63,7 +63,7 @@ void ReadEnvelope(ModuleFile* file, Envelope* envelope, bool pitch)
     ModuleFileRead(file, envelope->points, 3 * IT_MAX_NODES);
     ModuleFileSkip(file, 1);
     envelope->flags = static_cast<uint8_t>((flags & 1 ? ENVELOPE_ON : 0) | (flags & 2 ? ENVELOPE_LOOP : 0) |
-                                           (flags & 4 ? ENVELOPE_SUSTAIN : 0));
+                                           (flags & 4 ? ENVELOPE_SUSTAIN : 0) | (flags & 8 ? ENVELOPE_CARRY : 0));
     if (pitch && (flags & 0x80))
         envelope->flags = 0;
     if (envelope->pointCount > IT_MAX_NODES)

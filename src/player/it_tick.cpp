@@ -665,6 +665,35 @@ void RestartNote(VoiceLink* link)
     link->autoVibratoPos = 0;
 }
 
+// An instrument's envelopes with the carry flag go on from where the channel's last note had them.
+void CarryEnvelopes(const Instrument* instrument, const VoiceLink& from, VoiceLink* link)
+{
+    if (instrument->volumeEnvelope.flags & ENVELOPE_CARRY) {
+        link->volEnvTick = from.volEnvTick;
+        link->volEnvPoint = from.volEnvPoint;
+        link->volEnvValue = from.volEnvValue;
+        link->volEnvSlope = from.volEnvSlope;
+        link->volEnvDone = from.volEnvDone;
+        link->envVolume = from.envVolume;
+    }
+    if (instrument->panningEnvelope.flags & ENVELOPE_CARRY) {
+        link->panEnvTick = from.panEnvTick;
+        link->panEnvPoint = from.panEnvPoint;
+        link->panEnvValue = from.panEnvValue;
+        link->panEnvSlope = from.panEnvSlope;
+        link->panEnvDone = from.panEnvDone;
+        link->envPan = from.envPan;
+    }
+    if (instrument->pitchEnvelope.flags & ENVELOPE_CARRY) {
+        link->pitchEnvTick = from.pitchEnvTick;
+        link->pitchEnvPoint = from.pitchEnvPoint;
+        link->pitchEnvValue = from.pitchEnvValue;
+        link->pitchEnvSlope = from.pitchEnvSlope;
+        link->pitchEnvDone = from.pitchEnvDone;
+        link->envPitch = from.envPitch;
+    }
+}
+
 // Starts the channel's note (steps a to e of a trigger); returns the link that plays it. A tone
 // portamento starts the envelopes again with portaRestarts only.
 VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool tonePorta, bool portaRestarts)
@@ -682,6 +711,12 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
     channel->sampleNumber = static_cast<uint8_t>(sampleNumber - 1);
     SampleRecord* sample = SampleAt(module, channel->sampleNumber);
     VoiceLink* head = &channel->links;
+    // The channel's last note, whose envelopes a carry flag continues when it played the same
+    // instrument (another instrument's envelopes start afresh).
+    VoiceLink* previous = FirstLink(channel);
+    const bool carry = Rules(module).itEnvelopeCarry && instrument && previous && !previous->background &&
+                       previous->instrumentNumber == channel->instrumentNumber;
+    const VoiceLink before = carry ? *previous : VoiceLink{};
 
     if (instrument && instrument->duplicateCheckType != 0 && !tonePorta) {
         for (VoiceLink* l = head->next; l != head; l = l->next) {
@@ -754,6 +789,8 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
         return link;
     }
     RestartNote(link);
+    if (carry)
+        CarryEnvelopes(instrument, before, link);
     return link;
 }
 

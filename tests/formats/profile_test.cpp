@@ -255,6 +255,23 @@ std::vector<uint8_t> ItWithSustainLoop()
     return it.Bytes();
 }
 
+// Instrument mode, speed 6: C-5 of instrument 1 on row 0, C-5 of `second` on row 1. Both
+// instruments' volume envelopes rise from 0 at tick 0 to 64 at tick 20 and have the carry flag.
+std::vector<uint8_t> ItCarriedEnvelope(int second)
+{
+    ItBuilder it;
+    it.instruments.resize(2);
+    for (ItInstrumentDef& ins : it.instruments)
+        ins.volume = {{{0, 0}, {64, 20}}, 1 | 8, 0, 0, 0, 0};
+    ItSampleDef sample;
+    sample.flags = 1 | 16;
+    sample.length = sample.loopEnd = 2000;
+    sample.data.assign(2000, 1);
+    it.samples.push_back(sample);
+    it.patterns = {{64, ItBuilder::Pack(64, {{0, 0, 60, 1, -1, -1, 0}, {1, 0, 60, second, -1, -1, 0}})}};
+    return it.Bytes();
+}
+
 // ---- What a case looks at after its ticks ----
 
 int Frequency(Module* m)
@@ -789,6 +806,19 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return it.Bytes();
          },
          6 + 1, KeyedOff, 1, 0},
+        // IT envelopes and sample loops.
+        // Two ticks into row 1's note: its envelope from the start, 64 x 1 / 20 (original), or
+        // carried on from row 0's note, 64 x 7 / 20; the voice gets 255 / 64 of it.
+        {"IT envelope carry goes on from the last note",
+         [] {
+             return ItCarriedEnvelope(1);
+         },
+         6 + 2, Volume, 3 * 255 / 64, 22 * 255 / 64},
+        {"IT envelope carry starts another instrument afresh",
+         [] {
+             return ItCarriedEnvelope(2);
+         },
+         6 + 2, Volume, 3 * 255 / 64, 3 * 255 / 64},
     };
     for (const ProfileCase& c : cases) {
         for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
