@@ -94,10 +94,25 @@ int NoteSpan(const Module* module, int note, int n, const SampleRecord* sample)
            FinePeriod(ClampInt(note, 0, 143) - 12, rate, unit, exact);
 }
 
+// What a link's voice starts: while the note is held, its sample with the sustain loop.
+SampleRecord* StartedRecord(const Module* module, const VoiceLink* link)
+{
+    SampleRecord* sample = link->sample;
+    return Rules(module).itSustainLoops && !link->keyOff && sample->sustainView ? sample->sustainView : sample;
+}
+
+// A voice in its sample's sustain loop goes on into the sample's loop, from where it is.
+void ReleaseSustainLoop(VoiceLink* link)
+{
+    if (link->voice && link->sample && link->sample->sustainView && link->voice->sample == link->sample->sustainView)
+        VoiceSwitchSample(LinkVoiceNumber(link), link->sample);
+}
+
 // Releases a link as note-off does: key off, and the fadeout when its envelope cannot end the
-// note by itself (off, or looping).
+// note by itself (off, or looping); the sample leaves its sustain loop.
 void NoteOffLink(const Module* module, VoiceLink* link)
 {
+    ReleaseSustainLoop(link);
     link->keyOff = 1;
     const Instrument* instrument = InstrumentAt(module, link->instrumentNumber);
     if (!(link->envelopeFlags & ENVELOPE_ON) || (instrument && (instrument->volumeEnvelope.flags & ENVELOPE_LOOP)))
@@ -867,11 +882,17 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
         // volume column keys a note with volume envelope on again, its envelopes from the start.
         const bool offRestarts = rules.itOffWithInstrumentOldEffects && OldEffects(module) && cell.instrument &&
                                  !cell.volume && hasVoice && (link->envelopeFlags & ENVELOPE_ON);
-        if (cell.note == NOTE_OFF && InstrumentMode(module) && offRestarts)
+        if (cell.note == NOTE_OFF && InstrumentMode(module) && offRestarts) {
+            // The envelopes are keyed on again; the sample is released all the same.
+            ReleaseSustainLoop(link);
             RestartNote(link);
-        else if (cell.note == NOTE_OFF && InstrumentMode(module))
+        } else if (cell.note == NOTE_OFF && InstrumentMode(module))
             NoteOffLink(module, link);
-        else if (cell.note > IT_MAX_NOTE + 1 && cell.note < NOTE_CUT && InstrumentMode(module) && rules.itNoteFade)
+        else if (cell.note == NOTE_OFF && rules.itSustainLoops) {
+            // Without instruments a note-off only releases the sample's sustain loop.
+            ReleaseSustainLoop(link);
+            link->keyOff = 1;
+        } else if (cell.note > IT_MAX_NOTE + 1 && cell.note < NOTE_CUT && InstrumentMode(module) && rules.itNoteFade)
             link->fading = 1;
         else if (cell.note == NOTE_CUT)
             link->updateFlags |= LINK_STOP;
@@ -1034,7 +1055,7 @@ void SendLink(Module* module, ChannelState* channel, VoiceLink* link)
     if (flags & LINK_SURROUND_OFF)
         VoiceSetSurround(v, 0);
     if (flags & LINK_START)
-        VoicePlay(v, link->sample);
+        VoicePlay(v, StartedRecord(module, link));
     if (flags & LINK_STOP)
         VoiceStop(v);
 }

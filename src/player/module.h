@@ -211,6 +211,9 @@ SampleRecord* NewSample(int slot);
 bool AllocSampleData(SampleRecord* sample, size_t bytes);
 // Releases a sample's data; data becomes null.
 void FreeSampleData(SampleRecord* sample);
+// Gives a sample with data and a sustain loop (sustainLoopMode, within its frames) its
+// sustainView; true also when it has none to make. False when out of memory.
+bool MakeSustainView(SampleRecord* sample);
 // Stops every voice playing the sample (while the output is open), empties its registry slot and
 // frees its data and record; null does nothing.
 void FreeSample(SampleRecord* sample);

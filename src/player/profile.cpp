@@ -113,7 +113,8 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itOffWithInstrumentOldEffects = true,
                                      .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
                                      .modplugLevels = true,
-                                     .itEnvelopeCarry = true};
+                                     .itEnvelopeCarry = true,
+                                     .itSustainLoops = true};
 
 }  // namespace
 

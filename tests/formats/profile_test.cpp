@@ -272,6 +272,25 @@ std::vector<uint8_t> ItCarriedEnvelope(int second)
     return it.Bytes();
 }
 
+// One sample of 2000 frames looped whole, with a sustain loop over frames 100..300; flags 1 = sample
+// mode, 1 | 4 with an instrument (its volume envelope off).
+std::vector<uint8_t> ItWithSampleSustain(const std::vector<ItBuilder::CellDef>& cells, int flags)
+{
+    ItBuilder it;
+    it.flags = flags;
+    if (flags & 4)
+        it.instruments.resize(1);
+    ItSampleDef sample;
+    sample.flags = 1 | 16 | 32;
+    sample.length = sample.loopEnd = 2000;
+    sample.sustainBegin = 100;
+    sample.sustainEnd = 300;
+    sample.data.assign(2000, 1);
+    it.samples.push_back(sample);
+    it.patterns = {{64, ItBuilder::Pack(64, cells)}};
+    return it.Bytes();
+}
+
 // ---- What a case looks at after its ticks ----
 
 int Frequency(Module* m)
@@ -299,6 +318,13 @@ int Fading(Module* m)
 {
     const VoiceLink* link = FirstLink(&m->channels[0]);
     return link ? link->fading : -1;
+}
+// The end of the loop channel 0's voice plays.
+int LoopEnd(Module* m)
+{
+    const SampleRecord* s =
+        ChannelVoice(m, 0) >= 0 ? static_cast<SampleRecord*>(ChannelVoiceRecord(m, 0).sample) : nullptr;
+    return s ? static_cast<int>(s->loopStart + s->loopLength) : -1;
 }
 int Order(Module* m)
 {
@@ -819,6 +845,23 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ItCarriedEnvelope(2);
          },
          6 + 2, Volume, 3 * 255 / 64, 3 * 255 / 64},
+        // A held note plays the sample's loop (original) or its sustain loop; a note-off, also
+        // without instruments, or a new-note action's note-off goes on into the loop.
+        {"IT sample sustain loop while the note is held",
+         [] {
+             return ItWithSampleSustain({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1 | 4);
+         },
+         6, LoopEnd, 2000, 300},
+        {"IT note-off leaves the sample's sustain loop",
+         [] {
+             return ItWithSampleSustain({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_OFF, NONE, NONE, NONE, 0}}, 1 | 4);
+         },
+         6 + 1, LoopEnd, 2000, 2000},
+        {"IT note-off without instruments leaves the sample's sustain loop",
+         [] {
+             return ItWithSampleSustain({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_OFF, NONE, NONE, NONE, 0}}, 1);
+         },
+         6 + 1, LoopEnd, 2000, 2000},
     };
     for (const ProfileCase& c : cases) {
         for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
