@@ -447,6 +447,8 @@ void MixPass(uint8_t* dst, uint32_t bytes)
     MixVoices(dst, &IdleVoices, bytes);
     if (SoundSource)
         SoundSource(dst, bytes);
+    if (Mixer->FinishMix)
+        Mixer->FinishMix();
     MixBusy.store(0, std::memory_order_release);
 }
 
