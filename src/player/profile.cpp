@@ -116,7 +116,9 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itPortaSwitchesSample = true,
                                      .itVolumeColumnPortaSpeeds = true,
                                      .itBackgroundChannelVolume = true,
-                                     .modplugLevels = true};
+                                     .modplugLevels = true,
+                                     .itEnvelopeCarry = true,
+                                     .itSustainLoops = true};
 
 }  // namespace
 
