@@ -112,9 +112,15 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itNoteFade = true,
                                      .itOffWithInstrumentOldEffects = true,
                                      .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
+                                     .itInstrumentAloneStartsNote = true,
+                                     .itPortaSwitchesSample = true,
+                                     .itVolumeColumnPortaSpeeds = true,
+                                     .itBackgroundChannelVolume = true,
                                      .modplugLevels = true,
                                      .itFilters = true,
-                                     .itMidiMacros = true};
+                                     .itMidiMacros = true,
+                                     .itEnvelopeCarry = true,
+                                     .itSustainLoops = true};
 
 }  // namespace
 

@@ -168,6 +168,15 @@ TEST_P(FilteredVoice, RunsThroughTheFilterAndTheOthersAsBefore)
     EXPECT_GT(Level(outs[0], 100), 8000);
     EXPECT_EQ(outs[1], outs[0]);
     EXPECT_LT(Level(outs[2], 100), Level(outs[0], 100) / 100);
+
+    // The filtered voice first in a pass over accumulators left full of another pass's sums.
+    VoiceRing list;
+    Voice v;
+    SetUpVoice(v, &s.rec, 0, 1, 0, 255, 255);
+    v.filtered = 1;
+    VoiceListAppend(&list, &v);
+    std::vector<uint8_t> used(2000 * M().accumFrameBytes + 256, 0x55);
+    EXPECT_EQ(MixFrames(M(), &list, 2000, &used), outs[2]);
 }
 
 TEST_P(FilteredVoice, AResetClearsTheHistory)
