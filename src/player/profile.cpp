@@ -114,7 +114,8 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
                                      .modplugLevels = true,
                                      .itEnvelopeCarry = true,
-                                     .itSustainLoops = true};
+                                     .itSustainLoops = true,
+                                     .itOldEffectsVibrato = true};
 
 }  // namespace
 
