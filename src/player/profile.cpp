@@ -120,7 +120,8 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itBackgroundChannelVolume = true,
                                      .modplugLevels = true,
                                      .itEnvelopeCarry = true,
-                                     .itSustainLoops = true};
+                                     .itSustainLoops = true,
+                                     .itOldEffectsVibrato = true};
 
 }  // namespace
 

@@ -136,6 +136,8 @@ struct ChannelState {
     uint8_t volumeKnown;
     uint8_t lastNoteCut;              // IT: the channel's last note was a cut
     uint8_t globalVolumeSlideMemory;  // IT: W memory, per channel (PlaybackRules::itGlobalVolume)
+    int vibratoOffset;                // IT: the last vibrato's period offset, which old effects hold on a
+                                      // row's first tick (PlaybackRules::itOldEffectsVibrato)
 };
 
 // The channel's first link, or null when it drives no voice.

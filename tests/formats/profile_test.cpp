@@ -2,6 +2,7 @@
 #include "formats_support.h"
 
 #include "audio/sound_driver.h"
+#include "player/it_tick.h"
 #include "player/player.h"
 #include "player/profile.h"
 #include "player/tick.h"
@@ -381,6 +382,16 @@ int LoopEnd(Module* m)
     const SampleRecord* s =
         ChannelVoice(m, 0) >= 0 ? static_cast<SampleRecord*>(ChannelVoiceRecord(m, 0).sample) : nullptr;
     return s ? static_cast<int>(s->loopStart + s->loopLength) : -1;
+}
+// Where a vibrato has channel 0's pitch: 1 above its note, -1 below, 0 on it.
+int PitchAgainstNote(Module* m)
+{
+    const VoiceLink* link = FirstLink(&m->channels[0]);
+    if (!link || !link->sample)
+        return -2;
+    const int note = ItFrequency(m, link->period, link->sample->middleCRate);
+    const int now = ChannelVoiceRecord(m, 0).frequency;
+    return now > note ? 1 : now < note ? -1 : 0;
 }
 int Order(Module* m)
 {
@@ -1021,6 +1032,28 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ItWithSampleSustain({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_OFF, NONE, NONE, NONE, 0}}, 1);
          },
          6 + 1, LoopEnd, 2000, 2000},
+        // Old effects, H4F from C-5 (four of the cycle's 64 steps a tick): on tick 2 the sine
+        // raises the pitch (original) or lowers it, as Impulse Tracker's table does.
+        {"IT old effects: the vibrato lowers the pitch first",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, IT_H, 0x4F}}, 1 | 16, 32, 6);
+         },
+         3, PitchAgainstNote, 1, -1},
+        // On row 1's first tick (H00) the pitch is the note's (original) or stays where tick 5,
+        // the sine's peak, left it.
+        {"IT old effects: a row's first tick holds the vibrato",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, IT_H, 0x4F}, {1, 0, NONE, NONE, NONE, IT_H, 0}}, 1 | 16, 32, 6);
+         },
+         6 + 1, PitchAgainstNote, 0, -1},
+        // S32, H8F: tick 5 reads the cycle's step 32, the square's second half: below the note
+        // (original) or on it.
+        {"IT old effects: the square vibrato leaves the pitch in its second half",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, IT_S, 0x32}, {1, 0, NONE, NONE, NONE, IT_H, 0x8F}},
+                           1 | 16, 32, 6);
+         },
+         6 + 6, PitchAgainstNote, -1, 0},
     };
     for (const ProfileCase& c : cases) {
         for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
