@@ -786,6 +786,8 @@ void InterpConvertMix(const uint8_t* src, uint8_t* dst, uint32_t bytes)
     // does not saturate at gains down to 1/16; the same on every processor with IEEE floats.
     const float scale = static_cast<float>(static_cast<int32_t>(MixGain)) * (1.0f / 16777216.0f);
     uint32_t i = 0;
+    if (const auto convert = brix::ActiveKernels().convert)
+        i = convert(acc, out, values, scale);
 #if defined(__SSE2__)
     const __m128 s = _mm_set1_ps(scale);
     for (; i + 8 <= values; i += 8) {

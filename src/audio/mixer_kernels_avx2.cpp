@@ -577,8 +577,27 @@ AVX2 uint32_t Taps2(KernelRun& run, uint32_t frames)
         }                                                                                                              \
     }
 
-const MixKernels AVX2_KERNELS = {
-    "avx2", {KERNEL_KINDS(Nearest), KERNEL_KINDS(Taps4), KERNEL_KINDS(Taps8), KERNEL_KINDS(Taps2)}, &Sse2Kernels};
+// Accumulators to 16-bit output, sixteen values a group: scaled in single precision, rounded to
+// nearest even by the conversion, saturated by the pack (whose halves the permute puts in order).
+AVX2 uint32_t Convert(const int32_t* acc, int16_t* out, uint32_t values, float scale)
+{
+    const __m256 s = _mm256_set1_ps(scale);
+    uint32_t i = 0;
+    for (; i + 16 <= values; i += 16) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc + i + 8));
+        const __m256i ra = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(a), s));
+        const __m256i rb = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(b), s));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_permute4x64_epi64(_mm256_packs_epi32(ra, rb), 0xD8));
+    }
+    return i;
+}
+
+const MixKernels AVX2_KERNELS = {"avx2",
+                                 {KERNEL_KINDS(Nearest), KERNEL_KINDS(Taps4), KERNEL_KINDS(Taps8), KERNEL_KINDS(Taps2)},
+                                 &Sse2Kernels,
+                                 Convert};
 
 }  // namespace
 
