@@ -409,6 +409,62 @@ AVX2 uint32_t Taps4Run(KernelRun& run, uint32_t frames)
     return Finish(run, acc, groups * GROUP);
 }
 
+// Four taps of 8-bit mono frames where a group's taps lie within sixteen bytes (steps up to 12/7):
+// one load, from which a shuffle puts each frame's four bytes at the top of its four 16-bit lanes
+// (x 256, as the reference scales them); the rows loaded per frame as Taps4Run does.
+template <int Kind, bool Backward, bool Ramp, bool Store>
+AVX2 uint32_t Taps4Window(KernelRun& run, uint32_t frames)
+{
+    static_assert(Kind == KIND_MONO8, "one byte a frame");
+    const uint32_t groups = frames / GROUP;
+    Positions w = StartPositions<true>(run.pos, run.step, Backward);
+    uint64_t p = run.pos;  // the group's first frame, for its lowest and the rows in scalar registers
+    GainWalk gw = StartGains(run);
+    __m256i ql, qr, gains[2];
+    Quarters(gw, ql, qr);
+    Interleave(ql, qr, gains[0], gains[1]);
+    const uint8_t* d = run.data;
+    const auto* table = reinterpret_cast<const uint8_t*>(run.rows);
+    const uint32_t first = static_cast<uint32_t>(run.first);
+    // Taps 0 and 1 of a frame from the even 32-bit lane of its pair, 2 and 3 from the odd one.
+    const __m256i taps = _mm256_setr_epi32(0x01800080, 0x03800280, 0x01800080, 0x03800280, 0x01800080, 0x03800280,
+                                           0x01800080, 0x03800280);
+    int32_t* acc = run.acc;
+    for (uint32_t g = 0; g < groups; ++g, acc += 2 * GROUP) {
+        if constexpr (Ramp) {
+            Quarters(gw, ql, qr);
+            AdvanceGains(gw);
+            Interleave(ql, qr, gains[0], gains[1]);
+        }
+        const __m256i index = Indices(w, first);  // lanes: frames 0 1 4 5 2 3 6 7
+        Advance(w);
+        const uint64_t groupStart = p;
+        const uint8_t* row[GROUP];
+        for (int j = 0; j < GROUP; ++j) {
+            row[j] = table + ((static_cast<uint32_t>(p) >> (32 - KERNEL_PHASE_BITS)) << 3);
+            p = Backward ? p - run.step : p + run.step;
+        }
+        const int32_t low = LowestFrame<Backward>(groupStart, run.step, first);
+        const __m256i bytes = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + static_cast<int64_t>(low))));
+        // Each frame's offset in the load, in the 16-bit lanes' high bytes, twice over: its pair of
+        // lanes is frames 0 1 | 2 3 (low unpack) and 4 5 | 6 7 (high unpack).
+        const __m256i rel =
+            _mm256_mullo_epi32(_mm256_sub_epi32(index, LowestOf<Backward>(index)), _mm256_set1_epi32(0x01000100));
+        __m256i m[2];
+        for (int j = 0; j < 2; ++j) {
+            const int a = 4 * j;
+            const __m256i offsets = j == 0 ? _mm256_unpacklo_epi32(rel, rel) : _mm256_unpackhi_epi32(rel, rel);
+            const __m256i x = _mm256_shuffle_epi8(bytes, _mm256_add_epi32(offsets, taps));
+            const __m256i c = _mm256_setr_epi64x(Load<long long>(row[a]), Load<long long>(row[a + 1]),
+                                                 Load<long long>(row[a + 2]), Load<long long>(row[a + 3]));
+            m[j] = _mm256_madd_epi16(x, c);
+        }
+        MixMono<Store>(acc, Halve(_mm256_hadd_epi32(m[0], m[1])), gains);  // frames 0 1 4 5 | 2 3 6 7
+    }
+    return Finish(run, acc, groups * GROUP);
+}
+
 // Two taps (linear) of mono frames where a group's taps lie within sixteen bytes (steps up to 2
 // for 8-bit frames, 6/7 for 16-bit): one load, from which a shuffle puts each frame's pair in its
 // own 32-bit lane (8-bit values x 256); the linear rows are the phase's distance from each frame,
@@ -549,6 +605,10 @@ AVX2 uint32_t Nearest(KernelRun& run, uint32_t frames)
 template <int Kind, bool Backward>
 AVX2 uint32_t Taps4(KernelRun& run, uint32_t frames)
 {
+    if constexpr (Kind == KIND_MONO8) {
+        if (run.step <= (uint64_t(12) << 32) / 7)
+            return BY_RUN(Taps4Window, Kind, Backward, run, frames);
+    }
     return BY_RUN(Taps4Run, Kind, Backward, run, frames);
 }
 template <int Kind, bool Backward>
