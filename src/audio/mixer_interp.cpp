@@ -566,8 +566,10 @@ struct InterpKernel {
             return n;
         const uint64_t span =
             Backward ? p - (static_cast<uint64_t>(low) << 32) : ((static_cast<uint64_t>(high) << 32) | 0xFFFFFFFFu) - p;
-        const uint64_t count = span / step + 1;
-        return count < n ? static_cast<uint32_t>(count) : n;
+        // All n frames when the span holds n - 1 steps: no division.
+        if (n == 0 || span >= SpanOf(n - 1, step))
+            return n;
+        return static_cast<uint32_t>(span / step + 1);
     }
 
     template <int Kind, bool Backward, bool Invert>
