@@ -9,6 +9,7 @@
 #include "player/voice.h"
 #include "audio/sound_driver.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -32,7 +33,9 @@ constexpr uint8_t IT_SAMPLE_16BIT = 0x02;
 constexpr uint8_t IT_SAMPLE_STEREO = 0x04;
 constexpr uint8_t IT_SAMPLE_COMPRESSED = 0x08;  // IT 2.14 on
 constexpr uint8_t IT_SAMPLE_LOOP = 0x10;
-constexpr uint8_t IT_SAMPLE_PINGPONG_LOOP = 0x40;  // with IT_SAMPLE_LOOP
+constexpr uint8_t IT_SAMPLE_SUSTAIN_LOOP = 0x20;
+constexpr uint8_t IT_SAMPLE_PINGPONG_LOOP = 0x40;     // with IT_SAMPLE_LOOP
+constexpr uint8_t IT_SAMPLE_PINGPONG_SUSTAIN = 0x80;  // with IT_SAMPLE_SUSTAIN_LOOP
 // Sample conversion flags.
 constexpr uint8_t IT_CONVERT_SIGNED = 0x01;
 constexpr uint8_t IT_CONVERT_DELTA = 0x04;  // IT 2.15 compressed: double delta
@@ -50,7 +53,7 @@ bool HasTag(ModuleFile* file, const char* tag)
     return std::memcmp(bytes, tag, 4) == 0;
 }
 
-// IT's envelope flags (bit 0 on, bit 1 loop, bit 2 sustain loop) in the model's bit order;
+// IT's envelope flags (bit 0 on, bit 1 loop, bit 2 sustain loop, bit 3 carry) in the model's bit order;
 // loops naming nodes the envelope lacks are dropped.
 void ReadEnvelope(ModuleFile* file, Envelope* envelope, bool pitch)
 {
@@ -63,7 +66,7 @@ void ReadEnvelope(ModuleFile* file, Envelope* envelope, bool pitch)
     ModuleFileRead(file, envelope->points, 3 * IT_MAX_NODES);
     ModuleFileSkip(file, 1);
     envelope->flags = static_cast<uint8_t>((flags & 1 ? ENVELOPE_ON : 0) | (flags & 2 ? ENVELOPE_LOOP : 0) |
-                                           (flags & 4 ? ENVELOPE_SUSTAIN : 0));
+                                           (flags & 4 ? ENVELOPE_SUSTAIN : 0) | (flags & 8 ? ENVELOPE_CARRY : 0));
     if (pitch && (flags & 0x80))
         envelope->flags = 0;
     if (envelope->pointCount > IT_MAX_NODES)
@@ -156,11 +159,12 @@ void ReadOldInstrument(ModuleFile* file, Instrument* instrument)
 
 struct PackMemory {
     uint8_t mask, note, instrument, volume, effect, param;
+    bool noteByte253;  // the remembered note was byte 253 (stored as the cut)
 };
 
 // Unpacks a pattern from the file position. The per-channel memories run on from pattern to
-// pattern; the end of the file ends the pattern.
-void UnpackItPattern(ModuleFile* file, Pattern* pattern, PackMemory memory[IT_CHANNELS])
+// pattern; the end of the file ends the pattern. Cells whose note byte is 253 go into byte253.
+void UnpackItPattern(ModuleFile* file, Pattern* pattern, PackMemory memory[IT_CHANNELS], std::vector<Cell*>& byte253)
 {
     int row = 0;
     while (row < pattern->rows && ModuleFileRemaining(file) > 0) {
@@ -177,7 +181,10 @@ void UnpackItPattern(ModuleFile* file, Pattern* pattern, PackMemory memory[IT_CH
         if (m.mask & 1) {
             uint8_t note = ModuleFileU8(file);
             m.note = note < 254 ? static_cast<uint8_t>(note + 1) : note;
+            m.noteByte253 = note == 253;
             cell->note = m.note;
+            if (m.noteByte253)
+                byte253.push_back(cell);
         }
         if (m.mask & 2) {
             m.instrument = ModuleFileU8(file);
@@ -193,8 +200,11 @@ void UnpackItPattern(ModuleFile* file, Pattern* pattern, PackMemory memory[IT_CH
             cell->effect = m.effect;
             cell->param = m.param;
         }
-        if (m.mask & 16)
+        if (m.mask & 16) {
             cell->note = m.note;
+            if (m.noteByte253 && (byte253.empty() || byte253.back() != cell))
+                byte253.push_back(cell);
+        }
         if (m.mask & 32)
             cell->instrument = m.instrument;
         if (m.mask & 64)
@@ -393,6 +403,9 @@ bool ReadItWith(Module* module, ModuleFile* file, const LoadOptions& options)
         sample->loopMode = !(flags & IT_SAMPLE_LOOP)           ? LOOP_NONE
                            : (flags & IT_SAMPLE_PINGPONG_LOOP) ? LOOP_PINGPONG
                                                                : LOOP_FORWARD;
+        sample->sustainLoopMode = !(flags & IT_SAMPLE_SUSTAIN_LOOP)      ? LOOP_NONE
+                                  : (flags & IT_SAMPLE_PINGPONG_SUSTAIN) ? LOOP_PINGPONG
+                                                                         : LOOP_FORWARD;
         sample->loopStart = loopBegin;
         sample->loopLength = loopEnd > loopBegin ? loopEnd - loopBegin : 0;
         // Compressed data exist from IT 2.14 on, for the samples that say so.
@@ -419,6 +432,7 @@ bool ReadItWith(Module* module, ModuleFile* file, const LoadOptions& options)
     for (int p = keptPatterns; p < referenced; ++p)
         module->patterns[p].missing = true;
     PackMemory memory[IT_CHANNELS] = {};
+    std::vector<Cell*> byte253;
     for (int p = 0; p < keptPatterns; ++p) {
         size_t offset = offsetAt(patternTable, p);
         if (offset == 0)
@@ -430,7 +444,14 @@ bool ReadItWith(Module* module, ModuleFile* file, const LoadOptions& options)
         Pattern* pattern = &module->patterns[p];
         if (!AllocPatternCells(pattern, rows, IT_CHANNELS))
             return Fail(LOAD_NO_MEMORY);
-        UnpackItPattern(file, pattern, memory);
+        UnpackItPattern(file, pattern, memory, byte253);
+    }
+    if (!byte253.empty()) {
+        module->noteByte253Cells = new (std::nothrow) Cell*[byte253.size()];
+        if (!module->noteByte253Cells)
+            return Fail(LOAD_NO_MEMORY);
+        std::copy(byte253.begin(), byte253.end(), module->noteByte253Cells);
+        module->noteByte253Count = static_cast<int>(byte253.size());
     }
 
     // Sample data: stereo samples hold all left frames, then all right frames; the model keeps
@@ -466,6 +487,8 @@ bool ReadItWith(Module* module, ModuleFile* file, const LoadOptions& options)
         int flags = ((convert[i] & IT_CONVERT_SIGNED) ? UPLOAD_SIGNED : UPLOAD_UNSIGNED) |
                     (bits == 16 ? UPLOAD_16BIT : UPLOAD_8BIT) | (stereo ? UPLOAD_STEREO : 0);
         UploadSampleData(sample, buffer, flags);
+        if (!MakeSustainView(sample))
+            return Fail(LOAD_NO_MEMORY);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 #include "player/voice.h"
 
 #include "brix/player.h"
+#include "audio/software_driver.h"
 
 namespace brix {
 
@@ -54,6 +55,15 @@ bool VoiceStop(int voice)
     if (!CheckedVoice(voice))
         return false;
     return VoiceDriver()->StopVoice(voice);
+}
+
+bool VoiceSwitchSample(int voice, SampleRecord* sample)
+{
+    Voice* v = CheckedVoice(voice);
+    if (!v || !v->sample || !sample)
+        return false;
+    SwitchVoiceSample(*v, sample);
+    return true;
 }
 
 void StopAllVoices()
@@ -110,6 +120,16 @@ bool VoiceSetMuted(int voice, int flag)
     if (!v)
         return false;
     v->muted = static_cast<uint8_t>(flag);
+    return true;
+}
+
+bool VoiceSetRamp(int voice, uint32_t change, uint32_t edge)
+{
+    Voice* v = CheckedVoice(voice);
+    if (!v)
+        return false;
+    v->changeRamp = change;
+    v->edgeRamp = edge;
     return true;
 }
 

@@ -21,6 +21,9 @@ bool UploadSampleData(SampleRecord* sample, void* bytes, int flags);
 // Starts sample on voice (-1: FindVoice with the sample's priority); the voice or -1.
 int VoicePlay(int voice, SampleRecord* sample);
 bool VoiceStop(int voice);
+// The playing voice goes on where it is in another record of the same frames, with its loop
+// (SwitchVoiceSample); false for an idle or invalid voice.
+bool VoiceSwitchSample(int voice, SampleRecord* sample);
 void StopAllVoices();
 bool VoiceSetFrequency(int voice, int hz);
 // v clamped to 0..255.
@@ -29,6 +32,9 @@ bool VoiceSetVolume(int voice, int v);
 bool VoiceSetPan(int voice, int p);
 bool VoiceSetSurround(int voice, int flag);
 bool VoiceSetMuted(int voice, int flag);
+// The ramps the ramping mixers give the voice's next changes, output frames: change for a volume
+// or pan change, edge for a note's rise and the fade of the note it cuts; 0 = their own length.
+bool VoiceSetRamp(int voice, uint32_t change, uint32_t edge);
 // Reserved voices are never chosen by FindVoice.
 bool VoiceSetReserved(int voice, int flag);
 bool VoiceIsPlaying(int voice);
