@@ -62,6 +62,9 @@ struct AudioBackend {
     uint64_t (*CursorDue)(BufferCursor& cursor, const WAVEFORMATEX& format);
     // Bytes a play cursor passed over, in play order (the headless recording).
     void (*Played)(const uint8_t* bytes, size_t count);
+    // Bytes among those that nothing had written since the cursor last passed them: the program
+    // was late with its data and old sound was heard. Once per move of the cursor that met any.
+    void (*PlayedUnwritten)(uint64_t count);
 };
 
 extern const AudioBackend SdlAudioBackend;

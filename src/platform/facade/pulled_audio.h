@@ -42,4 +42,7 @@ inline uint64_t PulledCursorDue(BufferCursor&, const WAVEFORMATEX&)
 // Nothing is recorded: the bytes went to the device.
 inline void PulledPlayed(const uint8_t*, size_t) {}
 
+// A device that keeps no count of old sound heard.
+inline void PulledUnwrittenIgnored(uint64_t) {}
+
 }  // namespace brix

@@ -206,6 +206,11 @@ void Played(const uint8_t* bytes, size_t count)
         Recorded.insert(Recorded.end(), bytes, bytes + count);
 }
 
+void PlayedUnwritten(uint64_t count)
+{
+    HeadlessDsNote([count](HeadlessDsRecord& r) { r.unwrittenBytesPlayed += count; });
+}
+
 }  // namespace
 
 const AudioBackend HeadlessAudioBackend = {
@@ -224,6 +229,7 @@ const AudioBackend HeadlessAudioBackend = {
     RestartCursor,
     CursorDue,
     Played,
+    PlayedUnwritten,
 };
 
 void HeadlessAudioReset()

@@ -228,6 +228,13 @@ uint32_t Lead(const WAVEFORMATEX& format)
     return PUMP_CHUNK_FRAMES * format.nBlockAlign;
 }
 
+// A device's chunk held old sound, its program (the mixing thread) late with the data: a chunk
+// skipped as surely as a leap of the pump, and counted with them.
+void PlayedUnwritten(uint64_t)
+{
+    Ring.late.fetch_add(1);
+}
+
 // The page has one output: Web Audio's.
 int DirectSoundDevices()
 {
@@ -294,6 +301,7 @@ const AudioBackend WebAudioBackend = {
     RestartPulledCursor,
     PulledCursorDue,
     PulledPlayed,
+    PlayedUnwritten,
 };
 
 }  // namespace brix
