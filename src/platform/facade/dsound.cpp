@@ -148,7 +148,7 @@ public:
             }
         }
         // Only the thread that plays and releases the buffer touches the cursor's sink.
-        if (!audio.StartCursor(cursor, format, DeviceOf(), Pull, this))
+        if (!audio.StartCursor(cursor, format, DeviceOf(), Pull, Ready, this))
             return DSERR_GENERIC;
         std::lock_guard<std::mutex> held(lock);
         audio.RestartCursor(cursor);
@@ -290,6 +290,25 @@ private:
         if (stale)
             audio.PlayedUnwritten(stale);
         return done;
+    }
+
+    // Whether the play cursor can pass bytes more without running off the data written ahead of
+    // it, with its write cursor still on them (so that the program finds its data ahead, not a
+    // buffer's round behind). Outside written data (before the first, after a restart) it plays
+    // on: there is nothing to wait for.
+    static bool Ready(void* context, uint32_t bytes)
+    {
+        auto* b = static_cast<SoundBuffer*>(context);
+        std::lock_guard<std::mutex> held(b->lock);
+        if (!b->playing || b->lost || !b->fresh[b->play])
+            return true;
+        const uint64_t needed = static_cast<uint64_t>(bytes) + b->audio.Lead(b->format);
+        if (needed > b->size)
+            return true;  // never all there: waiting would not help
+        for (uint64_t i = 0; i < needed; ++i)
+            if (!b->fresh[(b->play + i) % b->size])
+                return false;
+        return true;
     }
 
     static void Pull(void* context, uint8_t* out, uint32_t bytes)

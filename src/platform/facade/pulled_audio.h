@@ -23,9 +23,10 @@ inline MMRESULT NoWaveOutOpenFault()
 }
 
 // A buffer's sink is opened (by Open, the backend's OpenSink) at its first Play and kept until
-// the buffer goes.
+// the buffer goes; it pulls whether the data are there or not, as a sound card plays on.
 template <int (*Open)(const WAVEFORMATEX& format, int device, AudioPull pull, void* context)>
-bool StartPulledCursor(BufferCursor& cursor, const WAVEFORMATEX& format, int device, AudioPull pull, void* context)
+bool StartPulledCursor(BufferCursor& cursor, const WAVEFORMATEX& format, int device, AudioPull pull, AudioReady,
+                       void* context)
 {
     if (!cursor.sink)
         cursor.sink = Open(format, device, pull, context);

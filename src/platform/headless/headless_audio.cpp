@@ -176,7 +176,7 @@ uint32_t Lead(const WAVEFORMATEX& format)
 
 // A buffer's play cursor is a function of the virtual clock (rate x elapsed ms / 1000 frames
 // since its start): nothing needs opening and nothing runs per millisecond.
-bool StartCursor(BufferCursor&, const WAVEFORMATEX&, int, AudioPull, void*)
+bool StartCursor(BufferCursor&, const WAVEFORMATEX&, int, AudioPull, AudioReady, void*)
 {
     return true;
 }
