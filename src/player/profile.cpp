@@ -35,6 +35,8 @@ constexpr PlaybackRules TrackerMod = {.periodClock = PAL_PERIOD_CLOCK,
 constexpr int S3M_PERIOD_UNIT = 16;
 // Scream Tracker's master volume for a new song, 0..127: the level the other formats play at.
 constexpr int S3M_DEFAULT_MASTER_VOLUME = 48;
+// Scream Tracker's highest pitch: period 64 (A-5 of a 65535 Hz sample); notes above it play there.
+constexpr int ST3_HIGHEST_PITCH_PERIOD = 64;
 constexpr PlaybackRules TrackerS3m = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UNIT,
                                       .periodUnit = S3M_PERIOD_UNIT,
                                       .pansPersist = true,
@@ -46,6 +48,9 @@ constexpr PlaybackRules TrackerS3m = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_U
                                       .st3AmigaLimits = true,
                                       .st3PortaSkipsEmptySample = true,
                                       .st3RetrigModes = true,
+                                      .st3WholePeriods = true,
+                                      .highestPitchPeriod = ST3_HIGHEST_PITCH_PERIOD,
+                                      .st3RowSlideStops = true,
                                       .sharedEffectMemory = true,
                                       .loopStartMovesPastLoop = true,
                                       .sharedPatternLoop = true,
@@ -56,6 +61,8 @@ constexpr PlaybackRules TrackerS3mByIt = [] {
     PlaybackRules rules = TrackerS3m;
     rules.equalTemperedNotes = true;
     rules.sharedPatternLoop = false;
+    rules.st3WholePeriods = false;
+    rules.highestPitchPeriod = 0;
     return rules;
 }();
 // Imago Orpheus and Schism Tracker keep a loop per channel, its start where SB0 put it.

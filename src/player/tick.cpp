@@ -81,6 +81,7 @@ VoiceLink* ReleaseIdleVoice(VoiceLink* link)
 void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample, int globalVolume)
 {
     const int clock = Rules(module).periodClock;
+    const int highestPitch = Rules(module).highestPitchPeriod * Rules(module).periodUnit;
     RememberVolume(channel);
     VoiceLink* head = &channel->links;
     for (VoiceLink* link = head->next; link != head; link = link->next) {
@@ -98,7 +99,7 @@ void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample, i
         if (flags & LINK_PAN)
             VoiceSetPan(v, link->pan);
         if (flags & LINK_FREQ)
-            VoiceSetFrequency(v, clock / period);
+            VoiceSetFrequency(v, clock / (highestPitch && period < highestPitch ? highestPitch : period));
         if (flags & LINK_START)
             VoicePlay(v, sample);
         if (flags & LINK_STOP)
