@@ -30,7 +30,8 @@ constexpr PlaybackRules TrackerMod = {.periodClock = PAL_PERIOD_CLOCK,
                                       .delayRepeatsRow = true,
                                       .repeatedRowFirstTick = true,
                                       .delayedNoteVolume = true,
-                                      .delayedNotePeriod = true};
+                                      .delayedNotePeriod = true,
+                                      .exactCentrePan = true};
 // Scream Tracker keeps its periods 16 times finer than the quarter-Amiga units.
 constexpr int S3M_PERIOD_UNIT = 16;
 // Scream Tracker's master volume for a new song, 0..127: the level the other formats play at.
@@ -48,14 +49,15 @@ constexpr PlaybackRules TrackerS3m = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_U
                                       .st3AmigaLimits = true,
                                       .st3PortaSkipsEmptySample = true,
                                       .st3RetrigModes = true,
-                                      .st3WholePeriods = true,
-                                      .highestPitchPeriod = ST3_HIGHEST_PITCH_PERIOD,
-                                      .st3RowSlideStops = true,
                                       .sharedEffectMemory = true,
                                       .loopStartMovesPastLoop = true,
                                       .sharedPatternLoop = true,
                                       .loopBeatsJumps = true,
-                                      .mixVolumeUnity = S3M_DEFAULT_MASTER_VOLUME};
+                                      .mixVolumeUnity = S3M_DEFAULT_MASTER_VOLUME,
+                                      .st3WholePeriods = true,
+                                      .highestPitchPeriod = ST3_HIGHEST_PITCH_PERIOD,
+                                      .st3RowSlideStops = true,
+                                      .exactCentrePan = true};
 // An S3M that Impulse Tracker saved plays as Impulse Tracker plays it: exact semitones.
 constexpr PlaybackRules TrackerS3mByIt = [] {
     PlaybackRules rules = TrackerS3m;
@@ -91,7 +93,8 @@ constexpr PlaybackRules TrackerXm = {.newVoiceTakesChannelVolume = true,
                                      .ft2Tremor = true,
                                      .ft2EnvPosition = true,
                                      .ft2RetrigOnNote = true,
-                                     .modplugLevels = true};
+                                     .modplugLevels = true,
+                                     .exactCentrePan = true};
 // The mix volume (0..128) at which Impulse Tracker plays a song at the level the other formats
 // play at: its default for a new song, 48, is half as loud again.
 constexpr int IT_UNITY_MIX_VOLUME = 32;
@@ -119,7 +122,8 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itNoteFade = true,
                                      .itOffWithInstrumentOldEffects = true,
                                      .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
-                                     .modplugLevels = true};
+                                     .modplugLevels = true,
+                                     .exactCentrePan = true};
 
 }  // namespace
 

@@ -45,12 +45,6 @@ struct PlaybackRules {
     bool st3PortaSkipsEmptySample = false;    // S3M: an instrument without sample data on a tone portamento is
                                               // passed over (its volume too), as Scream Tracker does
     bool st3RetrigModes = false;              // S3M Q modes 6 and 14 scale the volume by 2/3 and 3/2
-    // S3M as Scream Tracker 3 plays it (s3m):
-    bool st3WholePeriods = false;  // note periods in whole quarter-Amiga units, cut, as Scream Tracker
-                                   // computes them from its octave table
-    int highestPitchPeriod = 0;    // a period below this one (quarter-Amiga units) plays at its pitch;
-                                   // the channel keeps its own (0: no limit)
-    bool st3RowSlideStops = false;  // a fine slide up to period 0 stops the note on the row, as on ticks
     bool ft2EnvelopeOrder = false;            // XM: an envelope loops before it holds, as FastTracker 2
     bool ft2Finetune = false;                 // XM: finetune in FastTracker 2's 1/16 semitones, and its Amiga periods
     bool roundedVoiceVolumes = false;         // XM: voice volumes rounded, not cut, to the voice's 0..255 steps
@@ -103,6 +97,16 @@ struct PlaybackRules {
                                     // column sets something there
     bool modplugLevels = false;     // XM, IT: a file ModPlug Tracker wrote plays at its levels: IT mix
                                     // volume unity at 48, quieter the more channels the song has
+
+    // S3M as Scream Tracker 3 plays it:
+    bool st3WholePeriods = false;   // note periods in whole quarter-Amiga units, cut, as Scream Tracker
+                                    // computes them from its octave table
+    int highestPitchPeriod = 0;     // a period below this one (quarter-Amiga units) plays at its pitch;
+                                    // the channel keeps its own (0: no limit)
+    bool st3RowSlideStops = false;  // a fine slide up to period 0 stops the note on the row, as on ticks
+    // Every format:
+    bool exactCentrePan = false;  // a voice panned to the middle (128) is as loud on both sides, so that
+                                  // centred channels give two equal sides
 };
 
 // The rules of each profile for a module format (FORMAT_*); an S3M file's tracker word

@@ -78,6 +78,12 @@ VoiceLink* ReleaseIdleVoice(VoiceLink* link)
     return prev;
 }
 
+void SendVoicePan(const Module* module, int voice, int pan)
+{
+    VoiceSetEvenCentre(voice, Rules(module).exactCentrePan);
+    VoiceSetPan(voice, pan);
+}
+
 void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample, int globalVolume)
 {
     const int clock = Rules(module).periodClock;
@@ -97,7 +103,7 @@ void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample, i
             VoiceSetVolume(v, (volume * globalVolume * module->volumeScale) >> 12);
         }
         if (flags & LINK_PAN)
-            VoiceSetPan(v, link->pan);
+            SendVoicePan(module, v, link->pan);
         if (flags & LINK_FREQ)
             VoiceSetFrequency(v, clock / (highestPitch && period < highestPitch ? highestPitch : period));
         if (flags & LINK_START)

@@ -269,6 +269,11 @@ int Pan(Module* m)
 {
     return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).pan) : -1;
 }
+// Whether the voice plays pan 128 as loud on both sides.
+int EvenCentre(Module* m)
+{
+    return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).evenCentre) : -1;
+}
 int Sounding(Module* m)
 {
     return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(ChannelVoice(m, 0));
@@ -510,7 +515,7 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return S3mWith({{0, 0, S3M_C4 + 0x10 + 11, S3M_F, 0x10}}, 64, 8363, 0x1320, 0xB0, 0x10);
          },
          2, Frequency, 14317056 / (453 - 64), 14317056 / 452},
-        // s3m: B-5 of a 65535 Hz sample, period 14512 / 32 x 8363 / 65535 = 57: played there
+        // B-5 of a 65535 Hz sample, period 14512 / 32 x 8363 / 65535 = 57: played there
         // (original), or at Scream Tracker's highest pitch, period 64.
         {"S3M notes above the highest pitch play at it",
          [] {
@@ -524,6 +529,24 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return S3mWith({{0, 0, S3M_C4 + 0x30 + 11, NONE, 0}, {1, 0, NONE, S3M_F, 0xEF}}, 64, 65535);
          },
          6 + 1, Sounding, 1, 0},
+        // A voice panned to 128: 128 / 255 of its volume on the right, 127 / 255 on the left
+        // (original), or the same on both sides (the driver's part is in Voices.VolumeAndPan);
+        // S3M's S88, XM's default pan, IT's channel pan 32.
+        {"S3M voice panned to the middle is as loud on both sides",
+         [] {
+             return S3mWith({{0, 0, S3M_C4, S3M_S, 0x88}});
+         },
+         1, EvenCentre, 0, 1},
+        {"XM voice panned to the middle is as loud on both sides",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0x50, 0, 0}});
+         },
+         1, EvenCentre, 0, 1},
+        {"IT voice panned to the middle is as loud on both sides",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6);
+         },
+         1, EvenCentre, 0, 1},
         // XM volume 1 of 64 (column 0x11): 127.5 / 64 = 1.99 cut to 1, or 255 / 64 = 3.98 rounded to 4.
         {"XM low volumes rounded",
          [] {
