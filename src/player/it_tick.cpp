@@ -51,6 +51,9 @@ constexpr int VOLCOL_TONE_PORTA = 193;
 constexpr int VOLCOL_VIBRATO = 203;
 constexpr int VOLCOL_RANGE = 10;
 
+// Impulse Tracker's speeds of the volume column's G1..G9 (G0 takes the memory).
+constexpr uint8_t ItVolumePortaSpeeds[VOLCOL_RANGE] = {0, 1, 4, 8, 16, 32, 64, 96, 128, 255};
+
 bool IsVolumeColumnPortamento(int v)
 {
     return v >= VOLCOL_TONE_PORTA && v < VOLCOL_TONE_PORTA + VOLCOL_RANGE;
@@ -94,10 +97,25 @@ int NoteSpan(const Module* module, int note, int n, const SampleRecord* sample)
            FinePeriod(ClampInt(note, 0, 143) - 12, rate, unit, exact);
 }
 
+// What a link's voice starts: while the note is held, its sample with the sustain loop.
+SampleRecord* StartedRecord(const Module* module, const VoiceLink* link)
+{
+    SampleRecord* sample = link->sample;
+    return Rules(module).itSustainLoops && !link->keyOff && sample->sustainView ? sample->sustainView : sample;
+}
+
+// A voice in its sample's sustain loop goes on into the sample's loop, from where it is.
+void ReleaseSustainLoop(VoiceLink* link)
+{
+    if (link->voice && link->sample && link->sample->sustainView && link->voice->sample == link->sample->sustainView)
+        VoiceSwitchSample(LinkVoiceNumber(link), link->sample);
+}
+
 // Releases a link as note-off does: key off, and the fadeout when its envelope cannot end the
-// note by itself (off, or looping).
+// note by itself (off, or looping); the sample leaves its sustain loop.
 void NoteOffLink(const Module* module, VoiceLink* link)
 {
+    ReleaseSustainLoop(link);
     link->keyOff = 1;
     const Instrument* instrument = InstrumentAt(module, link->instrumentNumber);
     if (!(link->envelopeFlags & ENVELOPE_ON) || (instrument && (instrument->volumeEnvelope.flags & ENVELOPE_LOOP)))
@@ -117,14 +135,52 @@ void ApplyAction(const Module* module, VoiceLink* link, int action)
 
 // ---- Generators ----
 
+bool OldEffectsVibrato(const Module* module)
+{
+    return OldEffects(module) && Rules(module).itOldEffectsVibrato;
+}
+
+// Impulse Tracker's vibrato tables under old effects as period offsets, at a position of the
+// cycle's 64: the sine lowers the pitch in its first half, the ramp falls from its top across the
+// whole cycle, the square lowers it in the first half only and leaves it in the second.
+int OldEffectsWave(int waveform, int position)
+{
+    const int p = position & 63;
+    const bool first = p < 32;
+    switch (waveform & 3) {
+    case 0: return first ? SineTable[p & 31] : -SineTable[p & 31];
+    case 1: return 255 - 8 * p;
+    case 2: return first ? 255 : 0;
+    default: return first ? RandomByte() : -RandomByte();
+    }
+}
+
 void Vibrato(Module* module, ChannelState* channel, VoiceLink* link, bool fine)
 {
     int w = WaveformValue(channel->vibratoWaveform, channel->vibratoPos, false);
+    int offset = 0;
+    if (OldEffectsVibrato(module)) {
+        // The offset of the position reached, doubled; then the position moves on.
+        const int t = OldEffectsWave(channel->vibratoWaveform, channel->vibratoPos);
+        const int magnitude = t < 0 ? -t : t;
+        const int b =
+            2 * AmigaUnit(module) *
+            (fine ? ((magnitude * channel->vibratoDepth) >> 7) & 511 : ((magnitude * channel->vibratoDepth) >> 6) & ~1);
+        offset = t < 0 ? -b : b;
+        int pos = channel->vibratoPos + channel->vibratoSpeed;
+        while (pos > 31)
+            pos -= 64;
+        channel->vibratoPos = static_cast<int8_t>(pos);
+        channel->vibratoOffset = offset;
+        link->periodDelta += offset;
+        link->updateFlags |= LINK_FREQ;
+        return;
+    }
     if (fine) {
         int b = (((w * channel->vibratoDepth) >> 7) & 511) * AmigaUnit(module);
         if (OldEffects(module))
             b *= 2;
-        link->periodDelta += channel->vibratoPos < 0 ? -b : b;
+        offset = channel->vibratoPos < 0 ? -b : b;
     }
     int pos = channel->vibratoPos + channel->vibratoSpeed;
     while (pos > 31)
@@ -134,8 +190,18 @@ void Vibrato(Module* module, ChannelState* channel, VoiceLink* link, bool fine)
         int b = (((w * channel->vibratoDepth) >> 6) & ~1) * AmigaUnit(module);
         if (OldEffects(module))
             b *= 2;
-        link->periodDelta += channel->vibratoPos < 0 ? b : -b;
+        offset = channel->vibratoPos < 0 ? b : -b;
     }
+    link->periodDelta += offset;
+    link->updateFlags |= LINK_FREQ;
+}
+
+// A row's first tick under old effects: the vibrato stays where the last tick left it.
+void HoldVibrato(Module* module, ChannelState* channel, VoiceLink* link)
+{
+    if (!OldEffectsVibrato(module))
+        return;
+    link->periodDelta += channel->vibratoOffset;
     link->updateFlags |= LINK_FREQ;
 }
 
@@ -333,8 +399,10 @@ void VolumeColumn(Module* module, ChannelState* channel, VoiceLink* link, int v,
         }
     } else if (IsVolumeColumnPortamento(v)) {
         if (row) {
-            if (v - VOLCOL_TONE_PORTA)
-                SetPortaSpeed(module, channel, 2 * (v - VOLCOL_TONE_PORTA));
+            const int x = v - VOLCOL_TONE_PORTA;
+            if (x)
+                SetPortaSpeed(module, channel,
+                              Rules(module).itVolumeColumnPortaSpeeds ? ItVolumePortaSpeeds[x] : 2 * x);
             channel->portaTarget = channel->period;
             if (cellNote)
                 channel->portaDone = 0;
@@ -349,6 +417,8 @@ void VolumeColumn(Module* module, ChannelState* channel, VoiceLink* link, int v,
             }
             if (!OldEffects(module))
                 VibratoStep(module, channel, link);
+            else
+                HoldVibrato(module, channel, link);
         } else {
             VibratoStep(module, channel, link);
         }
@@ -462,6 +532,8 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
             channel->vibratoKind = cell.effect == FX_H ? FX_H : FX_U;
         if (!OldEffects(module))
             Vibrato(module, channel, link, cell.effect == FX_U);
+        else
+            HoldVibrato(module, channel, link);
         break;
     case FX_I:
         if (!Rules(module).itTremor) {
@@ -484,6 +556,8 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         RowVolumeSlide(channel, link);
         if (!OldEffects(module))
             VibratoStep(module, channel, link);
+        else
+            HoldVibrato(module, channel, link);
         break;
     case FX_L:
         if (param)
@@ -665,9 +739,40 @@ void RestartNote(VoiceLink* link)
     link->autoVibratoPos = 0;
 }
 
+// An instrument's envelopes with the carry flag go on from where the channel's last note had them.
+void CarryEnvelopes(const Instrument* instrument, const VoiceLink& from, VoiceLink* link)
+{
+    if (instrument->volumeEnvelope.flags & ENVELOPE_CARRY) {
+        link->volEnvTick = from.volEnvTick;
+        link->volEnvPoint = from.volEnvPoint;
+        link->volEnvValue = from.volEnvValue;
+        link->volEnvSlope = from.volEnvSlope;
+        link->volEnvDone = from.volEnvDone;
+        link->envVolume = from.envVolume;
+    }
+    if (instrument->panningEnvelope.flags & ENVELOPE_CARRY) {
+        link->panEnvTick = from.panEnvTick;
+        link->panEnvPoint = from.panEnvPoint;
+        link->panEnvValue = from.panEnvValue;
+        link->panEnvSlope = from.panEnvSlope;
+        link->panEnvDone = from.panEnvDone;
+        link->envPan = from.envPan;
+    }
+    if (instrument->pitchEnvelope.flags & ENVELOPE_CARRY) {
+        link->pitchEnvTick = from.pitchEnvTick;
+        link->pitchEnvPoint = from.pitchEnvPoint;
+        link->pitchEnvValue = from.pitchEnvValue;
+        link->pitchEnvSlope = from.pitchEnvSlope;
+        link->pitchEnvDone = from.pitchEnvDone;
+        link->envPitch = from.envPitch;
+    }
+}
+
 // Starts the channel's note (steps a to e of a trigger); returns the link that plays it. A tone
-// portamento starts the envelopes again with portaRestarts only.
-VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool tonePorta, bool portaRestarts)
+// portamento starts the envelopes again with portaRestarts only; with portaSwitches a sample other
+// than the playing one starts from its beginning, at the sliding pitch.
+VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool tonePorta, bool portaRestarts,
+                   bool portaSwitches)
 {
     bool instrumentMode = InstrumentMode(module);
     const Instrument* instrument = instrumentMode ? InstrumentAt(module, channel->instrumentNumber) : nullptr;
@@ -682,6 +787,12 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
     channel->sampleNumber = static_cast<uint8_t>(sampleNumber - 1);
     SampleRecord* sample = SampleAt(module, channel->sampleNumber);
     VoiceLink* head = &channel->links;
+    // The channel's last note, whose envelopes a carry flag continues when it played the same
+    // instrument (another instrument's envelopes start afresh).
+    VoiceLink* previous = FirstLink(channel);
+    const bool carry = Rules(module).itEnvelopeCarry && instrument && previous && !previous->background &&
+                       previous->instrumentNumber == channel->instrumentNumber;
+    const VoiceLink before = carry ? *previous : VoiceLink{};
 
     if (instrument && instrument->duplicateCheckType != 0 && !tonePorta) {
         for (VoiceLink* l = head->next; l != head; l = l->next) {
@@ -702,6 +813,7 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
             int action = first->newNoteAction;
             if (action != 0) {
                 first->background = 1;
+                first->channelVolume = channel->channelVolume;
                 if (action == 2)
                     NoteOffLink(module, first);
                 else if (action == 3)
@@ -723,6 +835,7 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
         link->envelopeFlags = instrument ? instrument->volumeEnvelope.flags : 0;
     }
 
+    const SampleRecord* playing = link->sample;
     link->sampleNumber = channel->sampleNumber;
     link->instrumentNumber = channel->instrumentNumber;
     link->note = static_cast<uint8_t>(note);
@@ -733,6 +846,7 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
 
     if (!tonePorta) {
         channel->vibratoPos = channel->tremoloPos = 0;
+        channel->vibratoOffset = 0;
         channel->panbrelloPos = 0;
         channel->effectCounter = 0;
         channel->retrigCounter = 0;
@@ -750,10 +864,16 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
             link->pan += ((note - instrument->pitchPanCentre) * instrument->pitchPanSeparation) / 8;
         link->sampleVolume = instrument ? sample->globalVolume * instrument->globalVolume / 128 : sample->globalVolume;
         link->updateFlags = flags;
+    } else if (portaSwitches && sample != playing) {
+        link->sampleVolume = instrument ? sample->globalVolume * instrument->globalVolume / 128 : sample->globalVolume;
+        link->updateFlags |= LINK_START;
+        return link;
     } else if (!portaRestarts) {
         return link;
     }
     RestartNote(link);
+    if (carry)
+        CarryEnvelopes(instrument, before, link);
     return link;
 }
 
@@ -800,14 +920,21 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
             // After a cut the channel's last note is the cut: an instrument alone starts nothing.
             if (!first && !(Rules(module).cutIsLastNote && channel->lastNoteCut))
                 trigger = true;
+            // Impulse Tracker plays the held note again with another instrument named alone.
+            if (!cell.note && hasVoice && Rules(module).itInstrumentAloneStartsNote && !first->keyOff &&
+                !first->fading && first->instrumentNumber != channel->instrumentNumber)
+                trigger = true;
         }
         bool tonePorta = HasPortamento(cell) && hasVoice &&
                          !(Rules(module).portaStartsEndedNote && !VoiceIsPlaying(LinkVoiceNumber(first)));
         const bool portaInstrumentRestarts =
             Rules(module).itPortaInstrumentRestarts && InstrumentMode(module) && (module->flags & IT_SEPARATE_PORTA);
+        // Impulse Tracker, Gxx not compatible: a portamento's instrument number switches the sample.
+        const bool portaSwitches =
+            Rules(module).itPortaSwitchesSample && cell.instrument && !(module->flags & IT_SEPARATE_PORTA);
         if (trigger && !(module->channelPan[c] & CHANNEL_DISABLED)) {
             link = Trigger(module, channel, link, tonePorta,
-                           (module->flags & IT_SEPARATE_PORTA) && !portaInstrumentRestarts);
+                           (module->flags & IT_SEPARATE_PORTA) && !portaInstrumentRestarts, portaSwitches);
             first = FirstLink(channel);
         }
         if (cell.instrument && link->sample)
@@ -827,14 +954,20 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
     if (row && !(repeat && rowTick == 0)) {
         const PlaybackRules& rules = Rules(module);
         // Impulse Tracker, old effects: a note-off beside an instrument number and nothing in the
-        // volume column keys a note with volume envelope on again, its envelopes from the start.
-        const bool offRestarts = rules.itOffWithInstrumentOldEffects && OldEffects(module) && cell.instrument &&
-                                 !cell.volume && hasVoice && (link->envelopeFlags & ENVELOPE_ON);
-        if (cell.note == NOTE_OFF && InstrumentMode(module) && offRestarts)
+        // volume column keys the note on again, its envelopes and fadeout from the start.
+        const bool offRestarts =
+            rules.itOffWithInstrumentOldEffects && OldEffects(module) && cell.instrument && !cell.volume && hasVoice;
+        if (cell.note == NOTE_OFF && InstrumentMode(module) && offRestarts) {
+            // The envelopes are keyed on again; the sample is released all the same.
+            ReleaseSustainLoop(link);
             RestartNote(link);
-        else if (cell.note == NOTE_OFF && InstrumentMode(module))
+        } else if (cell.note == NOTE_OFF && InstrumentMode(module))
             NoteOffLink(module, link);
-        else if (cell.note > IT_MAX_NOTE + 1 && cell.note < NOTE_CUT && InstrumentMode(module) && rules.itNoteFade)
+        else if (cell.note == NOTE_OFF && rules.itSustainLoops) {
+            // Without instruments a note-off only releases the sample's sustain loop.
+            ReleaseSustainLoop(link);
+            link->keyOff = 1;
+        } else if (cell.note > IT_MAX_NOTE + 1 && cell.note < NOTE_CUT && InstrumentMode(module) && rules.itNoteFade)
             link->fading = 1;
         else if (cell.note == NOTE_CUT)
             link->updateFlags |= LINK_STOP;
@@ -980,7 +1113,9 @@ void SendLink(Module* module, ChannelState* channel, VoiceLink* link)
         flags &= static_cast<uint8_t>(~LINK_FREQ);
     if (flags & LINK_VOLUME) {
         int64_t volume = link->volumeDelta + link->volume;
-        int64_t product = volume * link->envVolume * link->fadeoutVolume * link->sampleVolume * channel->channelVolume *
+        const int channelVolume =
+            link->background && Rules(module).itBackgroundChannelVolume ? link->channelVolume : channel->channelVolume;
+        int64_t product = volume * link->envVolume * link->fadeoutVolume * link->sampleVolume * channelVolume *
                           int64_t(module->globalVolume) * module->volumeScale * 255;
         VoiceSetVolume(v, product <= 0 ? 0 : static_cast<int>(product >> 49));
     }
@@ -997,7 +1132,7 @@ void SendLink(Module* module, ChannelState* channel, VoiceLink* link)
     if (flags & LINK_SURROUND_OFF)
         VoiceSetSurround(v, 0);
     if (flags & LINK_START)
-        VoicePlay(v, link->sample);
+        VoicePlay(v, StartedRecord(module, link));
     if (flags & LINK_STOP)
         VoiceStop(v);
 }
@@ -1098,13 +1233,16 @@ int ItNotePeriod(const Module* module, int note, uint32_t c5)
 int ItFrequency(const Module* module, int f, uint32_t c5)
 {
     if (module->flags & IT_LINEAR_SLIDES) {
-        double octaves = (3840 - f) / 768.0;
+        double hz;
         if (Rules(module).exactLinearRates && c5) {
-            // ItNotePeriod cut the rate's pitch to whole 1/768 octaves; add back what it cut.
-            double rateOctaves = std::log2(c5 / 8363.0);
-            octaves += rateOctaves - std::trunc(768.0 * rateOctaves) / 768.0;
+            // ItNotePeriod cut the rate's pitch to whole 1/768 octaves: reckoned from the rate
+            // itself, past what it cut, the sample's C-5 plays at exactly its rate (8363 x 2^log2
+            // would fall a hair below it, and a whole hertz with the floor).
+            const int cut = static_cast<int>(768.0 * std::log2(c5 / 8363.0));
+            hz = std::floor(c5 * std::exp2((3840 - f - cut) / 768.0));
+        } else {
+            hz = std::floor(8363.0 * std::exp2((3840 - f) / 768.0));
         }
-        double hz = std::floor(8363.0 * std::exp2(octaves));
         return hz > 1e9 ? 1000000000 : static_cast<int>(hz);
     }
     return f > 0 ? Rules(module).periodClock / f : 0;

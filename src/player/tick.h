@@ -60,6 +60,7 @@ struct VoiceLink {
     int panDelta;           // IT panbrello offset
     int sampleVolume;       // IT: sample global volume x instrument global volume / 128 (0..64)
     uint8_t fading;         // IT: the fadeout is running
+    uint8_t channelVolume;  // IT: the channel volume (0..64) when a new-note action pushed it to the background
 };
 
 // Per-channel playback state, created zero-filled by PlayModule and freed by StopModule.
@@ -134,6 +135,8 @@ struct ChannelState {
     uint8_t volumeKnown;
     uint8_t lastNoteCut;              // IT: the channel's last note was a cut
     uint8_t globalVolumeSlideMemory;  // IT: W memory, per channel (PlaybackRules::itGlobalVolume)
+    int vibratoOffset;                // IT: the last vibrato's period offset, which old effects hold on a
+                                      // row's first tick (PlaybackRules::itOldEffectsVibrato)
 };
 
 // The channel's first link, or null when it drives no voice.
