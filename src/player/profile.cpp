@@ -129,6 +129,8 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itVolumeColumnPortaSpeeds = true,
                                      .itBackgroundChannelVolume = true,
                                      .modplugLevels = true,
+                                     .itFilters = true,
+                                     .itMidiMacros = true,
                                      .itEnvelopeCarry = true,
                                      .itSustainLoops = true,
                                      .itOldEffectsVibrato = true,

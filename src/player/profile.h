@@ -113,6 +113,12 @@ struct PlaybackRules {
                                     // (a Kxx there releases on its tick), as FastTracker 2 does
     bool modplugLevels = false;     // XM, IT: a file ModPlug Tracker wrote plays at its levels: IT mix
                                     // volume unity at 48, quieter the more channels the song has
+    // IT's resonant filters:
+    bool itFilters = false;     // a note takes its instrument's cutoff and resonance, the pitch envelope
+                                // with the filter flag moves the cutoff; a channel once filtered stays
+                                // filtered until a note starts with the cutoff full and no resonance
+    bool itMidiMacros = false;  // Zxx runs the file's MIDI macros (Z00..Z7F the one SFx chose), whose
+                                // filter messages set the channel's cutoff and resonance
     // IT envelopes and sample loops as Impulse Tracker plays them:
     bool itEnvelopeCarry = false;      // an envelope with the carry flag goes on for a new note from where the
                                        // channel's last note had it

@@ -123,6 +123,19 @@ bool VoiceSetEvenCentre(int voice, int flag)
     return true;
 }
 
+bool VoiceSetFilter(int voice, bool on, int cutoff, int resonance, bool reset)
+{
+    Voice* v = CheckedVoice(voice);
+    if (!v)
+        return false;
+    v->filterCutoff = cutoff;
+    v->filterResonance = resonance;
+    if (reset)
+        v->filterResets = v->filterResets + 1;
+    v->filtered = on ? 1 : 0;
+    return true;
+}
+
 bool VoiceSetMuted(int voice, int flag)
 {
     Voice* v = CheckedVoice(voice);
