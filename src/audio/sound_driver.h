@@ -110,6 +110,7 @@ struct Voice : VoiceRing {
     RelaxedAtomic<uint32_t> startOffset;  // frame at which the next StartVoice begins; StartVoice clears it
     RelaxedAtomic<uint8_t> muted;         // non-zero: keeps running but contributes silence
     RelaxedAtomic<uint8_t> surround;      // non-zero: both channels at centreVolume, one phase-inverted
+    RelaxedAtomic<uint8_t> evenCentre;    // non-zero: pan 128 gives both channels the same volume
     RelaxedAtomic<int32_t> priority;      // the sample's priority while playing, 0 when idle
     RelaxedAtomic<uint8_t> reserved;      // player flag: the voice allocator skips it
     RelaxedAtomic<uint8_t> paused;        // non-zero: the mixer skips the voice and does not advance it

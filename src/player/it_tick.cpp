@@ -1145,7 +1145,7 @@ void SendLink(Module* module, ChannelState* channel, VoiceLink* link)
         VoiceSetVolume(v, product <= 0 ? 0 : static_cast<int>(product >> 49));
     }
     if (flags & LINK_PAN)
-        VoiceSetPan(v, (link->envPan + link->panDelta + link->pan) * 4);
+        SendVoicePan(module, v, (link->envPan + link->panDelta + link->pan) * 4);
     if (flags & LINK_FREQ) {
         int hz = ItFrequency(module, link->period + link->periodDelta - link->envPitch,
                              link->sample ? link->sample->middleCRate : 8363);

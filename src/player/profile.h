@@ -126,6 +126,16 @@ struct PlaybackRules {
                                        // into the sample's loop from where the voice is
     bool itOldEffectsVibrato = false;  // old effects: H, K, U and the volume column's vibrato swing the other
                                        // way first and hold their offset on a row's first tick
+
+    // S3M as Scream Tracker 3 plays it:
+    bool st3WholePeriods = false;   // note periods in whole quarter-Amiga units, cut, as Scream Tracker
+                                    // computes them from its octave table
+    int highestPitchPeriod = 0;     // a period below this one (quarter-Amiga units) plays at its pitch;
+                                    // the channel keeps its own (0: no limit)
+    bool st3RowSlideStops = false;  // a fine slide up to period 0 stops the note on the row, as on ticks
+    // Every format:
+    bool exactCentrePan = false;  // a voice panned to the middle (128) is as loud on both sides, so that
+                                  // centred channels give two equal sides
 };
 
 // The rules of each profile for a module format (FORMAT_*); an S3M file's tracker word

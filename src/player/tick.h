@@ -183,6 +183,8 @@ VoiceLink* ReleaseIdleVoice(VoiceLink* link);
 // volume sent is (volume + volumeDelta) x globalVolume (0..64) x volumeScale >> 12, volumeScale
 // when both volumes are at 64; MOD, which has no global volume, passes 64.
 void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample, int globalVolume);
+// Sends a voice's pan (0..255) under the module's rules for the middle (PlaybackRules::exactCentrePan).
+void SendVoicePan(const Module* module, int voice, int pan);
 // The number of a link's voice (its index in VoiceLinks).
 int LinkVoiceNumber(const VoiceLink* link);
 

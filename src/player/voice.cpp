@@ -114,6 +114,15 @@ bool VoiceSetSurround(int voice, int flag)
     return true;
 }
 
+bool VoiceSetEvenCentre(int voice, int flag)
+{
+    Voice* v = CheckedVoice(voice);
+    if (!v)
+        return false;
+    v->evenCentre = static_cast<uint8_t>(flag != 0);
+    return true;
+}
+
 bool VoiceSetFilter(int voice, bool on, int cutoff, int resonance, bool reset)
 {
     Voice* v = CheckedVoice(voice);

@@ -31,6 +31,8 @@ bool VoiceSetVolume(int voice, int v);
 // p: -1 (no panning) kept, else clamped to 0..255.
 bool VoiceSetPan(int voice, int p);
 bool VoiceSetSurround(int voice, int flag);
+// flag non-zero: pan 128 sends the same volume to both channels (from the next pan or volume set).
+bool VoiceSetEvenCentre(int voice, int flag);
 bool VoiceSetMuted(int voice, int flag);
 // The voice's resonant low-pass (audio/mixer_filter.h): off, or on at cutoff (0..127 x (modifier +
 // 256)) and resonance (0..127); reset clears its history first.

@@ -364,6 +364,11 @@ int EdgeRamp(Module* m)
 {
     return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).edgeRamp) : -1;
 }
+// Whether the voice plays pan 128 as loud on both sides.
+int EvenCentre(Module* m)
+{
+    return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).evenCentre) : -1;
+}
 int Sounding(Module* m)
 {
     return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(ChannelVoice(m, 0));
@@ -582,12 +587,12 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
          },
          2, Volume, 4 * 20, 4 * 30},
         // C-5 of a sample at 10000 Hz should play at 20000 Hz: period 856 x 8363 / 10000 = 715.8,
-        // cut to 715, or 16 times finer, 11453.8 rounded to 11454.
-        {"S3M periods at Scream Tracker's precision",
+        // cut to 715 (in the tracker's 16 times finer units, 11440), as Scream Tracker cuts it.
+        {"S3M periods in Scream Tracker's whole units",
          [] {
              return S3mWith({{0, 0, S3M_C4 + 0x10, NONE, 0}}, 64, 10000);
          },
-         1, Frequency, 14317056 / 715, 16 * 14317056 / 11454},
+         1, Frequency, 14317056 / 715, 16 * 14317056 / (16 * 715)},
         // A-4 at 8363 Hz: Scream Tracker's period 1016 (14091 Hz, 3 cents sharp), or the exact
         // semitone an S3M saved by Impulse Tracker (0x3212) plays, 27392 x 2^(-9/12) = 16287.
         {"S3M saved by Impulse Tracker plays exact semitones",
@@ -657,6 +662,38 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return S3mWith({{0, 0, S3M_C4 + 0x10 + 11, S3M_F, 0x10}}, 64, 8363, 0x1320, 0xB0, 0x10);
          },
          2, Frequency, 14317056 / (453 - 64), 14317056 / 452},
+        // B-5 of a 65535 Hz sample, period 14512 / 32 x 8363 / 65535 = 57: played there
+        // (original), or at Scream Tracker's highest pitch, period 64.
+        {"S3M notes above the highest pitch play at it",
+         [] {
+             return S3mWith({{0, 0, S3M_C4 + 0x10 + 11, NONE, 0}}, 64, 65535);
+         },
+         1, Frequency, 14317056 / 57, 14317056 / 64},
+        // B-7 of a 65535 Hz sample (period 14), then FEF on the next row: the period goes below 0
+        // and the note plays on (original), or it stops as a slide on ticks stops it.
+        {"S3M fine slide up past period 0 stops the note on the row",
+         [] {
+             return S3mWith({{0, 0, S3M_C4 + 0x30 + 11, NONE, 0}, {1, 0, NONE, S3M_F, 0xEF}}, 64, 65535);
+         },
+         6 + 1, Sounding, 1, 0},
+        // A voice panned to 128: 128 / 255 of its volume on the right, 127 / 255 on the left
+        // (original), or the same on both sides (the driver's part is in Voices.VolumeAndPan);
+        // S3M's S88, XM's default pan, IT's channel pan 32.
+        {"S3M voice panned to the middle is as loud on both sides",
+         [] {
+             return S3mWith({{0, 0, S3M_C4, S3M_S, 0x88}});
+         },
+         1, EvenCentre, 0, 1},
+        {"XM voice panned to the middle is as loud on both sides",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0x50, 0, 0}});
+         },
+         1, EvenCentre, 0, 1},
+        {"IT voice panned to the middle is as loud on both sides",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6);
+         },
+         1, EvenCentre, 0, 1},
         // XM volume 1 of 64 (column 0x11): 127.5 / 64 = 1.99 cut to 1, or 255 / 64 = 3.98 rounded to 4.
         {"XM low volumes rounded",
          [] {
