@@ -119,7 +119,8 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .modplugLevels = true,
                                      .itEnvelopeCarry = true,
                                      .itSustainLoops = true,
-                                     .itOldEffectsVibrato = true};
+                                     .itOldEffectsVibrato = true,
+                                     .pingPongStartOnce = true};
 
 }  // namespace
 
