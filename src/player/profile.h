@@ -71,7 +71,7 @@ struct PlaybackRules {
                                               // too; a note on the row restarts the count
     bool itPortaInstrumentRestarts = false;   // IT, compatible Gxx: a portamento restarts the envelopes and
                                               // fadeout for its instrument number (with a note or alone) only
-    bool itNoteFade = false;                  // IT: note values 120..252 fade the note out
+    bool itNoteFade = false;                  // IT: note values 120..253 fade the note out
     bool itOffWithInstrumentOldEffects = false;  // IT, old effects: a note-off beside an instrument number, the
                                                  // volume column empty, keys the note on again, its envelopes
                                                  // and fadeout from the start
@@ -106,6 +106,11 @@ struct PlaybackRules {
                                     // (a sustain there holds), as FastTracker 2 sets it
     bool ft2RetrigOnNote = false;   // Rxy counts tick 0 of a row with a note too, unless the volume
                                     // column sets something there
+    bool ft2VolumeRamp = false;     // the ramping mixers ramp an XM voice as FastTracker 2's mixer does: a
+                                    // change over the tick, a volume set at once, a note's start and the
+                                    // note it cuts over 5 ms
+    bool ft2EnvelopesLast = false;  // on ticks after the first the envelopes and fadeout step after the effects
+                                    // (a Kxx there releases on its tick), as FastTracker 2 does
     bool modplugLevels = false;     // XM, IT: a file ModPlug Tracker wrote plays at its levels: IT mix
                                     // volume unity at 48, quieter the more channels the song has
     // IT envelopes and sample loops as Impulse Tracker plays them:

@@ -13,6 +13,7 @@ constexpr uint8_t LINK_VOLUME = 0x02;  // send the volume
 constexpr uint8_t LINK_PAN = 0x04;     // send the pan
 constexpr uint8_t LINK_START = 0x08;   // start the channel's sample (at the voice's startOffset)
 constexpr uint8_t LINK_STOP = 0x20;    // stop the voice
+constexpr uint8_t LINK_QUICK = 0x40;   // XM: a volume set at once, which FastTracker 2 ramps quickly
 
 // The tie between a channel and one voice it drives. One static record per voice number; while a
 // channel owns voice v, VoiceLinks[v] sits in the channel's link list. Values are not reset when

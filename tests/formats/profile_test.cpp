@@ -131,10 +131,12 @@ std::vector<uint8_t> S3mWithEndMarker()
 }
 
 // One XM instrument, one looped sample, the given cells on two channels; flags 1 = linear slides.
-std::vector<uint8_t> XmWith(const std::vector<XmBuilder::CellDef>& cells, int flags = 1, int finetune = 0)
+std::vector<uint8_t> XmWith(const std::vector<XmBuilder::CellDef>& cells, int flags = 1, int finetune = 0,
+                            int tempo = 125)
 {
     XmBuilder xm;
     xm.flags = flags;
+    xm.tempo = tempo;
     xm.patterns.push_back(XmBuilder::Pattern(8, 2, cells));
     XmInstrumentDef ins;
     XmSampleDef s;
@@ -328,6 +330,15 @@ int Volume(Module* m)
 int Pan(Module* m)
 {
     return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).pan) : -1;
+}
+// The ramps the channel's voice is given for its changes and for its note's start (0: the mixer's).
+int ChangeRamp(Module* m)
+{
+    return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).changeRamp) : -1;
+}
+int EdgeRamp(Module* m)
+{
+    return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).edgeRamp) : -1;
 }
 int Sounding(Module* m)
 {
@@ -706,6 +717,38 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return XmWith({{0, 0, XM_C4, 1, 0, XM_R, 0x13}});
          },
          3, Volume, 127, 251},
+        // FastTracker 2's ramps at 22050 Hz: a slide's change over its tick (125 BPM: 441 frames),
+        // at most 46 ms (32 BPM: 1014 frames, not the tick's 1722); a volume set and a note's
+        // start over 5 ms (110 frames). The original leaves them to the mixer (0).
+        {"XM a slide ramps over its tick",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0xA, 0x01}});
+         },
+         2, ChangeRamp, 0, 441},
+        {"XM a slow tick's ramp at most 46 ms",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0xA, 0x01}}, 1, 0, 32);
+         },
+         2, ChangeRamp, 0, 1014},
+        {"XM a volume set ramps quickly",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0xC, 0x20}});
+         },
+         1, ChangeRamp, 0, 110},
+        {"XM a note rises quickly",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}});
+         },
+         1, EdgeRamp, 0, 110},
+        // K01 on a note held at its envelope's first point (64 to 0 over 4 ticks): released on tick
+        // 1 after that tick's envelope step, the envelope leaves the point on tick 2 and is 48 on
+        // tick 3; FastTracker 2 steps it after
+        // the key-off, one tick earlier: 48 on tick 2 (127 x 48 / 64 cut, 255 x 48 / 64 rounded).
+        {"XM Kxx releases before the tick's envelope step",
+         [] {
+             return XmWithSustainAtStart({{0, 0, XM_C4, 1, 0, XM_K, 1}}, 4);
+         },
+         3, Volume, 63, 191},
         {"IT sample pan in sample mode",
          [] {
              return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 0x80 | 8, 6);
@@ -894,6 +937,12 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
          },
          6 + 1, KeyedOff, 1, 0},
         // IT sample and instrument switching.
+        // Note byte 253 on row 1: the loader stores it as the cut (original), Impulse Tracker fades.
+        {"IT note byte 253 fades the note",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, 253, NONE, NONE, NONE, 0}}, 1 | 4, 32, 6);
+         },
+         6 + 1, Sounding, 0, 1},
         // Old effects, no volume envelope: the note-off beside an instrument fades it (original)
         // or keys it on again.
         {"IT old effects: a note-off beside an instrument keys a note without envelope on",
@@ -1101,6 +1150,17 @@ TEST_F(Profiles, ModulesStartOriginalAndTakeOnlyKnownProfiles)
     EXPECT_EQ(module->songLength, 1);
     SetPlaybackProfile(module, PROFILE_ORIGINAL);
     EXPECT_EQ(module->songLength, 2);
+
+    // So does an IT note byte 253: a cut, or a fade in the tracker profile.
+    FreeModule(module);
+    module = LoadBytes(ItWith({{1, 0, 253, NONE, NONE, NONE, 0}}, 1 | 4, 32, 6));
+    ASSERT_NE(module, nullptr);
+    const Cell& cell = module->patterns[0].cells[1 * module->channelCount];
+    EXPECT_EQ(cell.note, NOTE_CUT);
+    SetPlaybackProfile(module, PROFILE_TRACKER);
+    EXPECT_EQ(cell.note, NOTE_FADE);
+    SetPlaybackProfile(module, PROFILE_ORIGINAL);
+    EXPECT_EQ(cell.note, NOTE_CUT);
 }
 
 }  // namespace
