@@ -113,6 +113,7 @@ struct Module {
     uint16_t createdWith;              // S3M header's tracker word (0x3xxx: Impulse Tracker); IT header's
                                        // created-with version; 0 otherwise
     bool writtenByModplug;             // IT, XM: the header shows the file came from ModPlug Tracker
+    bool writtenByOpenMpt;             // XM: the header names OpenMPT as the tracker that saved it
     char title[256];                   // MOD and XM fill 20 characters, S3M 28, IT 26
     Pattern* patterns;                 // patternCount entries
     SampleRecord** samples;            // sampleCount pointers (MOD, S3M, IT)

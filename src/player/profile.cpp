@@ -86,6 +86,8 @@ constexpr PlaybackRules TrackerXm = {.newVoiceTakesChannelVolume = true,
                                      .ft2RetrigOnNote = true,
                                      .ft2VolumeRamp = true,
                                      .ft2EnvelopesLast = true,
+                                     .ft2Arpeggio = true,
+                                     .openMptTuning = true,
                                      .modplugLevels = true};
 // The mix volume (0..128) at which Impulse Tracker plays a song at the level the other formats
 // play at: its default for a new song, 48, is half as loud again.
