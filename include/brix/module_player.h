@@ -214,6 +214,10 @@ public:
     int InitialTempo() const;  ///< beats a minute at the start
     /// False for an IT song that plays its samples directly (its instruments are not used).
     bool UsesInstruments() const;
+    /// S3M instruments and channels of the AdLib FM chip, which the player does not play (it has
+    /// no FM synthesis): their instruments are silent and their channels' cells dropped.
+    int AdlibInstruments() const;
+    int AdlibChannels() const;
     /// The module's own level in dB, which the interpolating mixers apply beside the gain.
     double LevelDb() const;
     /// Voices the player mixes (the setting, or enough for the module when it is 0).
@@ -233,8 +237,9 @@ public:
 
     // ---- Time ----
 
-    /// Seconds the selected sub-song plays once, by modplay's rule: it ends where it comes back
-    /// to an order it has already played. A player opened to repeat forever finds it here, on
+    /// Seconds the selected sub-song plays once, by modplay's rule: it ends where it first plays
+    /// a row it has already played (see the README beside `--seconds`); its play, its repeats and
+    /// SeekOrder follow the same walk. A player opened to repeat forever finds it here, on
     /// the first call (the walk through the song costs a few ms); any other finds it at open.
     double Duration() const;
     /// Seconds of song time rendered since the start of the sub-song.

@@ -7,6 +7,7 @@
 // the frames the loop plays next (past the end of a sample without a loop, silence), so a loop
 // or a note's end sounds as the sample does and never reads data the walk would not play.
 #include "audio/mixer.h"
+#include "audio/mixer_filter.h"
 #include "audio/mixer_kernels.h"
 #include "audio/mixer_walk.h"
 #include "audio/mixer_rows_sse2.h"
@@ -225,6 +226,15 @@ inline uint32_t FreshFrame(uint8_t* dst, uint32_t n)
     return first;
 }
 
+// A filtered voice adds its n frames at dst from its own buffer: the frames no voice has reached
+// yet are zeroed for it.
+inline void OpenFrames(uint8_t* dst, uint32_t n)
+{
+    constexpr uint32_t FRAME_BYTES = 8;
+    const uint32_t fresh = FreshFrame(dst, n);
+    std::memset(dst + uintptr_t(fresh) * FRAME_BYTES, 0, uintptr_t(n - fresh) * FRAME_BYTES);
+}
+
 // Zeroes what no voice reached in the pass: its accumulators are complete.
 inline void FinishPass()
 {
@@ -258,6 +268,7 @@ struct InterpKernel {
         uint32_t loopEnd;  // frames at and past it are never read directly
         uint32_t loopLength;
         uint8_t loopMode;  // LOOP_FORWARD, LOOP_PINGPONG or none
+        bool startOnce;    // a ping-pong turn plays the start frame once (SampleRecord::pingPongStartOnce)
         // A mono sample's frames around the loop's end and start as the taps of a position in
         // the loop read them (past either end, the frames the loop plays there), at 16-bit
         // scale: the taps there read them in one piece.
@@ -296,6 +307,7 @@ struct InterpKernel {
                      : (s->loopMode & LOOP_FORWARD)  ? LOOP_FORWARD
                      : (s->loopMode & LOOP_PINGPONG) ? LOOP_PINGPONG
                                                      : LOOP_NONE;
+        g.startOnce = s->pingPongStartOnce && g.loopLength > 1;
         if constexpr (Mode != INTERP_NEAREST) {
             const auto* data = static_cast<const uint8_t*>(s->data);
             g.hasExt = Looped(g) && g.loopLength <= MAX_EXT_LOOP && (kind == KIND_MONO8 || kind == KIND_MONO16);
@@ -399,10 +411,11 @@ struct InterpKernel {
         const int64_t u = i - g.loopStart;
         if (g.loopMode == LOOP_FORWARD)
             return g.loopStart + Wrap(u, length);
-        // Ping-pong: the turns play their end frames twice, as the walk does.
-        const int64_t turn = 2 * length;
+        // Ping-pong: the turns play their end frames twice, as the walk does (the start frame
+        // once with startOnce).
+        const int64_t turn = g.startOnce ? 2 * length - 1 : 2 * length;
         const int64_t m = Wrap(u, turn);
-        return m < length ? g.loopStart + m : g.loopStart + (turn - 1 - m);
+        return m < length ? g.loopStart + m : g.loopStart + (2 * length - 1 - m);
     }
 
     // u modulo period, in 0..period-1; a tap lies mostly within one period of the loop.
@@ -580,8 +593,10 @@ struct InterpKernel {
             return n;
         const uint64_t span =
             Backward ? p - (static_cast<uint64_t>(low) << 32) : ((static_cast<uint64_t>(high) << 32) | 0xFFFFFFFFu) - p;
-        const uint64_t count = span / step + 1;
-        return count < n ? static_cast<uint32_t>(count) : n;
+        // All n frames when the span holds n - 1 steps: no division.
+        if (n == 0 || span >= SpanOf(n - 1, step))
+            return n;
+        return static_cast<uint32_t>(span / step + 1);
     }
 
     template <int Kind, bool Backward, bool Invert>
@@ -699,7 +714,15 @@ void MixTail(MixCursor& tail, uint8_t* dst, uint32_t frames)
     t.direction = tail.backward ? VOICE_BACKWARD : VOICE_FORWARD;
     t.surround = tail.surround;
     t.mix.note = tail;
-    WalkVoice<Kernel>(&t, tail.sample, dst, std::min(frames, tail.rampFrames));
+    const uint32_t n = std::min(frames, tail.rampFrames);
+    FilterState& filter = t.mix.note.filter;
+    uint8_t* out = filter.on ? FilterScratch(n) : dst;
+    const int32_t gainLeft = t.mix.note.gainLeft, gainRight = t.mix.note.gainRight;
+    WalkVoice<Kernel>(&t, tail.sample, out, n);
+    if (out != dst) {
+        OpenFrames(dst, n);
+        FilterInto(filter, out, dst, n, gainLeft, gainRight);
+    }
     tail = t.mix.note;
     tail.sample = tail.rampFrames ? static_cast<SampleRecord*>(t.sample) : nullptr;
     tail.position = (static_cast<uint64_t>(static_cast<uint32_t>(t.position)) << 32) | t.fraction;
@@ -739,7 +762,15 @@ void MixList(uint8_t* dst, VoiceRing* list, uint32_t bytes)
             }
             note.targetLeft = note.targetRight = -1;
         }
-        WalkVoice<Kernel>(v, s, dst, frames);
+        // A filtered voice is summed apart, then filtered into the mix.
+        uint8_t* out = v->filtered && TakeVoiceFilter(*v, note.filter, MixRate) ? FilterScratch(frames) : dst;
+        if (out == dst)
+            note.filter.on = false;
+        WalkVoice<Kernel>(v, s, out, frames);
+        if (out != dst) {
+            OpenFrames(dst, frames);
+            FilterInto(note.filter, out, dst, frames, note.gainLeft, note.gainRight);
+        }
         ++VoicesMixed;
         note.sample = v->sample;
         note.position = (static_cast<uint64_t>(static_cast<uint32_t>(v->position)) << 32) | v->fraction;
@@ -801,6 +832,8 @@ void InterpConvertMix(const uint8_t* src, uint8_t* dst, uint32_t bytes)
     // does not saturate at gains down to 1/16; the same on every processor with IEEE floats.
     const float scale = static_cast<float>(static_cast<int32_t>(MixGain)) * (1.0f / 16777216.0f);
     uint32_t i = 0;
+    if (const auto convert = brix::ActiveKernels().convert)
+        i = convert(acc, out, values, scale);
 #if defined(__SSE2__)
     const __m128 s = _mm_set1_ps(scale);
     for (; i + 8 <= values; i += 8) {

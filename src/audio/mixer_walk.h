@@ -67,6 +67,13 @@ inline void ClearWideAccumulators(uint8_t* dst, uint32_t bytes)
         acc[i] >>= 1;
 }
 
+// The distance frames steps cover, or the largest value where that overflows.
+inline uint64_t SpanOf(uint32_t frames, uint64_t step)
+{
+    uint64_t span;
+    return __builtin_mul_overflow(uint64_t(frames), step, &span) ? ~uint64_t(0) : span;
+}
+
 // Mixes frames output frames of voice v at dst and advances it. The voice has a sample and is
 // not paused.
 template <class Kernel>
@@ -80,6 +87,9 @@ void WalkVoice(Voice* v, SampleRecord* s, uint8_t* dst, uint32_t frames)
     // A loop of no frames would never let the walk move on: such a sample plays as unlooped.
     const bool forwardLoop = (s->loopMode & LOOP_FORWARD) != 0 && loopLength > 0;
     const bool pingPong = (s->loopMode & LOOP_PINGPONG) != 0 && loopLength > 0;
+    // The trackers' turn at the start: about half a frame above it, so that the start frame plays
+    // once a turn (a loop of one frame turns as ever).
+    const uint64_t startTurn = s->pingPongStartOnce && loopLength > 1 ? uint64_t(1) << 32 : 0;
 
     const uint32_t stepInteger = v->stepInteger;
     const uint32_t stepFraction = v->stepFraction;
@@ -146,13 +156,11 @@ void WalkVoice(Voice* v, SampleRecord* s, uint8_t* dst, uint32_t frames)
         uint32_t n = frames;
         bool boundary = false;
         // The number of frames after which the position reaches or passes the boundary, counted
-        // exactly, so that no frame beyond it is ever read.
-        if ((distance >> 32) < (1u << 24) && step != 0) {
-            const uint64_t need = (distance + step - 1) / step;
-            if (need <= frames) {
-                n = static_cast<uint32_t>(need);
-                boundary = true;
-            }
+        // exactly, so that no frame beyond it is ever read. It is within the frames to cover just
+        // when the distance is at most their span (no division for a stretch that stays short).
+        if ((distance >> 32) < (1u << 24) && step != 0 && distance <= SpanOf(frames, step)) {
+            n = static_cast<uint32_t>((distance + step - 1) / step);
+            boundary = true;
         }
         if (n) {
             if (silent)
@@ -173,8 +181,8 @@ void WalkVoice(Voice* v, SampleRecord* s, uint8_t* dst, uint32_t frames)
             return;
         }
         // Reflect at the boundary reached (P := 2E - P - 2^-32 at the end, 2S - P - 2^-32 at the
-        // start), and again at the other end while the result lies beyond it. Worked on the
-        // overshoot past the boundary, which never wraps.
+        // start, 2S + 1 - P - 2^-32 with pingPongStartOnce), and again at the other end while the
+        // result lies beyond it. Worked on the overshoot past the boundary, which never wraps.
         for (;;) {
             if (!backward) {
                 const uint64_t over = pos - end64;
@@ -183,11 +191,11 @@ void WalkVoice(Voice* v, SampleRecord* s, uint8_t* dst, uint32_t frames)
                     backward = true;
                     break;
                 }
-                pos = start64 + (over - length64);
+                pos = start64 + (over - length64) + startTurn;
             } else {
                 const uint64_t under = start64 - pos;
                 // Exactly on the start the reflection would land just below it: turn on it.
-                pos = under == 0 ? start64 : start64 + under - 1;
+                pos = startTurn ? start64 + startTurn + under - 1 : under == 0 ? start64 : start64 + under - 1;
                 backward = false;
             }
             if (pos < end64)

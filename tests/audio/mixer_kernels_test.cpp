@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace brix;
@@ -26,11 +27,16 @@ struct Shape {
     uint8_t loopMode;
     uint32_t loopStart, loopLength;  // of a 3000-frame sample
     uint32_t startFrame;
+    bool startOnce = false;  // SampleRecord::pingPongStartOnce
 };
 const Shape SHAPES[] = {
-    {"long forward loop", LOOP_FORWARD, 700, 2300, 0},       {"long ping-pong loop", LOOP_PINGPONG, 900, 1500, 100},
+    {"long forward loop", LOOP_FORWARD, 700, 2300, 0},
+    {"long ping-pong loop", LOOP_PINGPONG, 900, 1500, 100},
     {"short forward loop", LOOP_FORWARD, 2900, 100, 2850},  // kept whole by the mixer
-    {"short ping-pong loop", LOOP_PINGPONG, 2990, 10, 2960}, {"no loop", LOOP_NONE, 0, 0, 1200},
+    {"short ping-pong loop", LOOP_PINGPONG, 2990, 10, 2960},
+    {"no loop", LOOP_NONE, 0, 0, 1200},
+    {"long ping-pong loop, start once", LOOP_PINGPONG, 900, 1500, 100, true},
+    {"short ping-pong loop, start once", LOOP_PINGPONG, 2990, 10, 2960, true},
 };
 
 const double STEPS[] = {0.37, 0.93, 1.0, 1.61, 2.0, 3.3};
@@ -134,6 +140,7 @@ TEST_F(MixerKernels, GiveTheAccumulatorsOfThePerFrameReference)
                                          << shape.name << ", step " << step << (surround ? ", surround" : ""));
                             TestSample s(Values(bits, stereo ? 6000 : 3000), bits, stereo, shape.loopMode,
                                          shape.loopStart, shape.loopLength);
+                            s.rec.pingPongStartOnce = shape.startOnce;
                             const Result want = Render(&ReferenceKernels, *m.routines, s, shape, step, surround);
                             for (const MixKernels* k : sets) {
                                 const Result got = Render(k, *m.routines, s, shape, step, surround);
@@ -230,6 +237,47 @@ TEST_F(MixerKernels, TheFirstVoiceWritesWhatThePassNeverCleared)
             const std::vector<int32_t> quiet = MixPass(*m.routines, {2});
             for (size_t j = 0; j < quiet.size(); ++j)
                 ASSERT_EQ(quiet[j], 0) << "accumulator " << j;
+        }
+}
+
+// Conversion: accumulator x MixGain x 2^-24 in single precision, rounded to nearest even and
+// saturated, whichever set converts (a count of values no group divides, for the tails).
+TEST_F(MixerKernels, ConvertRoundsAndSaturatesAsTheScalarLoop)
+{
+    std::vector<const MixKernels*> sets{&ReferenceKernels, &Sse2Kernels};
+    if (CpuHasAvx2() && Avx2Kernels())
+        sets.push_back(Avx2Kernels());
+    const uint32_t frames = 37;
+    std::vector<int32_t> table(frames * 2);
+    uint32_t x = 99;
+    for (size_t i = 0; i < table.size(); ++i) {
+        x = x * 1103515245u + 12345u;
+        // Ties (128 = half a step at unity), full scale, past it, and anything.
+        const int32_t edge[] = {128, -128, 384, -384, 32767 << 8, -32768 << 8, 40000 << 8, -40000 << 8, 0, 1};
+        table[i] = i < std::size(edge) ? edge[i] : static_cast<int32_t>(x) >> 4;
+    }
+    TestSample sample(Values(16, 3000), 16, false, LOOP_FORWARD, 0, 3000);
+    for (int32_t gain : {65536, 196608, 6554, 1})
+        for (const MixKernels* k : sets) {
+            SCOPED_TRACE(testing::Message() << k->name << ", gain " << gain);
+            UseKernels(k);
+            MixGain = gain;
+            VoiceRing list;
+            Voice v;
+            SetUpVoice(v, &sample.rec, 0, 1, 0, 255, 255);
+            VoiceListAppend(&list, &v);
+            std::vector<uint8_t> acc(frames * 8 + 256, 0);
+            SincMixer.ClearMix(acc.data(), frames * 8);
+            SincMixer.MixVoices(acc.data(), &list, frames * 8);  // a voice mixed: not silence
+            std::memcpy(acc.data(), table.data(), frames * 8);
+            std::vector<int16_t> out(frames * 2, 0x5555);
+            SincMixer.ConvertMix(acc.data(), reinterpret_cast<uint8_t*>(out.data()), frames * 8);
+            const float scale = static_cast<float>(gain) * (1.0f / 16777216.0f);
+            for (size_t i = 0; i < table.size(); ++i) {
+                const float want =
+                    std::clamp(std::nearbyint(static_cast<float>(table[i]) * scale), -32768.0f, 32767.0f);
+                ASSERT_EQ(out[i], static_cast<int16_t>(want)) << "value " << i << " = " << table[i];
+            }
         }
 }
 
