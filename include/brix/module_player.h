@@ -217,7 +217,7 @@ public:
     /// S3M instruments and channels of the AdLib FM chip, which the player does not play (it has
     /// no FM synthesis): their instruments are silent and their channels' cells dropped.
     int AdlibInstruments() const;
-    int AdlibChannels() const;
+    int AdlibChannels() const;  ///< channels set to the AdLib chip
     /// The module's own level in dB, which the interpolating mixers apply beside the gain.
     double LevelDb() const;
     /// Voices the player mixes (the setting, or enough for the module when it is 0).
