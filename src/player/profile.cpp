@@ -134,6 +134,7 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itEnvelopeCarry = true,
                                      .itSustainLoops = true,
                                      .itOldEffectsVibrato = true,
+                                     .pingPongStartOnce = true,
                                      .exactCentrePan = true};
 
 }  // namespace

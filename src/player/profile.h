@@ -126,6 +126,8 @@ struct PlaybackRules {
                                        // into the sample's loop from where the voice is
     bool itOldEffectsVibrato = false;  // old effects: H, K, U and the volume column's vibrato swing the other
                                        // way first and hold their offset on a row's first tick
+    bool pingPongStartOnce = false;    // a ping-pong loop turns at its start playing the start frame once (one
+                                       // frame less a turn); SetPlaybackProfile marks the samples
 
     // S3M as Scream Tracker 3 plays it:
     bool st3WholePeriods = false;   // note periods in whole quarter-Amiga units, cut, as Scream Tracker

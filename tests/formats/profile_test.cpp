@@ -425,6 +425,11 @@ int LoopEnd(Module* m)
         ChannelVoice(m, 0) >= 0 ? static_cast<SampleRecord*>(ChannelVoiceRecord(m, 0).sample) : nullptr;
     return s ? static_cast<int>(s->loopStart + s->loopLength) : -1;
 }
+// How the mixers turn sample 1's ping-pong loop at its start (SampleRecord::pingPongStartOnce).
+int StartOnce(Module* m)
+{
+    return m->samples[0]->pingPongStartOnce;
+}
 // Where a vibrato has channel 0's pitch: 1 above its note, -1 below, 0 on it.
 int PitchAgainstNote(Module* m)
 {
@@ -1197,6 +1202,12 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                            1 | 16, 32, 6);
          },
          6 + 6, PitchAgainstNote, -1, 0},
+        // The mixers' walk plays the start frame of a ping-pong turn twice (original) or once.
+        {"IT ping-pong loops turn on their start frame once",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6);
+         },
+         1, StartOnce, 0, 1},
     };
     for (const ProfileCase& c : cases) {
         for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
