@@ -128,6 +128,8 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itPortaSwitchesSample = true,
                                      .itVolumeColumnPortaSpeeds = true,
                                      .itBackgroundChannelVolume = true,
+                                     .itInstrumentRestartsReleasedNote = true,
+                                     .itFadedNoteIsCut = true,
                                      .modplugLevels = true,
                                      .itFilters = true,
                                      .itMidiMacros = true,
