@@ -139,6 +139,7 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itSustainLoops = true,
                                      .itOldEffectsVibrato = true,
                                      .pingPongStartOnce = true,
+                                     .itVolumeColumnVibratoDepth = true,
                                      .exactCentrePan = true};
 
 }  // namespace

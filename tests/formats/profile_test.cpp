@@ -436,6 +436,10 @@ int StartOnce(Module* m)
 {
     return m->samples[0]->pingPongStartOnce;
 }
+int VibratoDepth(Module* m)
+{
+    return m->channels[0].vibratoDepth;
+}
 // Where a vibrato has channel 0's pitch: 1 above its note, -1 below, 0 on it.
 int PitchAgainstNote(Module* m)
 {
@@ -1268,6 +1272,13 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                            1 | 16, 32, 6);
          },
          6 + 6, PitchAgainstNote, -1, 0},
+        // H1F beside the volume column's vibrato of depth 1: the letter's depth (original) or the
+        // volume column's.
+        {"IT volume-column vibrato depth wins over H's",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, 203 + 1, IT_H, 0x1F}}, 1, 32, 6);
+         },
+         2, VibratoDepth, 15, 1},
         // The mixers' walk plays the start frame of a ping-pong turn twice (original) or once.
         {"IT ping-pong loops turn on their start frame once",
          [] {
