@@ -69,6 +69,13 @@ bool IsVolumeColumnPortamento(int v)
     return v >= VOLCOL_TONE_PORTA && v < VOLCOL_TONE_PORTA + VOLCOL_RANGE;
 }
 
+// The depth a cell's volume-column vibrato sets (0: none, or its memory).
+int VolumeColumnVibratoDepth(const Cell& cell)
+{
+    const int v = cell.volume - 1;
+    return v >= VOLCOL_VIBRATO && v < VOLCOL_VIBRATO + VOLCOL_RANGE ? v - VOLCOL_VIBRATO : 0;
+}
+
 bool InstrumentMode(const Module* module)
 {
     return module->flags & IT_INSTRUMENT_MODE;
@@ -541,7 +548,11 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         break;
     case FX_H:
     case FX_U:
-        TakeVibratoParameter(channel, param);
+        // Impulse Tracker: a depth in the volume column's vibrato wins over the letter's.
+        if (Rules(module).itVolumeColumnVibratoDepth && VolumeColumnVibratoDepth(cell) != 0)
+            TakeVibratoParameter(channel, static_cast<uint8_t>(param & 0xF0));
+        else
+            TakeVibratoParameter(channel, param);
         if (y)
             channel->vibratoKind = cell.effect == FX_H ? FX_H : FX_U;
         if (!OldEffects(module))

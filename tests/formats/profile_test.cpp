@@ -132,11 +132,12 @@ std::vector<uint8_t> S3mWithEndMarker()
 
 // One XM instrument, one looped sample, the given cells on two channels; flags 1 = linear slides.
 std::vector<uint8_t> XmWith(const std::vector<XmBuilder::CellDef>& cells, int flags = 1, int finetune = 0,
-                            int tempo = 125)
+                            int tempo = 125, const char* tracker = "tracker")
 {
     XmBuilder xm;
     xm.flags = flags;
     xm.tempo = tempo;
+    xm.tracker = tracker;
     xm.patterns.push_back(XmBuilder::Pattern(8, 2, cells));
     XmInstrumentDef ins;
     XmSampleDef s;
@@ -434,6 +435,10 @@ int LoopEnd(Module* m)
 int StartOnce(Module* m)
 {
     return m->samples[0]->pingPongStartOnce;
+}
+int VibratoDepth(Module* m)
+{
+    return m->channels[0].vibratoDepth;
 }
 // Where a vibrato has channel 0's pitch: 1 above its note, -1 below, 0 on it.
 int PitchAgainstNote(Module* m)
@@ -733,6 +738,12 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
          1, Frequency, 8408, 8393},
         // Amiga mode, C-4 at finetune 60 (7/16 semitone): 1712 - 96 x 60 / 128 = 1667 (original),
         // or FastTracker 2's mean of ProTracker's 838 and 832, twice: 1670.
+        // Saved by OpenMPT, which plays linear finetunes in full: 4602 in both profiles.
+        {"XM saved by OpenMPT keeps its linear finetune in full",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}, 1, 13, 125, "OpenMPT 1.20.00.39");
+         },
+         1, Frequency, 8408, 8408},
         {"XM Amiga finetune as FastTracker 2",
          [] {
              return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}, 0, 60);
@@ -823,6 +834,13 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         // 1 after that tick's envelope step, the envelope leaves the point on tick 2 and is 48 on
         // tick 3; FastTracker 2 steps it after
         // the key-off, one tick earlier: 48 on tick 2 (127 x 48 / 64 cut, 255 x 48 / 64 rounded).
+        // 037 at speed 6, tick 1: x (3 semitones, 8363 x 2^(3/12) Hz), or y (7) as FastTracker 2's
+        // tick counter, 5 ticks left, picks it.
+        {"XM arpeggio by the ticks left in the row",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0, 0x37}});
+         },
+         2, Frequency, 9945, 12530},
         {"XM Kxx releases before the tick's envelope step",
          [] {
              return XmWithSustainAtStart({{0, 0, XM_C4, 1, 0, XM_K, 1}}, 4);
@@ -1248,6 +1266,13 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                            1 | 16, 32, 6);
          },
          6 + 6, PitchAgainstNote, -1, 0},
+        // H1F beside the volume column's vibrato of depth 1: the letter's depth (original) or the
+        // volume column's.
+        {"IT volume-column vibrato depth wins over H's",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, 203 + 1, IT_H, 0x1F}}, 1, 32, 6);
+         },
+         2, VibratoDepth, 15, 1},
         // The mixers' walk plays the start frame of a ping-pong turn twice (original) or once.
         {"IT ping-pong loops turn on their start frame once",
          [] {
