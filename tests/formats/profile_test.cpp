@@ -1203,6 +1203,12 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                                      1 | 4 | 16, 0, 64);
          },
          2 * 6 + 1, FadeoutVolume, 1024 - 7 * 64, 1024 - 7 * 64},
+        // An instrument alone on a channel that has had no note: C-0 of it (original), or nothing.
+        {"IT instrument alone before any note starts nothing",
+         [] {
+             return ItWithTwoSamples({{0, 0, NONE, 1, NONE, NONE, 0}}, 1 | 4);
+         },
+         1, Sounding, 1, 0},
         // A note fade value on row 1 with a fadeout of 1024 a tick ends the note; instrument 1
         // alone on row 2 starts it again (original), or, as after a cut, starts nothing.
         {"IT instrument alone after a faded-out note starts nothing",
