@@ -11,7 +11,8 @@ namespace brix {
 // One variant's routines. Byte counts are accumulator bytes of whole frames: a multiple of
 // accumFrameBytes (8 for two 32-bit values, 4 for the MMX variants' two 16-bit values).
 struct MixerRoutines {
-    // Zeroes the accumulators (halves them while EchoActive) and resets the count of voices mixed.
+    // Zeroes the accumulators (halves them while EchoActive) and resets the count of voices mixed;
+    // a variant with FinishMix zeroes them only there, what no voice wrote.
     void (*ClearMix)(uint8_t* dst, uint32_t bytes);
     // Adds every voice of the circular list into the accumulators, advancing the voices.
     void (*MixVoices)(uint8_t* dst, VoiceRing* list, uint32_t bytes);
@@ -23,6 +24,10 @@ struct MixerRoutines {
     // Adds the fading tails of the notes cut by owner's ticks (CaptureTail); null for the
     // variants that cut notes as the show does.
     void (*MixTails)(uint8_t* dst, const void* owner, uint32_t bytes) = nullptr;
+    // Completes the pass's accumulators (null: ClearMix already did). The interpolating variants
+    // clear nothing: the first voice at a frame writes it, and this zeroes what no voice reached.
+    // MixPass and ConvertMix call it.
+    void (*FinishMix)() = nullptr;
 };
 
 // Keeps the note voice v plays as a fading tail of owner (the module whose tick cuts it, by a

@@ -180,6 +180,46 @@ void AimRamp(MixCursor& c, int32_t left, int32_t right, uint32_t frames)
     c.stepRight = (right - c.gainRight) / static_cast<int32_t>(frames);
 }
 
+// The pass's accumulators that no voice has reached yet (MixerTailState::freshFrom).
+#define FreshFrom (ActiveSound->tails.freshFrom)
+#define PassEnd (ActiveSound->tails.passEnd)
+
+inline uintptr_t Address(const uint8_t* p)
+{
+    return reinterpret_cast<uintptr_t>(p);
+}
+
+// For a segment of n frames at dst: the first of its frames no voice has reached in this pass,
+// which it writes instead of adding (n: it adds to all). A gap before the segment that no voice
+// reached (a voice that was silent or ended) is zeroed first.
+inline uint32_t FreshFrame(uint8_t* dst, uint32_t n)
+{
+    constexpr uint32_t FRAME_BYTES = 8;
+    const uintptr_t from = Address(FreshFrom), passEnd = Address(PassEnd);
+    const uintptr_t start = Address(dst), end = start + uintptr_t(n) * FRAME_BYTES;
+    if (from >= passEnd || end <= from || start >= passEnd)
+        return n;
+    if (start > from)
+        std::memset(FreshFrom, 0, start - from);
+    if (end > passEnd) {
+        // Past the pass's stretch: never from MixPass; added onto cleared frames all the same.
+        std::memset(dst, 0, passEnd - start);
+        FreshFrom = PassEnd;
+        return n;
+    }
+    const uint32_t first = start >= from ? 0 : static_cast<uint32_t>((from - start) / FRAME_BYTES);
+    FreshFrom = dst + uintptr_t(n) * FRAME_BYTES;
+    return first;
+}
+
+// Zeroes what no voice reached in the pass: its accumulators are complete.
+inline void FinishPass()
+{
+    if (Address(FreshFrom) < Address(PassEnd))
+        std::memset(FreshFrom, 0, Address(PassEnd) - Address(FreshFrom));
+    FreshFrom = PassEnd = nullptr;
+}
+
 template <int Mode>
 struct InterpKernel {
     static constexpr uint32_t ACCUM_FRAME_BYTES = 8;
@@ -192,6 +232,9 @@ struct InterpKernel {
     static constexpr int EDGE_FRAMES = 16;         // covers every row that reaches past the loop end
     static constexpr int MAX_EXT_LOOP = 256;       // loops up to this many frames are kept whole
     static constexpr int EXT_MARGIN = 8;           // frames kept before and after such a loop
+    // A short forward loop is kept as many times over as a chunk plays it (up to this many frames),
+    // so that the kernels run through its turns rather than stopping at each one.
+    static constexpr int EXT_FRAMES = 2048 + 2 * EXT_MARGIN;
 
     struct Gains {
         MixCursor* cursor;     // gains and ramp, updated as frames are mixed
@@ -217,7 +260,7 @@ struct InterpKernel {
         // position inside the loop reads it in one piece. extFirst is the frame of ext[0].
         bool hasExt;
         int64_t extFirst;
-        alignas(16) int16_t ext[MAX_EXT_LOOP + 2 * EXT_MARGIN];
+        alignas(16) int16_t ext[EXT_FRAMES];
     };
 
     static bool PrepareVoice(Gains& g, Voice* v, SampleRecord* s, int kind, int left, int right, bool, uint64_t step)
@@ -242,8 +285,9 @@ struct InterpKernel {
         if constexpr (Mode != INTERP_NEAREST) {
             const auto* data = static_cast<const uint8_t*>(s->data);
             g.hasExt = Looped(g) && g.loopLength <= MAX_EXT_LOOP && (kind == KIND_MONO8 || kind == KIND_MONO16);
-            if (g.hasExt) {
-                g.extFirst = int64_t(g.loopStart) - EXT_MARGIN;
+            g.extFirst = int64_t(g.loopStart) - EXT_MARGIN;
+            // A forward loop's copies are made by Unroll, as many as the chunk needs.
+            if (g.hasExt && g.loopMode != LOOP_FORWARD) {
                 const int frames = static_cast<int>(g.loopLength) + 2 * EXT_MARGIN;
                 for (int k = 0; k < frames; ++k) {
                     int l = 0, r = 0;
@@ -273,6 +317,44 @@ struct InterpKernel {
             g.pairs = &t.linearPairs[0][0];
         }
         return true;
+    }
+
+    // A short forward loop of a mono sample kept whole in ext, and over again as often as a chunk of
+    // frames at step can play it (its frames repeat with the loop length, margins included). Returns
+    // the loop lengths past its end that the segment loop may then run through.
+    static uint32_t Unroll(Gains& g, int kind, uint64_t step, uint32_t frames)
+    {
+        if constexpr (Mode == INTERP_NEAREST) {
+            return 0;
+        } else {
+            if (!g.hasExt || g.loopMode != LOOP_FORWARD)
+                return 0;
+            const uint32_t length = g.loopLength;
+            // Frames the chunk's positions cover, rounded up.
+            const uint64_t span =
+                uint64_t(frames) * (step >> 32) + ((uint64_t(frames) * static_cast<uint32_t>(step)) >> 32) + 1;
+            uint64_t reach = span / length + 1;
+            const uint64_t most = (EXT_FRAMES - 2 * EXT_MARGIN) / length - 1;
+            if (reach > most)
+                reach = most;
+            if (uint64_t(g.loopEnd) + reach * length > 0xFFFFFFFFu)
+                reach = 0;
+            int16_t* period = g.ext + EXT_MARGIN;
+            for (uint32_t j = 0; j < length; ++j) {
+                int l, r;
+                if (kind == KIND_MONO8)
+                    Frame<KIND_MONO8>(g.data, g.loopStart + j, l, r);
+                else
+                    Frame<KIND_MONO16>(g.data, g.loopStart + j, l, r);
+                period[j] = static_cast<int16_t>(l);
+            }
+            const uint32_t total = static_cast<uint32_t>((reach + 1) * length) + EXT_MARGIN;
+            for (uint32_t at = length; at < total; at += length)
+                std::memcpy(period + at, period, std::min(length, total - at) * sizeof(int16_t));
+            for (int k = 0; k < EXT_MARGIN; ++k)
+                g.ext[k] = period[(length - (EXT_MARGIN - k) % length) % length];
+            return static_cast<uint32_t>(reach);
+        }
     }
 
     // A mono sample's frames around the loop's ends, as the taps read them there.
@@ -491,6 +573,8 @@ struct InterpKernel {
     template <int Kind, bool Backward, bool Invert>
     static void Loop(uint8_t* dst, const uint8_t* data, uint64_t& pos, uint64_t step, uint32_t n, const Gains& g)
     {
+        // Frames from fresh on hold nothing yet: written rather than added to.
+        const uint32_t fresh = FreshFrame(dst, n);
         auto* acc = reinterpret_cast<int32_t*>(dst);
         MixCursor& c = *g.cursor;
         int32_t gl = c.gainLeft, gr = c.gainRight;
@@ -511,6 +595,7 @@ struct InterpKernel {
                 run.step = step;
                 run.backward = Backward;
                 run.invert = Invert;
+                run.store = k >= fresh;
                 run.gainLeft = gl;
                 run.gainRight = gr;
                 run.stepLeft = ramp ? c.stepLeft : 0;
@@ -532,6 +617,8 @@ struct InterpKernel {
                 // A ramp's frames at their own gains; its end (the target) per frame.
                 if (ramp && m > ramp)
                     m = ramp;
+                if (k < fresh && m > fresh - k)
+                    m = fresh - k;
                 uint32_t done = fn && m ? fn(run, m) : 0;
                 // The rest of a wide kernel's run by a narrower set's, fewer frames a group.
                 if (const brix::MixKernels* narrower = g.kernels->narrower; narrower && m - done >= 4) {
@@ -557,8 +644,9 @@ struct InterpKernel {
             }
             int l, r;
             Sample<Kind>(data, p, g, l, r);
-            acc[0] += Scaled(l, Quarter(gl, false));
-            acc[1] += Scaled(r, Quarter(gr, Invert));
+            const bool store = k >= fresh;
+            acc[0] = (store ? 0 : acc[0]) + Scaled(l, Quarter(gl, false));
+            acc[1] = (store ? 0 : acc[1]) + Scaled(r, Quarter(gr, Invert));
             if (ramp) {
                 gl += c.stepLeft;
                 gr += c.stepRight;
@@ -667,15 +755,25 @@ void MixTailsOf(uint8_t* dst, const void* owner, uint32_t bytes)
     }
 }
 
+// Clears nothing unless echo halves what the ring holds: the first voice at a frame writes it,
+// and FinishPass zeroes what none reached. A pass left unfinished is forgotten (its memory may be
+// gone).
 void InterpClearMix(uint8_t* dst, uint32_t bytes)
 {
     VoicesMixed = 0;
     PassEpoch = MixEpoch.load();
-    ClearWideAccumulators(dst, bytes);
+    if (EchoActive) {
+        ClearWideAccumulators(dst, bytes);
+        FreshFrom = PassEnd = nullptr;
+        return;
+    }
+    FreshFrom = dst;
+    PassEnd = dst + bytes;
 }
 
 void InterpConvertMix(const uint8_t* src, uint8_t* dst, uint32_t bytes)
 {
+    FinishPass();
     const uint32_t values = bytes / 4;
     auto* out = reinterpret_cast<int16_t*>(dst);
     if (VoicesMixed == 0) {
@@ -741,12 +839,13 @@ void CaptureTail(Voice& v, const void* owner)
 }
 
 const MixerRoutines NearestMixer = {
-    InterpClearMix, InterpMixVoices<INTERP_NEAREST>, InterpConvertMix, 1, 8, InterpMixTails<INTERP_NEAREST>};
+    InterpClearMix, InterpMixVoices<INTERP_NEAREST>, InterpConvertMix, 1, 8, InterpMixTails<INTERP_NEAREST>,
+    FinishPass};
 const MixerRoutines LinearMixer = {
-    InterpClearMix, InterpMixVoices<INTERP_LINEAR>, InterpConvertMix, 1, 8, InterpMixTails<INTERP_LINEAR>};
+    InterpClearMix, InterpMixVoices<INTERP_LINEAR>, InterpConvertMix, 1, 8, InterpMixTails<INTERP_LINEAR>, FinishPass};
 const MixerRoutines CubicMixer = {
-    InterpClearMix, InterpMixVoices<INTERP_CUBIC>, InterpConvertMix, 1, 8, InterpMixTails<INTERP_CUBIC>};
+    InterpClearMix, InterpMixVoices<INTERP_CUBIC>, InterpConvertMix, 1, 8, InterpMixTails<INTERP_CUBIC>, FinishPass};
 const MixerRoutines SincMixer = {
-    InterpClearMix, InterpMixVoices<INTERP_SINC>, InterpConvertMix, 1, 8, InterpMixTails<INTERP_SINC>};
+    InterpClearMix, InterpMixVoices<INTERP_SINC>, InterpConvertMix, 1, 8, InterpMixTails<INTERP_SINC>, FinishPass};
 
 }  // namespace brix

@@ -23,6 +23,7 @@ struct KernelRun {
     uint64_t step;
     bool backward;  // positions go down
     bool invert;    // the right channel phase-inverted (surround)
+    bool store;     // the first voice at these frames: writes them rather than adding (no clearing)
     // Gains (65536 = volume 255) of the first frame, and their change a frame while ramping
     // (zero when steady): frame k plays at gain + k x step, scaled as the reference does, by
     // gain / 4 (negated for the inverted channel). Advanced by the frames mixed.
@@ -30,7 +31,8 @@ struct KernelRun {
     int32_t stepLeft, stepRight;
 };
 
-// Mixes a whole number of the kernel's frames (its group) of at most frames into acc, advancing
+// Mixes a whole number of the kernel's frames (its group) of at most frames into acc (or, with
+// run.store, writes them there), advancing
 // run.pos and run.acc; returns how many. The rest is the caller's.
 using KernelFn = uint32_t (*)(KernelRun& run, uint32_t frames);
 

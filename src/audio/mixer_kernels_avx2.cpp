@@ -94,12 +94,14 @@ inline void Sources(uint64_t& p, uint64_t step, const uint8_t* data, const uint8
     }
 }
 
-AVX2 inline __m256i Add(int32_t* acc, __m256i v)
+// Adds to eight accumulators, or writes them for the first voice there.
+template <bool Store>
+AVX2 inline void Add(int32_t* acc, __m256i v)
 {
     auto* a = reinterpret_cast<__m256i*>(acc);
-    const __m256i sum = _mm256_add_epi32(_mm256_loadu_si256(a), v);
-    _mm256_storeu_si256(a, sum);
-    return sum;
+    if constexpr (!Store)
+        v = _mm256_add_epi32(_mm256_loadu_si256(a), v);
+    _mm256_storeu_si256(a, v);
 }
 
 // Halved values at 16-bit scale times the gains' quarters, in accumulator units: (h x q) >> 5.
@@ -166,22 +168,24 @@ inline uint32_t Finish(KernelRun& run, int32_t* acc, uint32_t done)
 }
 
 // Eight frames of one value each (frame order), both channels at their gains, into 16 accumulators.
+template <bool Store>
 AVX2 inline void MixMono(int32_t* acc, __m256i halved, __m256i ql, __m256i qr)
 {
     const __m256i l = Scale(halved, ql), r = Scale(halved, qr);
     const __m256i lo = _mm256_unpacklo_epi32(l, r);  // frames 0 1 | 4 5
     const __m256i hi = _mm256_unpackhi_epi32(l, r);  // frames 2 3 | 6 7
-    Add(acc, _mm256_permute2x128_si256(lo, hi, 0x20));
-    Add(acc + 8, _mm256_permute2x128_si256(lo, hi, 0x31));
+    Add<Store>(acc, _mm256_permute2x128_si256(lo, hi, 0x20));
+    Add<Store>(acc + 8, _mm256_permute2x128_si256(lo, hi, 0x31));
 }
 
+template <bool Store>
 AVX2 inline void MixStereo(int32_t* acc, __m256i halvedLeft, __m256i halvedRight, __m256i ql, __m256i qr)
 {
     const __m256i l = Scale(halvedLeft, ql), r = Scale(halvedRight, qr);
     const __m256i lo = _mm256_unpacklo_epi32(l, r);
     const __m256i hi = _mm256_unpackhi_epi32(l, r);
-    Add(acc, _mm256_permute2x128_si256(lo, hi, 0x20));
-    Add(acc + 8, _mm256_permute2x128_si256(lo, hi, 0x31));
+    Add<Store>(acc, _mm256_permute2x128_si256(lo, hi, 0x20));
+    Add<Store>(acc + 8, _mm256_permute2x128_si256(lo, hi, 0x31));
 }
 
 // Filter sums (2^-14 units of 16-bit scale) rounded and halved, as the reference does.
@@ -234,7 +238,7 @@ AVX2 inline void HalvedFrames(__m256i x, __m256i& left, __m256i& right)
 // Nearest: each frame's value, no filter. While a group's frames lie within one load of the data
 // (steps up to a frame, two for 8-bit mono), they are picked out of it by a shuffle; else
 // gathered.
-template <int Kind, bool Backward, bool Ramp>
+template <int Kind, bool Backward, bool Ramp, bool Store>
 AVX2 uint32_t NearestRun(KernelRun& run, uint32_t frames)
 {
     constexpr int FRAME_BYTES = 1 << FrameShift(Kind);
@@ -311,13 +315,13 @@ AVX2 uint32_t NearestRun(KernelRun& run, uint32_t frames)
             Quarters(gw, ql, qr);
             AdvanceGains(gw);
         }
-        MixStereo(acc, l, r, ql, qr);
+        MixStereo<Store>(acc, l, r, ql, qr);
     }
     return Finish(run, acc, groups * GROUP);
 }
 
 // Four taps (cubic, and linear with two zero taps).
-template <int Kind, bool Backward, bool Ramp>
+template <int Kind, bool Backward, bool Ramp, bool Store>
 AVX2 uint32_t Taps4Run(KernelRun& run, uint32_t frames)
 {
     constexpr bool STEREO = Kind == KIND_STEREO8 || Kind == KIND_STEREO16;
@@ -364,7 +368,7 @@ AVX2 uint32_t Taps4Run(KernelRun& run, uint32_t frames)
                 }
                 // Frames 0 1 | 2 3 of the half, left and right each.
                 const __m256i v = Halve(_mm256_hadd_epi32(m[0], m[1]));
-                Add(acc + 8 * h, Scale(v, gains[h]));
+                Add<Store>(acc + 8 * h, Scale(v, gains[h]));
             }
         } else {
             __m256i m[2];
@@ -386,7 +390,7 @@ AVX2 uint32_t Taps4Run(KernelRun& run, uint32_t frames)
             __m256i sums = _mm256_hadd_epi32(m[0], m[1]);  // frames 0-3 | 4-7
             if constexpr (Kind == KIND_MONO8)
                 sums = _mm256_slli_epi32(sums, 8);
-            MixMono(acc, Halve(sums), ql, qr);
+            MixMono<Store>(acc, Halve(sums), ql, qr);
         }
     }
     return Finish(run, acc, groups * GROUP);
@@ -396,7 +400,7 @@ AVX2 uint32_t Taps4Run(KernelRun& run, uint32_t frames)
 // for 8-bit frames, 6/7 for 16-bit): one load, from which a shuffle puts each frame's pair in its
 // own 32-bit lane (8-bit values x 256); the linear rows are the phase's distance from each frame,
 // 2^-14 units (16 x phase and the rest of 2^14), made here rather than loaded.
-template <int Kind, bool Backward, bool Ramp>
+template <int Kind, bool Backward, bool Ramp, bool Store>
 AVX2 uint32_t Taps2Mono(KernelRun& run, uint32_t frames)
 {
     constexpr int FRAME_BYTES = 1 << FrameShift(Kind);
@@ -436,13 +440,13 @@ AVX2 uint32_t Taps2Mono(KernelRun& run, uint32_t frames)
         }
         const __m256i far = _mm256_slli_epi32(phase, 4);
         const __m256i rows = _mm256_or_si256(_mm256_sub_epi32(one, far), _mm256_slli_epi32(far, 16));
-        MixMono(acc, Halve(_mm256_madd_epi16(_mm256_shuffle_epi8(bytes, control), rows)), ql, qr);
+        MixMono<Store>(acc, Halve(_mm256_madd_epi16(_mm256_shuffle_epi8(bytes, control), rows)), ql, qr);
     }
     return Finish(run, acc, groups * GROUP);
 }
 
 // Eight taps (sinc).
-template <int Kind, bool Backward, bool Ramp>
+template <int Kind, bool Backward, bool Ramp, bool Store>
 AVX2 uint32_t Taps8Run(KernelRun& run, uint32_t frames)
 {
     constexpr bool STEREO = Kind == KIND_STEREO8 || Kind == KIND_STEREO16;
@@ -487,7 +491,7 @@ AVX2 uint32_t Taps8Run(KernelRun& run, uint32_t frames)
                 const __m256i h23 = _mm256_hadd_epi32(m[2], m[3]);
                 const __m256i sums = _mm256_add_epi32(_mm256_permute2x128_si256(h01, h23, 0x20),
                                                       _mm256_permute2x128_si256(h01, h23, 0x31));
-                Add(acc + 8 * h, Scale(Halve(sums), gains[h]));
+                Add<Store>(acc + 8 * h, Scale(Halve(sums), gains[h]));
             }
         } else {
             __m256i m[4];
@@ -509,30 +513,32 @@ AVX2 uint32_t Taps8Run(KernelRun& run, uint32_t frames)
             __m256i sums = _mm256_hadd_epi32(_mm256_hadd_epi32(m[0], m[1]), _mm256_hadd_epi32(m[2], m[3]));
             if constexpr (Kind == KIND_MONO8)
                 sums = _mm256_slli_epi32(sums, 8);
-            MixMono(acc, Halve(sums), ql, qr);
+            MixMono<Store>(acc, Halve(sums), ql, qr);
         }
     }
     return Finish(run, acc, groups * GROUP);
 }
 
-// Each kernel steady or ramping, by the run.
+// Each kernel steady or ramping, adding or writing, by the run.
+#define BY_RUN(F, Kind, Backward, run, frames)                                                                         \
+    ((run).stepLeft | (run).stepRight                                                                                  \
+         ? ((run).store ? F<Kind, Backward, true, true>(run, frames) : F<Kind, Backward, true, false>(run, frames))    \
+         : ((run).store ? F<Kind, Backward, false, true>(run, frames) : F<Kind, Backward, false, false>(run, frames)))
+
 template <int Kind, bool Backward>
 AVX2 uint32_t Nearest(KernelRun& run, uint32_t frames)
 {
-    return run.stepLeft | run.stepRight ? NearestRun<Kind, Backward, true>(run, frames)
-                                        : NearestRun<Kind, Backward, false>(run, frames);
+    return BY_RUN(NearestRun, Kind, Backward, run, frames);
 }
 template <int Kind, bool Backward>
 AVX2 uint32_t Taps4(KernelRun& run, uint32_t frames)
 {
-    return run.stepLeft | run.stepRight ? Taps4Run<Kind, Backward, true>(run, frames)
-                                        : Taps4Run<Kind, Backward, false>(run, frames);
+    return BY_RUN(Taps4Run, Kind, Backward, run, frames);
 }
 template <int Kind, bool Backward>
 AVX2 uint32_t Taps8(KernelRun& run, uint32_t frames)
 {
-    return run.stepLeft | run.stepRight ? Taps8Run<Kind, Backward, true>(run, frames)
-                                        : Taps8Run<Kind, Backward, false>(run, frames);
+    return BY_RUN(Taps8Run, Kind, Backward, run, frames);
 }
 
 template <int Kind, bool Backward>
@@ -541,8 +547,7 @@ AVX2 uint32_t Taps2(KernelRun& run, uint32_t frames)
     if constexpr (Kind == KIND_MONO8 || Kind == KIND_MONO16) {
         const uint64_t window = Kind == KIND_MONO8 ? uint64_t(2) << 32 : (uint64_t(6) << 32) / 7;
         if (run.step <= window)
-            return run.stepLeft | run.stepRight ? Taps2Mono<Kind, Backward, true>(run, frames)
-                                                : Taps2Mono<Kind, Backward, false>(run, frames);
+            return BY_RUN(Taps2Mono, Kind, Backward, run, frames);
     }
     return Taps4<Kind, Backward>(run, frames);
 }

@@ -32,13 +32,20 @@ inline __m128i Halved(const __m128i (&m)[4])
 }
 
 // Four frames' halved values (l0 r0 l1 r1 ... in 16-bit lanes) times the gains' quarters, added
-// to eight accumulators: (h x q) >> 5 in full 32-bit products.
+// to eight accumulators (written, for the first voice there): (h x q) >> 5 in full 32-bit products.
+template <bool Store>
 inline void AddScaled(int32_t* acc, __m128i pairs, __m128i gains)
 {
     const __m128i lo = _mm_mullo_epi16(pairs, gains), hi = _mm_mulhi_epi16(pairs, gains);
     auto* a = reinterpret_cast<__m128i*>(acc);
-    _mm_storeu_si128(a, _mm_add_epi32(_mm_loadu_si128(a), _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 5)));
-    _mm_storeu_si128(a + 1, _mm_add_epi32(_mm_loadu_si128(a + 1), _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 5)));
+    __m128i first = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 5);
+    __m128i second = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 5);
+    if constexpr (!Store) {
+        first = _mm_add_epi32(_mm_loadu_si128(a), first);
+        second = _mm_add_epi32(_mm_loadu_si128(a + 1), second);
+    }
+    _mm_storeu_si128(a, first);
+    _mm_storeu_si128(a + 1, second);
 }
 
 // The gains of a group's four frames, ramping by a step a frame or fixed (step zero).
@@ -80,7 +87,7 @@ inline uint32_t Finish(KernelRun& run, uint64_t p, int32_t* acc, uint32_t done)
     return done;
 }
 
-template <int Row, int Kind, bool Backward>
+template <int Row, int Kind, bool Backward, bool Store>
 uint32_t Filter(KernelRun& run, uint32_t frames)
 {
     constexpr bool MONO = Kind == KIND_MONO8 || Kind == KIND_MONO16;
@@ -111,7 +118,7 @@ uint32_t Filter(KernelRun& run, uint32_t frames)
         } else {
             pairs = _mm_unpacklo_epi16(Halved(m), Halved(mr));
         }
-        AddScaled(acc, pairs, gains);
+        AddScaled<Store>(acc, pairs, gains);
         if (ramp)
             gains = QuarterPairs(gw);
         p = Backward ? p - GROUP * step : p + GROUP * step;
@@ -140,8 +147,8 @@ inline void HalvedFrame(const uint8_t* d, int64_t f, int16_t& l, int16_t& r)
     }
 }
 
-template <int Kind, bool Backward>
-uint32_t Nearest(KernelRun& run, uint32_t frames)
+template <int Kind, bool Backward, bool Store>
+uint32_t NearestRun(KernelRun& run, uint32_t frames)
 {
     const uint32_t groups = frames / GROUP;
     const bool ramp = (run.stepLeft | run.stepRight) != 0;
@@ -156,7 +163,7 @@ uint32_t Nearest(KernelRun& run, uint32_t frames)
             HalvedFrame<Kind>(run.data, int64_t(p >> 32) - run.first, v[2 * j], v[2 * j + 1]);
             p = Backward ? p - step : p + step;
         }
-        AddScaled(acc, _mm_load_si128(reinterpret_cast<const __m128i*>(v)), gains);
+        AddScaled<Store>(acc, _mm_load_si128(reinterpret_cast<const __m128i*>(v)), gains);
         if (ramp)
             gains = QuarterPairs(gw);
     }
@@ -164,14 +171,19 @@ uint32_t Nearest(KernelRun& run, uint32_t frames)
 }
 
 template <int Kind, bool Backward>
+uint32_t Nearest(KernelRun& run, uint32_t frames)
+{
+    return run.store ? NearestRun<Kind, Backward, true>(run, frames) : NearestRun<Kind, Backward, false>(run, frames);
+}
+template <int Kind, bool Backward>
 uint32_t Taps4(KernelRun& run, uint32_t frames)
 {
-    return Filter<4, Kind, Backward>(run, frames);
+    return run.store ? Filter<4, Kind, Backward, true>(run, frames) : Filter<4, Kind, Backward, false>(run, frames);
 }
 template <int Kind, bool Backward>
 uint32_t Taps8(KernelRun& run, uint32_t frames)
 {
-    return Filter<8, Kind, Backward>(run, frames);
+    return run.store ? Filter<8, Kind, Backward, true>(run, frames) : Filter<8, Kind, Backward, false>(run, frames);
 }
 
 #define KERNEL_KINDS(F)                                                                                                \

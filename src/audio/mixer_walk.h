@@ -134,8 +134,15 @@ void WalkVoice(Voice* v, SampleRecord* s, uint8_t* dst, uint32_t frames)
         pos = start64;
         backward = false;
     }
+    // Loop lengths past a forward loop's end that the variant plays on through (it keeps the loop
+    // as many times over): the segment inside the loop ends there, and the fold takes them off.
+    uint64_t through = 0;
+    if constexpr (requires { Kernel::Unroll(gains, kind, step, frames); }) {
+        if (forwardLoop && !silent)
+            through = static_cast<uint64_t>(Kernel::Unroll(gains, kind, step, frames)) * length64;
+    }
     for (;;) {
-        const uint64_t distance = backward ? pos - start64 : end64 - pos;
+        const uint64_t distance = backward ? pos - start64 : end64 + (pos >= start64 ? through : 0) - pos;
         uint32_t n = frames;
         bool boundary = false;
         // The number of frames after which the position reaches or passes the boundary, counted

@@ -38,7 +38,11 @@ struct SampleRecord {
                                 // set-finetune effect rewrites it while playing (output thread)
     uint32_t sustainLoopStart;  // IT sustain loop, frames
     uint32_t sustainLoopEnd;    // frames
-    uint8_t vibratoSpeed;       // IT sample auto-vibrato
+    uint8_t sustainLoopMode;    // LOOP_FORWARD or LOOP_PINGPONG; anything else: none
+    // IT: the same frames with the sustain loop as their loop, which a voice plays until its note
+    // is released (owned, sharing data; null without a sustain loop).
+    SampleRecord* sustainView;
+    uint8_t vibratoSpeed;  // IT sample auto-vibrato
     uint8_t vibratoDepth;
     uint8_t vibratoType;
     uint8_t vibratoRate;

@@ -343,6 +343,27 @@ void SoftEchoOff()
 
 }  // namespace
 
+void SwitchVoiceSample(Voice& v, SampleRecord* sample)
+{
+    SampleRecord* playing = v.sample;
+    if (!playing || !sample)
+        return;
+    const bool looped = (sample->loopMode & (LOOP_FORWARD | LOOP_PINGPONG)) && sample->loopLength > 0;
+    const uint32_t end = sample->loopStart + sample->loopLength;
+    uint32_t position = v.position;
+    if (looped && position >= end)
+        position = sample->loopStart + (position - sample->loopStart) % sample->loopLength;
+    const bool backward = v.direction == VOICE_BACKWARD && looped && (sample->loopMode & LOOP_PINGPONG);
+    v.position = position;
+    v.direction = backward ? VOICE_BACKWARD : VOICE_FORWARD;
+    // A note cut later in this tick still fades out, now from the new record.
+    if (v.mix.note.sample == playing) {
+        v.mix.note.sample = sample;
+        v.mix.note.backward = backward;
+    }
+    v.sample = sample;
+}
+
 void ResetSoftwareDriver()
 {
     RestartState(ActiveSound->driver);
@@ -426,6 +447,8 @@ void MixPass(uint8_t* dst, uint32_t bytes)
     MixVoices(dst, &IdleVoices, bytes);
     if (SoundSource)
         SoundSource(dst, bytes);
+    if (Mixer->FinishMix)
+        Mixer->FinishMix();
     MixBusy.store(0, std::memory_order_release);
 }
 

@@ -60,6 +60,12 @@ void MixChunk(uint8_t* dst, VoiceRing* voices, const void* owner, uint32_t bytes
 // cuts fade out with owner's chunks.
 void SetTickOwner(const void* owner);
 
+// The voice plays on from where it is in another record of the same frames, with that record's
+// loop (an IT sample's sustain loop given up at note-off): a position past the new loop's end comes
+// back into it by whole loop lengths, and a backward direction holds only into a ping-pong loop.
+// Output thread (a tick), or with no pass running. Nothing for an idle voice.
+void SwitchVoiceSample(Voice& v, SampleRecord* sample);
+
 // Puts the driver's mixing state back to its program-start values (after CloseDriver,
 // which frees the ring).
 void ResetSoftwareDriver();

@@ -240,6 +240,10 @@ struct MixerTailState {
     CutTail tails[MAX_MIX_TAILS] = {};
     int tailCount = 0;
     uint32_t passEpoch = 0;  // MixEpoch as the pass began; older sample pointers are stale
+    // The pass's accumulators from freshFrom to passEnd hold nothing yet: the first voice to reach
+    // them writes instead of adding, and what none reaches is zeroed when the pass is converted.
+    uint8_t* freshFrom = nullptr;
+    uint8_t* passEnd = nullptr;
 };
 
 struct PlayerState;  // the player's part of the context (player/module.h)

@@ -32,7 +32,9 @@ constexpr uint8_t IT_SAMPLE_16BIT = 0x02;
 constexpr uint8_t IT_SAMPLE_STEREO = 0x04;
 constexpr uint8_t IT_SAMPLE_COMPRESSED = 0x08;  // IT 2.14 on
 constexpr uint8_t IT_SAMPLE_LOOP = 0x10;
-constexpr uint8_t IT_SAMPLE_PINGPONG_LOOP = 0x40;  // with IT_SAMPLE_LOOP
+constexpr uint8_t IT_SAMPLE_SUSTAIN_LOOP = 0x20;
+constexpr uint8_t IT_SAMPLE_PINGPONG_LOOP = 0x40;     // with IT_SAMPLE_LOOP
+constexpr uint8_t IT_SAMPLE_PINGPONG_SUSTAIN = 0x80;  // with IT_SAMPLE_SUSTAIN_LOOP
 // Sample conversion flags.
 constexpr uint8_t IT_CONVERT_SIGNED = 0x01;
 constexpr uint8_t IT_CONVERT_DELTA = 0x04;  // IT 2.15 compressed: double delta
@@ -50,7 +52,7 @@ bool HasTag(ModuleFile* file, const char* tag)
     return std::memcmp(bytes, tag, 4) == 0;
 }
 
-// IT's envelope flags (bit 0 on, bit 1 loop, bit 2 sustain loop) in the model's bit order;
+// IT's envelope flags (bit 0 on, bit 1 loop, bit 2 sustain loop, bit 3 carry) in the model's bit order;
 // loops naming nodes the envelope lacks are dropped.
 void ReadEnvelope(ModuleFile* file, Envelope* envelope, bool pitch)
 {
@@ -63,7 +65,7 @@ void ReadEnvelope(ModuleFile* file, Envelope* envelope, bool pitch)
     ModuleFileRead(file, envelope->points, 3 * IT_MAX_NODES);
     ModuleFileSkip(file, 1);
     envelope->flags = static_cast<uint8_t>((flags & 1 ? ENVELOPE_ON : 0) | (flags & 2 ? ENVELOPE_LOOP : 0) |
-                                           (flags & 4 ? ENVELOPE_SUSTAIN : 0));
+                                           (flags & 4 ? ENVELOPE_SUSTAIN : 0) | (flags & 8 ? ENVELOPE_CARRY : 0));
     if (pitch && (flags & 0x80))
         envelope->flags = 0;
     if (envelope->pointCount > IT_MAX_NODES)
@@ -393,6 +395,9 @@ bool ReadItWith(Module* module, ModuleFile* file, const LoadOptions& options)
         sample->loopMode = !(flags & IT_SAMPLE_LOOP)           ? LOOP_NONE
                            : (flags & IT_SAMPLE_PINGPONG_LOOP) ? LOOP_PINGPONG
                                                                : LOOP_FORWARD;
+        sample->sustainLoopMode = !(flags & IT_SAMPLE_SUSTAIN_LOOP)      ? LOOP_NONE
+                                  : (flags & IT_SAMPLE_PINGPONG_SUSTAIN) ? LOOP_PINGPONG
+                                                                         : LOOP_FORWARD;
         sample->loopStart = loopBegin;
         sample->loopLength = loopEnd > loopBegin ? loopEnd - loopBegin : 0;
         // Compressed data exist from IT 2.14 on, for the samples that say so.
@@ -466,6 +471,8 @@ bool ReadItWith(Module* module, ModuleFile* file, const LoadOptions& options)
         int flags = ((convert[i] & IT_CONVERT_SIGNED) ? UPLOAD_SIGNED : UPLOAD_UNSIGNED) |
                     (bits == 16 ? UPLOAD_16BIT : UPLOAD_8BIT) | (stereo ? UPLOAD_STEREO : 0);
         UploadSampleData(sample, buffer, flags);
+        if (!MakeSustainView(sample))
+            return Fail(LOAD_NO_MEMORY);
     }
     return true;
 }

@@ -94,10 +94,25 @@ int NoteSpan(const Module* module, int note, int n, const SampleRecord* sample)
            FinePeriod(ClampInt(note, 0, 143) - 12, rate, unit, exact);
 }
 
+// What a link's voice starts: while the note is held, its sample with the sustain loop.
+SampleRecord* StartedRecord(const Module* module, const VoiceLink* link)
+{
+    SampleRecord* sample = link->sample;
+    return Rules(module).itSustainLoops && !link->keyOff && sample->sustainView ? sample->sustainView : sample;
+}
+
+// A voice in its sample's sustain loop goes on into the sample's loop, from where it is.
+void ReleaseSustainLoop(VoiceLink* link)
+{
+    if (link->voice && link->sample && link->sample->sustainView && link->voice->sample == link->sample->sustainView)
+        VoiceSwitchSample(LinkVoiceNumber(link), link->sample);
+}
+
 // Releases a link as note-off does: key off, and the fadeout when its envelope cannot end the
-// note by itself (off, or looping).
+// note by itself (off, or looping); the sample leaves its sustain loop.
 void NoteOffLink(const Module* module, VoiceLink* link)
 {
+    ReleaseSustainLoop(link);
     link->keyOff = 1;
     const Instrument* instrument = InstrumentAt(module, link->instrumentNumber);
     if (!(link->envelopeFlags & ENVELOPE_ON) || (instrument && (instrument->volumeEnvelope.flags & ENVELOPE_LOOP)))
@@ -665,6 +680,35 @@ void RestartNote(VoiceLink* link)
     link->autoVibratoPos = 0;
 }
 
+// An instrument's envelopes with the carry flag go on from where the channel's last note had them.
+void CarryEnvelopes(const Instrument* instrument, const VoiceLink& from, VoiceLink* link)
+{
+    if (instrument->volumeEnvelope.flags & ENVELOPE_CARRY) {
+        link->volEnvTick = from.volEnvTick;
+        link->volEnvPoint = from.volEnvPoint;
+        link->volEnvValue = from.volEnvValue;
+        link->volEnvSlope = from.volEnvSlope;
+        link->volEnvDone = from.volEnvDone;
+        link->envVolume = from.envVolume;
+    }
+    if (instrument->panningEnvelope.flags & ENVELOPE_CARRY) {
+        link->panEnvTick = from.panEnvTick;
+        link->panEnvPoint = from.panEnvPoint;
+        link->panEnvValue = from.panEnvValue;
+        link->panEnvSlope = from.panEnvSlope;
+        link->panEnvDone = from.panEnvDone;
+        link->envPan = from.envPan;
+    }
+    if (instrument->pitchEnvelope.flags & ENVELOPE_CARRY) {
+        link->pitchEnvTick = from.pitchEnvTick;
+        link->pitchEnvPoint = from.pitchEnvPoint;
+        link->pitchEnvValue = from.pitchEnvValue;
+        link->pitchEnvSlope = from.pitchEnvSlope;
+        link->pitchEnvDone = from.pitchEnvDone;
+        link->envPitch = from.envPitch;
+    }
+}
+
 // Starts the channel's note (steps a to e of a trigger); returns the link that plays it. A tone
 // portamento starts the envelopes again with portaRestarts only.
 VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool tonePorta, bool portaRestarts)
@@ -682,6 +726,12 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
     channel->sampleNumber = static_cast<uint8_t>(sampleNumber - 1);
     SampleRecord* sample = SampleAt(module, channel->sampleNumber);
     VoiceLink* head = &channel->links;
+    // The channel's last note, whose envelopes a carry flag continues when it played the same
+    // instrument (another instrument's envelopes start afresh).
+    VoiceLink* previous = FirstLink(channel);
+    const bool carry = Rules(module).itEnvelopeCarry && instrument && previous && !previous->background &&
+                       previous->instrumentNumber == channel->instrumentNumber;
+    const VoiceLink before = carry ? *previous : VoiceLink{};
 
     if (instrument && instrument->duplicateCheckType != 0 && !tonePorta) {
         for (VoiceLink* l = head->next; l != head; l = l->next) {
@@ -754,6 +804,8 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
         return link;
     }
     RestartNote(link);
+    if (carry)
+        CarryEnvelopes(instrument, before, link);
     return link;
 }
 
@@ -830,11 +882,17 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
         // volume column keys a note with volume envelope on again, its envelopes from the start.
         const bool offRestarts = rules.itOffWithInstrumentOldEffects && OldEffects(module) && cell.instrument &&
                                  !cell.volume && hasVoice && (link->envelopeFlags & ENVELOPE_ON);
-        if (cell.note == NOTE_OFF && InstrumentMode(module) && offRestarts)
+        if (cell.note == NOTE_OFF && InstrumentMode(module) && offRestarts) {
+            // The envelopes are keyed on again; the sample is released all the same.
+            ReleaseSustainLoop(link);
             RestartNote(link);
-        else if (cell.note == NOTE_OFF && InstrumentMode(module))
+        } else if (cell.note == NOTE_OFF && InstrumentMode(module))
             NoteOffLink(module, link);
-        else if (cell.note > IT_MAX_NOTE + 1 && cell.note < NOTE_CUT && InstrumentMode(module) && rules.itNoteFade)
+        else if (cell.note == NOTE_OFF && rules.itSustainLoops) {
+            // Without instruments a note-off only releases the sample's sustain loop.
+            ReleaseSustainLoop(link);
+            link->keyOff = 1;
+        } else if (cell.note > IT_MAX_NOTE + 1 && cell.note < NOTE_CUT && InstrumentMode(module) && rules.itNoteFade)
             link->fading = 1;
         else if (cell.note == NOTE_CUT)
             link->updateFlags |= LINK_STOP;
@@ -997,7 +1055,7 @@ void SendLink(Module* module, ChannelState* channel, VoiceLink* link)
     if (flags & LINK_SURROUND_OFF)
         VoiceSetSurround(v, 0);
     if (flags & LINK_START)
-        VoicePlay(v, link->sample);
+        VoicePlay(v, StartedRecord(module, link));
     if (flags & LINK_STOP)
         VoiceStop(v);
 }

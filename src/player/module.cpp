@@ -141,6 +141,23 @@ void FreeSampleData(SampleRecord* sample)
     sample->data = nullptr;
 }
 
+bool MakeSustainView(SampleRecord* sample)
+{
+    const bool looped = sample->sustainLoopMode == LOOP_FORWARD || sample->sustainLoopMode == LOOP_PINGPONG;
+    if (!looped || !sample->data || sample->sustainView || sample->sustainLoopEnd > sample->length ||
+        sample->sustainLoopStart >= sample->sustainLoopEnd)
+        return true;
+    SampleRecord* view = new (std::nothrow) SampleRecord(*sample);
+    if (!view)
+        return false;
+    view->slot = -1;  // not in the registry: it goes with its sample
+    view->loopStart = sample->sustainLoopStart;
+    view->loopLength = sample->sustainLoopEnd - sample->sustainLoopStart;
+    view->loopMode = sample->sustainLoopMode;
+    sample->sustainView = view;
+    return true;
+}
+
 void FreeSample(SampleRecord* sample)
 {
     if (!sample || sample == &InvalidSample)
@@ -149,10 +166,11 @@ void FreeSample(SampleRecord* sample)
         Voice* voices = VoiceArray.load();
         int count = VoiceCount.load();
         for (int v = 0; voices && v < count; ++v) {
-            if (voices[v].sample == sample)
+            if (voices[v].sample == sample || (sample->sustainView && voices[v].sample == sample->sustainView))
                 VoiceStop(v);
         }
     }
+    delete sample->sustainView;
     // The slot is cleared whenever it still names this record, open or not, so that the registry
     // never keeps a pointer to a freed sample.
     if (sample->slot >= 0 && sample->slot < SampleRegistry.capacity && SampleRegistry.slots[sample->slot] == sample) {

@@ -31,6 +31,7 @@ constexpr uint8_t FORMAT_IT = 4;
 constexpr uint8_t ENVELOPE_ON = 0x01;
 constexpr uint8_t ENVELOPE_SUSTAIN = 0x02;
 constexpr uint8_t ENVELOPE_LOOP = 0x04;
+constexpr uint8_t ENVELOPE_CARRY = 0x08;  // IT: a new note goes on from where the last one was
 
 // Special cell notes.
 constexpr uint8_t NOTE_CUT = 254;  // IT note cut (S3M's cut and XM's key-off are stored as 255)
@@ -53,7 +54,7 @@ struct Pattern {
 
 // Envelope of an XM or IT instrument.
 struct Envelope {
-    uint8_t flags;  // ENVELOPE_ON | ENVELOPE_SUSTAIN | ENVELOPE_LOOP; cleared below 2 points
+    uint8_t flags;  // ENVELOPE_ON | ENVELOPE_SUSTAIN | ENVELOPE_LOOP (| ENVELOPE_CARRY); cleared below 2 points
     uint8_t pointCount;
     // XM: up to 12 points of (u16 tick, u16 value), native byte order;
     // IT: up to 25 points of (u8 value, u16 tick), the tick little-endian, packed in 3 bytes.
@@ -210,6 +211,9 @@ SampleRecord* NewSample(int slot);
 bool AllocSampleData(SampleRecord* sample, size_t bytes);
 // Releases a sample's data; data becomes null.
 void FreeSampleData(SampleRecord* sample);
+// Gives a sample with data and a sustain loop (sustainLoopMode, within its frames) its
+// sustainView; true also when it has none to make. False when out of memory.
+bool MakeSustainView(SampleRecord* sample);
 // Stops every voice playing the sample (while the output is open), empties its registry slot and
 // frees its data and record; null does nothing.
 void FreeSample(SampleRecord* sample);

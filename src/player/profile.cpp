@@ -112,7 +112,9 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itNoteFade = true,
                                      .itOffWithInstrumentOldEffects = true,
                                      .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
-                                     .modplugLevels = true};
+                                     .modplugLevels = true,
+                                     .itEnvelopeCarry = true,
+                                     .itSustainLoops = true};
 
 }  // namespace
 

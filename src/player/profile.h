@@ -97,6 +97,11 @@ struct PlaybackRules {
                                     // column sets something there
     bool modplugLevels = false;     // XM, IT: a file ModPlug Tracker wrote plays at its levels: IT mix
                                     // volume unity at 48, quieter the more channels the song has
+    // IT envelopes and sample loops as Impulse Tracker plays them:
+    bool itEnvelopeCarry = false;  // an envelope with the carry flag goes on for a new note from where the
+                                   // channel's last note had it
+    bool itSustainLoops = false;   // a sample's sustain loop plays while its note is held; note-off goes on
+                                   // into the sample's loop from where the voice is
 };
 
 // The rules of each profile for a module format (FORMAT_*); an S3M file's tracker word

@@ -2,6 +2,7 @@
 #include "player/voice.h"
 
 #include "brix/player.h"
+#include "audio/software_driver.h"
 
 namespace brix {
 
@@ -54,6 +55,15 @@ bool VoiceStop(int voice)
     if (!CheckedVoice(voice))
         return false;
     return VoiceDriver()->StopVoice(voice);
+}
+
+bool VoiceSwitchSample(int voice, SampleRecord* sample)
+{
+    Voice* v = CheckedVoice(voice);
+    if (!v || !v->sample || !sample)
+        return false;
+    SwitchVoiceSample(*v, sample);
+    return true;
 }
 
 void StopAllVoices()

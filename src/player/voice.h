@@ -21,6 +21,9 @@ bool UploadSampleData(SampleRecord* sample, void* bytes, int flags);
 // Starts sample on voice (-1: FindVoice with the sample's priority); the voice or -1.
 int VoicePlay(int voice, SampleRecord* sample);
 bool VoiceStop(int voice);
+// The playing voice goes on where it is in another record of the same frames, with its loop
+// (SwitchVoiceSample); false for an idle or invalid voice.
+bool VoiceSwitchSample(int voice, SampleRecord* sample);
 void StopAllVoices();
 bool VoiceSetFrequency(int voice, int hz);
 // v clamped to 0..255.

@@ -199,6 +199,52 @@ TEST_F(Voices, StartAndStop)
     EXPECT_FALSE(SoftwareDriver.IsVoicePlaying(0));
 }
 
+// A voice in a sustain loop (frames 0..99 of 200) handed over to the record with the sample's
+// own loop, from a position and direction, the fraction kept.
+TEST_F(Voices, SwitchingSampleKeepsThePlaceInTheNewLoop)
+{
+    struct Case {
+        const char* what;
+        uint8_t loopMode;
+        uint32_t loopStart, loopLength;
+        uint32_t position;
+        int32_t direction;
+        uint32_t positionAfter;
+        int32_t directionAfter;
+    };
+    const Case cases[] = {
+        {"inside a forward loop", LOOP_FORWARD, 20, 60, 50, VOICE_FORWARD, 50, VOICE_FORWARD},
+        {"past a forward loop: whole loops back", LOOP_FORWARD, 10, 30, 95, VOICE_FORWARD, 35, VOICE_FORWARD},
+        {"on the loop end", LOOP_FORWARD, 10, 30, 40, VOICE_FORWARD, 10, VOICE_FORWARD},
+        {"backward into a forward loop turns forward", LOOP_FORWARD, 10, 30, 30, VOICE_BACKWARD, 30, VOICE_FORWARD},
+        {"backward into a ping-pong loop goes on backward", LOOP_PINGPONG, 10, 30, 95, VOICE_BACKWARD, 35,
+         VOICE_BACKWARD},
+        {"forward into a ping-pong loop", LOOP_PINGPONG, 0, 32, 70, VOICE_FORWARD, 6, VOICE_FORWARD},
+        {"no loop: it plays on to the end", LOOP_NONE, 0, 0, 95, VOICE_BACKWARD, 95, VOICE_FORWARD},
+    };
+    SoftwareDriver.AllocVoices(1);
+    std::vector<int> frames(200, 1);
+    TestSample held(frames, 8, false, LOOP_PINGPONG, 0, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSample own(frames, 8, false, c.loopMode, c.loopStart, c.loopLength);
+        ASSERT_TRUE(SoftwareDriver.StartVoice(0, &held.rec));
+        V(0).position = c.position;
+        V(0).fraction = 0x12345678;
+        V(0).direction = c.direction;
+        SwitchVoiceSample(V(0), &own.rec);
+        EXPECT_EQ(static_cast<SampleRecord*>(V(0).sample), &own.rec);
+        EXPECT_EQ(V(0).position, c.positionAfter);
+        EXPECT_EQ(V(0).fraction, 0x12345678u);
+        EXPECT_EQ(V(0).direction, c.directionAfter);
+    }
+    // An idle voice stays idle.
+    TestSample own(frames, 8, false, LOOP_FORWARD, 0, 100);
+    SoftwareDriver.StopVoice(0);
+    SwitchVoiceSample(V(0), &own.rec);
+    EXPECT_FALSE(SoftwareDriver.IsVoicePlaying(0));
+}
+
 TEST(MixerChoosing, FollowsTheProcessorAndTheSetting)
 {
     struct Case {

@@ -1,6 +1,6 @@
 // mixer_kernels_test.cpp -- the packed kernels of the interpolating mixers give exactly the
 // accumulators of the per-frame reference, for every filter, sample kind, loop, direction, step,
-// ramp and surround.
+// ramp and surround; the first voice at a frame writes it, the pass clears nothing.
 #include "audio/mixer_kernels.h"
 #include "audio/software_driver.h"
 #include "audio_fixture.h"
@@ -74,7 +74,8 @@ Result Render(const MixKernels* kernels, const MixerRoutines& m, TestSample& s, 
     for (uint32_t c : chunks)
         frames += c;
     Result r;
-    std::vector<uint8_t> acc(frames * 8 + 256, 0);
+    // Not zeroed: the pass clears nothing, its first voice writes.
+    std::vector<uint8_t> acc(frames * 8 + 256, 0xA5);
     m.ClearMix(acc.data(), frames * 8);
     uint32_t at = 0;
     for (uint32_t c : chunks) {
@@ -86,6 +87,7 @@ Result Render(const MixKernels* kernels, const MixerRoutines& m, TestSample& s, 
         m.MixVoices(acc.data() + at * 8, &list, c * 8);
         at += c;
     }
+    m.FinishMix();
     r.acc.resize(frames * 2);
     std::memcpy(r.acc.data(), acc.data(), frames * 8);
     r.position = v.position;
@@ -145,6 +147,90 @@ TEST_F(MixerKernels, GiveTheAccumulatorsOfThePerFrameReference)
                                 EXPECT_EQ(got.gainRight, want.gainRight) << k->name;
                             }
                         }
+}
+
+// The voices of one pass, on two lists (the idle voices and a module's): what the pass writes
+// into accumulators it never cleared equals the sum of each voice mixed alone.
+struct PassVoice {
+    int bits;
+    bool stereo;
+    Shape shape;
+    double step;
+    int left, right;
+    bool muted;
+    int list;
+};
+const PassVoice PASS_VOICES[] = {
+    {8, false, {"short forward loop", LOOP_FORWARD, 2984, 16, 2950}, 0.61, 200, 90, false, 1},
+    {16, true, {"ends early", LOOP_NONE, 0, 0, 2500}, 1.37, 120, 255, false, 0},
+    {16, false, {"muted", LOOP_FORWARD, 100, 2000, 0}, 0.93, 255, 255, true, 1},
+    {8, true, {"starts silent", LOOP_PINGPONG, 900, 1500, 100}, 2.3, 0, 0, false, 1},
+    {16, false, {"long forward loop", LOOP_FORWARD, 700, 2300, 30}, 0.37, 60, 30, false, 1},
+};
+
+std::vector<int32_t> MixPass(const MixerRoutines& m, const std::vector<size_t>& which)
+{
+    std::vector<std::unique_ptr<TestSample>> samples;
+    std::vector<Voice> voices(std::size(PASS_VOICES));
+    VoiceRing lists[2];
+    for (size_t i : which) {
+        const PassVoice& p = PASS_VOICES[i];
+        samples.push_back(std::make_unique<TestSample>(Values(p.bits, p.stereo ? 6000 : 3000), p.bits, p.stereo,
+                                                       p.shape.loopMode, p.shape.loopStart, p.shape.loopLength));
+        Voice& v = voices[i];
+        SetUpVoice(v, &samples.back()->rec, p.shape.startFrame, 0, 0, p.left, p.right);
+        v.stepInteger = static_cast<uint32_t>(p.step);
+        v.stepFraction = static_cast<uint32_t>((p.step - std::floor(p.step)) * 4294967296.0);
+        v.muted = p.muted;
+        v.startCount = v.startCount + 1;
+        VoiceListAppend(&lists[p.list], &v);
+    }
+    const uint32_t frames = 2000;
+    std::vector<uint8_t> acc(frames * 8 + 256, 0x5A);
+    m.ClearMix(acc.data(), frames * 8);
+    m.MixVoices(acc.data(), &lists[0], frames * 8);
+    // The module's list in chunks cut at its ticks, a volume change at the third.
+    const uint32_t chunks[] = {333, 960, 7, 700};
+    uint32_t at = 0;
+    for (uint32_t c : chunks) {
+        if (at > 1000)
+            for (size_t i : which)
+                voices[i].leftVolume = voices[i].rightVolume = 180;
+        m.MixVoices(acc.data() + at * 8, &lists[1], c * 8);
+        at += c;
+    }
+    m.FinishMix();
+    std::vector<int32_t> out(frames * 2);
+    std::memcpy(out.data(), acc.data(), frames * 8);
+    return out;
+}
+
+TEST_F(MixerKernels, TheFirstVoiceWritesWhatThePassNeverCleared)
+{
+    std::vector<const MixKernels*> sets{&ReferenceKernels, &Sse2Kernels};
+    if (CpuHasAvx2() && Avx2Kernels())
+        sets.push_back(Avx2Kernels());
+    for (const InterpMixer& m : MIXERS)
+        for (const MixKernels* k : sets) {
+            SCOPED_TRACE(testing::Message() << m.name << ", " << k->name);
+            UseKernels(k);
+            std::vector<size_t> all;
+            std::vector<int32_t> sum;
+            for (size_t i = 0; i < std::size(PASS_VOICES); ++i) {
+                all.push_back(i);
+                const std::vector<int32_t> alone = MixPass(*m.routines, {i});
+                sum.resize(alone.size());
+                for (size_t j = 0; j < alone.size(); ++j)
+                    sum[j] += alone[j];
+            }
+            const std::vector<int32_t> together = MixPass(*m.routines, all);
+            for (size_t j = 0; j < sum.size(); ++j)
+                ASSERT_EQ(together[j], sum[j]) << "accumulator " << j;
+            // A pass in which no voice sounds leaves silence, not what the ring held.
+            const std::vector<int32_t> quiet = MixPass(*m.routines, {2});
+            for (size_t j = 0; j < quiet.size(); ++j)
+                ASSERT_EQ(quiet[j], 0) << "accumulator " << j;
+        }
 }
 
 TEST_F(MixerKernels, TheProcessorsBestSetIsInUse)

@@ -509,8 +509,8 @@ std::vector<uint8_t> ItBuilder::Bytes() const
         w.U32(s.loopBegin);
         w.U32(s.loopEnd);
         w.U32(s.c5);
-        w.U32(0);
-        w.U32(0);
+        w.U32(s.sustainBegin);
+        w.U32(s.sustainEnd);
         w.U32(0);
         w.U8(s.vibratoSpeed);
         w.U8(s.vibratoDepth);

@@ -145,7 +145,8 @@ struct XmBuilder {
 struct ItSampleDef {
     int globalVolume = 64, flags = 1, volume = 64, convert = 1, panning = 32;
     uint32_t length = 0, loopBegin = 0, loopEnd = 0, c5 = 8363;
-    std::vector<uint8_t> data;  // as stored (raw or compressed)
+    uint32_t sustainBegin = 0, sustainEnd = 0;  // flags 0x20: sustain loop, 0x80: ping-pong
+    std::vector<uint8_t> data;                  // as stored (raw or compressed)
     int vibratoSpeed = 0, vibratoDepth = 0, vibratoRate = 0, vibratoType = 0;
 };
 

@@ -255,6 +255,42 @@ std::vector<uint8_t> ItWithSustainLoop()
     return it.Bytes();
 }
 
+// Instrument mode, speed 6: C-5 of instrument 1 on row 0, C-5 of `second` on row 1. Both
+// instruments' volume envelopes rise from 0 at tick 0 to 64 at tick 20 and have the carry flag.
+std::vector<uint8_t> ItCarriedEnvelope(int second)
+{
+    ItBuilder it;
+    it.instruments.resize(2);
+    for (ItInstrumentDef& ins : it.instruments)
+        ins.volume = {{{0, 0}, {64, 20}}, 1 | 8, 0, 0, 0, 0};
+    ItSampleDef sample;
+    sample.flags = 1 | 16;
+    sample.length = sample.loopEnd = 2000;
+    sample.data.assign(2000, 1);
+    it.samples.push_back(sample);
+    it.patterns = {{64, ItBuilder::Pack(64, {{0, 0, 60, 1, -1, -1, 0}, {1, 0, 60, second, -1, -1, 0}})}};
+    return it.Bytes();
+}
+
+// One sample of 2000 frames looped whole, with a sustain loop over frames 100..300; flags 1 = sample
+// mode, 1 | 4 with an instrument (its volume envelope off).
+std::vector<uint8_t> ItWithSampleSustain(const std::vector<ItBuilder::CellDef>& cells, int flags)
+{
+    ItBuilder it;
+    it.flags = flags;
+    if (flags & 4)
+        it.instruments.resize(1);
+    ItSampleDef sample;
+    sample.flags = 1 | 16 | 32;
+    sample.length = sample.loopEnd = 2000;
+    sample.sustainBegin = 100;
+    sample.sustainEnd = 300;
+    sample.data.assign(2000, 1);
+    it.samples.push_back(sample);
+    it.patterns = {{64, ItBuilder::Pack(64, cells)}};
+    return it.Bytes();
+}
+
 // ---- What a case looks at after its ticks ----
 
 int Frequency(Module* m)
@@ -282,6 +318,13 @@ int Fading(Module* m)
 {
     const VoiceLink* link = FirstLink(&m->channels[0]);
     return link ? link->fading : -1;
+}
+// The end of the loop channel 0's voice plays.
+int LoopEnd(Module* m)
+{
+    const SampleRecord* s =
+        ChannelVoice(m, 0) >= 0 ? static_cast<SampleRecord*>(ChannelVoiceRecord(m, 0).sample) : nullptr;
+    return s ? static_cast<int>(s->loopStart + s->loopLength) : -1;
 }
 int Order(Module* m)
 {
@@ -789,6 +832,36 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return it.Bytes();
          },
          6 + 1, KeyedOff, 1, 0},
+        // IT envelopes and sample loops.
+        // Two ticks into row 1's note: its envelope from the start, 64 x 1 / 20 (original), or
+        // carried on from row 0's note, 64 x 7 / 20; the voice gets 255 / 64 of it.
+        {"IT envelope carry goes on from the last note",
+         [] {
+             return ItCarriedEnvelope(1);
+         },
+         6 + 2, Volume, 3 * 255 / 64, 22 * 255 / 64},
+        {"IT envelope carry starts another instrument afresh",
+         [] {
+             return ItCarriedEnvelope(2);
+         },
+         6 + 2, Volume, 3 * 255 / 64, 3 * 255 / 64},
+        // A held note plays the sample's loop (original) or its sustain loop; a note-off, also
+        // without instruments, or a new-note action's note-off goes on into the loop.
+        {"IT sample sustain loop while the note is held",
+         [] {
+             return ItWithSampleSustain({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1 | 4);
+         },
+         6, LoopEnd, 2000, 300},
+        {"IT note-off leaves the sample's sustain loop",
+         [] {
+             return ItWithSampleSustain({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_OFF, NONE, NONE, NONE, 0}}, 1 | 4);
+         },
+         6 + 1, LoopEnd, 2000, 2000},
+        {"IT note-off without instruments leaves the sample's sustain loop",
+         [] {
+             return ItWithSampleSustain({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_OFF, NONE, NONE, NONE, 0}}, 1);
+         },
+         6 + 1, LoopEnd, 2000, 2000},
     };
     for (const ProfileCase& c : cases) {
         for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
