@@ -51,6 +51,9 @@ constexpr int VOLCOL_TONE_PORTA = 193;
 constexpr int VOLCOL_VIBRATO = 203;
 constexpr int VOLCOL_RANGE = 10;
 
+// Impulse Tracker's speeds of the volume column's G1..G9 (G0 takes the memory).
+constexpr uint8_t ItVolumePortaSpeeds[VOLCOL_RANGE] = {0, 1, 4, 8, 16, 32, 64, 96, 128, 255};
+
 bool IsVolumeColumnPortamento(int v)
 {
     return v >= VOLCOL_TONE_PORTA && v < VOLCOL_TONE_PORTA + VOLCOL_RANGE;
@@ -348,8 +351,10 @@ void VolumeColumn(Module* module, ChannelState* channel, VoiceLink* link, int v,
         }
     } else if (IsVolumeColumnPortamento(v)) {
         if (row) {
-            if (v - VOLCOL_TONE_PORTA)
-                SetPortaSpeed(module, channel, 2 * (v - VOLCOL_TONE_PORTA));
+            const int x = v - VOLCOL_TONE_PORTA;
+            if (x)
+                SetPortaSpeed(module, channel,
+                              Rules(module).itVolumeColumnPortaSpeeds ? ItVolumePortaSpeeds[x] : 2 * x);
             channel->portaTarget = channel->period;
             if (cellNote)
                 channel->portaDone = 0;
@@ -710,8 +715,10 @@ void CarryEnvelopes(const Instrument* instrument, const VoiceLink& from, VoiceLi
 }
 
 // Starts the channel's note (steps a to e of a trigger); returns the link that plays it. A tone
-// portamento starts the envelopes again with portaRestarts only.
-VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool tonePorta, bool portaRestarts)
+// portamento starts the envelopes again with portaRestarts only; with portaSwitches a sample other
+// than the playing one starts from its beginning, at the sliding pitch.
+VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool tonePorta, bool portaRestarts,
+                   bool portaSwitches)
 {
     bool instrumentMode = InstrumentMode(module);
     const Instrument* instrument = instrumentMode ? InstrumentAt(module, channel->instrumentNumber) : nullptr;
@@ -752,6 +759,7 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
             int action = first->newNoteAction;
             if (action != 0) {
                 first->background = 1;
+                first->channelVolume = channel->channelVolume;
                 if (action == 2)
                     NoteOffLink(module, first);
                 else if (action == 3)
@@ -773,6 +781,7 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
         link->envelopeFlags = instrument ? instrument->volumeEnvelope.flags : 0;
     }
 
+    const SampleRecord* playing = link->sample;
     link->sampleNumber = channel->sampleNumber;
     link->instrumentNumber = channel->instrumentNumber;
     link->note = static_cast<uint8_t>(note);
@@ -800,6 +809,10 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
             link->pan += ((note - instrument->pitchPanCentre) * instrument->pitchPanSeparation) / 8;
         link->sampleVolume = instrument ? sample->globalVolume * instrument->globalVolume / 128 : sample->globalVolume;
         link->updateFlags = flags;
+    } else if (portaSwitches && sample != playing) {
+        link->sampleVolume = instrument ? sample->globalVolume * instrument->globalVolume / 128 : sample->globalVolume;
+        link->updateFlags |= LINK_START;
+        return link;
     } else if (!portaRestarts) {
         return link;
     }
@@ -852,14 +865,21 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
             // After a cut the channel's last note is the cut: an instrument alone starts nothing.
             if (!first && !(Rules(module).cutIsLastNote && channel->lastNoteCut))
                 trigger = true;
+            // Impulse Tracker plays the held note again with another instrument named alone.
+            if (!cell.note && hasVoice && Rules(module).itInstrumentAloneStartsNote && !first->keyOff &&
+                !first->fading && first->instrumentNumber != channel->instrumentNumber)
+                trigger = true;
         }
         bool tonePorta = HasPortamento(cell) && hasVoice &&
                          !(Rules(module).portaStartsEndedNote && !VoiceIsPlaying(LinkVoiceNumber(first)));
         const bool portaInstrumentRestarts =
             Rules(module).itPortaInstrumentRestarts && InstrumentMode(module) && (module->flags & IT_SEPARATE_PORTA);
+        // Impulse Tracker, Gxx not compatible: a portamento's instrument number switches the sample.
+        const bool portaSwitches =
+            Rules(module).itPortaSwitchesSample && cell.instrument && !(module->flags & IT_SEPARATE_PORTA);
         if (trigger && !(module->channelPan[c] & CHANNEL_DISABLED)) {
             link = Trigger(module, channel, link, tonePorta,
-                           (module->flags & IT_SEPARATE_PORTA) && !portaInstrumentRestarts);
+                           (module->flags & IT_SEPARATE_PORTA) && !portaInstrumentRestarts, portaSwitches);
             first = FirstLink(channel);
         }
         if (cell.instrument && link->sample)
@@ -879,9 +899,9 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
     if (row && !(repeat && rowTick == 0)) {
         const PlaybackRules& rules = Rules(module);
         // Impulse Tracker, old effects: a note-off beside an instrument number and nothing in the
-        // volume column keys a note with volume envelope on again, its envelopes from the start.
-        const bool offRestarts = rules.itOffWithInstrumentOldEffects && OldEffects(module) && cell.instrument &&
-                                 !cell.volume && hasVoice && (link->envelopeFlags & ENVELOPE_ON);
+        // volume column keys the note on again, its envelopes and fadeout from the start.
+        const bool offRestarts =
+            rules.itOffWithInstrumentOldEffects && OldEffects(module) && cell.instrument && !cell.volume && hasVoice;
         if (cell.note == NOTE_OFF && InstrumentMode(module) && offRestarts) {
             // The envelopes are keyed on again; the sample is released all the same.
             ReleaseSustainLoop(link);
@@ -1038,7 +1058,9 @@ void SendLink(Module* module, ChannelState* channel, VoiceLink* link)
         flags &= static_cast<uint8_t>(~LINK_FREQ);
     if (flags & LINK_VOLUME) {
         int64_t volume = link->volumeDelta + link->volume;
-        int64_t product = volume * link->envVolume * link->fadeoutVolume * link->sampleVolume * channel->channelVolume *
+        const int channelVolume =
+            link->background && Rules(module).itBackgroundChannelVolume ? link->channelVolume : channel->channelVolume;
+        int64_t product = volume * link->envVolume * link->fadeoutVolume * link->sampleVolume * channelVolume *
                           int64_t(module->globalVolume) * module->volumeScale * 255;
         VoiceSetVolume(v, product <= 0 ? 0 : static_cast<int>(product >> 49));
     }
@@ -1156,13 +1178,16 @@ int ItNotePeriod(const Module* module, int note, uint32_t c5)
 int ItFrequency(const Module* module, int f, uint32_t c5)
 {
     if (module->flags & IT_LINEAR_SLIDES) {
-        double octaves = (3840 - f) / 768.0;
+        double hz;
         if (Rules(module).exactLinearRates && c5) {
-            // ItNotePeriod cut the rate's pitch to whole 1/768 octaves; add back what it cut.
-            double rateOctaves = std::log2(c5 / 8363.0);
-            octaves += rateOctaves - std::trunc(768.0 * rateOctaves) / 768.0;
+            // ItNotePeriod cut the rate's pitch to whole 1/768 octaves: reckoned from the rate
+            // itself, past what it cut, the sample's C-5 plays at exactly its rate (8363 x 2^log2
+            // would fall a hair below it, and a whole hertz with the floor).
+            const int cut = static_cast<int>(768.0 * std::log2(c5 / 8363.0));
+            hz = std::floor(c5 * std::exp2((3840 - f - cut) / 768.0));
+        } else {
+            hz = std::floor(8363.0 * std::exp2((3840 - f) / 768.0));
         }
-        double hz = std::floor(8363.0 * std::exp2(octaves));
         return hz > 1e9 ? 1000000000 : static_cast<int>(hz);
     }
     return f > 0 ? Rules(module).periodClock / f : 0;

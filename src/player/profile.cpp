@@ -112,6 +112,10 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itNoteFade = true,
                                      .itOffWithInstrumentOldEffects = true,
                                      .mixVolumeUnity = IT_UNITY_MIX_VOLUME,
+                                     .itInstrumentAloneStartsNote = true,
+                                     .itPortaSwitchesSample = true,
+                                     .itVolumeColumnPortaSpeeds = true,
+                                     .itBackgroundChannelVolume = true,
                                      .modplugLevels = true,
                                      .itEnvelopeCarry = true,
                                      .itSustainLoops = true};

@@ -73,11 +73,22 @@ struct PlaybackRules {
                                               // fadeout for its instrument number (with a note or alone) only
     bool itNoteFade = false;                  // IT: note values 120..252 fade the note out
     bool itOffWithInstrumentOldEffects = false;  // IT, old effects: a note-off beside an instrument number, the
-                                                 // volume column empty, keys a note with volume envelope on
-                                                 // again from the start
+                                                 // volume column empty, keys the note on again, its envelopes
+                                                 // and fadeout from the start
     bool fullScaleXmVolumes = false;             // XM: full volume reaches the voice's 255, as MOD and IT do, not 127
     int mixVolumeUnity = 0;                      // S3M, IT: the header's master or mix volume scales the output,
                                                  // unity at this value (0: it is ignored)
+    // IT sample and instrument switching as Impulse Tracker plays it:
+    bool itInstrumentAloneStartsNote = false;  // an instrument number alone naming another instrument than the
+                                               // held note's starts the channel's last note with it (new-note
+                                               // action, envelopes, sample from its start)
+    bool itPortaSwitchesSample = false;        // without compatible Gxx, a portamento's instrument number naming
+                                               // another sample starts that sample from its start on the same
+                                               // voice, the pitch sliding on and the envelopes running on
+    bool itVolumeColumnPortaSpeeds = false;    // volume-column Gx at Impulse Tracker's speeds 0, 1, 4, 8, 16, 32,
+                                               // 64, 96, 128, 255 instead of 2x
+    bool itBackgroundChannelVolume = false;    // a note a new-note action pushes to the background keeps the
+                                               // channel volume it had (M and N change the new note's only)
     // XM as FastTracker 2 plays it:
     bool ft2NoteTriggers = false;   // a cell's note and instrument act as FastTracker 2's: an instrument
                                     // alone restores the playing sample's volume and pan and restarts its

@@ -60,6 +60,7 @@ struct VoiceLink {
     int panDelta;           // IT panbrello offset
     int sampleVolume;       // IT: sample global volume x instrument global volume / 128 (0..64)
     uint8_t fading;         // IT: the fadeout is running
+    uint8_t channelVolume;  // IT: the channel volume (0..64) when a new-note action pushed it to the background
 };
 
 // Per-channel playback state, created zero-filled by PlayModule and freed by StopModule.

@@ -255,6 +255,29 @@ std::vector<uint8_t> ItWithSustainLoop()
     return it.Bytes();
 }
 
+// Two instruments, each playing every note on a looped sample of its own (instrument n on sample
+// n), instrument 1 with the given new-note action and fadeout.
+std::vector<uint8_t> ItWithTwoSamples(const std::vector<ItBuilder::CellDef>& cells, int flags, int newNoteAction = 0,
+                                      int fadeout = 0)
+{
+    ItBuilder it;
+    it.flags = flags;
+    it.instruments.resize(2);
+    it.instruments[0].newNoteAction = newNoteAction;
+    it.instruments[0].fadeout = fadeout;
+    for (int n = 0; n < 120; ++n)
+        it.instruments[1].keyboard[2 * n + 1] = 2;
+    for (int s = 0; s < 2; ++s) {
+        ItSampleDef sample;
+        sample.flags = 1 | 16;
+        sample.length = sample.loopEnd = 2000;
+        sample.data.assign(2000, static_cast<uint8_t>(s + 1));
+        it.samples.push_back(sample);
+    }
+    it.patterns = {{64, ItBuilder::Pack(64, cells)}};
+    return it.Bytes();
+}
+
 // Instrument mode, speed 6: C-5 of instrument 1 on row 0, C-5 of `second` on row 1. Both
 // instruments' volume envelopes rise from 0 at tick 0 to 64 at tick 20 and have the carry flag.
 std::vector<uint8_t> ItCarriedEnvelope(int second)
@@ -319,6 +342,28 @@ int Fading(Module* m)
     const VoiceLink* link = FirstLink(&m->channels[0]);
     return link ? link->fading : -1;
 }
+// The 1-based number of the sample channel 0's voice plays (0 none, -1 no voice).
+int PlayingSample(Module* m)
+{
+    if (ChannelVoice(m, 0) < 0)
+        return -1;
+    const SampleRecord* sample = ChannelVoiceRecord(m, 0).sample;
+    for (int s = 0; s < m->sampleCount; ++s) {
+        if (sample && m->samples[s] == sample)
+            return s + 1;
+    }
+    return 0;
+}
+// The volume of the voice of channel 0's note in the background (-1 none).
+int BackgroundVolume(Module* m)
+{
+    const VoiceLink* head = &m->channels[0].links;
+    for (const VoiceLink* link = head->next; link != head; link = link->next) {
+        if (link->background && link->voice)
+            return int(link->voice->volume);
+    }
+    return -1;
+}
 // The end of the loop channel 0's voice plays.
 int LoopEnd(Module* m)
 {
@@ -352,7 +397,7 @@ constexpr int MOD_E1 = 678, MOD_C2 = 428, MOD_B2 = 226, MOD_B3 = 113;  // Amiga 
 constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5, S3M_F = 6, S3M_C = 3;
 constexpr int XM_C4 = 49, XM_KEY_OFF = 97, XM_K = 20, XM_R = 27, XM_T = 29;
 constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_G = 7, IT_I = 9, IT_Q = 17, IT_V = 22, IT_CUT = 254,
-              IT_OFF = 255, IT_H = 8, IT_S = 19, NONE = -1;
+              IT_OFF = 255, IT_H = 8, IT_S = 19, IT_M = 13, NONE = -1;
 
 struct ProfileCase {
     const char* what;
@@ -832,6 +877,77 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return it.Bytes();
          },
          6 + 1, KeyedOff, 1, 0},
+        // IT sample and instrument switching.
+        // Old effects, no volume envelope: the note-off beside an instrument fades it (original)
+        // or keys it on again.
+        {"IT old effects: a note-off beside an instrument keys a note without envelope on",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_OFF, 1, NONE, NONE, 0}}, 1 | 4 | 16, 32, 6);
+         },
+         6 + 1, KeyedOff, 1, 0},
+        // Row 1 names instrument 2 alone beside the held note of instrument 1: the note plays on
+        // (original), or plays again on instrument 2's sample; in sample mode the same with
+        // sample 2. The same instrument alone starts nothing; neither does another after a note-off.
+        {"IT instrument alone naming another instrument plays the note again",
+         [] {
+             return ItWithTwoSamples({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, NONE, 2, NONE, NONE, 0}}, 1 | 4);
+         },
+         6 + 1, PlayingSample, 1, 2},
+        {"IT sample alone naming another sample plays the note again",
+         [] {
+             return ItWithTwoSamples({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, NONE, 2, NONE, NONE, 0}}, 1);
+         },
+         6 + 1, PlayingSample, 1, 2},
+        {"IT instrument alone after a note-off starts nothing",
+         [] {
+             return ItWithTwoSamples({{0, 0, IT_C5, 1, NONE, NONE, 0},
+                                      {1, 0, IT_OFF, NONE, NONE, NONE, 0},
+                                      {2, 0, NONE, 2, NONE, NONE, 0}},
+                                     1 | 4, 0, 1);
+         },
+         2 * 6 + 1, PlayingSample, 1, 1},
+        // Instrument 1 continues (new-note action 1): played again, its note stays in the background.
+        {"IT instrument alone plays the note again with a new-note action",
+         [] {
+             return ItWithTwoSamples({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, NONE, 2, NONE, NONE, 0}}, 1 | 4, 1);
+         },
+         6 + 1, BackgroundVolume, -1, 255},
+        // A portamento onto C-5 with instrument 2: the voice plays on sample 1 (original), or on
+        // sample 2 from its start; with compatible Gxx both keep sample 1.
+        {"IT portamento with another instrument switches the sample",
+         [] {
+             return ItWithTwoSamples({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_C5, 2, NONE, IT_G, 0x10}}, 1 | 4);
+         },
+         6 + 1, PlayingSample, 1, 2},
+        {"IT compatible Gxx keeps the playing sample",
+         [] {
+             return ItWithTwoSamples({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_C5, 2, NONE, IT_G, 0x10}},
+                                     1 | 4 | 32);
+         },
+         6 + 1, PlayingSample, 1, 1},
+        // Linear slides, C-5 to C-6 with the volume column's G9: 18 x 4 = 72 units a tick (1/768
+        // octave each) or Impulse Tracker's 255 x 4, past the octave at once.
+        {"IT volume-column portamento at Impulse Tracker's speeds",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_C5 + 12, NONE, 193 + 9, NONE, 0}}, 1 | 8,
+                           32, 6);
+         },
+         6 + 2, Frequency, int(std::floor(8363 * std::exp2(72 / 768.0))), 2 * 8363},
+        // New-note action "fade" (fadeout 0, so the background note keeps its level), then M00 on
+        // the row of the next note: the background note goes silent too (original) or keeps the
+        // channel volume it had.
+        {"IT background note keeps its channel volume",
+         [] {
+             return ItWithTwoSamples({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_C5, 1, NONE, IT_M, 0}}, 1 | 4, 3);
+         },
+         6 + 1, BackgroundVolume, 0, 255},
+        // Linear slides, C-5 of a sample at 44100 Hz: 1842 / 768 octaves above 8363 Hz, 44092.4
+        // Hz (original), or the rate itself, where 8363 x 2^log2(44100 / 8363) falls a hair short.
+        {"IT linear slides play a sample's C-5 at exactly its rate",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1 | 8, 32, 6, 44100);
+         },
+         1, Frequency, 44092, 44100},
         // IT envelopes and sample loops.
         // Two ticks into row 1's note: its envelope from the start, 64 x 1 / 20 (original), or
         // carried on from row 0's note, 64 x 7 / 20; the voice gets 255 / 64 of it.
