@@ -50,7 +50,8 @@ struct ModulePlayerSettings {
     int rate = 48000;               ///< output rate, 8000..192000 Hz
     int mixer = MIXER_CHOICE_SINC;  ///< MIXER_CHOICE_* (brix/sound.h)
     int profile = PROFILE_TRACKER;  ///< PROFILE_TRACKER or PROFILE_ORIGINAL (brix/player.h)
-    int rampMs = 2;                 ///< volume ramp of the interpolating mixers, 0..10 ms
+    int rampMs = 2;                 ///< volume ramp of the interpolating mixers, 0..10 ms (an XM in the
+                                    ///< tracker profile ramps as FastTracker 2 does)
     double gainDb = 0;              ///< output gain, -48..48 dB (on top of the module's own level)
     int voices = 0;                 ///< voices to mix, 1..256; 0 = enough for the module
     bool oldImpulseTracker = true;  ///< IT files older than 2.00 load (false: they fail, MODULE_PLAYER_OLD_IT)

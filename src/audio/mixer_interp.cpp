@@ -164,6 +164,19 @@ inline uint32_t RampFrames()
     return ms > 0 && MixRate > 0 ? static_cast<uint32_t>(static_cast<int64_t>(ms) * MixRate / 1000) : 0;
 }
 
+// A voice's ramps: the player's where it set them, else the mixer's.
+inline uint32_t ChangeRamp(const Voice& v)
+{
+    const uint32_t own = v.changeRamp;
+    return own ? own : RampFrames();
+}
+
+inline uint32_t EdgeRamp(const Voice& v)
+{
+    const uint32_t own = v.edgeRamp;
+    return own ? own : RampFrames();
+}
+
 // Sets the cursor's ramp toward the target gains from where they stand now.
 void AimRamp(MixCursor& c, int32_t left, int32_t right, uint32_t frames)
 {
@@ -269,7 +282,8 @@ struct InterpKernel {
         MixCursor& c = v->mix.note;
         const int32_t targetLeft = GainOf(left), targetRight = GainOf(right);
         if (targetLeft != c.targetLeft || targetRight != c.targetRight)
-            AimRamp(c, targetLeft, targetRight, RampFrames());
+            AimRamp(c, targetLeft, targetRight, c.rising ? EdgeRamp(*v) : ChangeRamp(*v));
+        c.rising = false;
         if (c.rampFrames == 0 && c.gainLeft == 0 && c.gainRight == 0)
             return false;
         g.cursor = &c;
@@ -705,7 +719,6 @@ void MixList(uint8_t* dst, VoiceRing* list, uint32_t bytes)
 {
     const uint32_t frames = bytes / Kernel::ACCUM_FRAME_BYTES;
     const bool idle = list == &IdleVoices;
-    const uint32_t rampFrames = RampFrames();
     for (VoiceRing* link = list->nextVoice; link != list; link = link->nextVoice) {
         Voice* v = static_cast<Voice*>(link);
         if (v->paused)
@@ -720,8 +733,10 @@ void MixList(uint8_t* dst, VoiceRing* list, uint32_t bytes)
         const uint32_t started = v->startCount;
         if (started != m.seenStart) {
             m.seenStart = started;
-            if (rampFrames)
+            if (EdgeRamp(*v)) {
                 note.gainLeft = note.gainRight = 0;
+                note.rising = true;
+            }
             note.targetLeft = note.targetRight = -1;
         }
         WalkVoice<Kernel>(v, s, dst, frames);
@@ -825,7 +840,7 @@ void ResetMixerTails()
 void CaptureTail(Voice& v, const void* owner)
 {
     MixCursor& note = v.mix.note;
-    const uint32_t frames = RampFrames();
+    const uint32_t frames = EdgeRamp(v);
     // A voice mixed from the idle list is already past this tick; one never mixed has nothing
     // sounding.
     if (!owner || !frames || !note.sample || note.epoch != PassEpoch || v.mix.idle ||

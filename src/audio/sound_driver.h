@@ -72,6 +72,7 @@ struct MixCursor {
     int32_t stepLeft = 0;  // gain change per output frame while ramping
     int32_t stepRight = 0;
     uint32_t rampFrames = 0;  // output frames left in the ramp
+    bool rising = false;      // a note that began rises from silence over the voice's edge ramp
     uint32_t epoch = 0;       // MixEpoch when sample was last seen playing
 };
 
@@ -108,7 +109,11 @@ struct Voice : VoiceRing {
     RelaxedAtomic<uint32_t> stepInteger;   // integer part of the step per output frame, frames
     RelaxedAtomic<int32_t> direction;      // VOICE_FORWARD, or VOICE_BACKWARD inside a ping-pong loop
     RelaxedAtomic<uint32_t> startCount;    // StartVoice calls so far: tells the ramping mixers a note began
-    VoiceMix mix;                          // the interpolating mixers' own state, output thread only
+    // The player's own ramps for the ramping mixers, output frames (0: VolumeRampMs): a player
+    // that ramps as its tracker does sets them before it changes the voice.
+    RelaxedAtomic<uint32_t> changeRamp;  // a volume or pan change
+    RelaxedAtomic<uint32_t> edgeRamp;    // a note's rise and the fade of the note it cuts
+    VoiceMix mix;                        // the interpolating mixers' own state, output thread only
 };
 
 constexpr int32_t VOICE_FORWARD = 1;

@@ -135,14 +135,52 @@ void ApplyAction(const Module* module, VoiceLink* link, int action)
 
 // ---- Generators ----
 
+bool OldEffectsVibrato(const Module* module)
+{
+    return OldEffects(module) && Rules(module).itOldEffectsVibrato;
+}
+
+// Impulse Tracker's vibrato tables under old effects as period offsets, at a position of the
+// cycle's 64: the sine lowers the pitch in its first half, the ramp falls from its top across the
+// whole cycle, the square lowers it in the first half only and leaves it in the second.
+int OldEffectsWave(int waveform, int position)
+{
+    const int p = position & 63;
+    const bool first = p < 32;
+    switch (waveform & 3) {
+    case 0: return first ? SineTable[p & 31] : -SineTable[p & 31];
+    case 1: return 255 - 8 * p;
+    case 2: return first ? 255 : 0;
+    default: return first ? RandomByte() : -RandomByte();
+    }
+}
+
 void Vibrato(Module* module, ChannelState* channel, VoiceLink* link, bool fine)
 {
     int w = WaveformValue(channel->vibratoWaveform, channel->vibratoPos, false);
+    int offset = 0;
+    if (OldEffectsVibrato(module)) {
+        // The offset of the position reached, doubled; then the position moves on.
+        const int t = OldEffectsWave(channel->vibratoWaveform, channel->vibratoPos);
+        const int magnitude = t < 0 ? -t : t;
+        const int b =
+            2 * AmigaUnit(module) *
+            (fine ? ((magnitude * channel->vibratoDepth) >> 7) & 511 : ((magnitude * channel->vibratoDepth) >> 6) & ~1);
+        offset = t < 0 ? -b : b;
+        int pos = channel->vibratoPos + channel->vibratoSpeed;
+        while (pos > 31)
+            pos -= 64;
+        channel->vibratoPos = static_cast<int8_t>(pos);
+        channel->vibratoOffset = offset;
+        link->periodDelta += offset;
+        link->updateFlags |= LINK_FREQ;
+        return;
+    }
     if (fine) {
         int b = (((w * channel->vibratoDepth) >> 7) & 511) * AmigaUnit(module);
         if (OldEffects(module))
             b *= 2;
-        link->periodDelta += channel->vibratoPos < 0 ? -b : b;
+        offset = channel->vibratoPos < 0 ? -b : b;
     }
     int pos = channel->vibratoPos + channel->vibratoSpeed;
     while (pos > 31)
@@ -152,8 +190,18 @@ void Vibrato(Module* module, ChannelState* channel, VoiceLink* link, bool fine)
         int b = (((w * channel->vibratoDepth) >> 6) & ~1) * AmigaUnit(module);
         if (OldEffects(module))
             b *= 2;
-        link->periodDelta += channel->vibratoPos < 0 ? b : -b;
+        offset = channel->vibratoPos < 0 ? b : -b;
     }
+    link->periodDelta += offset;
+    link->updateFlags |= LINK_FREQ;
+}
+
+// A row's first tick under old effects: the vibrato stays where the last tick left it.
+void HoldVibrato(Module* module, ChannelState* channel, VoiceLink* link)
+{
+    if (!OldEffectsVibrato(module))
+        return;
+    link->periodDelta += channel->vibratoOffset;
     link->updateFlags |= LINK_FREQ;
 }
 
@@ -369,6 +417,8 @@ void VolumeColumn(Module* module, ChannelState* channel, VoiceLink* link, int v,
             }
             if (!OldEffects(module))
                 VibratoStep(module, channel, link);
+            else
+                HoldVibrato(module, channel, link);
         } else {
             VibratoStep(module, channel, link);
         }
@@ -482,6 +532,8 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
             channel->vibratoKind = cell.effect == FX_H ? FX_H : FX_U;
         if (!OldEffects(module))
             Vibrato(module, channel, link, cell.effect == FX_U);
+        else
+            HoldVibrato(module, channel, link);
         break;
     case FX_I:
         if (!Rules(module).itTremor) {
@@ -504,6 +556,8 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         RowVolumeSlide(channel, link);
         if (!OldEffects(module))
             VibratoStep(module, channel, link);
+        else
+            HoldVibrato(module, channel, link);
         break;
     case FX_L:
         if (param)
@@ -792,6 +846,7 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
 
     if (!tonePorta) {
         channel->vibratoPos = channel->tremoloPos = 0;
+        channel->vibratoOffset = 0;
         channel->panbrelloPos = 0;
         channel->effectCounter = 0;
         channel->retrigCounter = 0;

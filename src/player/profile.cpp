@@ -84,6 +84,8 @@ constexpr PlaybackRules TrackerXm = {.newVoiceTakesChannelVolume = true,
                                      .ft2Tremor = true,
                                      .ft2EnvPosition = true,
                                      .ft2RetrigOnNote = true,
+                                     .ft2VolumeRamp = true,
+                                     .ft2EnvelopesLast = true,
                                      .modplugLevels = true};
 // The mix volume (0..128) at which Impulse Tracker plays a song at the level the other formats
 // play at: its default for a new song, 48, is half as loud again.
@@ -118,7 +120,8 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itBackgroundChannelVolume = true,
                                      .modplugLevels = true,
                                      .itEnvelopeCarry = true,
-                                     .itSustainLoops = true};
+                                     .itSustainLoops = true,
+                                     .itOldEffectsVibrato = true};
 
 }  // namespace
 

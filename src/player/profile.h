@@ -106,13 +106,20 @@ struct PlaybackRules {
                                     // (a sustain there holds), as FastTracker 2 sets it
     bool ft2RetrigOnNote = false;   // Rxy counts tick 0 of a row with a note too, unless the volume
                                     // column sets something there
+    bool ft2VolumeRamp = false;     // the ramping mixers ramp an XM voice as FastTracker 2's mixer does: a
+                                    // change over the tick, a volume set at once, a note's start and the
+                                    // note it cuts over 5 ms
+    bool ft2EnvelopesLast = false;  // on ticks after the first the envelopes and fadeout step after the effects
+                                    // (a Kxx there releases on its tick), as FastTracker 2 does
     bool modplugLevels = false;     // XM, IT: a file ModPlug Tracker wrote plays at its levels: IT mix
                                     // volume unity at 48, quieter the more channels the song has
     // IT envelopes and sample loops as Impulse Tracker plays them:
-    bool itEnvelopeCarry = false;  // an envelope with the carry flag goes on for a new note from where the
-                                   // channel's last note had it
-    bool itSustainLoops = false;   // a sample's sustain loop plays while its note is held; note-off goes on
-                                   // into the sample's loop from where the voice is
+    bool itEnvelopeCarry = false;      // an envelope with the carry flag goes on for a new note from where the
+                                       // channel's last note had it
+    bool itSustainLoops = false;       // a sample's sustain loop plays while its note is held; note-off goes on
+                                       // into the sample's loop from where the voice is
+    bool itOldEffectsVibrato = false;  // old effects: H, K, U and the volume column's vibrato swing the other
+                                       // way first and hold their offset on a row's first tick
 };
 
 // The rules of each profile for a module format (FORMAT_*); an S3M file's tracker word

@@ -55,6 +55,7 @@ VoiceLink* AcquireVoice(Module* module, ChannelState* channel)
     if (Rules(module).newVoiceTakesChannelVolume && channel->volumeKnown)
         link->volume = channel->lastVolume;
     VoiceSetReserved(v, 1);
+    VoiceSetRamp(v, 0, 0);  // the mixer's ramps until the engine gives its own
     VoiceListRemove(link->voice);
     VoiceListAppend(&module->voices, link->voice);
     return link;

@@ -13,6 +13,7 @@ constexpr uint8_t LINK_VOLUME = 0x02;  // send the volume
 constexpr uint8_t LINK_PAN = 0x04;     // send the pan
 constexpr uint8_t LINK_START = 0x08;   // start the channel's sample (at the voice's startOffset)
 constexpr uint8_t LINK_STOP = 0x20;    // stop the voice
+constexpr uint8_t LINK_QUICK = 0x40;   // XM: a volume set at once, which FastTracker 2 ramps quickly
 
 // The tie between a channel and one voice it drives. One static record per voice number; while a
 // channel owns voice v, VoiceLinks[v] sits in the channel's link list. Values are not reset when
@@ -135,6 +136,8 @@ struct ChannelState {
     uint8_t volumeKnown;
     uint8_t lastNoteCut;              // IT: the channel's last note was a cut
     uint8_t globalVolumeSlideMemory;  // IT: W memory, per channel (PlaybackRules::itGlobalVolume)
+    int vibratoOffset;                // IT: the last vibrato's period offset, which old effects hold on a
+                                      // row's first tick (PlaybackRules::itOldEffectsVibrato)
 };
 
 // The channel's first link, or null when it drives no voice.

@@ -123,6 +123,16 @@ bool VoiceSetMuted(int voice, int flag)
     return true;
 }
 
+bool VoiceSetRamp(int voice, uint32_t change, uint32_t edge)
+{
+    Voice* v = CheckedVoice(voice);
+    if (!v)
+        return false;
+    v->changeRamp = change;
+    v->edgeRamp = edge;
+    return true;
+}
+
 bool VoiceSetReserved(int voice, int flag)
 {
     Voice* v = CheckedVoice(voice);

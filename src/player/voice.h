@@ -32,6 +32,9 @@ bool VoiceSetVolume(int voice, int v);
 bool VoiceSetPan(int voice, int p);
 bool VoiceSetSurround(int voice, int flag);
 bool VoiceSetMuted(int voice, int flag);
+// The ramps the ramping mixers give the voice's next changes, output frames: change for a volume
+// or pan change, edge for a note's rise and the fade of the note it cuts; 0 = their own length.
+bool VoiceSetRamp(int voice, uint32_t change, uint32_t edge);
 // Reserved voices are never chosen by FindVoice.
 bool VoiceSetReserved(int voice, int flag);
 bool VoiceIsPlaying(int voice);

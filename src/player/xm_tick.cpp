@@ -8,6 +8,7 @@
 #include "player/xm_loader.h"
 #include "audio/sound_driver.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brix {
@@ -15,7 +16,9 @@ namespace brix {
 namespace {
 
 constexpr int XM_FULL_FADEOUT = 65536;
-constexpr int ENVELOPE_TOP = 64 << 16;  // envelope values are 0..64 (x 65536 while stepping)
+constexpr int ENVELOPE_TOP = 64 << 16;   // envelope values are 0..64 (x 65536 while stepping)
+constexpr int FT2_QUICK_RAMP_MS = 5;     // FastTracker 2's ramp of a note's start and of a volume set at once
+constexpr int FT2_LONGEST_RAMP_MS = 46;  // and its longest ramp of a change over a tick (slow tempos)
 
 SampleRecord* ChannelSample(Module* module, const ChannelState* channel)
 {
@@ -34,10 +37,18 @@ bool LinearMode(const Module* module)
 void SendVoices(Module* module, ChannelState* channel, SampleRecord* sample)
 {
     RememberVolume(channel);
+    const bool ft2Ramp = Rules(module).ft2VolumeRamp;
+    // FastTracker 2 ramps a change over the tick it is heard in, what is set at once quickly.
+    const int rate = OutputRate > 0 ? OutputRate : 0;
+    const uint32_t quick = static_cast<uint32_t>(rate * FT2_QUICK_RAMP_MS / 1000);
+    const uint32_t tick =
+        static_cast<uint32_t>(std::clamp(module->tickLength / 4, 0, rate * FT2_LONGEST_RAMP_MS / 1000));
     VoiceLink* head = &channel->links;
     for (VoiceLink* link = head->next; link != head; link = link->next) {
         int v = LinkVoiceNumber(link);
         uint8_t flags = link->updateFlags;
+        if (ft2Ramp && (flags & (LINK_VOLUME | LINK_PAN | LINK_START)))
+            VoiceSetRamp(v, (flags & LINK_QUICK) ? quick : tick, quick);
         if (flags & LINK_VOLUME)
             VoiceSetVolume(v, XmVoiceVolume(module, link));
         if (flags & LINK_PAN)
@@ -208,7 +219,7 @@ void VolumeColumnRow(ChannelState* channel, VoiceLink* link, uint8_t v)
     case 5:
         if (v <= 0x50) {
             link->volume = v - 16;
-            link->updateFlags |= LINK_VOLUME;
+            link->updateFlags |= LINK_VOLUME | LINK_QUICK;
         }
         break;
     case 6:
@@ -275,7 +286,7 @@ void Ft2KeyOff(const Module* module, const ChannelState* channel, VoiceLink* lin
     const Instrument* instrument = channel->noteInstrument;
     if (Rules(module).ft2KeyOff && !(instrument && (instrument->volumeEnvelope.flags & ENVELOPE_ON))) {
         link->volume = 0;
-        link->updateFlags |= LINK_VOLUME;
+        link->updateFlags |= LINK_VOLUME | LINK_QUICK;
     }
 }
 
@@ -284,7 +295,7 @@ void Ft2ResetVolumes(const ChannelState* channel, VoiceLink* link)
 {
     link->volume = channel->noteVolume;
     link->pan = channel->notePan;
-    link->updateFlags |= LINK_VOLUME | LINK_PAN;
+    link->updateFlags |= LINK_VOLUME | LINK_PAN | LINK_QUICK;
 }
 
 // ... and restarts the playing instrument: envelopes, fadeout, auto-vibrato, waveforms, tremor.
@@ -343,7 +354,7 @@ void Ft2DelayedVolumeColumn(VoiceLink* link, uint8_t v)
 {
     if (v >= 0x10 && v <= 0x50) {
         link->volume = v - 16;
-        link->updateFlags |= LINK_VOLUME;
+        link->updateFlags |= LINK_VOLUME | LINK_QUICK;
     } else if ((v >> 4) == 0xC) {
         link->pan = (v & 15) * 16;
         link->updateFlags |= LINK_PAN;
@@ -374,6 +385,7 @@ void Ft2MultiRetrig(Module* module, ChannelState* channel, VoiceLink* link, cons
 void Ft2TremorStep(ChannelState* channel, VoiceLink* link)
 {
     channel->tremorSilenced = !PhaseTremorStep(channel, link, channel->tremorOn + 1, channel->tremorOff + 1);
+    link->updateFlags |= LINK_QUICK;
 }
 
 // Whether the cell sets the played volume on the row (row = true) or on its ticks.
@@ -466,7 +478,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
     case MODFX_B: PositionJump(module, param); break;
     case MODFX_C:
         link->volume = param;
-        link->updateFlags |= LINK_VOLUME;
+        link->updateFlags |= LINK_VOLUME | LINK_QUICK;
         break;
     case MODFX_D: DecimalPatternBreak(module, param); break;
     case MODFX_F: SetSpeedOrTempo(module, param); break;
@@ -640,6 +652,8 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
         break;
     case MODFX_E:
         ModStyleExtendedTick(link, tick, x, y);
+        if (x == E_NOTE_CUT && tick == y)
+            link->updateFlags |= LINK_QUICK;
         if (Rules(module).ft2Retrigger && x == E_RETRIGGER && y != 0 && tick % y == 0) {
             Ft2TriggerNote(module, channel, link, 0, cell);
             Ft2TriggerInstrument(channel, link);
@@ -653,7 +667,7 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
                     Ft2KeyOff(module, channel, link);
                 } else {
                     link->volume = 0;
-                    link->updateFlags |= LINK_VOLUME;
+                    link->updateFlags |= LINK_VOLUME | LINK_QUICK;
                 }
                 if (cell.instrument) {
                     Ft2ResetVolumes(channel, link);
@@ -823,7 +837,9 @@ void XmTickChannel(Module* module, int, ChannelState* channel, const Cell& cell)
     const Instrument* instrument = PlayingInstrument(module, channel);
     SampleRecord* sample = PlayingSample(module, channel);
     BeginTickLink(link);
-    if (instrument) {
+    // FastTracker 2 steps the envelopes after the tick's effects: a key-off there is heard at once.
+    const bool envelopesLast = Rules(module).ft2EnvelopesLast;
+    if (instrument && !envelopesLast) {
         Envelopes(module, instrument, link, false);
         Fadeout(instrument, link);
     }
@@ -832,6 +848,10 @@ void XmTickChannel(Module* module, int, ChannelState* channel, const Cell& cell)
     TickEffect(module, channel, link, cell, sample);
     if (Rules(module).ft2Tremor)
         Ft2TremorHold(channel, link, cell, false);
+    if (instrument && envelopesLast) {
+        Envelopes(module, instrument, link, false);
+        Fadeout(instrument, link);
+    }
     if (instrument)
         AutoVibrato(instrument, link);
     SendVoices(module, channel, sample);

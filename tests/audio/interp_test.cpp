@@ -272,6 +272,58 @@ TEST_P(Interp, ANewNoteRisesFromSilenceOverTheRamp)
         EXPECT_GE(out[i], out[i - 2]) << "rises steadily, frame " << i / 2;
 }
 
+// A player that ramps as its tracker does gives a voice its own ramps, which hold whatever the
+// mixer's own length (here none): a note's rise over its edge ramp, a change over its change ramp.
+TEST_P(Interp, AVoicesOwnRampsHoldWhateverTheMixersLength)
+{
+    struct Case {
+        const char* name;
+        uint32_t edge, change;
+        bool starts;  // a note begins (else the voice fades from full volume to silence)
+        int before;   // a frame still on the way
+        int after;    // the first frame at the end of the ramp
+    };
+    const Case cases[] = {
+        {"a note rises over its edge ramp", 40, 0, true, 30, 41},
+        {"a note rises over a longer edge ramp", 150, 0, true, 140, 151},
+        {"a change fades over the change ramp", 0, 200, false, 190, 201},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VolumeRampMs = 0;
+        TestSample s(std::vector<int>(256, 100), 8, false, LOOP_FORWARD, 0, 256);
+        VoiceRing list;
+        Voice v;
+        SetUpVoice(v, &s.rec, 16, 1, 0, 255, 255);
+        VoiceListAppend(&list, &v);
+        v.edgeRamp = c.edge;
+        const int full = 100 * 256;
+        std::vector<int16_t> out;
+        if (c.starts) {
+            v.startCount = 1;
+            out = MixFrames(M(), &list, 300);
+            EXPECT_GT(out[2 * c.before], 0);
+            EXPECT_LT(out[2 * c.before], full);
+            EXPECT_EQ(out[2 * c.after], full);
+        } else {
+            ASSERT_EQ(MixFrames(M(), &list, 50)[2 * 40], full) << "full at once without a ramp";
+            v.changeRamp = c.change;
+            v.leftVolume = v.rightVolume = 0;
+            out = MixFrames(M(), &list, 300);
+            EXPECT_GT(out[2 * c.before], 0);
+            EXPECT_LT(out[2 * c.before], full);
+            EXPECT_EQ(out[2 * c.after], 0);
+        }
+        for (size_t i = 2; i < out.size(); i += 2) {
+            if (c.starts)
+                ASSERT_GE(out[i], out[i - 2]) << "rises steadily, frame " << i / 2;
+            else
+                ASSERT_LE(out[i], out[i - 2]) << "falls steadily, frame " << i / 2;
+        }
+    }
+    VolumeRampMs = 2;
+}
+
 // What an interpolating mixer must read around point t of a looping sample, frame by frame:
 // the sample, past the loop's end the loop again (forward) or its mirror (ping-pong), and while
 // the point is inside the loop, before the loop's start the loop's end (or its mirror).

@@ -2,6 +2,7 @@
 #include "formats_support.h"
 
 #include "audio/sound_driver.h"
+#include "player/it_tick.h"
 #include "player/player.h"
 #include "player/profile.h"
 #include "player/tick.h"
@@ -130,10 +131,12 @@ std::vector<uint8_t> S3mWithEndMarker()
 }
 
 // One XM instrument, one looped sample, the given cells on two channels; flags 1 = linear slides.
-std::vector<uint8_t> XmWith(const std::vector<XmBuilder::CellDef>& cells, int flags = 1, int finetune = 0)
+std::vector<uint8_t> XmWith(const std::vector<XmBuilder::CellDef>& cells, int flags = 1, int finetune = 0,
+                            int tempo = 125)
 {
     XmBuilder xm;
     xm.flags = flags;
+    xm.tempo = tempo;
     xm.patterns.push_back(XmBuilder::Pattern(8, 2, cells));
     XmInstrumentDef ins;
     XmSampleDef s;
@@ -328,6 +331,15 @@ int Pan(Module* m)
 {
     return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).pan) : -1;
 }
+// The ramps the channel's voice is given for its changes and for its note's start (0: the mixer's).
+int ChangeRamp(Module* m)
+{
+    return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).changeRamp) : -1;
+}
+int EdgeRamp(Module* m)
+{
+    return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).edgeRamp) : -1;
+}
 int Sounding(Module* m)
 {
     return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(ChannelVoice(m, 0));
@@ -370,6 +382,16 @@ int LoopEnd(Module* m)
     const SampleRecord* s =
         ChannelVoice(m, 0) >= 0 ? static_cast<SampleRecord*>(ChannelVoiceRecord(m, 0).sample) : nullptr;
     return s ? static_cast<int>(s->loopStart + s->loopLength) : -1;
+}
+// Where a vibrato has channel 0's pitch: 1 above its note, -1 below, 0 on it.
+int PitchAgainstNote(Module* m)
+{
+    const VoiceLink* link = FirstLink(&m->channels[0]);
+    if (!link || !link->sample)
+        return -2;
+    const int note = ItFrequency(m, link->period, link->sample->middleCRate);
+    const int now = ChannelVoiceRecord(m, 0).frequency;
+    return now > note ? 1 : now < note ? -1 : 0;
 }
 int Order(Module* m)
 {
@@ -690,6 +712,38 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return XmWith({{0, 0, XM_C4, 1, 0, XM_R, 0x13}});
          },
          3, Volume, 127, 251},
+        // FastTracker 2's ramps at 22050 Hz: a slide's change over its tick (125 BPM: 441 frames),
+        // at most 46 ms (32 BPM: 1014 frames, not the tick's 1722); a volume set and a note's
+        // start over 5 ms (110 frames). The original leaves them to the mixer (0).
+        {"XM a slide ramps over its tick",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0xA, 0x01}});
+         },
+         2, ChangeRamp, 0, 441},
+        {"XM a slow tick's ramp at most 46 ms",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0xA, 0x01}}, 1, 0, 32);
+         },
+         2, ChangeRamp, 0, 1014},
+        {"XM a volume set ramps quickly",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0xC, 0x20}});
+         },
+         1, ChangeRamp, 0, 110},
+        {"XM a note rises quickly",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}});
+         },
+         1, EdgeRamp, 0, 110},
+        // K01 on a note held at its envelope's first point (64 to 0 over 4 ticks): released on tick
+        // 1 after that tick's envelope step, the envelope leaves the point on tick 2 and is 48 on
+        // tick 3; FastTracker 2 steps it after
+        // the key-off, one tick earlier: 48 on tick 2 (127 x 48 / 64 cut, 255 x 48 / 64 rounded).
+        {"XM Kxx releases before the tick's envelope step",
+         [] {
+             return XmWithSustainAtStart({{0, 0, XM_C4, 1, 0, XM_K, 1}}, 4);
+         },
+         3, Volume, 63, 191},
         {"IT sample pan in sample mode",
          [] {
              return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 0x80 | 8, 6);
@@ -978,6 +1032,28 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ItWithSampleSustain({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_OFF, NONE, NONE, NONE, 0}}, 1);
          },
          6 + 1, LoopEnd, 2000, 2000},
+        // Old effects, H4F from C-5 (four of the cycle's 64 steps a tick): on tick 2 the sine
+        // raises the pitch (original) or lowers it, as Impulse Tracker's table does.
+        {"IT old effects: the vibrato lowers the pitch first",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, IT_H, 0x4F}}, 1 | 16, 32, 6);
+         },
+         3, PitchAgainstNote, 1, -1},
+        // On row 1's first tick (H00) the pitch is the note's (original) or stays where tick 5,
+        // the sine's peak, left it.
+        {"IT old effects: a row's first tick holds the vibrato",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, IT_H, 0x4F}, {1, 0, NONE, NONE, NONE, IT_H, 0}}, 1 | 16, 32, 6);
+         },
+         6 + 1, PitchAgainstNote, 0, -1},
+        // S32, H8F: tick 5 reads the cycle's step 32, the square's second half: below the note
+        // (original) or on it.
+        {"IT old effects: the square vibrato leaves the pitch in its second half",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, IT_S, 0x32}, {1, 0, NONE, NONE, NONE, IT_H, 0x8F}},
+                           1 | 16, 32, 6);
+         },
+         6 + 6, PitchAgainstNote, -1, 0},
     };
     for (const ProfileCase& c : cases) {
         for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
