@@ -580,8 +580,10 @@ struct InterpKernel {
             return n;
         const uint64_t span =
             Backward ? p - (static_cast<uint64_t>(low) << 32) : ((static_cast<uint64_t>(high) << 32) | 0xFFFFFFFFu) - p;
-        const uint64_t count = span / step + 1;
-        return count < n ? static_cast<uint32_t>(count) : n;
+        // All n frames when the span holds n - 1 steps: no division.
+        if (n == 0 || span >= SpanOf(n - 1, step))
+            return n;
+        return static_cast<uint32_t>(span / step + 1);
     }
 
     template <int Kind, bool Backward, bool Invert>
@@ -801,6 +803,8 @@ void InterpConvertMix(const uint8_t* src, uint8_t* dst, uint32_t bytes)
     // does not saturate at gains down to 1/16; the same on every processor with IEEE floats.
     const float scale = static_cast<float>(static_cast<int32_t>(MixGain)) * (1.0f / 16777216.0f);
     uint32_t i = 0;
+    if (const auto convert = brix::ActiveKernels().convert)
+        i = convert(acc, out, values, scale);
 #if defined(__SSE2__)
     const __m128 s = _mm_set1_ps(scale);
     for (; i + 8 <= values; i += 8) {

@@ -46,6 +46,9 @@ struct MixKernels {
     KernelFn run[4][4][2];
     // A set of smaller groups for what is left of a run, or null.
     const MixKernels* narrower = nullptr;
+    // Converts a whole number of its groups of at most values accumulators to 16 bits (acc x scale,
+    // rounded to nearest even and saturated, as ConvertMix does); returns how many. Null: none.
+    uint32_t (*convert)(const int32_t* acc, int16_t* out, uint32_t values, float scale) = nullptr;
 };
 
 extern const MixKernels ReferenceKernels;  // none: every frame by the per-frame reference

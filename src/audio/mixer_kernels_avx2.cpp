@@ -28,18 +28,25 @@ constexpr int FrameShift(int kind)
 }
 
 // The positions of a group: frames 0, 2, 4, 6 and 1, 3, 5, 7, so that their high and low halves
-// interleave into frame order with one blend.
+// interleave into frame order with one blend; or, for MixMono, 0, 4, 2, 6 and 1, 5, 3, 7, which
+// interleave into the order 0 1 4 5 2 3 6 7.
 struct Positions {
     __m256i even, odd, advance;
 };
 
+template <bool MonoOrder = false>
 AVX2 inline Positions StartPositions(uint64_t p, uint64_t step, bool backward)
 {
     const int64_t s = backward ? -static_cast<int64_t>(step) : static_cast<int64_t>(step);
     const auto at = [&](int j) { return static_cast<long long>(p + static_cast<uint64_t>(s * j)); };
     Positions w;
-    w.even = _mm256_setr_epi64x(at(0), at(2), at(4), at(6));
-    w.odd = _mm256_setr_epi64x(at(1), at(3), at(5), at(7));
+    if constexpr (MonoOrder) {
+        w.even = _mm256_setr_epi64x(at(0), at(4), at(2), at(6));
+        w.odd = _mm256_setr_epi64x(at(1), at(5), at(3), at(7));
+    } else {
+        w.even = _mm256_setr_epi64x(at(0), at(2), at(4), at(6));
+        w.odd = _mm256_setr_epi64x(at(1), at(3), at(5), at(7));
+    }
     w.advance = _mm256_set1_epi64x(s * GROUP);
     return w;
 }
@@ -167,15 +174,14 @@ inline uint32_t Finish(KernelRun& run, int32_t* acc, uint32_t done)
     return done;
 }
 
-// Eight frames of one value each (frame order), both channels at their gains, into 16 accumulators.
+// Eight frames of one value each, in the lane order 0 1 4 5 2 3 6 7, both channels at their gains
+// (Interleave's quarters of frames 0-3 and 4-7), into 16 accumulators: each value twice over is
+// already in the accumulators' order, so no lane crosses a half.
 template <bool Store>
-AVX2 inline void MixMono(int32_t* acc, __m256i halved, __m256i ql, __m256i qr)
+AVX2 inline void MixMono(int32_t* acc, __m256i halved, const __m256i (&gains)[2])
 {
-    const __m256i l = Scale(halved, ql), r = Scale(halved, qr);
-    const __m256i lo = _mm256_unpacklo_epi32(l, r);  // frames 0 1 | 4 5
-    const __m256i hi = _mm256_unpackhi_epi32(l, r);  // frames 2 3 | 6 7
-    Add<Store>(acc, _mm256_permute2x128_si256(lo, hi, 0x20));
-    Add<Store>(acc + 8, _mm256_permute2x128_si256(lo, hi, 0x31));
+    Add<Store>(acc, Scale(_mm256_unpacklo_epi32(halved, halved), gains[0]));      // frames 0 1 | 2 3
+    Add<Store>(acc + 8, Scale(_mm256_unpackhi_epi32(halved, halved), gains[1]));  // frames 4 5 | 6 7
 }
 
 template <bool Store>
@@ -242,12 +248,14 @@ template <int Kind, bool Backward, bool Ramp, bool Store>
 AVX2 uint32_t NearestRun(KernelRun& run, uint32_t frames)
 {
     constexpr int FRAME_BYTES = 1 << FrameShift(Kind);
+    constexpr bool MONO = Kind == KIND_MONO8 || Kind == KIND_MONO16;
     const uint32_t groups = frames / GROUP;
-    Positions w = StartPositions(run.pos, run.step, Backward);
+    Positions w = StartPositions<MONO>(run.pos, run.step, Backward);
     uint64_t p = run.pos;  // the group's first frame, for its lowest in a scalar register
     GainWalk gw = StartGains(run);
-    __m256i ql, qr;
+    __m256i ql, qr, gains[2];
     Quarters(gw, ql, qr);
+    Interleave(ql, qr, gains[0], gains[1]);
     const auto* base = reinterpret_cast<const int*>(run.data);
     const uint32_t first = static_cast<uint32_t>(run.first);
     const uint64_t windowSteps = uint64_t(Kind == KIND_MONO8 ? 2 : 1) << 32;
@@ -314,8 +322,13 @@ AVX2 uint32_t NearestRun(KernelRun& run, uint32_t frames)
         if constexpr (Ramp) {
             Quarters(gw, ql, qr);
             AdvanceGains(gw);
+            if constexpr (MONO)
+                Interleave(ql, qr, gains[0], gains[1]);
         }
-        MixStereo<Store>(acc, l, r, ql, qr);
+        if constexpr (MONO)
+            MixMono<Store>(acc, l, gains);
+        else
+            MixStereo<Store>(acc, l, r, ql, qr);
     }
     return Finish(run, acc, groups * GROUP);
 }
@@ -373,25 +386,81 @@ AVX2 uint32_t Taps4Run(KernelRun& run, uint32_t frames)
         } else {
             __m256i m[2];
             for (int j = 0; j < 2; ++j) {
-                // Frames 2j, 2j + 1 | 2j + 4, 2j + 5.
-                const int a = 2 * j;
+                // Frames 4j, 4j + 1 | 4j + 2, 4j + 3.
+                const int a = 4 * j;
                 __m256i x;
                 if constexpr (Kind == KIND_MONO16) {
                     x = _mm256_setr_epi64x(Load<long long>(at[a]), Load<long long>(at[a + 1]),
-                                           Load<long long>(at[a + 4]), Load<long long>(at[a + 5]));
+                                           Load<long long>(at[a + 2]), Load<long long>(at[a + 3]));
                 } else {
                     x = _mm256_cvtepi8_epi16(_mm_setr_epi32(Load<int>(at[a]), Load<int>(at[a + 1]),
-                                                            Load<int>(at[a + 4]), Load<int>(at[a + 5])));
+                                                            Load<int>(at[a + 2]), Load<int>(at[a + 3])));
                 }
                 const __m256i c = _mm256_setr_epi64x(Load<long long>(row[a]), Load<long long>(row[a + 1]),
-                                                     Load<long long>(row[a + 4]), Load<long long>(row[a + 5]));
+                                                     Load<long long>(row[a + 2]), Load<long long>(row[a + 3]));
                 m[j] = _mm256_madd_epi16(x, c);
             }
-            __m256i sums = _mm256_hadd_epi32(m[0], m[1]);  // frames 0-3 | 4-7
+            __m256i sums = _mm256_hadd_epi32(m[0], m[1]);  // frames 0 1 4 5 | 2 3 6 7
             if constexpr (Kind == KIND_MONO8)
                 sums = _mm256_slli_epi32(sums, 8);
-            MixMono<Store>(acc, Halve(sums), ql, qr);
+            MixMono<Store>(acc, Halve(sums), gains);
         }
+    }
+    return Finish(run, acc, groups * GROUP);
+}
+
+// Four taps of 8-bit mono frames where a group's taps lie within sixteen bytes (steps up to 12/7):
+// one load, from which a shuffle puts each frame's four bytes at the top of its four 16-bit lanes
+// (x 256, as the reference scales them); the rows loaded per frame as Taps4Run does.
+template <int Kind, bool Backward, bool Ramp, bool Store>
+AVX2 uint32_t Taps4Window(KernelRun& run, uint32_t frames)
+{
+    static_assert(Kind == KIND_MONO8, "one byte a frame");
+    const uint32_t groups = frames / GROUP;
+    Positions w = StartPositions<true>(run.pos, run.step, Backward);
+    uint64_t p = run.pos;  // the group's first frame, for its lowest and the rows in scalar registers
+    GainWalk gw = StartGains(run);
+    __m256i ql, qr, gains[2];
+    Quarters(gw, ql, qr);
+    Interleave(ql, qr, gains[0], gains[1]);
+    const uint8_t* d = run.data;
+    const auto* table = reinterpret_cast<const uint8_t*>(run.rows);
+    const uint32_t first = static_cast<uint32_t>(run.first);
+    // Taps 0 and 1 of a frame from the even 32-bit lane of its pair, 2 and 3 from the odd one.
+    const __m256i taps = _mm256_setr_epi32(0x01800080, 0x03800280, 0x01800080, 0x03800280, 0x01800080, 0x03800280,
+                                           0x01800080, 0x03800280);
+    int32_t* acc = run.acc;
+    for (uint32_t g = 0; g < groups; ++g, acc += 2 * GROUP) {
+        if constexpr (Ramp) {
+            Quarters(gw, ql, qr);
+            AdvanceGains(gw);
+            Interleave(ql, qr, gains[0], gains[1]);
+        }
+        const __m256i index = Indices(w, first);  // lanes: frames 0 1 4 5 2 3 6 7
+        Advance(w);
+        const uint64_t groupStart = p;
+        const uint8_t* row[GROUP];
+        for (int j = 0; j < GROUP; ++j) {
+            row[j] = table + ((static_cast<uint32_t>(p) >> (32 - KERNEL_PHASE_BITS)) << 3);
+            p = Backward ? p - run.step : p + run.step;
+        }
+        const int32_t low = LowestFrame<Backward>(groupStart, run.step, first);
+        const __m256i bytes = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + static_cast<int64_t>(low))));
+        // Each frame's offset in the load, in the 16-bit lanes' high bytes, twice over: its pair of
+        // lanes is frames 0 1 | 2 3 (low unpack) and 4 5 | 6 7 (high unpack).
+        const __m256i rel =
+            _mm256_mullo_epi32(_mm256_sub_epi32(index, LowestOf<Backward>(index)), _mm256_set1_epi32(0x01000100));
+        __m256i m[2];
+        for (int j = 0; j < 2; ++j) {
+            const int a = 4 * j;
+            const __m256i offsets = j == 0 ? _mm256_unpacklo_epi32(rel, rel) : _mm256_unpackhi_epi32(rel, rel);
+            const __m256i x = _mm256_shuffle_epi8(bytes, _mm256_add_epi32(offsets, taps));
+            const __m256i c = _mm256_setr_epi64x(Load<long long>(row[a]), Load<long long>(row[a + 1]),
+                                                 Load<long long>(row[a + 2]), Load<long long>(row[a + 3]));
+            m[j] = _mm256_madd_epi16(x, c);
+        }
+        MixMono<Store>(acc, Halve(_mm256_hadd_epi32(m[0], m[1])), gains);  // frames 0 1 4 5 | 2 3 6 7
     }
     return Finish(run, acc, groups * GROUP);
 }
@@ -405,11 +474,12 @@ AVX2 uint32_t Taps2Mono(KernelRun& run, uint32_t frames)
 {
     constexpr int FRAME_BYTES = 1 << FrameShift(Kind);
     const uint32_t groups = frames / GROUP;
-    Positions w = StartPositions(run.pos, run.step, Backward);
+    Positions w = StartPositions<true>(run.pos, run.step, Backward);
     uint64_t p = run.pos;  // the group's first frame, for its lowest in a scalar register
     GainWalk gw = StartGains(run);
-    __m256i ql, qr;
+    __m256i ql, qr, gains[2];
     Quarters(gw, ql, qr);
+    Interleave(ql, qr, gains[0], gains[1]);
     const uint8_t* d = run.data;
     const uint32_t first = static_cast<uint32_t>(run.first);
     const __m256i one = _mm256_set1_epi32(1 << 14);
@@ -418,6 +488,7 @@ AVX2 uint32_t Taps2Mono(KernelRun& run, uint32_t frames)
         if constexpr (Ramp) {
             Quarters(gw, ql, qr);
             AdvanceGains(gw);
+            Interleave(ql, qr, gains[0], gains[1]);
         }
         const __m256i index = Indices(w, first);
         const __m256i phase = Phases(w);
@@ -440,7 +511,7 @@ AVX2 uint32_t Taps2Mono(KernelRun& run, uint32_t frames)
         }
         const __m256i far = _mm256_slli_epi32(phase, 4);
         const __m256i rows = _mm256_or_si256(_mm256_sub_epi32(one, far), _mm256_slli_epi32(far, 16));
-        MixMono<Store>(acc, Halve(_mm256_madd_epi16(_mm256_shuffle_epi8(bytes, control), rows)), ql, qr);
+        MixMono<Store>(acc, Halve(_mm256_madd_epi16(_mm256_shuffle_epi8(bytes, control), rows)), gains);
     }
     return Finish(run, acc, groups * GROUP);
 }
@@ -496,24 +567,25 @@ AVX2 uint32_t Taps8Run(KernelRun& run, uint32_t frames)
         } else {
             __m256i m[4];
             for (int j = 0; j < 4; ++j) {
-                // Frames j | j + 4.
+                // Frames 0 | 2, 1 | 3, 4 | 6, 5 | 7: the sums come out in MixMono's order.
+                const int a = (j & 1) + (j & 2) * 2, b = a + 2;
                 __m256i x;
                 if constexpr (Kind == KIND_MONO16) {
                     x = _mm256_inserti128_si256(
-                        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at[j]))),
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at[j + 4])), 1);
+                        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at[a]))),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at[b])), 1);
                 } else {
-                    x = _mm256_cvtepi8_epi16(_mm_set_epi64x(Load<long long>(at[j + 4]), Load<long long>(at[j])));
+                    x = _mm256_cvtepi8_epi16(_mm_set_epi64x(Load<long long>(at[b]), Load<long long>(at[a])));
                 }
                 const __m256i c = _mm256_inserti128_si256(
-                    _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(row[j]))),
-                    _mm_load_si128(reinterpret_cast<const __m128i*>(row[j + 4])), 1);
+                    _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(row[a]))),
+                    _mm_load_si128(reinterpret_cast<const __m128i*>(row[b])), 1);
                 m[j] = _mm256_madd_epi16(x, c);
             }
             __m256i sums = _mm256_hadd_epi32(_mm256_hadd_epi32(m[0], m[1]), _mm256_hadd_epi32(m[2], m[3]));
             if constexpr (Kind == KIND_MONO8)
                 sums = _mm256_slli_epi32(sums, 8);
-            MixMono<Store>(acc, Halve(sums), ql, qr);
+            MixMono<Store>(acc, Halve(sums), gains);
         }
     }
     return Finish(run, acc, groups * GROUP);
@@ -533,6 +605,10 @@ AVX2 uint32_t Nearest(KernelRun& run, uint32_t frames)
 template <int Kind, bool Backward>
 AVX2 uint32_t Taps4(KernelRun& run, uint32_t frames)
 {
+    if constexpr (Kind == KIND_MONO8) {
+        if (run.step <= (uint64_t(12) << 32) / 7)
+            return BY_RUN(Taps4Window, Kind, Backward, run, frames);
+    }
     return BY_RUN(Taps4Run, Kind, Backward, run, frames);
 }
 template <int Kind, bool Backward>
@@ -561,8 +637,27 @@ AVX2 uint32_t Taps2(KernelRun& run, uint32_t frames)
         }                                                                                                              \
     }
 
-const MixKernels AVX2_KERNELS = {
-    "avx2", {KERNEL_KINDS(Nearest), KERNEL_KINDS(Taps4), KERNEL_KINDS(Taps8), KERNEL_KINDS(Taps2)}, &Sse2Kernels};
+// Accumulators to 16-bit output, sixteen values a group: scaled in single precision, rounded to
+// nearest even by the conversion, saturated by the pack (whose halves the permute puts in order).
+AVX2 uint32_t Convert(const int32_t* acc, int16_t* out, uint32_t values, float scale)
+{
+    const __m256 s = _mm256_set1_ps(scale);
+    uint32_t i = 0;
+    for (; i + 16 <= values; i += 16) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc + i + 8));
+        const __m256i ra = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(a), s));
+        const __m256i rb = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(b), s));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_permute4x64_epi64(_mm256_packs_epi32(ra, rb), 0xD8));
+    }
+    return i;
+}
+
+const MixKernels AVX2_KERNELS = {"avx2",
+                                 {KERNEL_KINDS(Nearest), KERNEL_KINDS(Taps4), KERNEL_KINDS(Taps8), KERNEL_KINDS(Taps2)},
+                                 &Sse2Kernels,
+                                 Convert};
 
 }  // namespace
 

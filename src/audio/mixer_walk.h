@@ -67,6 +67,13 @@ inline void ClearWideAccumulators(uint8_t* dst, uint32_t bytes)
         acc[i] >>= 1;
 }
 
+// The distance frames steps cover, or the largest value where that overflows.
+inline uint64_t SpanOf(uint32_t frames, uint64_t step)
+{
+    uint64_t span;
+    return __builtin_mul_overflow(uint64_t(frames), step, &span) ? ~uint64_t(0) : span;
+}
+
 // Mixes frames output frames of voice v at dst and advances it. The voice has a sample and is
 // not paused.
 template <class Kernel>
@@ -146,13 +153,11 @@ void WalkVoice(Voice* v, SampleRecord* s, uint8_t* dst, uint32_t frames)
         uint32_t n = frames;
         bool boundary = false;
         // The number of frames after which the position reaches or passes the boundary, counted
-        // exactly, so that no frame beyond it is ever read.
-        if ((distance >> 32) < (1u << 24) && step != 0) {
-            const uint64_t need = (distance + step - 1) / step;
-            if (need <= frames) {
-                n = static_cast<uint32_t>(need);
-                boundary = true;
-            }
+        // exactly, so that no frame beyond it is ever read. It is within the frames to cover just
+        // when the distance is at most their span (no division for a stretch that stays short).
+        if ((distance >> 32) < (1u << 24) && step != 0 && distance <= SpanOf(frames, step)) {
+            n = static_cast<uint32_t>((distance + step - 1) / step);
+            boundary = true;
         }
         if (n) {
             if (silent)

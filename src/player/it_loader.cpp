@@ -9,6 +9,7 @@
 #include "player/voice.h"
 #include "audio/sound_driver.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -158,11 +159,12 @@ void ReadOldInstrument(ModuleFile* file, Instrument* instrument)
 
 struct PackMemory {
     uint8_t mask, note, instrument, volume, effect, param;
+    bool noteByte253;  // the remembered note was byte 253 (stored as the cut)
 };
 
 // Unpacks a pattern from the file position. The per-channel memories run on from pattern to
-// pattern; the end of the file ends the pattern.
-void UnpackItPattern(ModuleFile* file, Pattern* pattern, PackMemory memory[IT_CHANNELS])
+// pattern; the end of the file ends the pattern. Cells whose note byte is 253 go into byte253.
+void UnpackItPattern(ModuleFile* file, Pattern* pattern, PackMemory memory[IT_CHANNELS], std::vector<Cell*>& byte253)
 {
     int row = 0;
     while (row < pattern->rows && ModuleFileRemaining(file) > 0) {
@@ -179,7 +181,10 @@ void UnpackItPattern(ModuleFile* file, Pattern* pattern, PackMemory memory[IT_CH
         if (m.mask & 1) {
             uint8_t note = ModuleFileU8(file);
             m.note = note < 254 ? static_cast<uint8_t>(note + 1) : note;
+            m.noteByte253 = note == 253;
             cell->note = m.note;
+            if (m.noteByte253)
+                byte253.push_back(cell);
         }
         if (m.mask & 2) {
             m.instrument = ModuleFileU8(file);
@@ -195,8 +200,11 @@ void UnpackItPattern(ModuleFile* file, Pattern* pattern, PackMemory memory[IT_CH
             cell->effect = m.effect;
             cell->param = m.param;
         }
-        if (m.mask & 16)
+        if (m.mask & 16) {
             cell->note = m.note;
+            if (m.noteByte253 && (byte253.empty() || byte253.back() != cell))
+                byte253.push_back(cell);
+        }
         if (m.mask & 32)
             cell->instrument = m.instrument;
         if (m.mask & 64)
@@ -424,6 +432,7 @@ bool ReadItWith(Module* module, ModuleFile* file, const LoadOptions& options)
     for (int p = keptPatterns; p < referenced; ++p)
         module->patterns[p].missing = true;
     PackMemory memory[IT_CHANNELS] = {};
+    std::vector<Cell*> byte253;
     for (int p = 0; p < keptPatterns; ++p) {
         size_t offset = offsetAt(patternTable, p);
         if (offset == 0)
@@ -435,7 +444,14 @@ bool ReadItWith(Module* module, ModuleFile* file, const LoadOptions& options)
         Pattern* pattern = &module->patterns[p];
         if (!AllocPatternCells(pattern, rows, IT_CHANNELS))
             return Fail(LOAD_NO_MEMORY);
-        UnpackItPattern(file, pattern, memory);
+        UnpackItPattern(file, pattern, memory, byte253);
+    }
+    if (!byte253.empty()) {
+        module->noteByte253Cells = new (std::nothrow) Cell*[byte253.size()];
+        if (!module->noteByte253Cells)
+            return Fail(LOAD_NO_MEMORY);
+        std::copy(byte253.begin(), byte253.end(), module->noteByte253Cells);
+        module->noteByte253Count = static_cast<int>(byte253.size());
     }
 
     // Sample data: stereo samples hold all left frames, then all right frames; the model keeps

@@ -94,6 +94,7 @@ void FreeModule(Module* module)
             delete[] module->patterns[i].cells;
         delete[] module->patterns;
     }
+    delete[] module->noteByte253Cells;
     delete module;
 }
 

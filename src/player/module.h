@@ -36,6 +36,9 @@ constexpr uint8_t ENVELOPE_CARRY = 0x08;  // IT: a new note goes on from where t
 // Special cell notes.
 constexpr uint8_t NOTE_CUT = 254;  // IT note cut (S3M's cut and XM's key-off are stored as 255)
 constexpr uint8_t NOTE_OFF = 255;  // IT note off, XM key-off, S3M note cut
+// IT note byte 253 is stored as NOTE_CUT; where the rules fade it, as NOTE_FADE (byte 252's value,
+// a fade too, as every IT note above 119 but the cut and the off).
+constexpr uint8_t NOTE_FADE = 253;
 
 // One pattern cell, 5 bytes, the same for all formats; all zero = empty.
 struct Cell {
@@ -151,6 +154,8 @@ struct Module {
     TickHandler tickHandler;          // the format's tick routine, called once per tick
     EffectHook effectHook;            // optional; called with the parameter of the hook effect
     uint8_t profile;                  // PROFILE_ORIGINAL or PROFILE_TRACKER (player/profile.h)
+    Cell** noteByte253Cells;          // IT: the cells whose note byte was 253 (NOTE_CUT or NOTE_FADE by the
+    int noteByte253Count;             // rules, SetPlaybackProfile), noteByte253Count of them; null if none
     const PlaybackRules* rules;       // the profile's rules for this format; null = original
 };
 

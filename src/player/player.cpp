@@ -89,6 +89,10 @@ void SetPlaybackProfile(Module* module, int profile)
     module->rules = module->profile == PROFILE_TRACKER && module->variant
                         ? module->variant->trackerRules
                         : ProfileRules(module->profile, module->format, module->createdWith);
+    // IT note byte 253: the loader reads it as the cut (notes are stored one up); Impulse Tracker
+    // fades the note there.
+    for (int i = 0; i < module->noteByte253Count; ++i)
+        module->noteByte253Cells[i]->note = module->rules->itNoteFade ? NOTE_FADE : NOTE_CUT;
     if (module->format == FORMAT_S3M && module->loadedSongLength) {
         bool toMarker = module->rules->songEndsAtEndMarker && module->ordersBeforeEnd;
         module->songLength = toMarker ? module->ordersBeforeEnd : module->loadedSongLength;

@@ -71,7 +71,7 @@ struct PlaybackRules {
                                               // too; a note on the row restarts the count
     bool itPortaInstrumentRestarts = false;   // IT, compatible Gxx: a portamento restarts the envelopes and
                                               // fadeout for its instrument number (with a note or alone) only
-    bool itNoteFade = false;                  // IT: note values 120..252 fade the note out
+    bool itNoteFade = false;                  // IT: note values 120..253 fade the note out
     bool itOffWithInstrumentOldEffects = false;  // IT, old effects: a note-off beside an instrument number, the
                                                  // volume column empty, keys the note on again, its envelopes
                                                  // and fadeout from the start

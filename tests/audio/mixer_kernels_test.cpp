@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace brix;
@@ -230,6 +231,47 @@ TEST_F(MixerKernels, TheFirstVoiceWritesWhatThePassNeverCleared)
             const std::vector<int32_t> quiet = MixPass(*m.routines, {2});
             for (size_t j = 0; j < quiet.size(); ++j)
                 ASSERT_EQ(quiet[j], 0) << "accumulator " << j;
+        }
+}
+
+// Conversion: accumulator x MixGain x 2^-24 in single precision, rounded to nearest even and
+// saturated, whichever set converts (a count of values no group divides, for the tails).
+TEST_F(MixerKernels, ConvertRoundsAndSaturatesAsTheScalarLoop)
+{
+    std::vector<const MixKernels*> sets{&ReferenceKernels, &Sse2Kernels};
+    if (CpuHasAvx2() && Avx2Kernels())
+        sets.push_back(Avx2Kernels());
+    const uint32_t frames = 37;
+    std::vector<int32_t> table(frames * 2);
+    uint32_t x = 99;
+    for (size_t i = 0; i < table.size(); ++i) {
+        x = x * 1103515245u + 12345u;
+        // Ties (128 = half a step at unity), full scale, past it, and anything.
+        const int32_t edge[] = {128, -128, 384, -384, 32767 << 8, -32768 << 8, 40000 << 8, -40000 << 8, 0, 1};
+        table[i] = i < std::size(edge) ? edge[i] : static_cast<int32_t>(x) >> 4;
+    }
+    TestSample sample(Values(16, 3000), 16, false, LOOP_FORWARD, 0, 3000);
+    for (int32_t gain : {65536, 196608, 6554, 1})
+        for (const MixKernels* k : sets) {
+            SCOPED_TRACE(testing::Message() << k->name << ", gain " << gain);
+            UseKernels(k);
+            MixGain = gain;
+            VoiceRing list;
+            Voice v;
+            SetUpVoice(v, &sample.rec, 0, 1, 0, 255, 255);
+            VoiceListAppend(&list, &v);
+            std::vector<uint8_t> acc(frames * 8 + 256, 0);
+            SincMixer.ClearMix(acc.data(), frames * 8);
+            SincMixer.MixVoices(acc.data(), &list, frames * 8);  // a voice mixed: not silence
+            std::memcpy(acc.data(), table.data(), frames * 8);
+            std::vector<int16_t> out(frames * 2, 0x5555);
+            SincMixer.ConvertMix(acc.data(), reinterpret_cast<uint8_t*>(out.data()), frames * 8);
+            const float scale = static_cast<float>(gain) * (1.0f / 16777216.0f);
+            for (size_t i = 0; i < table.size(); ++i) {
+                const float want =
+                    std::clamp(std::nearbyint(static_cast<float>(table[i]) * scale), -32768.0f, 32767.0f);
+                ASSERT_EQ(out[i], static_cast<int16_t>(want)) << "value " << i << " = " << table[i];
+            }
         }
 }
 

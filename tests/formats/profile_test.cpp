@@ -932,6 +932,12 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
          },
          6 + 1, KeyedOff, 1, 0},
         // IT sample and instrument switching.
+        // Note byte 253 on row 1: the loader stores it as the cut (original), Impulse Tracker fades.
+        {"IT note byte 253 fades the note",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, 253, NONE, NONE, NONE, 0}}, 1 | 4, 32, 6);
+         },
+         6 + 1, Sounding, 0, 1},
         // Old effects, no volume envelope: the note-off beside an instrument fades it (original)
         // or keys it on again.
         {"IT old effects: a note-off beside an instrument keys a note without envelope on",
@@ -1133,6 +1139,17 @@ TEST_F(Profiles, ModulesStartOriginalAndTakeOnlyKnownProfiles)
     EXPECT_EQ(module->songLength, 1);
     SetPlaybackProfile(module, PROFILE_ORIGINAL);
     EXPECT_EQ(module->songLength, 2);
+
+    // So does an IT note byte 253: a cut, or a fade in the tracker profile.
+    FreeModule(module);
+    module = LoadBytes(ItWith({{1, 0, 253, NONE, NONE, NONE, 0}}, 1 | 4, 32, 6));
+    ASSERT_NE(module, nullptr);
+    const Cell& cell = module->patterns[0].cells[1 * module->channelCount];
+    EXPECT_EQ(cell.note, NOTE_CUT);
+    SetPlaybackProfile(module, PROFILE_TRACKER);
+    EXPECT_EQ(cell.note, NOTE_FADE);
+    SetPlaybackProfile(module, PROFILE_ORIGINAL);
+    EXPECT_EQ(cell.note, NOTE_CUT);
 }
 
 }  // namespace
