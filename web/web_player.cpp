@@ -242,6 +242,8 @@ void Command(const int32_t* c)
     switch (c[0]) {
     case WEB_COMMAND_LOAD:
         if (Load()) {
+            // The new module's length and orders are there before the page learns of the load.
+            Publish();
             NoteOrderTimes();
             Status.state = WEB_PLAYER_PLAYING;
         } else {

@@ -233,8 +233,9 @@ public:
 
     // ---- Time ----
 
-    /// Seconds the selected sub-song plays once, by modplay's rule: it ends where it comes back
-    /// to an order it has already played. A player opened to repeat forever finds it here, on
+    /// Seconds the selected sub-song plays once, by modplay's rule: it ends where it first plays
+    /// a row it has already played (see the README beside `--seconds`); its play, its repeats and
+    /// SeekOrder follow the same walk. A player opened to repeat forever finds it here, on
     /// the first call (the walk through the song costs a few ms); any other finds it at open.
     double Duration() const;
     /// Seconds of song time rendered since the start of the sub-song.

@@ -24,10 +24,15 @@ bool Resync = true;
 std::atomic<bool> StopRequest{false};
 HANDLE MixThread = nullptr;
 bool OfflineMixing = false;
+#ifdef __EMSCRIPTEN__
+bool DriftCatchUp = true;
+#else
+bool DriftCatchUp = false;
+#endif
 
 namespace {
 const InitialValues DirectSoundOutputStart(DsObject, DsPrimary, DsBuffer, DsBufferBytes, LatencyBytes, WriteOffset,
-                                           Resync, StopRequest, MixThread, OfflineMixing);
+                                           Resync, StopRequest, MixThread, OfflineMixing, DriftCatchUp);
 }  // namespace
 
 void ResetDirectSoundOutput()
@@ -211,7 +216,11 @@ void DsFillDevice()
     } else {
         const uint32_t ahead = (WriteOffset + DsBufferBytes - writeCursor % DsBufferBytes) % DsBufferBytes;
         const int deviation = static_cast<int>(ahead) - static_cast<int>(LatencyBytes);
-        if (deviation > -DRIFT_TOLERANCE && deviation < DRIFT_TOLERANCE)
+        // Catching up, the data stay whole as long as they are still ahead of the write cursor
+        // (ahead is never negative) and no more than the block one pass adds beyond the latency.
+        const bool soft =
+            DriftCatchUp ? deviation <= BytesPerBlock : deviation > -DRIFT_TOLERANCE && deviation < DRIFT_TOLERANCE;
+        if (soft)
             amount = BytesPerBlock - deviation;
         else
             WriteOffset = ((writeCursor + LatencyBytes) % DsBufferBytes) & ~3u;

@@ -28,6 +28,13 @@ extern HANDLE MixThread;               // the mixing thread, null while closed
 extern bool OfflineMixing;
 // MixingAdvance (brix/testing/headless_audio.h) runs those fills.
 
+// Set, a pass writes on from WriteOffset whatever the drift, as long as the written data are still
+// ahead of the write cursor and at most a block beyond LatencyBytes; clear, a drift of 2048 bytes
+// or more starts the write position over at the write cursor, skipping or repeating a stretch.
+// Set in web builds: there the mixing thread is a Web Worker that a busy machine wakes tens of
+// milliseconds late, far more often than a time-critical thread on the desktop.
+extern bool DriftCatchUp;
+
 // The write-ahead distance for a latency and rate: ((ms x rate x 4) / 1000 + 3) rounded down to 4.
 uint32_t LatencyBytesFor(int latencyMs, int rate);
 

@@ -7,6 +7,7 @@
 // the frames the loop plays next (past the end of a sample without a loop, silence), so a loop
 // or a note's end sounds as the sample does and never reads data the walk would not play.
 #include "audio/mixer.h"
+#include "audio/mixer_filter.h"
 #include "audio/mixer_kernels.h"
 #include "audio/mixer_walk.h"
 #include "audio/mixer_rows_sse2.h"
@@ -223,6 +224,15 @@ inline uint32_t FreshFrame(uint8_t* dst, uint32_t n)
     const uint32_t first = start >= from ? 0 : static_cast<uint32_t>((from - start) / FRAME_BYTES);
     FreshFrom = dst + uintptr_t(n) * FRAME_BYTES;
     return first;
+}
+
+// A filtered voice adds its n frames at dst from its own buffer: the frames no voice has reached
+// yet are zeroed for it.
+inline void OpenFrames(uint8_t* dst, uint32_t n)
+{
+    constexpr uint32_t FRAME_BYTES = 8;
+    const uint32_t fresh = FreshFrame(dst, n);
+    std::memset(dst + uintptr_t(fresh) * FRAME_BYTES, 0, uintptr_t(n - fresh) * FRAME_BYTES);
 }
 
 // Zeroes what no voice reached in the pass: its accumulators are complete.
@@ -701,7 +711,15 @@ void MixTail(MixCursor& tail, uint8_t* dst, uint32_t frames)
     t.direction = tail.backward ? VOICE_BACKWARD : VOICE_FORWARD;
     t.surround = tail.surround;
     t.mix.note = tail;
-    WalkVoice<Kernel>(&t, tail.sample, dst, std::min(frames, tail.rampFrames));
+    const uint32_t n = std::min(frames, tail.rampFrames);
+    FilterState& filter = t.mix.note.filter;
+    uint8_t* out = filter.on ? FilterScratch(n) : dst;
+    const int32_t gainLeft = t.mix.note.gainLeft, gainRight = t.mix.note.gainRight;
+    WalkVoice<Kernel>(&t, tail.sample, out, n);
+    if (out != dst) {
+        OpenFrames(dst, n);
+        FilterInto(filter, out, dst, n, gainLeft, gainRight);
+    }
     tail = t.mix.note;
     tail.sample = tail.rampFrames ? static_cast<SampleRecord*>(t.sample) : nullptr;
     tail.position = (static_cast<uint64_t>(static_cast<uint32_t>(t.position)) << 32) | t.fraction;
@@ -741,7 +759,15 @@ void MixList(uint8_t* dst, VoiceRing* list, uint32_t bytes)
             }
             note.targetLeft = note.targetRight = -1;
         }
-        WalkVoice<Kernel>(v, s, dst, frames);
+        // A filtered voice is summed apart, then filtered into the mix.
+        uint8_t* out = v->filtered && TakeVoiceFilter(*v, note.filter, MixRate) ? FilterScratch(frames) : dst;
+        if (out == dst)
+            note.filter.on = false;
+        WalkVoice<Kernel>(v, s, out, frames);
+        if (out != dst) {
+            OpenFrames(dst, frames);
+            FilterInto(note.filter, out, dst, frames, note.gainLeft, note.gainRight);
+        }
         ++VoicesMixed;
         note.sample = v->sample;
         note.position = (static_cast<uint64_t>(static_cast<uint32_t>(v->position)) << 32) | v->fraction;

@@ -100,7 +100,10 @@ void ApplyPan(Voice& v)
         v.rightVolume = static_cast<uint8_t>(volume);
         return;
     }
-    v.leftVolume = static_cast<uint8_t>((255 - pan) * volume / 255);
+    // 128 is a hair right of 127.5, the middle of 0..255: a voice that asks for the middle gets
+    // the right side's volume on both.
+    const int left = pan == 128 && v.evenCentre ? pan : 255 - pan;
+    v.leftVolume = static_cast<uint8_t>(left * volume / 255);
     v.rightVolume = static_cast<uint8_t>(pan * volume / 255);
 }
 
@@ -194,6 +197,7 @@ int SoftAllocVoices(int count)
         v.volume = 255;
         v.pan = 128;
         v.muted = 0;
+        v.evenCentre = 0;
         SoftwareDriver.SetVoiceFrequency(i, 44100);
         SoftwareDriver.SetVoiceVolume(i, 255);
         SoftwareDriver.SetVoicePan(i, 128);

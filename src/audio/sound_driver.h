@@ -57,6 +57,19 @@ struct VoiceRing {
     VoiceRing& operator=(const VoiceRing&) = delete;
 };
 
+// A voice's resonant low-pass as the interpolating mixers run it (audio/mixer_filter.h): the
+// coefficients for the parameters last seen and the last two outputs of each side.
+struct FilterState {
+    bool on = false;      // the voice is filtered
+    int32_t cutoff = -1;  // Voice::filterCutoff, filterResonance and the rate the coefficients are for
+    int32_t resonance = -1;
+    int32_t rate = 0;
+    uint32_t seenResets = 0;  // Voice::filterResets when the history was last cleared
+    double a0 = 1, b0 = 0, b1 = 0;
+    double y1[2] = {0, 0};  // left, right; accumulator units
+    double y2[2] = {0, 0};
+};
+
 // Where one sound of a voice stands for the interpolating mixers: its sample, play position
 // and step, and the gains it is heard at, ramping toward their targets.
 struct MixCursor {
@@ -74,6 +87,7 @@ struct MixCursor {
     uint32_t rampFrames = 0;  // output frames left in the ramp
     bool rising = false;      // a note that began rises from silence over the voice's edge ramp
     uint32_t epoch = 0;       // MixEpoch when sample was last seen playing
+    FilterState filter;       // kept with a cut note's tail, which fades out filtered
 };
 
 // The interpolating mixers' memory of a voice between passes: the note they last played, so that
@@ -96,6 +110,7 @@ struct Voice : VoiceRing {
     RelaxedAtomic<uint32_t> startOffset;  // frame at which the next StartVoice begins; StartVoice clears it
     RelaxedAtomic<uint8_t> muted;         // non-zero: keeps running but contributes silence
     RelaxedAtomic<uint8_t> surround;      // non-zero: both channels at centreVolume, one phase-inverted
+    RelaxedAtomic<uint8_t> evenCentre;    // non-zero: pan 128 gives both channels the same volume
     RelaxedAtomic<int32_t> priority;      // the sample's priority while playing, 0 when idle
     RelaxedAtomic<uint8_t> reserved;      // player flag: the voice allocator skips it
     RelaxedAtomic<uint8_t> paused;        // non-zero: the mixer skips the voice and does not advance it
@@ -109,6 +124,11 @@ struct Voice : VoiceRing {
     RelaxedAtomic<uint32_t> stepInteger;   // integer part of the step per output frame, frames
     RelaxedAtomic<int32_t> direction;      // VOICE_FORWARD, or VOICE_BACKWARD inside a ping-pong loop
     RelaxedAtomic<uint32_t> startCount;    // StartVoice calls so far: tells the ramping mixers a note began
+    // The resonant low-pass the interpolating mixers run the voice through (audio/mixer_filter.h).
+    RelaxedAtomic<uint8_t> filtered;         // non-zero: filter the voice
+    RelaxedAtomic<int32_t> filterCutoff;     // cutoff 0..127 x (modifier + 256), modifier -256..256
+    RelaxedAtomic<int32_t> filterResonance;  // 0..127
+    RelaxedAtomic<uint32_t> filterResets;    // each new count clears the filter's history
     // The player's own ramps for the ramping mixers, output frames (0: VolumeRampMs): a player
     // that ramps as its tracker does sets them before it changes the voice.
     RelaxedAtomic<uint32_t> changeRamp;  // a volume or pan change

@@ -10,6 +10,7 @@
 #include "audio/sound_driver.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -24,6 +25,11 @@ constexpr uint16_t MODPLUG_IT_VERSION = 0x217;
 constexpr uint16_t MODPLUG_IT_COMPATIBLE = 0x200;
 constexpr int IT_MAX_ENTRIES = 256;  // instruments, samples and patterns kept of each kind
 constexpr int IT_MAX_NODES = 25;
+constexpr uint8_t IT_FILTER_ENVELOPE = 0x80;        // pitch envelope flag: it steers the filter
+constexpr uint16_t IT_SPECIAL_EDIT_HISTORY = 0x02;  // header "special" bits
+constexpr uint16_t IT_SPECIAL_MIDI_CONFIG = 0x08;
+constexpr size_t IT_EDIT_HISTORY_ENTRY = 8;     // bytes of one entry, after their count (u16)
+constexpr int IT_MIDI_GLOBAL_MACROS = 9;        // before the SFx and Zxx macros, unused here
 constexpr uint16_t IT_NEW_INSTRUMENTS = 0x200;  // compatible version of Impulse Tracker 2.00's layout
 constexpr uint8_t ORDER_SKIP = 254;
 constexpr uint8_t ORDER_END = 255;
@@ -67,7 +73,7 @@ void ReadEnvelope(ModuleFile* file, Envelope* envelope, bool pitch)
     ModuleFileSkip(file, 1);
     envelope->flags = static_cast<uint8_t>((flags & 1 ? ENVELOPE_ON : 0) | (flags & 2 ? ENVELOPE_LOOP : 0) |
                                            (flags & 4 ? ENVELOPE_SUSTAIN : 0) | (flags & 8 ? ENVELOPE_CARRY : 0));
-    if (pitch && (flags & 0x80))
+    if (pitch && (flags & IT_FILTER_ENVELOPE))
         envelope->flags = 0;
     if (envelope->pointCount > IT_MAX_NODES)
         envelope->pointCount = IT_MAX_NODES;
@@ -96,11 +102,45 @@ void ReadInstrument(ModuleFile* file, Instrument* instrument)
     instrument->sampleCount = ModuleFileU8(file);
     ModuleFileSkip(file, 1);
     ModuleFileRead(file, instrument->name, 26);
-    ModuleFileSkip(file, 6);
+    instrument->filterCutoff = ModuleFileU8(file);
+    instrument->filterResonance = ModuleFileU8(file);
+    ModuleFileSkip(file, 4);
     ModuleFileRead(file, instrument->keyboard, 240);
     ReadEnvelope(file, &instrument->volumeEnvelope, false);
     ReadEnvelope(file, &instrument->panningEnvelope, false);
+    // The pitch envelope read again as the filter envelope it may be.
+    const size_t pitchAt = file->pos;
     ReadEnvelope(file, &instrument->pitchEnvelope, true);
+    const size_t after = file->pos;
+    ModuleFileSeek(file, pitchAt);
+    if (ModuleFileU8(file) & IT_FILTER_ENVELOPE) {
+        ModuleFileSeek(file, pitchAt);
+        ReadEnvelope(file, &instrument->filterEnvelope, false);
+    }
+    ModuleFileSeek(file, after);
+}
+
+// The MIDI configuration after the offset tables and the edit history, when the file has one;
+// else Impulse Tracker's own: SF0 sets the cutoff to Zxx's parameter, Z80..Z8F the resonance in
+// steps of 8.
+void ReadMidiMacros(ModuleFile* file, Module* module, size_t afterTables, uint16_t special)
+{
+    MidiMacros& macros = module->midiMacros;
+    std::memset(&macros, 0, sizeof macros);
+    if (!(special & IT_SPECIAL_MIDI_CONFIG)) {
+        std::snprintf(macros.parametered[0], sizeof macros.parametered[0], "F0F000z");
+        for (int i = 0; i < 16; ++i)
+            std::snprintf(macros.fixed[i], sizeof macros.fixed[i], "F0F001%02X", i * 8);
+        return;
+    }
+    ModuleFileSeek(file, afterTables);
+    if (special & IT_SPECIAL_EDIT_HISTORY)
+        ModuleFileSkip(file, IT_EDIT_HISTORY_ENTRY * static_cast<size_t>(ModuleFileU16LE(file)));
+    ModuleFileSkip(file, IT_MIDI_GLOBAL_MACROS * MIDI_MACRO_LENGTH);
+    for (auto& macro : macros.parametered)
+        ModuleFileRead(file, macro, MIDI_MACRO_LENGTH);
+    for (auto& macro : macros.fixed)
+        ModuleFileRead(file, macro, MIDI_MACRO_LENGTH);
 }
 
 // Impulse Tracker 1.x's instrument (compatible version below 2.00): one volume envelope of up
@@ -317,7 +357,7 @@ bool ReadItWith(Module* module, ModuleFile* file, const LoadOptions& options)
     module->writtenByModplug =
         module->createdWith == MODPLUG_IT_VERSION && module->compatibleVersion == MODPLUG_IT_COMPATIBLE;
     module->flags = ModuleFileU16LE(file);
-    ModuleFileSkip(file, 2);
+    const uint16_t special = ModuleFileU16LE(file);
     module->initialGlobalVolume = ModuleFileU8(file);
     module->mixVolume = ModuleFileU8(file);
     module->initialSpeed = ModuleFileU8(file);
@@ -344,6 +384,10 @@ bool ReadItWith(Module* module, ModuleFile* file, const LoadOptions& options)
         ModuleFileSeek(file, tables + 4 * (table + static_cast<size_t>(index)));
         return static_cast<size_t>(ModuleFileU32LE(file));
     };
+    ReadMidiMacros(file, module,
+                   tables + 4 * (static_cast<size_t>(instrumentCount) + static_cast<size_t>(sampleCount) +
+                                 static_cast<size_t>(patternCount)),
+                   special);
     size_t sampleTable = static_cast<size_t>(instrumentCount);
     size_t patternTable = sampleTable + static_cast<size_t>(sampleCount);
     int keptInstruments = instrumentCount < IT_MAX_ENTRIES ? instrumentCount : IT_MAX_ENTRIES;

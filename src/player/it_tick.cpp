@@ -3,6 +3,7 @@
 
 #include "player/format_tick.h"
 #include "player/it_loader.h"
+#include "player/it_macros.h"
 #include "player/period_tables.h"
 #include "player/player_state.h"
 #include "player/profile.h"
@@ -30,6 +31,15 @@ constexpr int IT_FULL_FADEOUT = 1024;
 constexpr int IT_MAX_NOTE = 119;
 constexpr int CHANNEL_DISABLED = 0x80;
 constexpr int PAN_SURROUND = 100;
+constexpr int S_MIDI_MACRO = 15;  // SFx: the macro Z00..Z7F run
+
+// The filter envelope's nodes (-32..32) in the cutoff's modifier units (-256..256).
+constexpr int FILTER_MODIFIER_PER_NODE = 8;
+
+bool Filtering(const Module* module)
+{
+    return Rules(module).itFilters || Rules(module).itMidiMacros;
+}
 
 // T parameters below 0x20 slide the tempo (T0x down, T1x up by x per tick) within these bounds.
 constexpr int IT_TEMPO_SLIDE_END = 0x20;
@@ -480,6 +490,10 @@ void SpecialRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLin
         if (!repeat)
             ItPatternLoop(module, channel, y);
         break;
+    case S_MIDI_MACRO:
+        if (Rules(module).itMidiMacros)
+            channel->activeMacro = static_cast<uint8_t>(y);
+        break;
     case S_PATTERN_DELAY:
         if (!Rules(module).itRowDelays) {
             module->patternDelay = y;
@@ -639,6 +653,8 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         Panbrello(channel, link);
         break;
     case FX_Z:
+        if (Rules(module).itMidiMacros)
+            RunMidiMacro(module, channel, link, param);
         if (module->effectHook)
             module->effectHook(module, param);
         break;
@@ -864,6 +880,8 @@ VoiceLink* Trigger(Module* module, ChannelState* channel, VoiceLink* link, bool 
             link->pan += ((note - instrument->pitchPanCentre) * instrument->pitchPanSeparation) / 8;
         link->sampleVolume = instrument ? sample->globalVolume * instrument->globalVolume / 128 : sample->globalVolume;
         link->updateFlags = flags;
+        if (Filtering(module))
+            ItFilterNoteStart(channel, link, Rules(module).itFilters ? instrument : nullptr);
     } else if (portaSwitches && sample != playing) {
         link->sampleVolume = instrument ? sample->globalVolume * instrument->globalVolume / 128 : sample->globalVolume;
         link->updateFlags |= LINK_START;
@@ -1090,6 +1108,13 @@ void StepLink(Module* module, VoiceLink* link)
         }
         link->updateFlags |= LINK_FREQ;
     }
+    // The filter envelope runs on the pitch envelope's fields, which it has to itself.
+    if (Rules(module).itFilters && (instrument->filterEnvelope.flags & ENVELOPE_ON) && !link->pitchEnvDone) {
+        EnvelopeStep(instrument->filterEnvelope, released, loopEndTick, link->pitchEnvTick, link->pitchEnvPoint,
+                     link->pitchEnvValue, link->pitchEnvSlope, link->pitchEnvDone);
+        link->filter.modifier = ClampInt(
+            static_cast<int>((static_cast<int64_t>(link->pitchEnvValue) * FILTER_MODIFIER_PER_NODE) >> 16), -256, 256);
+    }
     if (link->fading) {
         link->fadeoutVolume -= instrument->fadeout;
         if (link->fadeoutVolume <= 0) {
@@ -1120,7 +1145,7 @@ void SendLink(Module* module, ChannelState* channel, VoiceLink* link)
         VoiceSetVolume(v, product <= 0 ? 0 : static_cast<int>(product >> 49));
     }
     if (flags & LINK_PAN)
-        VoiceSetPan(v, (link->envPan + link->panDelta + link->pan) * 4);
+        SendVoicePan(module, v, (link->envPan + link->panDelta + link->pan) * 4);
     if (flags & LINK_FREQ) {
         int hz = ItFrequency(module, link->period + link->periodDelta - link->envPitch,
                              link->sample ? link->sample->middleCRate : 8363);
@@ -1133,6 +1158,11 @@ void SendLink(Module* module, ChannelState* channel, VoiceLink* link)
         VoiceSetSurround(v, 0);
     if (flags & LINK_START)
         VoicePlay(v, StartedRecord(module, link));
+    if (Filtering(module)) {
+        ItFilter& f = link->filter;
+        VoiceSetFilter(v, f.on, f.runCutoff, f.runResonance, f.reset);
+        f.reset = 0;
+    }
     if (flags & LINK_STOP)
         VoiceStop(v);
 }
@@ -1151,7 +1181,12 @@ void PassTwo(Module* module, int c)
             link->periodDelta = 0;
         if (instrumentMode)
             StepLink(module, link);
+        const bool current = !link->background && link == FirstLink(channel);
+        if (Filtering(module))
+            ItFilterTick(link);
         SendLink(module, channel, link);
+        if (current && Filtering(module))
+            channel->filter = link->filter;
         link->updateFlags = 0;
         link = ReleaseIdleVoice(link);
     }

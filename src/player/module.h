@@ -93,6 +93,20 @@ struct Instrument {
     uint8_t randomVolume;          // IT, percent
     uint8_t randomPan;             // IT
     uint8_t keyboard[240];         // IT: 120 pairs (note, 1-based sample number)
+    // IT filter: the initial cutoff and resonance (bit 7 set: the instrument sets it; 0..127 in the
+    // low bits), and the pitch envelope when it steers the cutoff instead of the pitch
+    // (pitchEnvelope.flags is then 0; otherwise this one's are).
+    uint8_t filterCutoff;
+    uint8_t filterResonance;
+    Envelope filterEnvelope;
+};
+
+// IT's MIDI macros as the file gives them (or Impulse Tracker's defaults): text of hex digits and
+// parameter letters, each at most 32 characters.
+constexpr int MIDI_MACRO_LENGTH = 32;
+struct MidiMacros {
+    char parametered[16][MIDI_MACRO_LENGTH + 1];  // SF0..SFF: the macro Z00..Z7F runs
+    char fixed[128][MIDI_MACRO_LENGTH + 1];       // Z80..ZFF
 };
 
 using TickHandler = void (*)(Module* module);
@@ -153,6 +167,7 @@ struct Module {
     RelaxedAtomic<int> nextOrder;     // order index to take at the next row start, -1 none
     TickHandler tickHandler;          // the format's tick routine, called once per tick
     EffectHook effectHook;            // optional; called with the parameter of the hook effect
+    MidiMacros midiMacros;            // IT: the Zxx macros
     uint8_t profile;                  // PROFILE_ORIGINAL or PROFILE_TRACKER (player/profile.h)
     Cell** noteByte253Cells;          // IT: the cells whose note byte was 253 (NOTE_CUT or NOTE_FADE by the
     int noteByte253Count;             // rules, SetPlaybackProfile), noteByte253Count of them; null if none

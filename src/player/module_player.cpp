@@ -176,32 +176,6 @@ Module* LoadCopy(PlayerCore* core)
     return copy;
 }
 
-// Runs module's ticks without mixing from firstOrder through one pass of the song, noting the
-// orders it reaches; the frames it lasts. The module must not be playing; it is left stopped.
-uint64_t WalkSong(Module* module, int firstOrder, int rate, std::vector<bool>* reached)
-{
-    if (!PlayModule(module))
-        return 0;
-    module->playing.store(0);
-    if (firstOrder > 0) {
-        module->nextOrder = firstOrder;
-        module->nextRow = 0;
-    }
-    const uint64_t limit = static_cast<uint64_t>(SONG_LENGTH_LIMIT_SECONDS) * static_cast<uint64_t>(rate);
-    SongPass pass;
-    uint64_t frames = 0;
-    while (frames < limit && module->tickHandler) {
-        module->tickHandler(module);
-        (*reached)[static_cast<size_t>(module->orderPos) & 255] = true;
-        if (SongPassEnded(&pass, module))
-            break;
-        const int tickFrames = TickFrames(rate, module->tempo);
-        frames += static_cast<uint64_t>(tickFrames > 0 ? tickFrames : 1);
-    }
-    StopModule(module);
-    return std::min(frames, limit);
-}
-
 // An order that starts a song: within the song and naming a stored pattern.
 bool PlayableOrder(const Module* module, int order)
 {
@@ -263,7 +237,7 @@ void FindSubSongs(PlayerCore* core)
     Module* copy = LoadCopy(core);
     if (!copy)
         return;
-    WalkSong(copy, 0, rate, &reached);
+    SongFramesFrom(copy, rate, 0, &reached);
     for (int order = 0; order < copy->songLength; ++order) {
         if (reached[static_cast<size_t>(order)] || !PlayableOrder(copy, order))
             continue;
@@ -271,14 +245,20 @@ void FindSubSongs(PlayerCore* core)
         copy = LoadCopy(core);
         if (!copy)
             return;
-        const uint64_t frames = WalkSong(copy, order, rate, &reached);
+        const uint64_t frames = SongFramesFrom(copy, rate, order, &reached);
         core->subSongs.push_back({order, static_cast<double>(frames) / rate});
         core->subSongFrames.push_back(frames);
     }
     FreeModule(copy);
 }
 
-// Where the selected sub-song ends with the repeats (sub-song 0 by SongFrames).
+// The order the selected sub-song starts at.
+int FirstOrder(const PlayerCore* core)
+{
+    return core->subSong > 0 ? core->subSongs[static_cast<size_t>(core->subSong)].firstOrder : 0;
+}
+
+// Where the selected sub-song ends with the repeats: the song walk's end, as for its duration.
 void MeasureEnd(PlayerCore* core)
 {
     core->endless = core->repeat == REPEAT_FOREVER;
@@ -286,25 +266,16 @@ void MeasureEnd(PlayerCore* core)
         return;
     const int passes = core->repeat + 1;
     EnsureSongMeasured(core);
-    if (core->subSong == 0) {
-        if (passes == 1) {
-            core->endFrame = core->songFrames;
-            return;
-        }
-        Module* copy = LoadCopy(core);
-        core->endFrame = copy ? SongFrames(copy, core->settings.rate, passes) : 0;
-        FreeModule(copy);
+    const uint64_t once =
+        core->subSong > 0 ? core->subSongFrames[static_cast<size_t>(core->subSong)] : core->songFrames;
+    if (passes == 1) {
+        core->endFrame = once;
         return;
     }
-    // A later sub-song repeats from its own start: as long again for each pass.
-    const uint64_t once = core->subSongFrames[static_cast<size_t>(core->subSong)];
-    core->endFrame = once * static_cast<uint64_t>(passes);
-}
-
-// The order the selected sub-song starts at.
-int FirstOrder(const PlayerCore* core)
-{
-    return core->subSong > 0 ? core->subSongs[static_cast<size_t>(core->subSong)].firstOrder : 0;
+    // The later passes go on where the song goes on after the first, by the same walk.
+    Module* copy = LoadCopy(core);
+    core->endFrame = copy ? SongFramesFrom(copy, core->settings.rate, FirstOrder(core), nullptr, passes) : 0;
+    FreeModule(copy);
 }
 
 void ApplyGain(PlayerCore* core)
@@ -907,27 +878,7 @@ bool ModulePlayer::SeekOrder(int order, int row)
     uint64_t frames = 0;
     bool found = false;
     if (Module* copy = LoadCopy(s)) {
-        const int rate = s->settings.rate;
-        if (PlayModule(copy)) {
-            copy->playing.store(0);
-            const int first = FirstOrder(s);
-            if (first > 0) {
-                copy->nextOrder = first;
-                copy->nextRow = 0;
-            }
-            SongPass pass;
-            while (copy->tickHandler) {
-                copy->tickHandler(copy);
-                if (copy->orderPos == order && copy->row == row) {
-                    found = true;
-                    break;
-                }
-                if (SongPassEnded(&pass, copy))
-                    break;
-                frames += static_cast<uint64_t>(std::max(TickFrames(rate, copy->tempo), 1));
-            }
-            StopModule(copy);
-        }
+        found = SongFramesTo(copy, s->settings.rate, FirstOrder(s), order, row, &frames);
         FreeModule(copy);
     }
     if (found)

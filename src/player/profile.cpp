@@ -30,11 +30,14 @@ constexpr PlaybackRules TrackerMod = {.periodClock = PAL_PERIOD_CLOCK,
                                       .delayRepeatsRow = true,
                                       .repeatedRowFirstTick = true,
                                       .delayedNoteVolume = true,
-                                      .delayedNotePeriod = true};
+                                      .delayedNotePeriod = true,
+                                      .exactCentrePan = true};
 // Scream Tracker keeps its periods 16 times finer than the quarter-Amiga units.
 constexpr int S3M_PERIOD_UNIT = 16;
 // Scream Tracker's master volume for a new song, 0..127: the level the other formats play at.
 constexpr int S3M_DEFAULT_MASTER_VOLUME = 48;
+// Scream Tracker's highest pitch: period 64 (A-5 of a 65535 Hz sample); notes above it play there.
+constexpr int ST3_HIGHEST_PITCH_PERIOD = 64;
 constexpr PlaybackRules TrackerS3m = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UNIT,
                                       .periodUnit = S3M_PERIOD_UNIT,
                                       .pansPersist = true,
@@ -50,12 +53,18 @@ constexpr PlaybackRules TrackerS3m = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_U
                                       .loopStartMovesPastLoop = true,
                                       .sharedPatternLoop = true,
                                       .loopBeatsJumps = true,
-                                      .mixVolumeUnity = S3M_DEFAULT_MASTER_VOLUME};
+                                      .mixVolumeUnity = S3M_DEFAULT_MASTER_VOLUME,
+                                      .st3WholePeriods = true,
+                                      .highestPitchPeriod = ST3_HIGHEST_PITCH_PERIOD,
+                                      .st3RowSlideStops = true,
+                                      .exactCentrePan = true};
 // An S3M that Impulse Tracker saved plays as Impulse Tracker plays it: exact semitones.
 constexpr PlaybackRules TrackerS3mByIt = [] {
     PlaybackRules rules = TrackerS3m;
     rules.equalTemperedNotes = true;
     rules.sharedPatternLoop = false;
+    rules.st3WholePeriods = false;
+    rules.highestPitchPeriod = 0;
     return rules;
 }();
 // Imago Orpheus and Schism Tracker keep a loop per channel, its start where SB0 put it.
@@ -86,7 +95,8 @@ constexpr PlaybackRules TrackerXm = {.newVoiceTakesChannelVolume = true,
                                      .ft2RetrigOnNote = true,
                                      .ft2VolumeRamp = true,
                                      .ft2EnvelopesLast = true,
-                                     .modplugLevels = true};
+                                     .modplugLevels = true,
+                                     .exactCentrePan = true};
 // The mix volume (0..128) at which Impulse Tracker plays a song at the level the other formats
 // play at: its default for a new song, 48, is half as loud again.
 constexpr int IT_UNITY_MIX_VOLUME = 32;
@@ -119,9 +129,12 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itVolumeColumnPortaSpeeds = true,
                                      .itBackgroundChannelVolume = true,
                                      .modplugLevels = true,
+                                     .itFilters = true,
+                                     .itMidiMacros = true,
                                      .itEnvelopeCarry = true,
                                      .itSustainLoops = true,
-                                     .itOldEffectsVibrato = true};
+                                     .itOldEffectsVibrato = true,
+                                     .exactCentrePan = true};
 
 }  // namespace
 

@@ -113,6 +113,12 @@ struct PlaybackRules {
                                     // (a Kxx there releases on its tick), as FastTracker 2 does
     bool modplugLevels = false;     // XM, IT: a file ModPlug Tracker wrote plays at its levels: IT mix
                                     // volume unity at 48, quieter the more channels the song has
+    // IT's resonant filters:
+    bool itFilters = false;     // a note takes its instrument's cutoff and resonance, the pitch envelope
+                                // with the filter flag moves the cutoff; a channel once filtered stays
+                                // filtered until a note starts with the cutoff full and no resonance
+    bool itMidiMacros = false;  // Zxx runs the file's MIDI macros (Z00..Z7F the one SFx chose), whose
+                                // filter messages set the channel's cutoff and resonance
     // IT envelopes and sample loops as Impulse Tracker plays them:
     bool itEnvelopeCarry = false;      // an envelope with the carry flag goes on for a new note from where the
                                        // channel's last note had it
@@ -120,6 +126,16 @@ struct PlaybackRules {
                                        // into the sample's loop from where the voice is
     bool itOldEffectsVibrato = false;  // old effects: H, K, U and the volume column's vibrato swing the other
                                        // way first and hold their offset on a row's first tick
+
+    // S3M as Scream Tracker 3 plays it:
+    bool st3WholePeriods = false;   // note periods in whole quarter-Amiga units, cut, as Scream Tracker
+                                    // computes them from its octave table
+    int highestPitchPeriod = 0;     // a period below this one (quarter-Amiga units) plays at its pitch;
+                                    // the channel keeps its own (0: no limit)
+    bool st3RowSlideStops = false;  // a fine slide up to period 0 stops the note on the row, as on ticks
+    // Every format:
+    bool exactCentrePan = false;  // a voice panned to the middle (128) is as loud on both sides, so that
+                                  // centred channels give two equal sides
 };
 
 // The rules of each profile for a module format (FORMAT_*); an S3M file's tracker word

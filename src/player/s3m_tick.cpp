@@ -9,9 +9,22 @@
 #include "player/tick.h"
 #include "audio/sound_driver.h"
 
+#include <algorithm>
+
 namespace brix {
 
 namespace {
+
+// Scream Tracker's period of a note (0-based, 12 per octave): its octave table shifted down by the
+// octave, times 8363 / the C-4 rate, cut to whole quarter-Amiga units; in units of 1 / unit.
+int St3WholePeriod(int note, uint32_t rate, int unit)
+{
+    static const int OctaveZero[12] = {27392, 25856, 24384, 23040, 21696, 20480,
+                                       19328, 18240, 17216, 16256, 15360, 14512};
+    note = ClampInt(note, 0, 131);
+    const int64_t scaled = int64_t(8363) * (OctaveZero[note % 12] >> (note / 12));
+    return static_cast<int>(std::min<int64_t>(scaled / (rate ? rate : 8363), MAX_FINE_PERIOD / unit)) * unit;
+}
 
 // Period of a note (0-based, 12 per octave) for the sample's C-4 rate: the shared table's
 // quarter-Amiga period cut to an integer, or in finer units (periodUnit) as Scream Tracker keeps it.
@@ -20,6 +33,8 @@ int S3mNotePeriod(const Module* module, int note, const SampleRecord* sample)
     const int unit = Rules(module).periodUnit;
     if (unit == 1)
         return NotePeriod(note, sample);
+    if (Rules(module).st3WholePeriods && !Rules(module).equalTemperedNotes)
+        return St3WholePeriod(note, sample->middleCRate, unit);
     return FinePeriod(ClampInt(note, 0, 131), sample->middleCRate, unit, Rules(module).equalTemperedNotes);
 }
 
@@ -120,6 +135,8 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
     case FX_F:
         LetterPortamentoRow(channel, link, param, cell.effect == FX_E, Rules(module).periodUnit);
         HoldAmigaLimits(module, link);
+        if (Rules(module).st3RowSlideStops && link->period <= 0)
+            link->updateFlags = static_cast<uint8_t>((link->updateFlags & ~LINK_FREQ) | LINK_STOP);
         break;
     case FX_G:
         if (param)

@@ -8,40 +8,6 @@ namespace brix {
 
 namespace {
 
-bool PatternLoopRunning(const Module* module)
-{
-    if (!module->channels)
-        return false;
-    for (int c = 0; c < module->channelCount; ++c)
-        if (module->channels[c].loopCount != 0)
-            return true;
-    return false;
-}
-
-}  // namespace
-
-bool SongPassEnded(SongPass* pass, const Module* module)
-{
-    const int order = module->orderPos;
-    const int row = module->row;
-    if (order == pass->order && row == pass->row)
-        return false;
-    const size_t slot = static_cast<size_t>(order) & 255;
-    bool ended;
-    if (order != pass->order)
-        ended = pass->played[slot];
-    else
-        ended = row < pass->row && !PatternLoopRunning(module);
-    if (ended)
-        pass->played.assign(256, false);
-    pass->played[slot] = true;
-    pass->order = order;
-    pass->row = row;
-    return ended;
-}
-
-namespace {
-
 // Every channel's loop row and count, in pairs.
 std::vector<int> Loops(const Module* module)
 {
@@ -119,7 +85,15 @@ bool SongWalkEnded(SongWalk* walk, const Module* module)
 
 namespace {
 
-uint64_t Walk(Module* module, int rate, int passes, int firstOrder, std::vector<bool>* reached)
+// A row the walk looks for: it stops where the row first starts.
+struct WalkTarget {
+    int order = -1;
+    int row = -1;
+    bool found = false;
+};
+
+uint64_t Walk(Module* module, int rate, int passes, int firstOrder, std::vector<bool>* reached,
+              WalkTarget* target = nullptr)
 {
     if (!module || rate <= 0 || passes < 1 || !PlayModule(module))
         return 0;
@@ -136,6 +110,10 @@ uint64_t Walk(Module* module, int rate, int passes, int firstOrder, std::vector<
         // Every engine starts a row on its tick 0 unless a pattern delay holds the row.
         const bool rowStart = module->tick == 0 && module->patternDelay == 0;
         module->tickHandler(module);
+        if (target && rowStart && module->orderPos == target->order && module->row == target->row) {
+            target->found = true;
+            break;
+        }
         if (rowStart && SongWalkEnded(&walk, module) && --passes == 0)
             break;
         if (reached && reached->size() >= 256)
@@ -154,9 +132,16 @@ uint64_t SongFrames(Module* module, int rate, int passes)
     return Walk(module, rate, passes, 0, nullptr);
 }
 
-uint64_t SongFramesFrom(Module* module, int rate, int firstOrder, std::vector<bool>* reached)
+uint64_t SongFramesFrom(Module* module, int rate, int firstOrder, std::vector<bool>* reached, int passes)
 {
-    return Walk(module, rate, 1, firstOrder, reached);
+    return Walk(module, rate, passes, firstOrder, reached);
+}
+
+bool SongFramesTo(Module* module, int rate, int firstOrder, int order, int row, uint64_t* frames)
+{
+    WalkTarget target{order, row};
+    *frames = Walk(module, rate, 1, firstOrder, nullptr, &target);
+    return target.found;
 }
 
 }  // namespace brix

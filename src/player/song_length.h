@@ -12,21 +12,6 @@ namespace brix {
 // without end): its length stops here.
 constexpr int SONG_LENGTH_LIMIT_SECONDS = 4 * 3600;
 
-// Follows a playing module's position through one pass of its song. A pass ends where the song
-// moves to an order it has already played in this pass (a jump back, or the wrap at the end of
-// the order list), or goes back within its order (a jump to itself, a one-order song wrapping)
-// while no pattern loop is running.
-struct SongPass {
-    std::vector<bool> played = std::vector<bool>(256, false);  // orders reached in this pass
-    int order = -1;                                            // the position last seen
-    int row = -1;
-};
-
-// Notes module's position; true when it has just ended pass (and begun the next one there).
-// For callers that look at the position now and then (a player's status); SongFrames sees every
-// row and follows SongWalk's finer rule.
-bool SongPassEnded(SongPass* pass, const Module* module);
-
 // Follows a module through one pass of its song row by row, as the trackers' players measure a
 // song: the pass ends at the first row it starts that it has already played (a row jumping to
 // itself, a jump back within its order or to an order played before), except where a pattern
@@ -54,8 +39,11 @@ bool SongWalkEnded(SongWalk* walk, const Module* module);
 // leaves the module stopped; the module must not be playing. At most
 // SONG_LENGTH_LIMIT_SECONDS x rate frames.
 uint64_t SongFrames(Module* module, int rate, int passes = 1);
-// The same from row 0 of order firstOrder (a sub-song), one pass, noting in *reached (256
-// entries, may be null) every order the pass plays.
-uint64_t SongFramesFrom(Module* module, int rate, int firstOrder, std::vector<bool>* reached);
+// The same from row 0 of order firstOrder (a sub-song), noting in *reached (256 entries, may be
+// null) every order the passes play.
+uint64_t SongFramesFrom(Module* module, int rate, int firstOrder, std::vector<bool>* reached, int passes = 1);
+// Frames from row 0 of order firstOrder until row of order first starts, in *frames; false when
+// one pass of the song from there does not play it.
+bool SongFramesTo(Module* module, int rate, int firstOrder, int order, int row, uint64_t* frames);
 
 }  // namespace brix

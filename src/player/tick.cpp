@@ -55,6 +55,8 @@ VoiceLink* AcquireVoice(Module* module, ChannelState* channel)
     if (Rules(module).newVoiceTakesChannelVolume && channel->volumeKnown)
         link->volume = channel->lastVolume;
     VoiceSetReserved(v, 1);
+    // A voice comes unfiltered, whatever filter its last note had.
+    VoiceSetFilter(v, false, 0, 0, true);
     VoiceSetRamp(v, 0, 0);  // the mixer's ramps until the engine gives its own
     VoiceListRemove(link->voice);
     VoiceListAppend(&module->voices, link->voice);
@@ -79,9 +81,16 @@ VoiceLink* ReleaseIdleVoice(VoiceLink* link)
     return prev;
 }
 
+void SendVoicePan(const Module* module, int voice, int pan)
+{
+    VoiceSetEvenCentre(voice, Rules(module).exactCentrePan);
+    VoiceSetPan(voice, pan);
+}
+
 void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample, int globalVolume)
 {
     const int clock = Rules(module).periodClock;
+    const int highestPitch = Rules(module).highestPitchPeriod * Rules(module).periodUnit;
     RememberVolume(channel);
     VoiceLink* head = &channel->links;
     for (VoiceLink* link = head->next; link != head; link = link->next) {
@@ -97,9 +106,9 @@ void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample, i
             VoiceSetVolume(v, (volume * globalVolume * module->volumeScale) >> 12);
         }
         if (flags & LINK_PAN)
-            VoiceSetPan(v, link->pan);
+            SendVoicePan(module, v, link->pan);
         if (flags & LINK_FREQ)
-            VoiceSetFrequency(v, clock / period);
+            VoiceSetFrequency(v, clock / (highestPitch && period < highestPitch ? highestPitch : period));
         if (flags & LINK_START)
             VoicePlay(v, sample);
         if (flags & LINK_STOP)

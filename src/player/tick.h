@@ -18,6 +18,18 @@ constexpr uint8_t LINK_QUICK = 0x40;   // XM: a volume set at once, which FastTr
 // The tie between a channel and one voice it drives. One static record per voice number; while a
 // channel owns voice v, VoiceLinks[v] sits in the channel's link list. Values are not reset when
 // a channel takes a link: they keep what the last user left.
+// IT: a note's resonant filter as the engine steers it (player/it_macros.h).
+struct ItFilter {
+    uint8_t cutoff = 127;   // 0..127, from the instrument and the macros
+    uint8_t resonance = 0;  // 0..127
+    int modifier = 256;     // the filter envelope's -256..256; 256 (its top) without one
+    uint8_t on = 0;         // the voice is filtered
+    uint8_t newNote = 0;    // a note began this tick: a full cutoff without resonance turns the filter off
+    uint8_t reset = 0;      // the history is to be cleared at the next send
+    int runCutoff = 0;      // cutoff x (modifier + 256) and resonance the filter runs at
+    uint8_t runResonance = 0;
+};
+
 struct VoiceLink {
     VoiceLink* next;  // links in the channel's list
     VoiceLink* prev;
@@ -61,6 +73,7 @@ struct VoiceLink {
     int panDelta;           // IT panbrello offset
     int sampleVolume;       // IT: sample global volume x instrument global volume / 128 (0..64)
     uint8_t fading;         // IT: the fadeout is running
+    ItFilter filter;        // IT, tracker profile
     uint8_t channelVolume;  // IT: the channel volume (0..64) when a new-note action pushed it to the background
 };
 
@@ -136,8 +149,11 @@ struct ChannelState {
     uint8_t volumeKnown;
     uint8_t lastNoteCut;              // IT: the channel's last note was a cut
     uint8_t globalVolumeSlideMemory;  // IT: W memory, per channel (PlaybackRules::itGlobalVolume)
-    int vibratoOffset;                // IT: the last vibrato's period offset, which old effects hold on a
-                                      // row's first tick (PlaybackRules::itOldEffectsVibrato)
+    // IT, tracker profile: the filter the channel's next note starts from, and the macro SFx chose.
+    ItFilter filter;
+    uint8_t activeMacro;
+    int vibratoOffset;  // IT: the last vibrato's period offset, which old effects hold on a
+                        // row's first tick (PlaybackRules::itOldEffectsVibrato)
 };
 
 // The channel's first link, or null when it drives no voice.
@@ -167,6 +183,8 @@ VoiceLink* ReleaseIdleVoice(VoiceLink* link);
 // volume sent is (volume + volumeDelta) x globalVolume (0..64) x volumeScale >> 12, volumeScale
 // when both volumes are at 64; MOD, which has no global volume, passes 64.
 void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample, int globalVolume);
+// Sends a voice's pan (0..255) under the module's rules for the middle (PlaybackRules::exactCentrePan).
+void SendVoicePan(const Module* module, int voice, int pan);
 // The number of a link's voice (its index in VoiceLinks).
 int LinkVoiceNumber(const VoiceLink* link);
 

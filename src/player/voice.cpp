@@ -114,6 +114,28 @@ bool VoiceSetSurround(int voice, int flag)
     return true;
 }
 
+bool VoiceSetEvenCentre(int voice, int flag)
+{
+    Voice* v = CheckedVoice(voice);
+    if (!v)
+        return false;
+    v->evenCentre = static_cast<uint8_t>(flag != 0);
+    return true;
+}
+
+bool VoiceSetFilter(int voice, bool on, int cutoff, int resonance, bool reset)
+{
+    Voice* v = CheckedVoice(voice);
+    if (!v)
+        return false;
+    v->filterCutoff = cutoff;
+    v->filterResonance = resonance;
+    if (reset)
+        v->filterResets = v->filterResets + 1;
+    v->filtered = on ? 1 : 0;
+    return true;
+}
+
 bool VoiceSetMuted(int voice, int flag)
 {
     Voice* v = CheckedVoice(voice);

@@ -31,7 +31,12 @@ bool VoiceSetVolume(int voice, int v);
 // p: -1 (no panning) kept, else clamped to 0..255.
 bool VoiceSetPan(int voice, int p);
 bool VoiceSetSurround(int voice, int flag);
+// flag non-zero: pan 128 sends the same volume to both channels (from the next pan or volume set).
+bool VoiceSetEvenCentre(int voice, int flag);
 bool VoiceSetMuted(int voice, int flag);
+// The voice's resonant low-pass (audio/mixer_filter.h): off, or on at cutoff (0..127 x (modifier +
+// 256)) and resonance (0..127); reset clears its history first.
+bool VoiceSetFilter(int voice, bool on, int cutoff, int resonance, bool reset);
 // The ramps the ramping mixers give the voice's next changes, output frames: change for a volume
 // or pan change, edge for a note's rise and the fade of the note it cuts; 0 = their own length.
 bool VoiceSetRamp(int voice, uint32_t change, uint32_t edge);

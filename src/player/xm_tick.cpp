@@ -52,7 +52,7 @@ void SendVoices(Module* module, ChannelState* channel, SampleRecord* sample)
         if (flags & LINK_VOLUME)
             VoiceSetVolume(v, XmVoiceVolume(module, link));
         if (flags & LINK_PAN)
-            VoiceSetPan(v, XmVoicePan(link));
+            SendVoicePan(module, v, XmVoicePan(link));
         if (flags & LINK_FREQ) {
             int hz = XmFrequency(module, link->period, link->periodDelta);
             if (hz > 0)

@@ -151,14 +151,18 @@ TEST_F(Voices, VolumeAndPan)
     struct Case {
         int volume, pan;  // pan set first, then volume
         int left, right, centre;
+        int evenCentre = 0;  // the voice's flag: pan 128 as loud on both sides
     };
     const Case cases[] = {
-        {255, 128, 127, 128, 127}, {200, -1, 200, 200, 100}, {200, 0, 200, 0, 100}, {200, 255, 0, 200, 100},
-        {0, 64, 0, 0, 0},          {100, 64, 74, 25, 50},    {1, 128, 0, 0, 0},     {255, 1, 254, 1, 127},
+        {255, 128, 127, 128, 127}, {200, -1, 200, 200, 100}, {200, 0, 200, 0, 100},
+        {200, 255, 0, 200, 100},   {0, 64, 0, 0, 0},         {100, 64, 74, 25, 50},
+        {1, 128, 0, 0, 0},         {255, 1, 254, 1, 127},    {255, 128, 128, 128, 127, 1},
+        {101, 128, 50, 50, 50, 1}, {100, 64, 74, 25, 50, 1}, {200, 255, 0, 200, 100, 1},
     };
     SoftwareDriver.AllocVoices(1);
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.volume) + " at " + std::to_string(c.pan));
+        SCOPED_TRACE(std::to_string(c.volume) + " at " + std::to_string(c.pan) + (c.evenCentre ? ", even" : ""));
+        V(0).evenCentre = static_cast<uint8_t>(c.evenCentre);
         SoftwareDriver.SetVoicePan(0, c.pan);
         SoftwareDriver.SetVoiceVolume(0, c.volume);
         EXPECT_EQ(V(0).mixVolume, c.volume);

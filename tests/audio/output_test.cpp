@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 using namespace brix;
 
@@ -199,29 +200,74 @@ TEST_F(OutputDevices, DirectSoundFirstPassWritesABlockAtTheLatency)
 TEST_F(OutputDevices, DirectSoundDriftCorrection)
 {
     ASSERT_TRUE(Open(2, 30, 35));
+    // A stretch beyond 2048 bytes of drift restarts the write position, unless the pass catches
+    // up (DriftCatchUp), which restarts only data no longer ahead or more than a block too far.
     struct Case {
         const char* name;
-        int ahead;        // bytes of written data ahead of the write cursor before the pass
-        uint32_t amount;  // bytes the pass writes
-        bool restart;     // the write position starts over at the write cursor + latency
+        int ahead;               // bytes of written data ahead of the write cursor before the pass
+        uint32_t amount;         // bytes the pass writes
+        bool restart;            // the write position starts over at the write cursor + latency
+        uint32_t catchUpAmount;  // the same with DriftCatchUp
+        bool catchUpRestart;
     };
     const Case cases[] = {
-        {"on time", 3088, 2644, false},
-        {"short by 88", 3000, 2644 + 88, false},
-        {"long by 1000", 4088, 2644 - 1000, false},
-        {"2112 too far", 5200, 2644, true},
-        {"100 behind", -100, 2644, true},
+        {"on time", 3088, 2644, false, 2644, false},
+        {"short by 88", 3000, 2644 + 88, false, 2644 + 88, false},
+        {"long by 1000", 4088, 2644 - 1000, false, 2644 - 1000, false},
+        {"2112 too far", 5200, 2644, true, 2644 - 2112, false},
+        {"a block too far", 3088 + 2644, 2644, true, 0, false},
+        {"short by 2088", 1000, 2644, true, 2644 + 2088, false},
+        {"at the write cursor", 0, 2644, true, 2644 + 3088, false},
+        {"100 behind", -100, 2644, true, 2644, true},
+    };
+    for (const bool catchUp : {false, true}) {
+        DriftCatchUp = catchUp;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (catchUp ? ", catching up" : ""));
+            const uint32_t amount = catchUp ? c.catchUpAmount : c.amount;
+            const bool restart = catchUp ? c.catchUpRestart : c.restart;
+            const uint32_t write = WriteCursor();
+            WriteOffset = (write + DsBufferBytes + c.ahead) % DsBufferBytes;
+            const int ringBefore = RingPos;
+            DirectSoundOutput.FillDevice();
+            const uint32_t start =
+                restart ? (write + 3088) % DsBufferBytes : (write + DsBufferBytes + c.ahead) % DsBufferBytes;
+            EXPECT_EQ(WriteOffset, (start + amount) % DsBufferBytes);
+            EXPECT_EQ(RingPos, static_cast<int>((ringBefore + amount) % static_cast<uint32_t>(RingBytes)));
+        }
+    }
+}
+
+TEST_F(OutputDevices, DirectSoundPassesMissedPlayOldSoundUnlessCaughtUp)
+{
+    struct Case {
+        const char* name;
+        bool catchUp;   // DriftCatchUp
+        int missed;     // passes in a row whose Lock fails
+        bool oldSound;  // the play cursor passes bytes written before its last round
+    };
+    const Case cases[] = {
+        {"no pass missed", false, 0, false},
+        {"one missed, restarting", false, 1, true},  // the restart leaves a stretch unwritten
+        {"no pass missed, catching up", true, 0, false},
+        {"one missed, catching up", true, 1, false},
+        {"two missed, catching up", true, 2, true},  // the cursor ran past the written data
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const uint32_t write = WriteCursor();
-        WriteOffset = (write + DsBufferBytes + c.ahead) % DsBufferBytes;
-        const int ringBefore = RingPos;
-        DirectSoundOutput.FillDevice();
-        const uint32_t start =
-            c.restart ? (write + 3088) % DsBufferBytes : (write + DsBufferBytes + c.ahead) % DsBufferBytes;
-        EXPECT_EQ(WriteOffset, (start + c.amount) % DsBufferBytes);
-        EXPECT_EQ(RingPos, static_cast<int>((ringBefore + c.amount) % static_cast<uint32_t>(RingBytes)));
+        FrameworkReset(PLATFORM_HEADLESS);
+        DriverCpu = FamilySixWithMmx;
+        MixerChoice = 2;
+        DriftCatchUp = c.catchUp;
+        ASSERT_TRUE(Open(2, 30, 35));
+        HeadlessAdvance(300);
+        HeadlessFailNextLocks(c.missed);
+        HeadlessAdvance(300);
+        EXPECT_EQ(HeadlessDirectSoundRecord().unwrittenBytesPlayed > 0, c.oldSound)
+            << HeadlessDirectSoundRecord().unwrittenBytesPlayed << " bytes of old sound";
+        SoftwareDriver.CloseDriver();
+        FreeVoiceArray();
+        VoiceListInit(&IdleVoices);
     }
 }
 

@@ -407,8 +407,8 @@ std::vector<uint8_t> ItBuilder::Bytes() const
     w.U16(static_cast<int>(patterns.size()));
     w.U16(createdWith);
     w.U16(compatibleVersion);
-    w.U16(flags);
-    w.U16(0);
+    w.U16(flags | (midiMacros.empty() ? 0 : 0x80));
+    w.U16(midiMacros.empty() ? 0 : 0x08);  // special: the MIDI configuration follows the tables
     w.U8(globalVolume);
     w.U8(mixVolume);
     w.U8(speed);
@@ -424,6 +424,14 @@ std::vector<uint8_t> ItBuilder::Bytes() const
         w.U8(o);
     size_t tables = w.Size();
     w.Zeros(4 * (instruments.size() + samples.size() + patterns.size()));
+    if (!midiMacros.empty()) {
+        constexpr size_t MACROS = 9 + 16 + 128, MACRO_BYTES = 32;
+        const size_t config = w.Size();
+        w.Zeros(MACROS * MACRO_BYTES);
+        for (const auto& [slot, text] : midiMacros)
+            for (size_t i = 0; i < text.size() && i < MACRO_BYTES; ++i)
+                w.bytes[config + static_cast<size_t>(slot) * MACRO_BYTES + i] = static_cast<uint8_t>(text[i]);
+    }
     size_t slot = 0;
     for (const ItInstrumentDef& ins : instruments) {
         w.Put32At(tables + 4 * slot++, static_cast<uint32_t>(w.Size()));
@@ -473,7 +481,9 @@ std::vector<uint8_t> ItBuilder::Bytes() const
         w.U8(1);
         w.U8(0);
         w.Text("instrument", 26);
-        w.Zeros(6);
+        w.U8(ins.filterCutoff);
+        w.U8(ins.filterResonance);
+        w.Zeros(4);
         for (uint8_t k : ins.keyboard)
             w.U8(k);
         for (const ItEnvelopeDef* e : {&ins.volume, &ins.panning, &ins.pitch}) {

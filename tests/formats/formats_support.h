@@ -160,6 +160,7 @@ struct ItInstrumentDef {
     int newNoteAction = 0, duplicateCheckType = 0, duplicateCheckAction = 0, fadeout = 0;
     int pitchPanSeparation = 0, pitchPanCentre = 60, globalVolume = 128, defaultPan = 0x80;
     uint8_t keyboard[240];
+    int filterCutoff = 0, filterResonance = 0;  // bit 7: the instrument sets it
     ItEnvelopeDef volume, panning, pitch;
     ItInstrumentDef();  // keyboard: every note plays itself on sample 1
 };
@@ -174,6 +175,9 @@ struct ItBuilder {
     std::vector<ItInstrumentDef> instruments;
     std::vector<ItSampleDef> samples;
     std::vector<std::pair<int, std::vector<uint8_t>>> patterns;  // (rows, packed data)
+    // An embedded MIDI configuration when not empty: (slot, text), slots 0..8 the global macros,
+    // 9..24 SF0..SFF, 25..152 Z80..ZFF; the rest stay empty.
+    std::vector<std::pair<int, std::string>> midiMacros;
 
     ItBuilder();
     std::vector<uint8_t> Bytes() const;

@@ -204,6 +204,30 @@ std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int fl
     return it.Bytes();
 }
 
+// One looped sample, in instrument mode (an instrument with the filter given, its pitch envelope
+// as given) or sample mode; the file's MIDI macros as given ((slot, text); none: the defaults).
+std::vector<uint8_t> ItFiltered(const std::vector<ItBuilder::CellDef>& cells, bool instruments, int cutoff = 0,
+                                int resonance = 0, ItEnvelopeDef pitchEnvelope = {},
+                                std::vector<std::pair<int, std::string>> macros = {})
+{
+    ItBuilder it;
+    it.flags = instruments ? 1 | 4 : 1;
+    it.midiMacros = std::move(macros);
+    if (instruments) {
+        it.instruments.resize(1);
+        it.instruments[0].filterCutoff = cutoff;
+        it.instruments[0].filterResonance = resonance;
+        it.instruments[0].pitch = pitchEnvelope;
+    }
+    ItSampleDef sample;
+    sample.flags = 1 | 16;
+    sample.length = sample.loopEnd = 2000;
+    sample.data.assign(2000, 1);
+    it.samples.push_back(sample);
+    it.patterns = {{64, ItBuilder::Pack(64, cells)}};
+    return it.Bytes();
+}
+
 // An XM of `channels` channels under FastTracker 2's tracker name, its title padded with zeros
 // as ModPlug Tracker writes it or with spaces as FastTracker 2 does.
 std::vector<uint8_t> XmUnderFt2Name(int channels, const char* title)
@@ -340,6 +364,11 @@ int EdgeRamp(Module* m)
 {
     return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).edgeRamp) : -1;
 }
+// Whether the voice plays pan 128 as loud on both sides.
+int EvenCentre(Module* m)
+{
+    return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).evenCentre) : -1;
+}
 int Sounding(Module* m)
 {
     return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(ChannelVoice(m, 0));
@@ -353,6 +382,19 @@ int Fading(Module* m)
 {
     const VoiceLink* link = FirstLink(&m->channels[0]);
     return link ? link->fading : -1;
+}
+// The resonant filter of channel 0's voice: the cutoff it runs at (cutoff x (modifier + 256)) and
+// its resonance, UNFILTERED for a voice without a filter.
+constexpr int UNFILTERED = -1;
+int FilterCutoff(Module* m)
+{
+    return ChannelVoice(m, 0) >= 0 && ChannelVoiceRecord(m, 0).filtered ? int(ChannelVoiceRecord(m, 0).filterCutoff)
+                                                                        : UNFILTERED;
+}
+int FilterResonance(Module* m)
+{
+    return ChannelVoice(m, 0) >= 0 && ChannelVoiceRecord(m, 0).filtered ? int(ChannelVoiceRecord(m, 0).filterResonance)
+                                                                        : UNFILTERED;
 }
 // The 1-based number of the sample channel 0's voice plays (0 none, -1 no voice).
 int PlayingSample(Module* m)
@@ -419,7 +461,7 @@ constexpr int MOD_E1 = 678, MOD_C2 = 428, MOD_B2 = 226, MOD_B3 = 113;  // Amiga 
 constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5, S3M_F = 6, S3M_C = 3;
 constexpr int XM_C4 = 49, XM_KEY_OFF = 97, XM_K = 20, XM_R = 27, XM_T = 29;
 constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_G = 7, IT_I = 9, IT_Q = 17, IT_V = 22, IT_CUT = 254,
-              IT_OFF = 255, IT_H = 8, IT_S = 19, IT_M = 13, NONE = -1;
+              IT_OFF = 255, IT_H = 8, IT_S = 19, IT_M = 13, IT_Z = 26, NONE = -1;
 
 struct ProfileCase {
     const char* what;
@@ -545,12 +587,12 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
          },
          2, Volume, 4 * 20, 4 * 30},
         // C-5 of a sample at 10000 Hz should play at 20000 Hz: period 856 x 8363 / 10000 = 715.8,
-        // cut to 715, or 16 times finer, 11453.8 rounded to 11454.
-        {"S3M periods at Scream Tracker's precision",
+        // cut to 715 (in the tracker's 16 times finer units, 11440), as Scream Tracker cuts it.
+        {"S3M periods in Scream Tracker's whole units",
          [] {
              return S3mWith({{0, 0, S3M_C4 + 0x10, NONE, 0}}, 64, 10000);
          },
-         1, Frequency, 14317056 / 715, 16 * 14317056 / 11454},
+         1, Frequency, 14317056 / 715, 16 * 14317056 / (16 * 715)},
         // A-4 at 8363 Hz: Scream Tracker's period 1016 (14091 Hz, 3 cents sharp), or the exact
         // semitone an S3M saved by Impulse Tracker (0x3212) plays, 27392 x 2^(-9/12) = 16287.
         {"S3M saved by Impulse Tracker plays exact semitones",
@@ -620,6 +662,38 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return S3mWith({{0, 0, S3M_C4 + 0x10 + 11, S3M_F, 0x10}}, 64, 8363, 0x1320, 0xB0, 0x10);
          },
          2, Frequency, 14317056 / (453 - 64), 14317056 / 452},
+        // B-5 of a 65535 Hz sample, period 14512 / 32 x 8363 / 65535 = 57: played there
+        // (original), or at Scream Tracker's highest pitch, period 64.
+        {"S3M notes above the highest pitch play at it",
+         [] {
+             return S3mWith({{0, 0, S3M_C4 + 0x10 + 11, NONE, 0}}, 64, 65535);
+         },
+         1, Frequency, 14317056 / 57, 14317056 / 64},
+        // B-7 of a 65535 Hz sample (period 14), then FEF on the next row: the period goes below 0
+        // and the note plays on (original), or it stops as a slide on ticks stops it.
+        {"S3M fine slide up past period 0 stops the note on the row",
+         [] {
+             return S3mWith({{0, 0, S3M_C4 + 0x30 + 11, NONE, 0}, {1, 0, NONE, S3M_F, 0xEF}}, 64, 65535);
+         },
+         6 + 1, Sounding, 1, 0},
+        // A voice panned to 128: 128 / 255 of its volume on the right, 127 / 255 on the left
+        // (original), or the same on both sides (the driver's part is in Voices.VolumeAndPan);
+        // S3M's S88, XM's default pan, IT's channel pan 32.
+        {"S3M voice panned to the middle is as loud on both sides",
+         [] {
+             return S3mWith({{0, 0, S3M_C4, S3M_S, 0x88}});
+         },
+         1, EvenCentre, 0, 1},
+        {"XM voice panned to the middle is as loud on both sides",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0x50, 0, 0}});
+         },
+         1, EvenCentre, 0, 1},
+        {"IT voice panned to the middle is as loud on both sides",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6);
+         },
+         1, EvenCentre, 0, 1},
         // XM volume 1 of 64 (column 0x11): 127.5 / 64 = 1.99 cut to 1, or 255 / 64 = 3.98 rounded to 4.
         {"XM low volumes rounded",
          [] {
@@ -931,6 +1005,69 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return it.Bytes();
          },
          6 + 1, KeyedOff, 1, 0},
+        // ---- IT resonant filters and MIDI macros ----
+        // Cutoff 64 at the neutral modifier: 64 x 512.
+        {"IT instrument sets the filter's cutoff",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, NONE, NONE, 0}}, true, 0x80 | 64, 0);
+         },
+         1, FilterCutoff, UNFILTERED, 64 * 512},
+        {"IT instrument sets the filter's resonance",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, NONE, NONE, 0}}, true, 0, 0x80 | 32);
+         },
+         1, FilterResonance, UNFILTERED, 32},
+        // Without macros in the file, SF0 sends Z00..Z7F as the cutoff and Z80..Z8F the
+        // resonance in steps of 8.
+        {"IT Zxx sets the cutoff by the default macros",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, NONE, IT_Z, 0x40}}, false);
+         },
+         1, FilterCutoff, UNFILTERED, 0x40 * 512},
+        {"IT Z8x sets the resonance by the default macros",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, NONE, IT_Z, 0x84}}, false);
+         },
+         1, FilterResonance, UNFILTERED, 4 * 8},
+        // The file's SF1 sends the resonance: S F1, then Z10.
+        {"IT SFx chooses the macro Z00..Z7F run",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, NONE, IT_S, 0xF1}, {1, 0, NONE, NONE, NONE, IT_Z, 0x10}}, false, 0,
+                               0, {}, {{9 + 1, "F0F001z"}});
+         },
+         6 + 1, FilterResonance, UNFILTERED, 0x10},
+        // The file's Z80 sends the note as the cutoff: C-5 is note 60.
+        {"IT macro letter n sends the note",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, NONE, IT_Z, 0x80}}, false, 0, 0, {}, {{25, "F0F000n"}});
+         },
+         1, FilterCutoff, UNFILTERED, IT_C5 * 512},
+        // A filter envelope held at its middle (node 0) halves the modifier's span: cutoff 100 x 256.
+        {"IT filter envelope moves the cutoff",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, NONE, NONE, 0}}, true, 0x80 | 100, 0, {{{0, 0}, {0, 10}}, 0x81});
+         },
+         1, FilterCutoff, UNFILTERED, 100 * 256},
+        // Z40, then Z7F on the next row without a note: the filter runs on as it was.
+        {"IT full cutoff without resonance leaves a running filter",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, NONE, IT_Z, 0x40}, {1, 0, NONE, NONE, NONE, IT_Z, 0x7F}}, false);
+         },
+         6 + 1, FilterCutoff, UNFILTERED, 0x40 * 512},
+        // Z40, then a note with Z7F: the note starts unfiltered.
+        {"IT a note at full cutoff without resonance ends the filter",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, NONE, IT_Z, 0x40}, {1, 0, IT_C5, 1, NONE, IT_Z, 0x7F}}, false);
+         },
+         6 + 1, FilterCutoff, UNFILTERED, UNFILTERED},
+        // The instrument sets cutoff 127 and resonance 25, Z00 lowers the cutoff; a tone
+        // portamento with the instrument again keeps Z00's.
+        {"IT tone portamento keeps the channel's filter",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, NONE, IT_Z, 0}, {1, 0, IT_C5 + 12, 1, NONE, IT_G, 0x10}}, true,
+                               0x80 | 127, 0x80 | 25);
+         },
+         6 + 1, FilterCutoff, UNFILTERED, 0},
         // IT sample and instrument switching.
         // Note byte 253 on row 1: the loader stores it as the cut (original), Impulse Tracker fades.
         {"IT note byte 253 fades the note",

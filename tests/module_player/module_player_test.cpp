@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "player/player.h"
 #include "player/profile.h"
+#include "player/song_length.h"
 
 #include <brix/testing/headless.h>
 #include <brix/testing/headless_audio.h>
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -578,6 +581,120 @@ TEST(PullRender, IsBitIdenticalToThePushPathForTheGoldenCases)
             EXPECT_TRUE(pull == push) << c.file << " at " << c.rate << " Hz, mixer " << c.mixer << ", passes of "
                                       << passMs << " ms";
         }
+    }
+}
+
+// ---- Where every sub-song ends ----
+
+// A 4-channel "M.K." song of the fixture's square sample: a note on channel 0 at row 0 of each
+// pattern, and the given effects (pattern, row, channel, effect, parameter).
+std::vector<uint8_t> ModSong(const std::vector<uint8_t>& orders, int patterns,
+                             const std::vector<std::array<int, 5>>& effects)
+{
+    std::vector<uint8_t> mod = FixtureSong();
+    mod.resize(1084 + static_cast<size_t>(patterns) * 1024, 0);
+    std::fill(mod.begin() + 952, mod.begin() + 1080, 0);
+    mod[950] = static_cast<uint8_t>(orders.size());
+    std::copy(orders.begin(), orders.end(), mod.begin() + 952);
+    auto cell = [&](int pattern, int row, int channel) {
+        return &mod[1084 + static_cast<size_t>(pattern) * 1024 + static_cast<size_t>(row) * 16 +
+                    static_cast<size_t>(channel) * 4];
+    };
+    for (int p = 0; p < patterns; ++p) {
+        uint8_t* c = cell(p, 0, 0);
+        c[0] = FIXTURE_PERIOD_LOW >> 8;
+        c[1] = FIXTURE_PERIOD_LOW & 0xFF;
+        c[2] = 0x10;
+    }
+    for (const auto& e : effects) {
+        uint8_t* c = cell(e[0], e[1], e[2]);
+        c[2] = static_cast<uint8_t>((c[2] & 0xF0) | e[3]);
+        c[3] = static_cast<uint8_t>(e[4]);
+    }
+    for (int i = 0; i < 64; ++i)
+        mod.push_back(static_cast<uint8_t>(i < 32 ? 100 : 156));
+    return mod;
+}
+
+// The song walk's frames for sub-song firstOrder of bytes, passes times, on a copy of its own.
+uint64_t WalkedFrames(const std::vector<uint8_t>& bytes, const ModulePlayerSettings& settings, int firstOrder,
+                      int passes)
+{
+    LoadOptions options;
+    options.oldImpulseTracker = settings.oldImpulseTracker;
+    Module* copy = LoadModuleFromMemoryWith(bytes.data(), bytes.size(), options);
+    if (!copy)
+        return 0;
+    SetPlaybackProfile(copy, static_cast<uint8_t>(settings.profile));
+    const uint64_t frames = SongFramesFrom(copy, settings.rate, firstOrder, nullptr, passes);
+    FreeModule(copy);
+    return frames;
+}
+
+// Each sub-song of bytes: the player's duration is the song walk's, and played (the last second
+// of it, after a seek) it ends there; with one repeat, where the walk's second pass ends.
+void ExpectSubSongsEndWhereTheWalkEnds(const std::vector<uint8_t>& bytes, const std::string& what, bool repeat)
+{
+    const ModulePlayerSettings settings = FixtureSettings(MIXER_CHOICE_NEAREST);
+    ModulePlayer player;
+    const ModulePlayerResult result = player.OpenMemory(bytes.data(), bytes.size(), settings);
+    ASSERT_TRUE(result) << what << ": " << result.text;
+    for (int i = 0; i < player.SubSongs(); ++i) {
+        SCOPED_TRACE(what + ", sub-song " + std::to_string(i));
+        const int first = player.SubSongAt(i).firstOrder;
+        ASSERT_TRUE(player.SelectSubSong(i));
+        const uint64_t once = WalkedFrames(bytes, settings, first, 1);
+        EXPECT_EQ(static_cast<uint64_t>(std::llround(player.Duration() * RATE)), once);
+        EXPECT_EQ(static_cast<uint64_t>(std::llround(player.SubSongAt(i).seconds * RATE)), once);
+        for (int passes = 1; passes <= (repeat ? 2 : 1); ++passes) {
+            player.SetRepeatCount(passes - 1);
+            const uint64_t end = passes == 1 ? once : WalkedFrames(bytes, settings, first, passes);
+            const uint64_t from = end > RATE ? end - RATE : 0;
+            ASSERT_TRUE(player.Seek(static_cast<double>(from) / RATE));
+            EXPECT_EQ(from + FramesToEnd(player), end) << passes << " passes";
+            EXPECT_TRUE(player.Ended());
+        }
+    }
+}
+
+TEST(SubSongs, EndWhereTheSongWalkEndsForBuiltSongs)
+{
+    constexpr int B = 0xB, D = 0xD, E = 0xE;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } songs[] = {
+        {"the fixture", FixtureSong()},
+        // Order 0 jumps back to itself at its end; order 1's first row jumps to itself: a song of
+        // one row, which the trackers would play for ever.
+        {"a sub-song of one row jumping to itself", ModSong({0, 1}, 2, {{0, 63, 3, B, 0}, {1, 0, 3, B, 1}})},
+        // Order 2 loops its rows 0..1 three times, then breaks into order 3, which jumps back into
+        // the middle of order 2.
+        {"a sub-song with a loop and a jump into it",
+         ModSong({0, 1, 2, 3}, 4, {{1, 63, 3, B, 0}, {2, 1, 3, E, 0x62}, {2, 2, 3, D, 0}, {3, 4, 3, B, 2}})},
+    };
+    for (const auto& song : songs)
+        ExpectSubSongsEndWhereTheWalkEnds(song.bytes, song.what, true);
+}
+
+TEST(SubSongs, EndWhereTheSongWalkEndsForTheCorpus)
+{
+    if (!fs::is_directory(ZEPHYRINE_MODULES_DIR))
+        GTEST_SKIP() << "no module corpus at " << ZEPHYRINE_MODULES_DIR << ": the corpus sub-songs are skipped";
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(ZEPHYRINE_MODULES_DIR)) {
+        std::string ext = entry.path().extension().string();
+        for (char& ch : ext)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (ext == ".mod" || ext == ".s3m" || ext == ".xm" || ext == ".it")
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ExpectSubSongsEndWhereTheWalkEnds(bytes, file.filename().string(), false);
     }
 }
 

@@ -283,7 +283,7 @@ def live(page, base, native, web, out, minute):
     check(n > SHOW_RATE and same == n, 'the worklet received modplay --render --profile original --mixer standard of zephyrine.mod',
           f'{same}/{n} samples equal, correlation {r:.5f}, leading silence {first_sound(received) // 2} frames')
     check(underruns == 0 and late == 0, 'no sound chunk missed while the worklet recorded',
-          f'{underruns} short quanta, {late} leaps of the pump')
+          f'{underruns} short quanta, {late} late chunks')
 
     if minute:
         s0, u0, t0 = page.evaluate('[Zephyrine.module._WebShowStep(), Zephyrine.state.underruns, performance.now()]')

@@ -41,7 +41,7 @@ const Zephyrine = (() => {
         ended: null,          // the program's exit code once it ended
         message: null,        // the last message box
         get underruns() { return soundCounter(SOUND.UNDERRUNS); },  // quanta played short
-        get lateChunks() { return soundCounter(SOUND.LATE); },      // the pump's leaps, woken late
+        get lateChunks() { return soundCounter(SOUND.LATE); },      // the pump's leaps, and chunks of old sound
     };
 
     let module = null;

@@ -16,6 +16,9 @@ namespace brix {
 // Fills out with bytes of PCM; runs on the sink's thread (SDL's audio thread, or the driving
 // thread of the virtual clock), never while the sink is being closed.
 using AudioPull = void (*)(void* context, uint8_t* out, uint32_t bytes);
+// Whether a pull of bytes would find them written (a DirectSound buffer whose program is late
+// with its data says no); a sink that may wait asks before it pulls.
+using AudioReady = bool (*)(void* context, uint32_t bytes);
 
 // What moves a DirectSound buffer's play cursor: a sink pulling the ring (opened at the first
 // Play), or the clock, asked how far the cursor went whenever the buffer is touched.
@@ -54,14 +57,19 @@ struct AudioBackend {
 
     // ---- DirectSound buffer cursors ----
     // A stopped buffer starts: opens what moves its cursor (outside the buffer's lock, since a
-    // sink may pull at once); false when the device cannot be opened.
-    bool (*StartCursor)(BufferCursor& cursor, const WAVEFORMATEX& format, int device, AudioPull pull, void* context);
+    // sink may pull at once); false when the device cannot be opened. A sink that can wait for
+    // late data (the page's pump, ahead of its worklet) asks ready first; the others ignore it.
+    bool (*StartCursor)(BufferCursor& cursor, const WAVEFORMATEX& format, int device, AudioPull pull, AudioReady ready,
+                        void* context);
     // The cursor starts counting again from now (a start, a cursor set by hand); under the lock.
     void (*RestartCursor)(BufferCursor& cursor);
     // Bytes the clock has moved the play cursor since the last call; under the lock.
     uint64_t (*CursorDue)(BufferCursor& cursor, const WAVEFORMATEX& format);
     // Bytes a play cursor passed over, in play order (the headless recording).
     void (*Played)(const uint8_t* bytes, size_t count);
+    // Bytes among those that nothing had written since the cursor last passed them: the program
+    // was late with its data and old sound was heard. Once per move of the cursor that met any.
+    void (*PlayedUnwritten)(uint64_t count);
 };
 
 extern const AudioBackend SdlAudioBackend;

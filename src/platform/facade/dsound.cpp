@@ -5,7 +5,8 @@
 // the clock, caught up whenever the buffer is next touched (every call catches up first). Either
 // way the cursor passes over the ring in one place (Advance), and Lock hands out a staging copy
 // that Unlock writes back under the buffer's lock, so a puller never reads bytes while the
-// program writes them.
+// program writes them. The buffer also knows which bytes were written since the cursor last
+// passed them, so that a cursor meeting old sound (a program late with its data) is told.
 #include "platform/facade/audio_backend.h"
 #include "platform/facade/dsound.h"
 #include "platform/facade/headless_clock.h"
@@ -42,7 +43,7 @@ HRESULT Fault(HeadlessDsStep step)
 class SoundBuffer final : public IDirectSoundBuffer {
 public:
     SoundBuffer(SoundObject* owner, bool primary, DWORD flags, DWORD size, const WAVEFORMATEX& format)
-        : owner(owner), primary(primary), flags(flags), size(size), ring(size, 0), format(format),
+        : owner(owner), primary(primary), flags(flags), size(size), ring(size, 0), fresh(size, false), format(format),
           audio(CurrentAudioBackend())
     {}
 
@@ -147,7 +148,7 @@ public:
             }
         }
         // Only the thread that plays and releases the buffer touches the cursor's sink.
-        if (!audio.StartCursor(cursor, format, DeviceOf(), Pull, this))
+        if (!audio.StartCursor(cursor, format, DeviceOf(), Pull, Ready, this))
             return DSERR_GENERIC;
         std::lock_guard<std::mutex> held(lock);
         audio.RestartCursor(cursor);
@@ -195,8 +196,12 @@ public:
         }
         const DWORD first = std::min<DWORD>(bytes1, size - lockOffset);
         std::memcpy(ring.data() + lockOffset, staging.data(), first);
-        if (region2 && bytes2)
-            std::memcpy(ring.data(), staging.data() + first, std::min<DWORD>(bytes2, size));
+        std::fill_n(fresh.begin() + lockOffset, first, true);
+        if (region2 && bytes2) {
+            const DWORD second = std::min<DWORD>(bytes2, size);
+            std::memcpy(ring.data(), staging.data() + first, second);
+            std::fill_n(fresh.begin(), second, true);
+        }
         return DS_OK;
     }
 
@@ -259,6 +264,7 @@ private:
     uint64_t Advance(uint64_t bytes, uint8_t* out)
     {
         uint64_t done = 0;
+        uint64_t stale = 0;
         while (done < bytes && playing) {
             DWORD n = static_cast<DWORD>(std::min<uint64_t>(bytes - done, size - play));
             bool played = reachedWritten;
@@ -271,14 +277,38 @@ private:
             }
             if (out)
                 std::memcpy(out + done, ring.data() + play, n);
-            if (played)
+            if (played) {
                 audio.Played(ring.data() + play, n);
+                stale += static_cast<uint64_t>(std::count(fresh.begin() + play, fresh.begin() + play + n, false));
+            }
+            std::fill_n(fresh.begin() + play, n, false);
             done += n;
             play = (play + n) % size;
             if (play == 0 && !looping)
                 playing = false;
         }
+        if (stale)
+            audio.PlayedUnwritten(stale);
         return done;
+    }
+
+    // Whether the play cursor can pass bytes more without running off the data written ahead of
+    // it, with its write cursor still on them (so that the program finds its data ahead, not a
+    // buffer's round behind). Outside written data (before the first, after a restart) it plays
+    // on: there is nothing to wait for.
+    static bool Ready(void* context, uint32_t bytes)
+    {
+        auto* b = static_cast<SoundBuffer*>(context);
+        std::lock_guard<std::mutex> held(b->lock);
+        if (!b->playing || b->lost || !b->fresh[b->play])
+            return true;
+        const uint64_t needed = static_cast<uint64_t>(bytes) + b->audio.Lead(b->format);
+        if (needed > b->size)
+            return true;  // never all there: waiting would not help
+        for (uint64_t i = 0; i < needed; ++i)
+            if (!b->fresh[(b->play + i) % b->size])
+                return false;
+        return true;
     }
 
     static void Pull(void* context, uint8_t* out, uint32_t bytes)
@@ -293,6 +323,7 @@ private:
     const DWORD size;           // bytes
     std::mutex lock;            // guards everything below
     std::vector<uint8_t> ring;  // the buffer's bytes
+    std::vector<bool> fresh;    // per byte: written since the play cursor last passed it
     WAVEFORMATEX format;
     DWORD play = 0;  // play cursor, bytes
     // The buffer's bytes before the program's first write are the device's own start-up

@@ -23,9 +23,10 @@ inline MMRESULT NoWaveOutOpenFault()
 }
 
 // A buffer's sink is opened (by Open, the backend's OpenSink) at its first Play and kept until
-// the buffer goes.
+// the buffer goes; it pulls whether the data are there or not, as a sound card plays on.
 template <int (*Open)(const WAVEFORMATEX& format, int device, AudioPull pull, void* context)>
-bool StartPulledCursor(BufferCursor& cursor, const WAVEFORMATEX& format, int device, AudioPull pull, void* context)
+bool StartPulledCursor(BufferCursor& cursor, const WAVEFORMATEX& format, int device, AudioPull pull, AudioReady,
+                       void* context)
 {
     if (!cursor.sink)
         cursor.sink = Open(format, device, pull, context);
@@ -41,5 +42,8 @@ inline uint64_t PulledCursorDue(BufferCursor&, const WAVEFORMATEX&)
 
 // Nothing is recorded: the bytes went to the device.
 inline void PulledPlayed(const uint8_t*, size_t) {}
+
+// A device that keeps no count of old sound heard.
+inline void PulledUnwrittenIgnored(uint64_t) {}
 
 }  // namespace brix

@@ -176,7 +176,7 @@ uint32_t Lead(const WAVEFORMATEX& format)
 
 // A buffer's play cursor is a function of the virtual clock (rate x elapsed ms / 1000 frames
 // since its start): nothing needs opening and nothing runs per millisecond.
-bool StartCursor(BufferCursor&, const WAVEFORMATEX&, int, AudioPull, void*)
+bool StartCursor(BufferCursor&, const WAVEFORMATEX&, int, AudioPull, AudioReady, void*)
 {
     return true;
 }
@@ -206,6 +206,11 @@ void Played(const uint8_t* bytes, size_t count)
         Recorded.insert(Recorded.end(), bytes, bytes + count);
 }
 
+void PlayedUnwritten(uint64_t count)
+{
+    HeadlessDsNote([count](HeadlessDsRecord& r) { r.unwrittenBytesPlayed += count; });
+}
+
 }  // namespace
 
 const AudioBackend HeadlessAudioBackend = {
@@ -224,6 +229,7 @@ const AudioBackend HeadlessAudioBackend = {
     RestartCursor,
     CursorDue,
     Played,
+    PlayedUnwritten,
 };
 
 void HeadlessAudioReset()

@@ -61,6 +61,7 @@ struct HeadlessDsRecord {
     bool primaryFormatSet;           // a SetFormat succeeded since the reset
     WAVEFORMATEX lastPrimaryFormat;  // the format it set
     bool primaryPlaying;             // a primary buffer was started and is alive
+    uint64_t unwrittenBytesPlayed;   // bytes played that nothing had written since last played
 };
 HeadlessDsRecord HeadlessDirectSoundRecord();
 

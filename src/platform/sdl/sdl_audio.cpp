@@ -197,6 +197,7 @@ const AudioBackend SdlAudioBackend = {
     RestartPulledCursor,
     PulledCursorDue,
     PulledPlayed,
+    PulledUnwrittenIgnored,
 };
 
 }  // namespace brix

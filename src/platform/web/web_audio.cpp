@@ -31,11 +31,11 @@ constexpr int PUMP_SLEEP_MS = 4;  // between two looks at the clock, ms (a chunk
 // The pace moves by a chunk when the ring is this many chunks off the lead, at most this often.
 constexpr uint32_t PUMP_DRIFT_CHUNKS = 3;
 constexpr int PUMP_CORRECTION_MS = 250;
-// Woken late, the pump catches up with the pace at most this much faster than it: the mixing
-// thread then sees the cursor move by less than its 512 frames of tolerance more than a block in
-// each of its 30 ms periods, and the ring's lead covers the delay. Woken later than
-// PUMP_MAX_BEHIND_MS, it leaps instead: the mixing thread then starts again at the new cursor,
-// skipping what lay between.
+// Woken late, or held by a device whose data are late, the pump catches up with the pace at
+// most this much faster than it: the mixing thread then sees the cursor move by at most half a
+// block more than a block in each of its 30 ms periods, and the ring's lead covers the delay.
+// Further behind than PUMP_MAX_BEHIND_MS, it leaps instead and pulls on whether the data are
+// there or not: a device's program that late is counted, and its old sound with it.
 constexpr double PUMP_CATCH_UP = 1.5;
 constexpr uint32_t PUMP_MAX_BEHIND_MS = 120;
 constexpr int MAX_SINKS = 4;  // devices mixed at once (the show opens two: primary, secondary)
@@ -43,6 +43,7 @@ constexpr int MAX_SINKS = 4;  // devices mixed at once (the show opens two: prim
 struct Sink {
     int id = 0;
     AudioPull pull = nullptr;
+    AudioReady ready = nullptr;  // asked before each pull; none: always ready
     void* context = nullptr;
     WAVEFORMATEX format{};
     bool busy = false;
@@ -92,8 +93,9 @@ void HandOver(uint32_t at, uint32_t frames)
 #endif
 }
 
-// One chunk from every open device, added together, into the ring.
-void PumpChunk(std::vector<uint8_t>& bytes, std::vector<int32_t>& mix)
+// One chunk from every open device, added together, into the ring. Unless forced, nothing is
+// pulled while a device's data for the chunk are not all written: false then.
+bool PumpChunk(std::vector<uint8_t>& bytes, std::vector<int32_t>& mix, bool force)
 {
     std::fill(mix.begin(), mix.end(), 0);
     Sink due[MAX_SINKS];
@@ -106,7 +108,11 @@ void PumpChunk(std::vector<uint8_t>& bytes, std::vector<int32_t>& mix)
                 due[count++] = s;
             }
     }
-    for (int i = 0; i < count; ++i)
+    bool ready = true;
+    for (int i = 0; i < count && ready && !force; ++i)
+        if (due[i].ready)
+            ready = due[i].ready(due[i].context, PUMP_CHUNK_FRAMES * due[i].format.nBlockAlign);
+    for (int i = 0; i < count && ready; ++i)
         MixInto(due[i], bytes, mix.data());
     {
         std::lock_guard<std::mutex> held(SinkLock);
@@ -114,6 +120,8 @@ void PumpChunk(std::vector<uint8_t>& bytes, std::vector<int32_t>& mix)
             s.busy = false;
     }
     SinkIdle.notify_all();
+    if (!ready)
+        return false;
     const uint32_t at = Ring.written.load();
     for (uint32_t i = 0; i < PUMP_CHUNK_FRAMES; ++i) {
         const uint32_t slot = (at + i) & (WEB_SOUND_RING_FRAMES - 1);
@@ -122,14 +130,17 @@ void PumpChunk(std::vector<uint8_t>& bytes, std::vector<int32_t>& mix)
     }
     Ring.written.store(at + PUMP_CHUNK_FRAMES);
     HandOver(at, PUMP_CHUNK_FRAMES);
+    return true;
 }
 
 // The devices are pulled as a sound card plays, at a steady pace by the clock: the mixing
 // thread writes a block ahead of the play cursor at its own period and takes a cursor that
 // leaps (as refilling the ring whenever the worklet has drained it would make it) for a lost
 // buffer, skipping sound. The ring in front of the worklet starts with the lead in silence and
-// absorbs the worklet's and the pump's uneven wake-ups; the pace follows the worklet's clock
-// by a chunk now and then, when the ring drifts away from the lead.
+// absorbs the worklet's and the pump's uneven wake-ups, and a mixing thread woken late (a Web
+// Worker on a busy machine): the pump then waits for its data rather than play a buffer's old
+// sound. The pace follows the worklet's clock by a chunk now and then, when the ring drifts
+// away from the lead.
 DWORD PumpLoop(void*)
 {
     using Clock = std::chrono::steady_clock;
@@ -162,7 +173,12 @@ DWORD PumpLoop(void*)
                 return 0;
         }
         const Clock::time_point now = Clock::now();
-        const uint32_t level = Ring.written.load() - Ring.read.load();
+        const auto dueBy = [&] {
+            return static_cast<uint64_t>(std::chrono::duration<double>(now - start).count() * rate);
+        };
+        // What the ring will hold once the pump has pulled what it owes (waking late, or held).
+        const uint64_t owed = dueBy() > pulled ? dueBy() - pulled : 0;
+        const uint64_t level = Ring.written.load() - Ring.read.load() + owed;
         if (now - lastCorrection > std::chrono::milliseconds(PUMP_CORRECTION_MS)) {
             if (level > lead + PUMP_DRIFT_CHUNKS * PUMP_CHUNK_FRAMES) {
                 start += framesTime(PUMP_CHUNK_FRAMES);
@@ -172,29 +188,33 @@ DWORD PumpLoop(void*)
                 lastCorrection = now;
             }
         }
-        const uint64_t due = static_cast<uint64_t>(std::chrono::duration<double>(now - start).count() * rate);
+        const uint64_t due = dueBy();
+        bool force = false;
         if (due > pulled + maxBehind) {
             Ring.late.fetch_add(1);
             pulled = due - PUMP_CHUNK_FRAMES;
+            force = true;
         }
         budget = std::min(budget + std::chrono::duration<double>(now - lastLook).count() * rate * PUMP_CATCH_UP,
                           2.0 * PUMP_CHUNK_FRAMES);
         lastLook = now;
         while (pulled + PUMP_CHUNK_FRAMES <= due && budget >= PUMP_CHUNK_FRAMES) {
-            budget -= PUMP_CHUNK_FRAMES;
             if (Ring.written.load() - Ring.read.load() + PUMP_CHUNK_FRAMES > 2 * lead) {
                 // The worklet takes nothing (its context suspended): the pace waits with it.
                 pulled = due;
                 break;
             }
-            PumpChunk(bytes, mix);
+            if (!PumpChunk(bytes, mix, force))
+                break;  // a device's data are late: the ring plays on meanwhile
+            force = false;
+            budget -= PUMP_CHUNK_FRAMES;
             pulled += PUMP_CHUNK_FRAMES;
         }
         Sleep(PUMP_SLEEP_MS);
     }
 }
 
-int OpenSink(const WAVEFORMATEX& format, int, AudioPull pull, void* context)
+int OpenSinkWaiting(const WAVEFORMATEX& format, AudioPull pull, AudioReady ready, void* context)
 {
     std::unique_lock<std::mutex> held(SinkLock);
     const uint32_t rate = Ring.rate.load();
@@ -209,6 +229,7 @@ int OpenSink(const WAVEFORMATEX& format, int, AudioPull pull, void* context)
         return 0;
     free->id = NextSinkId++;
     free->pull = pull;
+    free->ready = ready;
     free->context = context;
     free->format = format;
     if (!Pump) {
@@ -220,6 +241,19 @@ int OpenSink(const WAVEFORMATEX& format, int, AudioPull pull, void* context)
         Pump = CreateThread(nullptr, 0, PumpLoop, nullptr, 0, nullptr);
     }
     return free->id;
+}
+
+int OpenSink(const WAVEFORMATEX& format, int, AudioPull pull, void* context)
+{
+    return OpenSinkWaiting(format, pull, nullptr, context);
+}
+
+// A DirectSound buffer's sink waits for its program's data.
+bool StartCursor(BufferCursor& cursor, const WAVEFORMATEX& format, int, AudioPull pull, AudioReady ready, void* context)
+{
+    if (!cursor.sink)
+        cursor.sink = OpenSinkWaiting(format, pull, ready, context);
+    return cursor.sink != 0;
 }
 
 void CloseSink(int id)
@@ -251,6 +285,13 @@ void CloseSink(int id)
 uint32_t Lead(const WAVEFORMATEX& format)
 {
     return PUMP_CHUNK_FRAMES * format.nBlockAlign;
+}
+
+// A device's chunk held old sound, its program (the mixing thread) late with the data: a chunk
+// skipped as surely as a leap of the pump, and counted with them.
+void PlayedUnwritten(uint64_t)
+{
+    Ring.late.fetch_add(1);
 }
 
 // The page has one output: Web Audio's.
@@ -315,10 +356,11 @@ const AudioBackend WebAudioBackend = {
     OpenSink,
     CloseSink,
     Lead,
-    StartPulledCursor<OpenSink>,
+    StartCursor,
     RestartPulledCursor,
     PulledCursorDue,
     PulledPlayed,
+    PlayedUnwritten,
 };
 
 }  // namespace brix

@@ -69,7 +69,9 @@ struct WebSoundRing {
     std::atomic<uint32_t> read;       // frames, by the worklet
     std::atomic<uint32_t> rate;       // Hz, 0 while no sink is open
     std::atomic<uint32_t> underruns;  // render quanta the worklet found short, counted by it
-    std::atomic<uint32_t> late;       // the pump woke too late to keep a sound card's pace: a leap
+    // Chunks that came too late: the pump woke too late to keep a sound card's pace (a leap), or
+    // a device's chunk held old sound, its program late with the data.
+    std::atomic<uint32_t> late;
     int16_t samples[WEB_SOUND_RING_FRAMES * 2];
 };
 WebSoundRing* WebSoundRingOf();

@@ -1,0 +1,145 @@
+// it_macros.cpp -- Impulse Tracker's MIDI macros and the filter settings they and the
+// instruments give a note.
+#include "player/it_macros.h"
+
+namespace brix {
+
+namespace {
+
+constexpr uint8_t MIDI_SYSEX = 0xF0;  // F0 F0 nn vv: Impulse Tracker's own filter messages
+constexpr uint8_t FILTER_CUTOFF = 0x00;
+constexpr uint8_t FILTER_RESONANCE = 0x01;
+constexpr uint8_t MIDI_DATA_LIMIT = 0x80;  // values from here are status bytes, not data
+constexpr int FULL_CUTOFF = 254;           // cutoff x (modifier + 256) / 256 at 127 and the top modifier
+constexpr int MAX_MACRO_BYTES = MIDI_MACRO_LENGTH;
+constexpr uint8_t INSTRUMENT_SETS = 0x80;  // bit of the instrument's cutoff and resonance bytes
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+void SetCutoff(ChannelState* channel, VoiceLink* link, uint8_t value)
+{
+    channel->filter.cutoff = value;
+    if (link)
+        link->filter.cutoff = value;
+}
+
+void SetResonance(ChannelState* channel, VoiceLink* link, uint8_t value)
+{
+    channel->filter.resonance = value;
+    if (link)
+        link->filter.resonance = value;
+}
+
+}  // namespace
+
+int MacroBytes(const char* macro, uint8_t z, uint8_t note, uint8_t* bytes, int capacity)
+{
+    int count = 0;
+    int nibbles = 0, value = 0;
+    for (int i = 0; i < MIDI_MACRO_LENGTH && macro[i] && count < capacity; ++i) {
+        const char c = macro[i];
+        const int digit = HexDigit(c);
+        if (digit >= 0) {
+            value = value * 16 + digit;
+            if (++nibbles == 2) {
+                bytes[count++] = static_cast<uint8_t>(value);
+                nibbles = value = 0;
+            }
+            continue;
+        }
+        int letter = -1;
+        switch (c) {
+        case 'z': letter = z; break;
+        case 'n': letter = note; break;
+        // The other letters name MIDI facts (channel, velocity, program, ...) that reach no
+        // device here: they send 0.
+        case 'c':
+        case 'v':
+        case 'u':
+        case 'x':
+        case 'y':
+        case 'a':
+        case 'b':
+        case 'p':
+        case 'h':
+        case 'm':
+        case 'o':
+        case 's': letter = 0; break;
+        default: break;  // spaces and anything else
+        }
+        if (letter < 0)
+            continue;
+        // A lone digit before a letter is a byte of its own.
+        if (nibbles) {
+            bytes[count++] = static_cast<uint8_t>(value);
+            nibbles = value = 0;
+            if (count == capacity)
+                break;
+        }
+        bytes[count++] = static_cast<uint8_t>(letter);
+    }
+    if (nibbles && count < capacity)
+        bytes[count++] = static_cast<uint8_t>(value);
+    return count;
+}
+
+void RunMidiMacro(const Module* module, ChannelState* channel, VoiceLink* link, uint8_t param)
+{
+    const char* macro = param < MIDI_DATA_LIMIT ? module->midiMacros.parametered[channel->activeMacro & 15]
+                                                : module->midiMacros.fixed[param - MIDI_DATA_LIMIT];
+    uint8_t bytes[MAX_MACRO_BYTES];
+    const int count = MacroBytes(macro, param, channel->note, bytes, MAX_MACRO_BYTES);
+    VoiceLink* note = link && link->voice ? link : nullptr;
+    for (int i = 0; i + 3 < count;) {
+        if (bytes[i] != MIDI_SYSEX || bytes[i + 1] != MIDI_SYSEX) {
+            ++i;
+            continue;
+        }
+        const uint8_t what = bytes[i + 2], value = bytes[i + 3];
+        if (value < MIDI_DATA_LIMIT) {
+            if (what == FILTER_CUTOFF)
+                SetCutoff(channel, note, value);
+            else if (what == FILTER_RESONANCE)
+                SetResonance(channel, note, value);
+        }
+        i += 4;
+    }
+}
+
+void ItFilterNoteStart(ChannelState* channel, VoiceLink* link, const Instrument* instrument)
+{
+    if (instrument && (instrument->filterCutoff & INSTRUMENT_SETS))
+        channel->filter.cutoff = instrument->filterCutoff & 127;
+    if (instrument && (instrument->filterResonance & INSTRUMENT_SETS))
+        channel->filter.resonance = instrument->filterResonance & 127;
+    link->filter = channel->filter;
+    link->filter.modifier = 256;
+    link->filter.newNote = 1;
+    link->filter.reset = 1;
+}
+
+void ItFilterTick(VoiceLink* link)
+{
+    ItFilter& f = link->filter;
+    const int scaled = f.cutoff * (f.modifier + 256);
+    if (f.resonance == 0 && scaled >= FULL_CUTOFF * 256) {
+        if (f.newNote)
+            f.on = 0;
+    } else {
+        if (!f.on)
+            f.reset = 1;
+        f.on = 1;
+        f.runCutoff = scaled;
+        f.runResonance = f.resonance;
+    }
+    f.newNote = 0;
+}
+
+}  // namespace brix
