@@ -214,6 +214,10 @@ public:
     int InitialTempo() const;  ///< beats a minute at the start
     /// False for an IT song that plays its samples directly (its instruments are not used).
     bool UsesInstruments() const;
+    /// S3M instruments and channels of the AdLib FM chip, which the player does not play (it has
+    /// no FM synthesis): their instruments are silent and their channels' cells dropped.
+    int AdlibInstruments() const;
+    int AdlibChannels() const;
     /// The module's own level in dB, which the interpolating mixers apply beside the gain.
     double LevelDb() const;
     /// Voices the player mixes (the setting, or enough for the module when it is 0).

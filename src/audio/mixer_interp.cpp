@@ -268,6 +268,7 @@ struct InterpKernel {
         uint32_t loopEnd;  // frames at and past it are never read directly
         uint32_t loopLength;
         uint8_t loopMode;  // LOOP_FORWARD, LOOP_PINGPONG or none
+        bool startOnce;    // a ping-pong turn plays the start frame once (SampleRecord::pingPongStartOnce)
         // A mono sample's frames around the loop's end and start as the taps of a position in
         // the loop read them (past either end, the frames the loop plays there), at 16-bit
         // scale: the taps there read them in one piece.
@@ -306,6 +307,7 @@ struct InterpKernel {
                      : (s->loopMode & LOOP_FORWARD)  ? LOOP_FORWARD
                      : (s->loopMode & LOOP_PINGPONG) ? LOOP_PINGPONG
                                                      : LOOP_NONE;
+        g.startOnce = s->pingPongStartOnce && g.loopLength > 1;
         if constexpr (Mode != INTERP_NEAREST) {
             const auto* data = static_cast<const uint8_t*>(s->data);
             g.hasExt = Looped(g) && g.loopLength <= MAX_EXT_LOOP && (kind == KIND_MONO8 || kind == KIND_MONO16);
@@ -409,10 +411,11 @@ struct InterpKernel {
         const int64_t u = i - g.loopStart;
         if (g.loopMode == LOOP_FORWARD)
             return g.loopStart + Wrap(u, length);
-        // Ping-pong: the turns play their end frames twice, as the walk does.
-        const int64_t turn = 2 * length;
+        // Ping-pong: the turns play their end frames twice, as the walk does (the start frame
+        // once with startOnce).
+        const int64_t turn = g.startOnce ? 2 * length - 1 : 2 * length;
         const int64_t m = Wrap(u, turn);
-        return m < length ? g.loopStart + m : g.loopStart + (turn - 1 - m);
+        return m < length ? g.loopStart + m : g.loopStart + (2 * length - 1 - m);
     }
 
     // u modulo period, in 0..period-1; a tap lies mostly within one period of the loop.

@@ -959,8 +959,17 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
             link->volume = link->sample->volume;
         // Impulse Tracker's compatible Gxx: the instrument number of a portamento, with a note or
         // alone, starts the playing note's envelopes and fadeout again, keyed on.
-        if (tonePorta && portaInstrumentRestarts && cell.instrument)
+        if (tonePorta && portaInstrumentRestarts && cell.instrument) {
             RestartNote(link);
+        } else if (!cell.note && cell.instrument && hasVoice && !HasPortamento(cell) && link->keyOff &&
+                   OldEffects(module) && InstrumentMode(module) && Rules(module).itInstrumentRestartsReleasedNote) {
+            // Impulse Tracker, old effects: an instrument alone on a released note starts its
+            // envelopes and fadeout again (not beside a portamento); the note stays released.
+            const uint8_t fading = link->fading;
+            RestartNote(link);
+            link->keyOff = 1;
+            link->fading = fading;
+        }
     }
 
     link->periodDelta = 0;
@@ -971,10 +980,11 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
         VolumeColumn(module, channel, link, cell.volume - 1, row, cellNote);
     if (row && !(repeat && rowTick == 0)) {
         const PlaybackRules& rules = Rules(module);
-        // Impulse Tracker, old effects: a note-off beside an instrument number and nothing in the
-        // volume column keys the note on again, its envelopes and fadeout from the start.
-        const bool offRestarts =
-            rules.itOffWithInstrumentOldEffects && OldEffects(module) && cell.instrument && !cell.volume && hasVoice;
+        // Impulse Tracker, old effects: a note-off beside an instrument number, nothing in the
+        // volume column and no portamento keys the note on again, its envelopes and fadeout from
+        // the start.
+        const bool offRestarts = rules.itOffWithInstrumentOldEffects && OldEffects(module) && cell.instrument &&
+                                 !cell.volume && hasVoice && !HasPortamento(cell);
         if (cell.note == NOTE_OFF && InstrumentMode(module) && offRestarts) {
             // The envelopes are keyed on again; the sample is released all the same.
             ReleaseSustainLoop(link);
@@ -1179,8 +1189,12 @@ void PassTwo(Module* module, int c)
         // its auto-vibrato of this tick alone, not the sum of every tick's.
         if (link->background)
             link->periodDelta = 0;
-        if (instrumentMode)
+        if (instrumentMode) {
             StepLink(module, link);
+            // Impulse Tracker ends the channel's note as a cut when its fadeout runs out.
+            if (!link->background && link->fading && link->fadeoutVolume == 0 && Rules(module).itFadedNoteIsCut)
+                channel->lastNoteCut = 1;
+        }
         const bool current = !link->background && link == FirstLink(channel);
         if (Filtering(module))
             ItFilterTick(link);

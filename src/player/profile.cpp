@@ -128,12 +128,15 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itPortaSwitchesSample = true,
                                      .itVolumeColumnPortaSpeeds = true,
                                      .itBackgroundChannelVolume = true,
+                                     .itInstrumentRestartsReleasedNote = true,
+                                     .itFadedNoteIsCut = true,
                                      .modplugLevels = true,
                                      .itFilters = true,
                                      .itMidiMacros = true,
                                      .itEnvelopeCarry = true,
                                      .itSustainLoops = true,
                                      .itOldEffectsVibrato = true,
+                                     .pingPongStartOnce = true,
                                      .exactCentrePan = true};
 
 }  // namespace

@@ -73,22 +73,27 @@ struct PlaybackRules {
                                               // fadeout for its instrument number (with a note or alone) only
     bool itNoteFade = false;                  // IT: note values 120..253 fade the note out
     bool itOffWithInstrumentOldEffects = false;  // IT, old effects: a note-off beside an instrument number, the
-                                                 // volume column empty, keys the note on again, its envelopes
-                                                 // and fadeout from the start
+                                                 // volume column empty and no portamento, keys the note on
+                                                 // again, its envelopes and fadeout from the start
     bool fullScaleXmVolumes = false;             // XM: full volume reaches the voice's 255, as MOD and IT do, not 127
     int mixVolumeUnity = 0;                      // S3M, IT: the header's master or mix volume scales the output,
                                                  // unity at this value (0: it is ignored)
     // IT sample and instrument switching as Impulse Tracker plays it:
-    bool itInstrumentAloneStartsNote = false;  // an instrument number alone naming another instrument than the
-                                               // held note's starts the channel's last note with it (new-note
-                                               // action, envelopes, sample from its start)
-    bool itPortaSwitchesSample = false;        // without compatible Gxx, a portamento's instrument number naming
-                                               // another sample starts that sample from its start on the same
-                                               // voice, the pitch sliding on and the envelopes running on
-    bool itVolumeColumnPortaSpeeds = false;    // volume-column Gx at Impulse Tracker's speeds 0, 1, 4, 8, 16, 32,
-                                               // 64, 96, 128, 255 instead of 2x
-    bool itBackgroundChannelVolume = false;    // a note a new-note action pushes to the background keeps the
-                                               // channel volume it had (M and N change the new note's only)
+    bool itInstrumentAloneStartsNote = false;       // an instrument number alone naming another instrument than the
+                                                    // held note's starts the channel's last note with it (new-note
+                                                    // action, envelopes, sample from its start)
+    bool itPortaSwitchesSample = false;             // without compatible Gxx, a portamento's instrument number naming
+                                                    // another sample starts that sample from its start on the same
+                                                    // voice, the pitch sliding on and the envelopes running on
+    bool itVolumeColumnPortaSpeeds = false;         // volume-column Gx at Impulse Tracker's speeds 0, 1, 4, 8, 16, 32,
+                                                    // 64, 96, 128, 255 instead of 2x
+    bool itBackgroundChannelVolume = false;         // a note a new-note action pushes to the background keeps the
+                                                    // channel volume it had (M and N change the new note's only)
+    bool itInstrumentRestartsReleasedNote = false;  // old effects: an instrument number alone (no portamento)
+                                                    // on a released note starts its envelopes and fadeout
+                                                    // again, the note staying released
+    bool itFadedNoteIsCut = false;  // a note whose fadeout ran out ends as a cut does: an instrument number
+                                    // alone starts nothing after it (after a sample's end it still does)
     // XM as FastTracker 2 plays it:
     bool ft2NoteTriggers = false;   // a cell's note and instrument act as FastTracker 2's: an instrument
                                     // alone restores the playing sample's volume and pan and restarts its
@@ -126,6 +131,8 @@ struct PlaybackRules {
                                        // into the sample's loop from where the voice is
     bool itOldEffectsVibrato = false;  // old effects: H, K, U and the volume column's vibrato swing the other
                                        // way first and hold their offset on a row's first tick
+    bool pingPongStartOnce = false;    // a ping-pong loop turns at its start playing the start frame once (one
+                                       // frame less a turn); SetPlaybackProfile marks the samples
 
     // S3M as Scream Tracker 3 plays it:
     bool st3WholePeriods = false;   // note periods in whole quarter-Amiga units, cut, as Scream Tracker

@@ -383,6 +383,11 @@ int Fading(Module* m)
     const VoiceLink* link = FirstLink(&m->channels[0]);
     return link ? link->fading : -1;
 }
+int FadeoutVolume(Module* m)
+{
+    const VoiceLink* link = FirstLink(&m->channels[0]);
+    return link ? link->fadeoutVolume : -1;
+}
 // The resonant filter of channel 0's voice: the cutoff it runs at (cutoff x (modifier + 256)) and
 // its resonance, UNFILTERED for a voice without a filter.
 constexpr int UNFILTERED = -1;
@@ -424,6 +429,11 @@ int LoopEnd(Module* m)
     const SampleRecord* s =
         ChannelVoice(m, 0) >= 0 ? static_cast<SampleRecord*>(ChannelVoiceRecord(m, 0).sample) : nullptr;
     return s ? static_cast<int>(s->loopStart + s->loopLength) : -1;
+}
+// How the mixers turn sample 1's ping-pong loop at its start (SampleRecord::pingPongStartOnce).
+int StartOnce(Module* m)
+{
+    return m->samples[0]->pingPongStartOnce;
 }
 // Where a vibrato has channel 0's pitch: 1 above its note, -1 below, 0 on it.
 int PitchAgainstNote(Module* m)
@@ -1138,6 +1148,41 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ItWithTwoSamples({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_C5, 1, NONE, IT_M, 0}}, 1 | 4, 3);
          },
          6 + 1, BackgroundVolume, 0, 255},
+        // Old effects, fadeout 64 a tick from row 1's note-off: instrument 1 alone on row 2 leaves
+        // the fade going (seven steps by tick 12, original), or starts it again (one step).
+        {"IT old effects: an instrument alone restarts a released note's fadeout",
+         [] {
+             return ItWithTwoSamples({{0, 0, IT_C5, 1, NONE, NONE, 0},
+                                      {1, 0, IT_OFF, NONE, NONE, NONE, 0},
+                                      {2, 0, NONE, 1, NONE, NONE, 0}},
+                                     1 | 4 | 16, 0, 64);
+         },
+         2 * 6 + 1, FadeoutVolume, 1024 - 7 * 64, 1024 - 64},
+        // Beside a portamento neither the note-off with an instrument nor the instrument alone
+        // starts anything under old effects.
+        {"IT old effects: a note-off beside an instrument and a portamento stays released",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_OFF, 1, NONE, IT_G, 0xF0}}, 1 | 4 | 16, 32, 6);
+         },
+         6 + 1, KeyedOff, 1, 1},
+        {"IT old effects: an instrument alone with a portamento leaves a released note's fadeout",
+         [] {
+             return ItWithTwoSamples({{0, 0, IT_C5, 1, NONE, NONE, 0},
+                                      {1, 0, IT_OFF, NONE, NONE, NONE, 0},
+                                      {2, 0, NONE, 1, NONE, IT_G, 0xF0}},
+                                     1 | 4 | 16, 0, 64);
+         },
+         2 * 6 + 1, FadeoutVolume, 1024 - 7 * 64, 1024 - 7 * 64},
+        // A note fade value on row 1 with a fadeout of 1024 a tick ends the note; instrument 1
+        // alone on row 2 starts it again (original), or, as after a cut, starts nothing.
+        {"IT instrument alone after a faded-out note starts nothing",
+         [] {
+             return ItWithTwoSamples({{0, 0, IT_C5, 1, NONE, NONE, 0},
+                                      {1, 0, 246, NONE, NONE, NONE, 0},
+                                      {2, 0, NONE, 1, NONE, NONE, 0}},
+                                     1 | 4, 0, 1024);
+         },
+         2 * 6 + 1, Sounding, 1, 0},
         // Linear slides, C-5 of a sample at 44100 Hz: 1842 / 768 octaves above 8363 Hz, 44092.4
         // Hz (original), or the rate itself, where 8363 x 2^log2(44100 / 8363) falls a hair short.
         {"IT linear slides play a sample's C-5 at exactly its rate",
@@ -1197,6 +1242,12 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                            1 | 16, 32, 6);
          },
          6 + 6, PitchAgainstNote, -1, 0},
+        // The mixers' walk plays the start frame of a ping-pong turn twice (original) or once.
+        {"IT ping-pong loops turn on their start frame once",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6);
+         },
+         1, StartOnce, 0, 1},
     };
     for (const ProfileCase& c : cases) {
         for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
