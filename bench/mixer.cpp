@@ -78,6 +78,39 @@ void MixVoicesCost(benchmark::State& state, const MixerRoutines* m, const MixKer
     UseKernels(nullptr);
 }
 
+// A pass of four 8-bit mono voices (a 4-channel MOD's): folded, as MixPass runs it (ClearMix
+// clears nothing, the first voice writes, FinishMix zeroes what none reached), or as before, the
+// stretch zeroed first and every voice adding. Seconds per voice-frame.
+void PassCost(benchmark::State& state, const MixerRoutines* m, bool folded)
+{
+    constexpr int VOICES = 4;
+    Setup s[VOICES];
+    VoiceRing list;
+    for (int i = 0; i < VOICES; ++i) {
+        Prepare(s[i], *m, 8, false, FORWARD);
+        s[i].voice.stepFraction = 0x80000000u + 0x11111111u * static_cast<uint32_t>(i);
+        VoiceListRemove(&s[i].voice);
+        VoiceListAppend(&list, &s[i].voice);
+    }
+    const uint32_t bytes = STRETCH_FRAMES * m->accumFrameBytes;
+    std::vector<uint8_t>& acc = s[0].acc;
+    for (auto _ : state) {
+        if (folded) {
+            m->ClearMix(acc.data(), bytes);
+        } else {
+            std::memset(acc.data(), 0, bytes);
+        }
+        m->MixVoices(acc.data(), &list, bytes);
+        if (folded)
+            m->FinishMix();
+        benchmark::DoNotOptimize(acc.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_frame"] =
+        benchmark::Counter(static_cast<double>(STRETCH_FRAMES * VOICES),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 #if defined(__x86_64__)
 #define AVX2 __attribute__((target("avx2")))
 
@@ -213,8 +246,13 @@ const bool Registered = [] {
         const char* name;
         const MixerRoutines* m;
     } interp[] = {{"nearest", &NearestMixer}, {"linear", &LinearMixer}, {"cubic", &CubicMixer}, {"sinc", &SincMixer}};
-    for (const auto& i : interp)
+    for (const auto& i : interp) {
         Register(i.name, i.m);
+        for (bool folded : {true, false}) {
+            const std::string name = std::string("Pass/") + i.name + "/4_voices/" + (folded ? "folded" : "cleared");
+            benchmark::RegisterBenchmark(name.c_str(), PassCost, i.m, folded);
+        }
+    }
     std::vector<const MixKernels*> sets{&ReferenceKernels, &Sse2Kernels};
     if (Avx2Kernels())
         sets.push_back(Avx2Kernels());

@@ -95,6 +95,8 @@ constexpr PlaybackRules TrackerXm = {.newVoiceTakesChannelVolume = true,
                                      .ft2RetrigOnNote = true,
                                      .ft2VolumeRamp = true,
                                      .ft2EnvelopesLast = true,
+                                     .ft2Arpeggio = true,
+                                     .openMptTuning = true,
                                      .modplugLevels = true,
                                      .exactCentrePan = true};
 // The mix volume (0..128) at which Impulse Tracker plays a song at the level the other formats

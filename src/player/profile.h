@@ -116,6 +116,10 @@ struct PlaybackRules {
                                     // note it cuts over 5 ms
     bool ft2EnvelopesLast = false;  // on ticks after the first the envelopes and fadeout step after the effects
                                     // (a Kxx there releases on its tick), as FastTracker 2 does
+    bool ft2Arpeggio = false;       // arpeggio steps by the ticks left in the row, as FastTracker 2 counts
+                                    // them: at speed 6 the note, y, x, the note, y, x
+    bool openMptTuning = false;     // an XM OpenMPT saved keeps its linear finetune in full, as OpenMPT plays
+                                    // it (its test songs are tuned to it), not FT2's sixteenths
     bool modplugLevels = false;     // XM, IT: a file ModPlug Tracker wrote plays at its levels: IT mix
                                     // volume unity at 48, quieter the more channels the song has
     // IT's resonant filters:

@@ -132,11 +132,12 @@ std::vector<uint8_t> S3mWithEndMarker()
 
 // One XM instrument, one looped sample, the given cells on two channels; flags 1 = linear slides.
 std::vector<uint8_t> XmWith(const std::vector<XmBuilder::CellDef>& cells, int flags = 1, int finetune = 0,
-                            int tempo = 125)
+                            int tempo = 125, const char* tracker = "tracker")
 {
     XmBuilder xm;
     xm.flags = flags;
     xm.tempo = tempo;
+    xm.tracker = tracker;
     xm.patterns.push_back(XmBuilder::Pattern(8, 2, cells));
     XmInstrumentDef ins;
     XmSampleDef s;
@@ -733,6 +734,12 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
          1, Frequency, 8408, 8393},
         // Amiga mode, C-4 at finetune 60 (7/16 semitone): 1712 - 96 x 60 / 128 = 1667 (original),
         // or FastTracker 2's mean of ProTracker's 838 and 832, twice: 1670.
+        // Saved by OpenMPT, which plays linear finetunes in full: 4602 in both profiles.
+        {"XM saved by OpenMPT keeps its linear finetune in full",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}, 1, 13, 125, "OpenMPT 1.20.00.39");
+         },
+         1, Frequency, 8408, 8408},
         {"XM Amiga finetune as FastTracker 2",
          [] {
              return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}, 0, 60);
@@ -823,6 +830,13 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         // 1 after that tick's envelope step, the envelope leaves the point on tick 2 and is 48 on
         // tick 3; FastTracker 2 steps it after
         // the key-off, one tick earlier: 48 on tick 2 (127 x 48 / 64 cut, 255 x 48 / 64 rounded).
+        // 037 at speed 6, tick 1: x (3 semitones, 8363 x 2^(3/12) Hz), or y (7) as FastTracker 2's
+        // tick counter, 5 ticks left, picks it.
+        {"XM arpeggio by the ticks left in the row",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0, 0x37}});
+         },
+         2, Frequency, 9945, 12530},
         {"XM Kxx releases before the tick's envelope step",
          [] {
              return XmWithSustainAtStart({{0, 0, XM_C4, 1, 0, XM_K, 1}}, 4);
