@@ -940,14 +940,17 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
         if (cellNote) {
             channel->note = static_cast<uint8_t>(cell.note - 1);
             channel->lastNoteCut = 0;
+            channel->hadNote = 1;
             trigger = true;
         } else if (cell.note == NOTE_CUT) {
             channel->lastNoteCut = 1;
         }
         if (cell.instrument) {
             channel->instrumentNumber = static_cast<uint8_t>(cell.instrument - 1);
-            // After a cut the channel's last note is the cut: an instrument alone starts nothing.
-            if (!first && !(Rules(module).cutIsLastNote && channel->lastNoteCut))
+            // After a cut the channel's last note is the cut: an instrument alone starts nothing;
+            // nor before the channel's first note.
+            if (!first && !(Rules(module).cutIsLastNote && channel->lastNoteCut) &&
+                !(Rules(module).itInstrumentAloneNeedsNote && !channel->hadNote))
                 trigger = true;
             // Impulse Tracker plays the held note again with another instrument named alone.
             if (!cell.note && hasVoice && Rules(module).itInstrumentAloneStartsNote && !first->keyOff &&

@@ -131,6 +131,7 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itVolumeColumnPortaSpeeds = true,
                                      .itBackgroundChannelVolume = true,
                                      .itInstrumentRestartsReleasedNote = true,
+                                     .itInstrumentAloneNeedsNote = true,
                                      .itFadedNoteIsCut = true,
                                      .modplugLevels = true,
                                      .itFilters = true,

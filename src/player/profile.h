@@ -92,6 +92,8 @@ struct PlaybackRules {
     bool itInstrumentRestartsReleasedNote = false;  // old effects: an instrument number alone (no portamento)
                                                     // on a released note starts its envelopes and fadeout
                                                     // again, the note staying released
+    bool itInstrumentAloneNeedsNote = false;        // an instrument number alone on a channel that has had no
+                                                    // note yet starts nothing
     bool itFadedNoteIsCut = false;  // a note whose fadeout ran out ends as a cut does: an instrument number
                                     // alone starts nothing after it (after a sample's end it still does)
     // XM as FastTracker 2 plays it:
