@@ -14,7 +14,8 @@ constexpr int FULL_CUTOFF = 254;           // cutoff x (modifier + 256) / 256 at
 constexpr int MAX_MACRO_BYTES = MIDI_MACRO_LENGTH;
 constexpr uint8_t INSTRUMENT_SETS = 0x80;  // bit of the instrument's cutoff and resonance bytes
 constexpr int MIDI_DATA_MAX = 127;
-constexpr int VELOCITY_SHIFT = 18;  // 2^25 (every volume full) to 128
+constexpr int IT_STEPS = 24, WIDE_STEPS = 20;  // of the cutoff an octave: Impulse Tracker's, ModPlug's wide range
+constexpr int VELOCITY_SHIFT = 18;             // 2^25 (every volume full) to 128
 
 int HexDigit(char c)
 {
@@ -23,6 +24,15 @@ int HexDigit(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+// The value a smooth macro moves to this tick: an equal share of the way left, at once when none
+// is left (0: the macro is not smooth).
+uint8_t Toward(int from, int to, int ticksLeft)
+{
+    if (ticksLeft <= 1)
+        return static_cast<uint8_t>(to);
+    return static_cast<uint8_t>(from + (to - from) / ticksLeft);
 }
 
 void SetCutoff(ChannelState* channel, VoiceLink* link, uint8_t value)
@@ -114,9 +124,8 @@ MacroValues ValuesOf(const Module* module, const ChannelState* channel, const Vo
     return values;
 }
 
-}  // namespace
-
-void RunMidiMacro(const Module* module, ChannelState* channel, VoiceLink* link, uint8_t param)
+// A macro's filter messages; ticksLeft above 0 for a smooth one.
+void RunMacro(const Module* module, ChannelState* channel, VoiceLink* link, uint8_t param, int ticksLeft)
 {
     const char* macro = param < MIDI_DATA_LIMIT ? module->midiMacros.parametered[channel->activeMacro & 15]
                                                 : module->midiMacros.fixed[param - MIDI_DATA_LIMIT];
@@ -131,12 +140,24 @@ void RunMidiMacro(const Module* module, ChannelState* channel, VoiceLink* link, 
         const uint8_t what = bytes[i + 2], value = bytes[i + 3];
         if (value < MIDI_DATA_LIMIT) {
             if (what == FILTER_CUTOFF)
-                SetCutoff(channel, note, value);
+                SetCutoff(channel, note, ticksLeft ? Toward(channel->filter.cutoff, value, ticksLeft) : value);
             else if (what == FILTER_RESONANCE)
-                SetResonance(channel, note, value);
+                SetResonance(channel, note, ticksLeft ? Toward(channel->filter.resonance, value, ticksLeft) : value);
         }
         i += 4;
     }
+}
+
+}  // namespace
+
+void RunMidiMacro(const Module* module, ChannelState* channel, VoiceLink* link, uint8_t param)
+{
+    RunMacro(module, channel, link, param, 0);
+}
+
+void RunSmoothMidiMacro(const Module* module, ChannelState* channel, VoiceLink* link, uint8_t param, int ticksLeft)
+{
+    RunMacro(module, channel, link, param, ticksLeft < 1 ? 1 : ticksLeft);
 }
 
 void ItFilterNoteStart(ChannelState* channel, VoiceLink* link, const Instrument* instrument)
@@ -151,7 +172,7 @@ void ItFilterNoteStart(ChannelState* channel, VoiceLink* link, const Instrument*
     link->filter.reset = 1;
 }
 
-void ItFilterTick(VoiceLink* link)
+void ItFilterTick(VoiceLink* link, bool wide)
 {
     ItFilter& f = link->filter;
     const int scaled = f.cutoff * (f.modifier + 256);
@@ -162,7 +183,7 @@ void ItFilterTick(VoiceLink* link)
         if (!f.on)
             f.reset = 1;
         f.on = 1;
-        f.runCutoff = scaled;
+        f.runCutoff = wide ? scaled * IT_STEPS / WIDE_STEPS : scaled;
         f.runResonance = f.resonance;
     }
     f.newNote = 0;

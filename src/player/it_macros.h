@@ -15,6 +15,11 @@ namespace brix {
 // filter and that of link, the note it plays (unless link is the scratch one).
 void RunMidiMacro(const Module* module, ChannelState* channel, VoiceLink* link, uint8_t param);
 
+// \xx, OpenMPT's smooth macro, on each tick of its row: as Zxx, but the filter values it sets move
+// from where they stand toward the macro's, an equal step each tick, to reach them on the row's last
+// (ticksLeft: this tick and those after it on the row).
+void RunSmoothMidiMacro(const Module* module, ChannelState* channel, VoiceLink* link, uint8_t param, int ticksLeft);
+
 // What a macro's letters send (each 0..127 but z, the Zxx parameter).
 struct MacroValues {
     uint8_t z;            // z: the parameter
@@ -36,7 +41,7 @@ void ItFilterNoteStart(ChannelState* channel, VoiceLink* link, const Instrument*
 
 // A tick's filter for link: on, off or unchanged by IT's rule (a cutoff that is full without
 // resonance leaves a running filter as it was, and turns it off only at a note's start), then what
-// the voice runs at.
-void ItFilterTick(VoiceLink* link);
+// the voice runs at. In ModPlug's wide range (wide) the cutoff steps by 1/20 octave, not 1/24.
+void ItFilterTick(VoiceLink* link, bool wide);
 
 }  // namespace brix

@@ -31,7 +31,8 @@ constexpr int IT_FULL_FADEOUT = 1024;
 constexpr int IT_MAX_NOTE = 119;
 constexpr int CHANNEL_DISABLED = 0x80;
 constexpr int PAN_SURROUND = 100;
-constexpr int S_MIDI_MACRO = 15;  // SFx: the macro Z00..Z7F run
+constexpr int S_MIDI_MACRO = 15;         // SFx: the macro Z00..Z7F run
+constexpr uint8_t FX_SMOOTH_MACRO = 28;  // \xx, which OpenMPT writes into IT files: Zxx sliding over its row
 
 // The filter envelope's nodes (-32..32) in the cutoff's modifier units (-256..256).
 constexpr int FILTER_MODIFIER_PER_NODE = 8;
@@ -39,6 +40,14 @@ constexpr int FILTER_MODIFIER_PER_NODE = 8;
 bool Filtering(const Module* module)
 {
     return Rules(module).itFilters || Rules(module).itMidiMacros;
+}
+
+// A file ModPlug Tracker saved with its wide filter range, which Impulse Tracker never sets.
+constexpr uint16_t IT_WIDE_FILTER_RANGE = 0x1000;
+
+bool WideFilterRange(const Module* module)
+{
+    return module->flags & IT_WIDE_FILTER_RANGE;
 }
 
 // T parameters below 0x20 slide the tempo (T0x down, T1x up by x per tick) within these bounds.
@@ -663,6 +672,10 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
             channel->panbrelloDepth = static_cast<uint8_t>(y);
         Panbrello(channel, link);
         break;
+    case FX_SMOOTH_MACRO:
+        if (Rules(module).itMidiMacros)
+            RunSmoothMidiMacro(module, channel, link, param, module->speed - module->tick);
+        break;
     case FX_Z:
         if (Rules(module).itMidiMacros)
             RunMidiMacro(module, channel, link, param);
@@ -737,6 +750,10 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
         break;
     case FX_W: module->globalVolume = TickSlide(module->globalVolume, GlobalSlideMemory(module, channel), 128); break;
     case FX_Y: Panbrello(channel, link); break;
+    case FX_SMOOTH_MACRO:
+        if (Rules(module).itMidiMacros)
+            RunSmoothMidiMacro(module, channel, link, cell.param, module->speed - tick);
+        break;
     default: break;
     }
 }
@@ -1184,7 +1201,7 @@ void SendLink(Module* module, ChannelState* channel, VoiceLink* link)
         VoicePlay(v, StartedRecord(module, link));
     if (Filtering(module)) {
         ItFilter& f = link->filter;
-        VoiceSetFilter(v, f.on, f.runCutoff, f.runResonance, f.reset);
+        VoiceSetFilter(v, f.on, f.runCutoff, f.runResonance, f.reset, WideFilterRange(module));
         f.reset = 0;
     }
     if (flags & LINK_STOP)
@@ -1211,7 +1228,7 @@ void PassTwo(Module* module, int c)
         }
         const bool current = !link->background && link == FirstLink(channel);
         if (Filtering(module))
-            ItFilterTick(link);
+            ItFilterTick(link, WideFilterRange(module));
         SendLink(module, channel, link);
         if (current && Filtering(module))
             channel->filter = link->filter;
