@@ -65,7 +65,10 @@ void MixVoicesCost(benchmark::State& state, const MixerRoutines* m, const MixKer
 {
     UseKernels(kernels);
     BuildVolumeTables();
-    MixRate = 22050;  // the filter's coefficients are for a rate
+    // The filter's coefficients are for a rate; the other cases run as they always have, without.
+    const int rate = MixRate;
+    if (shape == FILTERED)
+        MixRate = 22050;
     Setup s;
     Prepare(s, *m, bits, stereo, shape);
     const uint32_t bytes = STRETCH_FRAMES * m->accumFrameBytes;
@@ -78,6 +81,7 @@ void MixVoicesCost(benchmark::State& state, const MixerRoutines* m, const MixKer
     state.counters["per_frame"] =
         benchmark::Counter(static_cast<double>(STRETCH_FRAMES),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    MixRate = rate;
     FreeVolumeTables();
     UseKernels(nullptr);
 }
