@@ -207,7 +207,7 @@ WebEventRing* WebCommands()
     return &PageCommands;
 }
 
-void WebShowPicture(const WORD* pixels, int width, int height)
+void WebShowPicture(const uint16_t* pixels, int width, int height)
 {
     // A slot the page neither shows next nor copies now; with three there is always one.
     const int32_t published = PicturePublished.load();
