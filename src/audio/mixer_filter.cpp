@@ -16,6 +16,7 @@ constexpr double FILTER_BASE_OCTAVES = 0.25;
 constexpr double FILTER_STEPS_PER_OCTAVE = 24.0 * 512.0;  // cutoff x (modifier + 256) units
 // Resonance 127 lifts the cutoff by some 24 dB: damping 10^(-resonance x 24/128 / 20).
 constexpr double RESONANCE_DB_PER_STEP = 24.0 / 128.0;
+constexpr double WIDE_DAMPING_LIMIT = 2.0;
 
 // The history (the last two outputs) is held within twice a full-scale 16-bit sample: a
 // resonance that rings past it is cut there, as Impulse Tracker's filter is.
@@ -41,15 +42,22 @@ int FilterFrequency(int32_t cutoff, int rate)
     return freq;
 }
 
-void SetFilterCoefficients(FilterState& filter, int32_t cutoff, int32_t resonance, int rate)
+void SetFilterCoefficients(FilterState& filter, int32_t cutoff, int32_t resonance, int rate, bool wide)
 {
     filter.cutoff = cutoff;
     filter.resonance = resonance;
     filter.rate = rate;
+    filter.wide = wide;
     const double pi = std::acos(-1.0);
     const double damping = std::pow(10.0, -resonance * RESONANCE_DB_PER_STEP / 20.0);
     const double r = rate / (2.0 * pi * FilterFrequency(cutoff, rate));
-    const double d = damping * r + damping - 1.0;
+    double d = damping * r + damping - 1.0;
+    if (wide) {
+        // ModPlug's: twice the damping, less of it as the cutoff nears the rate.
+        const double f = 1.0 / r;
+        d = std::min((1.0 - 2.0 * damping) * f, WIDE_DAMPING_LIMIT);
+        d = (2.0 * damping - d) / f;
+    }
     const double e = r * r;
     filter.a0 = 1.0 / (1.0 + d + e);
     filter.b0 = (d + e + e) / (1.0 + d + e);
@@ -68,8 +76,9 @@ bool TakeVoiceFilter(const Voice& v, FilterState& filter, int rate)
         filter.y1[0] = filter.y1[1] = filter.y2[0] = filter.y2[1] = 0;
     }
     const int32_t cutoff = v.filterCutoff, resonance = v.filterResonance;
-    if (cutoff != filter.cutoff || resonance != filter.resonance || rate != filter.rate)
-        SetFilterCoefficients(filter, cutoff, resonance, rate);
+    const bool wide = v.filterWide != 0;
+    if (cutoff != filter.cutoff || resonance != filter.resonance || rate != filter.rate || wide != filter.wide)
+        SetFilterCoefficients(filter, cutoff, resonance, rate, wide);
     return true;
 }
 

@@ -14,7 +14,8 @@ constexpr int FULL_CUTOFF = 254;           // cutoff x (modifier + 256) / 256 at
 constexpr int MAX_MACRO_BYTES = MIDI_MACRO_LENGTH;
 constexpr uint8_t INSTRUMENT_SETS = 0x80;  // bit of the instrument's cutoff and resonance bytes
 constexpr int MIDI_DATA_MAX = 127;
-constexpr int VELOCITY_SHIFT = 18;  // 2^25 (every volume full) to 128
+constexpr int IT_STEPS = 24, WIDE_STEPS = 20;  // of the cutoff an octave: Impulse Tracker's, ModPlug's wide range
+constexpr int VELOCITY_SHIFT = 18;             // 2^25 (every volume full) to 128
 
 int HexDigit(char c)
 {
@@ -151,7 +152,7 @@ void ItFilterNoteStart(ChannelState* channel, VoiceLink* link, const Instrument*
     link->filter.reset = 1;
 }
 
-void ItFilterTick(VoiceLink* link)
+void ItFilterTick(VoiceLink* link, bool wide)
 {
     ItFilter& f = link->filter;
     const int scaled = f.cutoff * (f.modifier + 256);
@@ -162,7 +163,7 @@ void ItFilterTick(VoiceLink* link)
         if (!f.on)
             f.reset = 1;
         f.on = 1;
-        f.runCutoff = scaled;
+        f.runCutoff = wide ? scaled * IT_STEPS / WIDE_STEPS : scaled;
         f.runResonance = f.resonance;
     }
     f.newNote = 0;

@@ -36,7 +36,7 @@ void ItFilterNoteStart(ChannelState* channel, VoiceLink* link, const Instrument*
 
 // A tick's filter for link: on, off or unchanged by IT's rule (a cutoff that is full without
 // resonance leaves a running filter as it was, and turns it off only at a note's start), then what
-// the voice runs at.
-void ItFilterTick(VoiceLink* link);
+// the voice runs at. In ModPlug's wide range (wide) the cutoff steps by 1/20 octave, not 1/24.
+void ItFilterTick(VoiceLink* link, bool wide);
 
 }  // namespace brix

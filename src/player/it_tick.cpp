@@ -41,6 +41,14 @@ bool Filtering(const Module* module)
     return Rules(module).itFilters || Rules(module).itMidiMacros;
 }
 
+// A file ModPlug Tracker saved with its wide filter range, which Impulse Tracker never sets.
+constexpr uint16_t IT_WIDE_FILTER_RANGE = 0x1000;
+
+bool WideFilterRange(const Module* module)
+{
+    return module->flags & IT_WIDE_FILTER_RANGE;
+}
+
 // T parameters below 0x20 slide the tempo (T0x down, T1x up by x per tick) within these bounds.
 constexpr int IT_TEMPO_SLIDE_END = 0x20;
 constexpr int IT_MIN_TEMPO = 32;
@@ -1187,7 +1195,7 @@ void SendLink(Module* module, ChannelState* channel, VoiceLink* link)
         VoicePlay(v, StartedRecord(module, link));
     if (Filtering(module)) {
         ItFilter& f = link->filter;
-        VoiceSetFilter(v, f.on, f.runCutoff, f.runResonance, f.reset);
+        VoiceSetFilter(v, f.on, f.runCutoff, f.runResonance, f.reset, WideFilterRange(module));
         f.reset = 0;
     }
     if (flags & LINK_STOP)
@@ -1214,7 +1222,7 @@ void PassTwo(Module* module, int c)
         }
         const bool current = !link->background && link == FirstLink(channel);
         if (Filtering(module))
-            ItFilterTick(link);
+            ItFilterTick(link, WideFilterRange(module));
         SendLink(module, channel, link);
         if (current && Filtering(module))
             channel->filter = link->filter;

@@ -209,10 +209,10 @@ std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int fl
 // as given) or sample mode; the file's MIDI macros as given ((slot, text); none: the defaults).
 std::vector<uint8_t> ItFiltered(const std::vector<ItBuilder::CellDef>& cells, bool instruments, int cutoff = 0,
                                 int resonance = 0, ItEnvelopeDef pitchEnvelope = {},
-                                std::vector<std::pair<int, std::string>> macros = {})
+                                std::vector<std::pair<int, std::string>> macros = {}, int moreFlags = 0)
 {
     ItBuilder it;
-    it.flags = instruments ? 1 | 4 : 1;
+    it.flags = (instruments ? 1 | 4 : 1) | moreFlags;
     it.midiMacros = std::move(macros);
     if (instruments) {
         it.instruments.resize(1);
@@ -1077,6 +1077,13 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ItFiltered({{0, 0, IT_C5, 1, 32, IT_Z, 0x10}}, false, 0, 0, {}, {{9, "F0F000v"}});
          },
          1, FilterCutoff, UNFILTERED, 64 * 512},
+        // A file ModPlug Tracker saved with its wide filter range steps the cutoff by 1/20 octave:
+        // the voice runs at 64 x 512 x 24 / 20 of Impulse Tracker's 1/24 octaves.
+        {"IT ModPlug's wide filter range",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, NONE, IT_Z, 0x40}}, false, 0, 0, {}, {}, 0x1000);
+         },
+         1, FilterCutoff, UNFILTERED, 64 * 512 * 24 / 20},
         {"IT macro letter x sends the note's pan",
          [] {
              return ItFiltered({{0, 0, IT_C5, 1, IT_VOLUME_PAN + 16, IT_Z, 0x10}}, false, 0, 0, {}, {{9, "F0F000x"}});
