@@ -95,6 +95,8 @@ constexpr PlaybackRules TrackerXm = {.newVoiceTakesChannelVolume = true,
                                      .ft2RetrigOnNote = true,
                                      .ft2VolumeRamp = true,
                                      .ft2EnvelopesLast = true,
+                                     .ft2Arpeggio = true,
+                                     .openMptTuning = true,
                                      .modplugLevels = true,
                                      .exactCentrePan = true};
 // The mix volume (0..128) at which Impulse Tracker plays a song at the level the other formats
@@ -129,6 +131,7 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itVolumeColumnPortaSpeeds = true,
                                      .itBackgroundChannelVolume = true,
                                      .itInstrumentRestartsReleasedNote = true,
+                                     .itInstrumentAloneNeedsNote = true,
                                      .itFadedNoteIsCut = true,
                                      .modplugLevels = true,
                                      .itFilters = true,
@@ -137,6 +140,7 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itSustainLoops = true,
                                      .itOldEffectsVibrato = true,
                                      .pingPongStartOnce = true,
+                                     .itVolumeColumnVibratoDepth = true,
                                      .exactCentrePan = true};
 
 }  // namespace

@@ -421,6 +421,17 @@ void Ft2TremorHold(ChannelState* channel, VoiceLink* link, const Cell& cell, boo
     link->updateFlags |= LINK_VOLUME;
 }
 
+// FastTracker 2 steps an arpeggio by its tick counter, which counts down from the speed: at a
+// speed of 6 the row's ticks play the note, y, x, the note, y, x. Its table has 16 entries; at
+// higher speeds it reads on into the vibrato table, whose first entry is 0 and the rest large.
+int Ft2ArpeggioSemitones(const Module* module, uint8_t param)
+{
+    constexpr int FT2_ARPEGGIO_ENTRIES = 16;
+    const int timer = module->speed - module->tick;
+    const int step = timer < FT2_ARPEGGIO_ENTRIES ? timer % 3 : timer == FT2_ARPEGGIO_ENTRIES ? 0 : 2;
+    return step == 1 ? param >> 4 : step == 2 ? param & 15 : 0;
+}
+
 struct Remembered {
     int period, pan, volume;
 };
@@ -592,7 +603,7 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
     switch (cell.effect) {
     case MODFX_0:
         if (param) {
-            int n = ArpeggioSemitones(tick, param);
+            int n = Rules(module).ft2Arpeggio ? Ft2ArpeggioSemitones(module, param) : ArpeggioSemitones(tick, param);
             if (LinearMode(module))
                 link->periodDelta = n * 64;
             else
@@ -880,8 +891,10 @@ int Ft2OctaveZeroPeriod(int semitone, int finetune)
 int XmNotePeriod(const Module* module, int realNote, int finetune)
 {
     const bool ft2 = Rules(module).ft2Finetune;
-    if (LinearMode(module))  // FastTracker 2 keeps finetune / 8 steps of 4 units
-        return 7680 - realNote * 64 - (ft2 ? (finetune >> 3) * 4 : finetune / 2);
+    if (LinearMode(module)) {  // FastTracker 2 keeps finetune / 8 steps of 4 units
+        const bool sixteenths = ft2 && !(module->writtenByOpenMpt && Rules(module).openMptTuning);
+        return 7680 - realNote * 64 - (sixteenths ? (finetune >> 3) * 4 : finetune / 2);
+    }
     int r = ClampInt(realNote, 0, 131);
     if (ft2) {
         // FastTracker 2 tunes in sixteenths of a semitone (finetune / 8): ProTracker's octave-1
