@@ -41,6 +41,14 @@ bool Filtering(const Module* module)
     return Rules(module).itFilters || Rules(module).itMidiMacros;
 }
 
+// A file ModPlug Tracker saved with its wide filter range, which Impulse Tracker never sets.
+constexpr uint16_t IT_WIDE_FILTER_RANGE = 0x1000;
+
+bool WideFilterRange(const Module* module)
+{
+    return module->flags & IT_WIDE_FILTER_RANGE;
+}
+
 // T parameters below 0x20 slide the tempo (T0x down, T1x up by x per tick) within these bounds.
 constexpr int IT_TEMPO_SLIDE_END = 0x20;
 constexpr int IT_MIN_TEMPO = 32;
@@ -67,6 +75,13 @@ constexpr uint8_t ItVolumePortaSpeeds[VOLCOL_RANGE] = {0, 1, 4, 8, 16, 32, 64, 9
 bool IsVolumeColumnPortamento(int v)
 {
     return v >= VOLCOL_TONE_PORTA && v < VOLCOL_TONE_PORTA + VOLCOL_RANGE;
+}
+
+// The depth a cell's volume-column vibrato sets (0: none, or its memory).
+int VolumeColumnVibratoDepth(const Cell& cell)
+{
+    const int v = cell.volume - 1;
+    return v >= VOLCOL_VIBRATO && v < VOLCOL_VIBRATO + VOLCOL_RANGE ? v - VOLCOL_VIBRATO : 0;
 }
 
 bool InstrumentMode(const Module* module)
@@ -541,7 +556,11 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         break;
     case FX_H:
     case FX_U:
-        TakeVibratoParameter(channel, param);
+        // Impulse Tracker: a depth in the volume column's vibrato wins over the letter's.
+        if (Rules(module).itVolumeColumnVibratoDepth && VolumeColumnVibratoDepth(cell) != 0)
+            TakeVibratoParameter(channel, static_cast<uint8_t>(param & 0xF0));
+        else
+            TakeVibratoParameter(channel, param);
         if (y)
             channel->vibratoKind = cell.effect == FX_H ? FX_H : FX_U;
         if (!OldEffects(module))
@@ -929,14 +948,17 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
         if (cellNote) {
             channel->note = static_cast<uint8_t>(cell.note - 1);
             channel->lastNoteCut = 0;
+            channel->hadNote = 1;
             trigger = true;
         } else if (cell.note == NOTE_CUT) {
             channel->lastNoteCut = 1;
         }
         if (cell.instrument) {
             channel->instrumentNumber = static_cast<uint8_t>(cell.instrument - 1);
-            // After a cut the channel's last note is the cut: an instrument alone starts nothing.
-            if (!first && !(Rules(module).cutIsLastNote && channel->lastNoteCut))
+            // After a cut the channel's last note is the cut: an instrument alone starts nothing;
+            // nor before the channel's first note.
+            if (!first && !(Rules(module).cutIsLastNote && channel->lastNoteCut) &&
+                !(Rules(module).itInstrumentAloneNeedsNote && !channel->hadNote))
                 trigger = true;
             // Impulse Tracker plays the held note again with another instrument named alone.
             if (!cell.note && hasVoice && Rules(module).itInstrumentAloneStartsNote && !first->keyOff &&
@@ -1170,7 +1192,7 @@ void SendLink(Module* module, ChannelState* channel, VoiceLink* link)
         VoicePlay(v, StartedRecord(module, link));
     if (Filtering(module)) {
         ItFilter& f = link->filter;
-        VoiceSetFilter(v, f.on, f.runCutoff, f.runResonance, f.reset);
+        VoiceSetFilter(v, f.on, f.runCutoff, f.runResonance, f.reset, WideFilterRange(module));
         f.reset = 0;
     }
     if (flags & LINK_STOP)
@@ -1197,7 +1219,7 @@ void PassTwo(Module* module, int c)
         }
         const bool current = !link->background && link == FirstLink(channel);
         if (Filtering(module))
-            ItFilterTick(link);
+            ItFilterTick(link, WideFilterRange(module));
         SendLink(module, channel, link);
         if (current && Filtering(module))
             channel->filter = link->filter;

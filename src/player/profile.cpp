@@ -133,6 +133,7 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itVolumeColumnPortaSpeeds = true,
                                      .itBackgroundChannelVolume = true,
                                      .itInstrumentRestartsReleasedNote = true,
+                                     .itInstrumentAloneNeedsNote = true,
                                      .itFadedNoteIsCut = true,
                                      .modplugLevels = true,
                                      .itFilters = true,
@@ -141,6 +142,7 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itSustainLoops = true,
                                      .itOldEffectsVibrato = true,
                                      .pingPongStartOnce = true,
+                                     .itVolumeColumnVibratoDepth = true,
                                      .exactCentrePan = true};
 
 }  // namespace

@@ -93,6 +93,8 @@ struct PlaybackRules {
     bool itInstrumentRestartsReleasedNote = false;  // old effects: an instrument number alone (no portamento)
                                                     // on a released note starts its envelopes and fadeout
                                                     // again, the note staying released
+    bool itInstrumentAloneNeedsNote = false;        // an instrument number alone on a channel that has had no
+                                                    // note yet starts nothing
     bool itFadedNoteIsCut = false;  // a note whose fadeout ran out ends as a cut does: an instrument number
                                     // alone starts nothing after it (after a sample's end it still does)
     // XM as FastTracker 2 plays it:
@@ -132,14 +134,16 @@ struct PlaybackRules {
     bool itMidiMacros = false;  // Zxx runs the file's MIDI macros (Z00..Z7F the one SFx chose), whose
                                 // filter messages set the channel's cutoff and resonance
     // IT envelopes and sample loops as Impulse Tracker plays them:
-    bool itEnvelopeCarry = false;      // an envelope with the carry flag goes on for a new note from where the
-                                       // channel's last note had it
-    bool itSustainLoops = false;       // a sample's sustain loop plays while its note is held; note-off goes on
-                                       // into the sample's loop from where the voice is
-    bool itOldEffectsVibrato = false;  // old effects: H, K, U and the volume column's vibrato swing the other
-                                       // way first and hold their offset on a row's first tick
-    bool pingPongStartOnce = false;    // a ping-pong loop turns at its start playing the start frame once (one
-                                       // frame less a turn); SetPlaybackProfile marks the samples
+    bool itEnvelopeCarry = false;             // an envelope with the carry flag goes on for a new note from where the
+                                              // channel's last note had it
+    bool itSustainLoops = false;              // a sample's sustain loop plays while its note is held; note-off goes on
+                                              // into the sample's loop from where the voice is
+    bool itOldEffectsVibrato = false;         // old effects: H, K, U and the volume column's vibrato swing the other
+                                              // way first and hold their offset on a row's first tick
+    bool pingPongStartOnce = false;           // a ping-pong loop turns at its start playing the start frame once (one
+                                              // frame less a turn); SetPlaybackProfile marks the samples
+    bool itVolumeColumnVibratoDepth = false;  // a row's volume-column vibrato depth wins over its H or U
+                                              // depth (both vibratos still run)
 
     // S3M as Scream Tracker 3 plays it:
     bool st3WholePeriods = false;   // note periods in whole quarter-Amiga units, cut, as Scream Tracker

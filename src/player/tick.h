@@ -148,6 +148,7 @@ struct ChannelState {
     int lastVolume;
     uint8_t volumeKnown;
     uint8_t lastNoteCut;              // IT: the channel's last note was a cut
+    uint8_t hadNote;                  // IT: a cell has named a note on this channel
     uint8_t globalVolumeSlideMemory;  // IT: W memory, per channel (PlaybackRules::itGlobalVolume)
     // IT, tracker profile: the filter the channel's next note starts from, and the macro SFx chose.
     ItFilter filter;

@@ -209,10 +209,10 @@ std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int fl
 // as given) or sample mode; the file's MIDI macros as given ((slot, text); none: the defaults).
 std::vector<uint8_t> ItFiltered(const std::vector<ItBuilder::CellDef>& cells, bool instruments, int cutoff = 0,
                                 int resonance = 0, ItEnvelopeDef pitchEnvelope = {},
-                                std::vector<std::pair<int, std::string>> macros = {})
+                                std::vector<std::pair<int, std::string>> macros = {}, int moreFlags = 0)
 {
     ItBuilder it;
-    it.flags = instruments ? 1 | 4 : 1;
+    it.flags = (instruments ? 1 | 4 : 1) | moreFlags;
     it.midiMacros = std::move(macros);
     if (instruments) {
         it.instruments.resize(1);
@@ -443,6 +443,10 @@ int StartOnce(Module* m)
 {
     return m->samples[0]->pingPongStartOnce;
 }
+int VibratoDepth(Module* m)
+{
+    return m->channels[0].vibratoDepth;
+}
 // Where a vibrato has channel 0's pitch: 1 above its note, -1 below, 0 on it.
 int PitchAgainstNote(Module* m)
 {
@@ -479,7 +483,7 @@ constexpr int MOD_E1 = 678, MOD_C2 = 428, MOD_B2 = 226, MOD_B3 = 113;  // Amiga 
 constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5, S3M_F = 6, S3M_C = 3;
 constexpr int XM_C4 = 49, XM_KEY_OFF = 97, XM_K = 20, XM_R = 27, XM_T = 29;
 constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_G = 7, IT_I = 9, IT_Q = 17, IT_V = 22, IT_CUT = 254,
-              IT_OFF = 255, IT_H = 8, IT_S = 19, IT_M = 13, IT_Z = 26, NONE = -1;
+              IT_OFF = 255, IT_H = 8, IT_S = 19, IT_M = 13, IT_Z = 26, IT_VOLUME_PAN = 128, NONE = -1;
 
 struct ProfileCase {
     const char* what;
@@ -1097,6 +1101,25 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ItFiltered({{0, 0, IT_C5, 1, NONE, IT_Z, 0x80}}, false, 0, 0, {}, {{25, "F0F000n"}});
          },
          1, FilterCutoff, UNFILTERED, IT_C5 * 512},
+        // Letter v: volume 32 at full sample, channel and song volumes, twice over (0..127); x: pan
+        // 16 twice over.
+        {"IT macro letter v sends the note's volume",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, 32, IT_Z, 0x10}}, false, 0, 0, {}, {{9, "F0F000v"}});
+         },
+         1, FilterCutoff, UNFILTERED, 64 * 512},
+        // A file ModPlug Tracker saved with its wide filter range steps the cutoff by 1/20 octave:
+        // the voice runs at 64 x 512 x 24 / 20 of Impulse Tracker's 1/24 octaves.
+        {"IT ModPlug's wide filter range",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, NONE, IT_Z, 0x40}}, false, 0, 0, {}, {}, 0x1000);
+         },
+         1, FilterCutoff, UNFILTERED, 64 * 512 * 24 / 20},
+        {"IT macro letter x sends the note's pan",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, IT_VOLUME_PAN + 16, IT_Z, 0x10}}, false, 0, 0, {}, {{9, "F0F000x"}});
+         },
+         1, FilterCutoff, UNFILTERED, 32 * 512},
         // A filter envelope held at its middle (node 0) halves the modifier's span: cutoff 100 x 256.
         {"IT filter envelope moves the cutoff",
          [] {
@@ -1218,6 +1241,12 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                                      1 | 4 | 16, 0, 64);
          },
          2 * 6 + 1, FadeoutVolume, 1024 - 7 * 64, 1024 - 7 * 64},
+        // An instrument alone on a channel that has had no note: C-0 of it (original), or nothing.
+        {"IT instrument alone before any note starts nothing",
+         [] {
+             return ItWithTwoSamples({{0, 0, NONE, 1, NONE, NONE, 0}}, 1 | 4);
+         },
+         1, Sounding, 1, 0},
         // A note fade value on row 1 with a fadeout of 1024 a tick ends the note; instrument 1
         // alone on row 2 starts it again (original), or, as after a cut, starts nothing.
         {"IT instrument alone after a faded-out note starts nothing",
@@ -1287,6 +1316,13 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                            1 | 16, 32, 6);
          },
          6 + 6, PitchAgainstNote, -1, 0},
+        // H1F beside the volume column's vibrato of depth 1: the letter's depth (original) or the
+        // volume column's.
+        {"IT volume-column vibrato depth wins over H's",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, 203 + 1, IT_H, 0x1F}}, 1, 32, 6);
+         },
+         2, VibratoDepth, 15, 1},
         // The mixers' walk plays the start frame of a ping-pong turn twice (original) or once.
         {"IT ping-pong loops turn on their start frame once",
          [] {
