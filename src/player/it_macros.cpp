@@ -26,6 +26,15 @@ int HexDigit(char c)
     return -1;
 }
 
+// The value a smooth macro moves to this tick: an equal share of the way left, at once when none
+// is left (0: the macro is not smooth).
+uint8_t Toward(int from, int to, int ticksLeft)
+{
+    if (ticksLeft <= 1)
+        return static_cast<uint8_t>(to);
+    return static_cast<uint8_t>(from + (to - from) / ticksLeft);
+}
+
 void SetCutoff(ChannelState* channel, VoiceLink* link, uint8_t value)
 {
     channel->filter.cutoff = value;
@@ -115,9 +124,8 @@ MacroValues ValuesOf(const Module* module, const ChannelState* channel, const Vo
     return values;
 }
 
-}  // namespace
-
-void RunMidiMacro(const Module* module, ChannelState* channel, VoiceLink* link, uint8_t param)
+// A macro's filter messages; ticksLeft above 0 for a smooth one.
+void RunMacro(const Module* module, ChannelState* channel, VoiceLink* link, uint8_t param, int ticksLeft)
 {
     const char* macro = param < MIDI_DATA_LIMIT ? module->midiMacros.parametered[channel->activeMacro & 15]
                                                 : module->midiMacros.fixed[param - MIDI_DATA_LIMIT];
@@ -132,12 +140,24 @@ void RunMidiMacro(const Module* module, ChannelState* channel, VoiceLink* link, 
         const uint8_t what = bytes[i + 2], value = bytes[i + 3];
         if (value < MIDI_DATA_LIMIT) {
             if (what == FILTER_CUTOFF)
-                SetCutoff(channel, note, value);
+                SetCutoff(channel, note, ticksLeft ? Toward(channel->filter.cutoff, value, ticksLeft) : value);
             else if (what == FILTER_RESONANCE)
-                SetResonance(channel, note, value);
+                SetResonance(channel, note, ticksLeft ? Toward(channel->filter.resonance, value, ticksLeft) : value);
         }
         i += 4;
     }
+}
+
+}  // namespace
+
+void RunMidiMacro(const Module* module, ChannelState* channel, VoiceLink* link, uint8_t param)
+{
+    RunMacro(module, channel, link, param, 0);
+}
+
+void RunSmoothMidiMacro(const Module* module, ChannelState* channel, VoiceLink* link, uint8_t param, int ticksLeft)
+{
+    RunMacro(module, channel, link, param, ticksLeft < 1 ? 1 : ticksLeft);
 }
 
 void ItFilterNoteStart(ChannelState* channel, VoiceLink* link, const Instrument* instrument)

@@ -15,6 +15,11 @@ namespace brix {
 // filter and that of link, the note it plays (unless link is the scratch one).
 void RunMidiMacro(const Module* module, ChannelState* channel, VoiceLink* link, uint8_t param);
 
+// \xx, OpenMPT's smooth macro, on each tick of its row: as Zxx, but the filter values it sets move
+// from where they stand toward the macro's, an equal step each tick, to reach them on the row's last
+// (ticksLeft: this tick and those after it on the row).
+void RunSmoothMidiMacro(const Module* module, ChannelState* channel, VoiceLink* link, uint8_t param, int ticksLeft);
+
 // What a macro's letters send (each 0..127 but z, the Zxx parameter).
 struct MacroValues {
     uint8_t z;            // z: the parameter

@@ -31,7 +31,8 @@ constexpr int IT_FULL_FADEOUT = 1024;
 constexpr int IT_MAX_NOTE = 119;
 constexpr int CHANNEL_DISABLED = 0x80;
 constexpr int PAN_SURROUND = 100;
-constexpr int S_MIDI_MACRO = 15;  // SFx: the macro Z00..Z7F run
+constexpr int S_MIDI_MACRO = 15;         // SFx: the macro Z00..Z7F run
+constexpr uint8_t FX_SMOOTH_MACRO = 28;  // \xx, which OpenMPT writes into IT files: Zxx sliding over its row
 
 // The filter envelope's nodes (-32..32) in the cutoff's modifier units (-256..256).
 constexpr int FILTER_MODIFIER_PER_NODE = 8;
@@ -671,6 +672,10 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
             channel->panbrelloDepth = static_cast<uint8_t>(y);
         Panbrello(channel, link);
         break;
+    case FX_SMOOTH_MACRO:
+        if (Rules(module).itMidiMacros)
+            RunSmoothMidiMacro(module, channel, link, param, module->speed - module->tick);
+        break;
     case FX_Z:
         if (Rules(module).itMidiMacros)
             RunMidiMacro(module, channel, link, param);
@@ -745,6 +750,10 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
         break;
     case FX_W: module->globalVolume = TickSlide(module->globalVolume, GlobalSlideMemory(module, channel), 128); break;
     case FX_Y: Panbrello(channel, link); break;
+    case FX_SMOOTH_MACRO:
+        if (Rules(module).itMidiMacros)
+            RunSmoothMidiMacro(module, channel, link, cell.param, module->speed - tick);
+        break;
     default: break;
     }
 }

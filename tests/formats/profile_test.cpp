@@ -483,7 +483,8 @@ constexpr int MOD_E1 = 678, MOD_C2 = 428, MOD_B2 = 226, MOD_B3 = 113;  // Amiga 
 constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5, S3M_F = 6, S3M_C = 3;
 constexpr int XM_C4 = 49, XM_KEY_OFF = 97, XM_K = 20, XM_R = 27, XM_T = 29;
 constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_G = 7, IT_I = 9, IT_Q = 17, IT_V = 22, IT_CUT = 254,
-              IT_OFF = 255, IT_H = 8, IT_S = 19, IT_M = 13, IT_Z = 26, IT_VOLUME_PAN = 128, NONE = -1;
+              IT_OFF = 255, IT_H = 8, IT_S = 19, IT_M = 13, IT_Z = 26, IT_SMOOTH_MACRO = 28, IT_VOLUME_PAN = 128,
+              NONE = -1;
 
 struct ProfileCase {
     const char* what;
@@ -1108,6 +1109,13 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ItFiltered({{0, 0, IT_C5, 1, 32, IT_Z, 0x10}}, false, 0, 0, {}, {{9, "F0F000v"}});
          },
          1, FilterCutoff, UNFILTERED, 64 * 512},
+        // Z00, then OpenMPT's smooth macro \40 (effect 28): on its row's first tick (six left) the
+        // cutoff moves a sixth of the way, 64 / 6 cut to 10.
+        {"IT smooth macro slides the cutoff over its row",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, NONE, IT_Z, 0}, {1, 0, NONE, NONE, NONE, IT_SMOOTH_MACRO, 0x40}}, false);
+         },
+         6 + 1, FilterCutoff, UNFILTERED, 64 / 6 * 512},
         // A file ModPlug Tracker saved with its wide filter range steps the cutoff by 1/20 octave:
         // the voice runs at 64 x 512 x 24 / 20 of Impulse Tracker's 1/24 octaves.
         {"IT ModPlug's wide filter range",

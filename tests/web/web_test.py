@@ -329,7 +329,7 @@ SYNC = ('JSON.stringify([Zephyrine.module._WebShowStep() / 50 - Zephyrine.soundC
         'Zephyrine.module._WebShowStep(), performance.now()])')
 
 
-def hidden_tab(page):
+def hidden_tab(page, where=''):
     """While the tab is hidden the show goes on with its music: both advance, and on return the
     picture's step is where it was against the sound."""
     before = json.loads(page.evaluate(SYNC))
@@ -341,7 +341,7 @@ def hidden_tab(page):
     after = json.loads(page.evaluate(SYNC))
     steps = (after[1] - before[1]) / ((after[2] - before[2]) / 1000)
     drift = after[0] - before[0]
-    check(abs(drift) < 0.25 and steps > 45, 'the show and its music go on together in a hidden tab',
+    check(abs(drift) < 0.25 and steps > 45, 'the show and its music go on together in a hidden tab' + where,
           f'{steps:.1f} steps/s, picture against sound moved {drift * 1000:+.0f} ms')
 
 
@@ -384,6 +384,13 @@ def plain_host(browser, web, modules, native, out):
         isolation = page.evaluate('[Zephyrine.state.isolation, Zephyrine.state.mode].join(", ")')
         check(isolation == 'service worker, threads', 'on a plain host the service worker isolates the page', isolation)
         keeps_up(page, 'plain host')
+        # The program on the page's thread there too, asked for.
+        start_show(page, f'{server.base}/index.html?threads=0')
+        page.wait_for('Zephyrine.module._WebShowStep() >= 300', WAIT, 'step 300 on a plain host, single thread')
+        mode = page.evaluate('Zephyrine.state.mode')
+        check(mode == 'single thread', 'on a plain host ?threads=0 runs the program on the page\'s thread', mode)
+        keeps_up(page, 'plain host, single thread')
+        hidden_tab(page, ' (plain host, single thread)')
     finally:
         page.close()
         server.close()
