@@ -802,7 +802,8 @@ void CarryEnvelopes(const Instrument* instrument, const VoiceLink& from, VoiceLi
         link->panEnvDone = from.panEnvDone;
         link->envPan = from.envPan;
     }
-    if (instrument->pitchEnvelope.flags & ENVELOPE_CARRY) {
+    // A filter envelope runs on the pitch envelope's fields.
+    if ((instrument->pitchEnvelope.flags | instrument->filterEnvelope.flags) & ENVELOPE_CARRY) {
         link->pitchEnvTick = from.pitchEnvTick;
         link->pitchEnvPoint = from.pitchEnvPoint;
         link->pitchEnvValue = from.pitchEnvValue;

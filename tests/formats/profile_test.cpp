@@ -1134,6 +1134,15 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ItFiltered({{0, 0, IT_C5, 1, NONE, NONE, 0}}, true, 0x80 | 100, 0, {{{0, 0}, {0, 10}}, 0x81});
          },
          1, FilterCutoff, UNFILTERED, 100 * 256},
+        // A filter envelope with the carry flag from 32 to -32 over 60 ticks: the second note goes on
+        // at its seventh tick, 32 - 64 x 6 / 60 (modifier 204 of 256), where without the carry it
+        // starts again at the top (127 x 512).
+        {"IT filter envelope carry goes on from the last note",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_C5, 1, NONE, NONE, 0}}, true, 0, 0x80 | 48,
+                               {{{32, 0}, {-32, 60}}, 0x81 | 0x08});
+         },
+         6 + 1, FilterCutoff, UNFILTERED, 127 * (204 + 256)},
         // Z40, then Z7F on the next row without a note: the filter runs on as it was.
         {"IT full cutoff without resonance leaves a running filter",
          [] {
