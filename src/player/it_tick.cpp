@@ -990,9 +990,12 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
         if (cell.instrument && link->sample)
             link->volume = link->sample->volume;
         // Impulse Tracker's compatible Gxx: the instrument number of a portamento, with a note or
-        // alone, starts the playing note's envelopes and fadeout again, keyed on.
+        // alone, starts the playing note's envelopes and fadeout again, keyed on; a fade under way
+        // goes on from full.
         if (tonePorta && portaInstrumentRestarts && cell.instrument) {
+            const uint8_t fading = link->fading;
             RestartNote(link);
+            link->fading = fading;
         } else if (!cell.note && cell.instrument && hasVoice && !HasPortamento(cell) && link->keyOff &&
                    OldEffects(module) && InstrumentMode(module) && Rules(module).itInstrumentRestartsReleasedNote) {
             // Impulse Tracker, old effects: an instrument alone on a released note starts its

@@ -71,7 +71,8 @@ struct PlaybackRules {
     bool itRetrigger = false;                 // IT: Qxy counts down across rows, tick 0 of a row without a note
                                               // too; a note on the row restarts the count
     bool itPortaInstrumentRestarts = false;   // IT, compatible Gxx: a portamento restarts the envelopes and
-                                              // fadeout for its instrument number (with a note or alone) only
+                                              // fadeout for its instrument number (with a note or alone) only;
+                                              // a fade under way goes on from full
     bool itNoteFade = false;                  // IT: note values 120..253 fade the note out
     bool itOffWithInstrumentOldEffects = false;  // IT, old effects: a note-off beside an instrument number, the
                                                  // volume column empty and no portamento, keys the note on

@@ -1258,6 +1258,17 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                                      1 | 4 | 16, 0, 64);
          },
          2 * 6 + 1, FadeoutVolume, 1024 - 7 * 64, 1024 - 7 * 64},
+        // Compatible Gxx, a note-off on row 1 fading a note without envelope (64 a tick): row 2's
+        // portamento with the instrument leaves the fade going (original, seven steps by tick
+        // 12) or starts it again from full, fading on (one step).
+        {"IT compatible Gxx: an instrument with a portamento restarts a fade",
+         [] {
+             return ItWithTwoSamples({{0, 0, IT_C5, 1, NONE, NONE, 0},
+                                      {1, 0, IT_OFF, NONE, NONE, NONE, 0},
+                                      {2, 0, NONE, 1, NONE, IT_G, 0xF0}},
+                                     1 | 4 | 32, 0, 64);
+         },
+         2 * 6 + 1, FadeoutVolume, 1024 - 7 * 64, 1024 - 64},
         // An instrument alone on a channel that has had no note: C-0 of it (original), or nothing.
         {"IT instrument alone before any note starts nothing",
          [] {
