@@ -30,8 +30,9 @@ struct PlaybackRules {
     bool newVoiceTakesChannelVolume = false;  // a note without instrument on a voice the channel takes afresh
                                               // (after a cut, or when its sample ended) keeps the channel's volume
     bool delayRepeatsRow = false;             // a pattern delay repeats its own row's tick effects, not the next row's
-    bool repeatedRowFirstTick = false;        // MOD: tick 0 of a row a pattern delay repeats runs the tick effects,
+    bool repeatedRowFirstTick = false;        // MOD, XM: tick 0 of a row a pattern delay repeats runs the tick effects,
                                               // fine slides and tick-0 cuts and delays among them, as ProTracker does
+                                              // (XM: the envelopes and Rxy's count too, as FastTracker 2 does)
     bool delayedNoteVolume = false;           // MOD: a delayed note's sample number sets the volume at once, as
                                               // ProTracker does (the note itself waits)
     bool delayedNotePeriod = false;           // MOD: a delayed note's period is the channel's at once, as
@@ -119,6 +120,8 @@ struct PlaybackRules {
                                     // note it cuts over 5 ms
     bool ft2EnvelopesLast = false;  // on ticks after the first the envelopes and fadeout step after the effects
                                     // (a Kxx there releases on its tick), as FastTracker 2 does
+    bool ft2RetrigFirst = false;    // Rxy's first tick on a row without a note or with a key-off counts
+                                    // unless the volume column sets a volume above 0
     bool ft2Arpeggio = false;       // arpeggio steps by the ticks left in the row, as FastTracker 2 counts
                                     // them: at speed 6 the note, y, x, the note, y, x
     bool openMptTuning = false;     // an XM OpenMPT saved keeps its linear finetune in full, as OpenMPT plays

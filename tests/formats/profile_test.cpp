@@ -370,6 +370,13 @@ int EvenCentre(Module* m)
 {
     return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).evenCentre) : -1;
 }
+// Frames of the sample the channel's voice plays (-1: none).
+int SampleFrames(Module* m)
+{
+    const SampleRecord* s =
+        ChannelVoice(m, 0) >= 0 ? static_cast<SampleRecord*>(ChannelVoiceRecord(m, 0).sample) : nullptr;
+    return s ? static_cast<int>(s->length) : -1;
+}
 int Sounding(Module* m)
 {
     return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(ChannelVoice(m, 0));
@@ -847,6 +854,30 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return XmWith({{0, 0, XM_C4, 1, 0, 0, 0x37}});
          },
          2, Frequency, 9945, 12530},
+        // R12 (every 2 ticks, volume down 1) with EE1 at speed 6: retriggers on ticks 1, 3, 5 of the
+        // row; FastTracker 2 counts the repeat's first tick as well, so the next is on tick 7 (60 of
+        // 64, 255 x 60 / 64 rounded), not 8.
+        {"XM pattern delay: the repeat's first tick counts for Rxy",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, XM_R, 0x12}, {0, 1, 0, 0, 0, 0xE, 0xE1}});
+         },
+         8, Volume, 123, 239},
+        // R13 beside a note with volume 0x50 (tick 0 not counted) retriggers on tick 3 (at the volume
+        // column's 64 again), counts 4 and 5; row 1's key-off counts its first tick, as FastTracker 2
+        // does, and retriggers there (63 of 64); before, a key-off row counted like a note's and took
+        // nothing (64). The envelope (64 down to 0 over 64 ticks, sustained at its start) is released
+        // at 64.
+        {"XM Rxy counts a key-off row's first tick",
+         [] {
+             return XmWithSustainAtStart({{0, 0, XM_C4, 1, 0x50, XM_R, 0x13}, {1, 0, XM_KEY_OFF, 0, 0, XM_R, 0x13}}, 64);
+         },
+         7, Volume, 125, 251},
+        // Row 0's ED1 starts the channel's first note on tick 1: its own sample, not none.
+        {"XM a delayed first note plays its sample",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0xE, 0xD1}});
+         },
+         2, SampleFrames, 4000, 4000},
         {"XM Kxx releases before the tick's envelope step",
          [] {
              return XmWithSustainAtStart({{0, 0, XM_C4, 1, 0, XM_K, 1}}, 4);
