@@ -1121,6 +1121,25 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ItFiltered({{0, 0, IT_C5, 1, NONE, IT_Z, 0}, {1, 0, NONE, NONE, NONE, IT_SMOOTH_MACRO, 0x40}}, false);
          },
          6 + 1, FilterCutoff, UNFILTERED, 64 / 6 * 512},
+        // Letter u on a note's first tick: its volume envelope, on and held at 32, has not been
+        // stepped yet but already counts: every volume full sends 128 (held at 127), the envelope's
+        // 32 of 64 halves it, 64.
+        {"IT macro letter u counts a starting note's envelope",
+         [] {
+             ItBuilder it;
+             it.flags = 1 | 4;
+             it.midiMacros = {{9, "F0F000u"}};
+             it.instruments.resize(1);
+             it.instruments[0].volume = {{{32, 0}, {32, 10}}, 1};
+             ItSampleDef sample;
+             sample.flags = 1 | 16;
+             sample.length = sample.loopEnd = 2000;
+             sample.data.assign(2000, 1);
+             it.samples.push_back(sample);
+             it.patterns = {{64, ItBuilder::Pack(64, {{0, 0, IT_C5, 1, NONE, IT_Z, 0x10}})}};
+             return it.Bytes();
+         },
+         1, FilterCutoff, UNFILTERED, 64 * 512},
         // A file ModPlug Tracker saved with its wide filter range steps the cutoff by 1/20 octave:
         // the voice runs at 64 x 512 x 24 / 20 of Impulse Tracker's 1/24 octaves.
         {"IT ModPlug's wide filter range",
