@@ -134,7 +134,7 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itPortaSwitchesSample = true,
                                      .itVolumeColumnPortaSpeeds = true,
                                      .itBackgroundChannelVolume = true,
-                                     .itInstrumentRestartsReleasedNote = true,
+                                     .itInstrumentRestartsEnvelopes = true,
                                      .itInstrumentAloneNeedsNote = true,
                                      .itFadedNoteIsCut = true,
                                      .modplugLevels = true,

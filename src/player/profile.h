@@ -81,21 +81,21 @@ struct PlaybackRules {
     int mixVolumeUnity = 0;                      // S3M, IT: the header's master or mix volume scales the output,
                                                  // unity at this value (0: it is ignored)
     // IT sample and instrument switching as Impulse Tracker plays it:
-    bool itInstrumentAloneStartsNote = false;       // an instrument number alone naming another instrument than the
-                                                    // held note's starts the channel's last note with it (new-note
-                                                    // action, envelopes, sample from its start)
-    bool itPortaSwitchesSample = false;             // without compatible Gxx, a portamento's instrument number naming
-                                                    // another sample starts that sample from its start on the same
-                                                    // voice, the pitch sliding on and the envelopes running on
-    bool itVolumeColumnPortaSpeeds = false;         // volume-column Gx at Impulse Tracker's speeds 0, 1, 4, 8, 16, 32,
-                                                    // 64, 96, 128, 255 instead of 2x
-    bool itBackgroundChannelVolume = false;         // a note a new-note action pushes to the background keeps the
-                                                    // channel volume it had (M and N change the new note's only)
-    bool itInstrumentRestartsReleasedNote = false;  // old effects: an instrument number alone (no portamento)
-                                                    // on a released note starts its envelopes and fadeout
-                                                    // again, the note staying released
-    bool itInstrumentAloneNeedsNote = false;        // an instrument number alone on a channel that has had no
-                                                    // note yet starts nothing
+    bool itInstrumentAloneStartsNote = false;    // an instrument number alone naming another instrument than the
+                                                 // held note's starts the channel's last note with it (new-note
+                                                 // action, envelopes, sample from its start)
+    bool itPortaSwitchesSample = false;          // without compatible Gxx, a portamento's instrument number naming
+                                                 // another sample starts that sample from its start on the same
+                                                 // voice, the pitch sliding on and the envelopes running on
+    bool itVolumeColumnPortaSpeeds = false;      // volume-column Gx at Impulse Tracker's speeds 0, 1, 4, 8, 16, 32,
+                                                 // 64, 96, 128, 255 instead of 2x
+    bool itBackgroundChannelVolume = false;      // a note a new-note action pushes to the background keeps the
+                                                 // channel volume it had (M and N change the new note's only)
+    bool itInstrumentRestartsEnvelopes = false;  // old effects: an instrument number alone (no portamento)
+                                                 // starts the note's envelopes and fadeout again, a
+                                                 // released note staying released
+    bool itInstrumentAloneNeedsNote = false;     // an instrument number alone on a channel that has had no
+                                                 // note yet starts nothing
     bool itFadedNoteIsCut = false;  // a note whose fadeout ran out ends as a cut does: an instrument number
                                     // alone starts nothing after it (after a sample's end it still does)
     // XM as FastTracker 2 plays it:

@@ -396,6 +396,11 @@ int Fading(Module* m)
     const VoiceLink* link = FirstLink(&m->channels[0]);
     return link ? link->fading : -1;
 }
+int VolumeEnvelopeTick(Module* m)
+{
+    const VoiceLink* link = FirstLink(&m->channels[0]);
+    return link ? link->volEnvTick : -1;
+}
 int FadeoutVolume(Module* m)
 {
     const VoiceLink* link = FirstLink(&m->channels[0]);
@@ -1135,6 +1140,25 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ItFiltered({{0, 0, IT_C5, 1, NONE, IT_Z, 0}, {1, 0, NONE, NONE, NONE, IT_SMOOTH_MACRO, 0x40}}, false);
          },
          6 + 1, FilterCutoff, UNFILTERED, 64 / 6 * 512},
+        // Letter u on a note's first tick: its volume envelope, on and held at 32, has not been
+        // stepped yet but already counts: every volume full sends 128 (held at 127), the envelope's
+        // 32 of 64 halves it, 64.
+        {"IT macro letter u counts a starting note's envelope",
+         [] {
+             ItBuilder it;
+             it.flags = 1 | 4;
+             it.midiMacros = {{9, "F0F000u"}};
+             it.instruments.resize(1);
+             it.instruments[0].volume = {{{32, 0}, {32, 10}}, 1};
+             ItSampleDef sample;
+             sample.flags = 1 | 16;
+             sample.length = sample.loopEnd = 2000;
+             sample.data.assign(2000, 1);
+             it.samples.push_back(sample);
+             it.patterns = {{64, ItBuilder::Pack(64, {{0, 0, IT_C5, 1, NONE, IT_Z, 0x10}})}};
+             return it.Bytes();
+         },
+         1, FilterCutoff, UNFILTERED, 64 * 512},
         // A file ModPlug Tracker saved with its wide filter range steps the cutoff by 1/20 octave:
         // the voice runs at 64 x 512 x 24 / 20 of Impulse Tracker's 1/24 octaves.
         {"IT ModPlug's wide filter range",
@@ -1262,6 +1286,23 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                                      1 | 4 | 16, 0, 64);
          },
          2 * 6 + 1, FadeoutVolume, 1024 - 7 * 64, 1024 - 64},
+        // Old effects, a held note with a volume envelope: instrument 1 alone on row 1 leaves the
+        // envelope going (eight ticks in after tick 7, original), or starts it again (two).
+        {"IT old effects: an instrument alone restarts a held note's envelope",
+         [] {
+             ItBuilder it;
+             it.flags = 1 | 4 | 16;
+             it.instruments.resize(1);
+             it.instruments[0].volume = {{{64, 0}, {0, 20}}, 1, 0, 0, 0, 0};
+             ItSampleDef sample;
+             sample.flags = 1 | 16;
+             sample.length = sample.loopEnd = 2000;
+             sample.data.assign(2000, 1);
+             it.samples.push_back(sample);
+             it.patterns = {{64, ItBuilder::Pack(64, {{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, NONE, 1, NONE, NONE, 0}})}};
+             return it.Bytes();
+         },
+         6 + 2, VolumeEnvelopeTick, 8, 2},
         // Beside a portamento neither the note-off with an instrument nor the instrument alone
         // starts anything under old effects.
         {"IT old effects: a note-off beside an instrument and a portamento stays released",
