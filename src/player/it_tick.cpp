@@ -997,13 +997,14 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
             const uint8_t fading = link->fading;
             RestartNote(link);
             link->fading = fading;
-        } else if (!cell.note && cell.instrument && hasVoice && !HasPortamento(cell) && link->keyOff &&
-                   OldEffects(module) && InstrumentMode(module) && Rules(module).itInstrumentRestartsReleasedNote) {
-            // Impulse Tracker, old effects: an instrument alone on a released note starts its
-            // envelopes and fadeout again (not beside a portamento); the note stays released.
+        } else if (!cell.note && cell.instrument && hasVoice && !HasPortamento(cell) && OldEffects(module) &&
+                   InstrumentMode(module) && Rules(module).itInstrumentRestartsEnvelopes) {
+            // Impulse Tracker, old effects: an instrument alone (not beside a portamento) starts the
+            // note's envelopes and fadeout again; a released note stays released.
+            const uint8_t keyOff = link->keyOff;
             const uint8_t fading = link->fading;
             RestartNote(link);
-            link->keyOff = 1;
+            link->keyOff = keyOff;
             link->fading = fading;
         }
     }

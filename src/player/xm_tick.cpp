@@ -520,9 +520,12 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
                 channel->retrigMode = static_cast<uint8_t>(x);
             if (y)
                 channel->retrigInterval = static_cast<uint8_t>(y);
-            if (cell.note == 0)
+            const bool noNote = cell.note == 0 || (Rules(module).ft2RetrigFirst && cell.note == NOTE_OFF);
+            // FastTracker 2 does not count a first tick whose volume column sets a volume above 0.
+            const bool setsVolume = cell.volume > 0x10 && cell.volume <= 0x50;
+            if (noNote && !(Rules(module).ft2RetrigFirst && setsVolume))
                 Ft2MultiRetrig(module, channel, link, cell);
-            else if (Rules(module).ft2RetrigOnNote && cell.volume == 0 &&
+            else if (!noNote && Rules(module).ft2RetrigOnNote && cell.volume == 0 &&
                      channel->retrigCount + 1 < channel->retrigInterval)
                 ++channel->retrigCount;  // the note's own tick counts, though it starts nothing more
         } else {
@@ -857,6 +860,9 @@ void XmTickChannel(Module* module, int, ChannelState* channel, const Cell& cell)
     if (cell.volume)
         VolumeColumnTick(channel, link, cell.volume);
     TickEffect(module, channel, link, cell, sample);
+    // A delayed note or a retrigger may have started another instrument's sample.
+    instrument = PlayingInstrument(module, channel);
+    sample = PlayingSample(module, channel);
     if (Rules(module).ft2Tremor)
         Ft2TremorHold(channel, link, cell, false);
     if (instrument && envelopesLast) {

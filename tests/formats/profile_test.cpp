@@ -370,6 +370,13 @@ int EvenCentre(Module* m)
 {
     return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).evenCentre) : -1;
 }
+// Frames of the sample the channel's voice plays (-1: none).
+int SampleFrames(Module* m)
+{
+    const SampleRecord* s =
+        ChannelVoice(m, 0) >= 0 ? static_cast<SampleRecord*>(ChannelVoiceRecord(m, 0).sample) : nullptr;
+    return s ? static_cast<int>(s->length) : -1;
+}
 int Sounding(Module* m)
 {
     return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(ChannelVoice(m, 0));
@@ -383,6 +390,11 @@ int Fading(Module* m)
 {
     const VoiceLink* link = FirstLink(&m->channels[0]);
     return link ? link->fading : -1;
+}
+int VolumeEnvelopeTick(Module* m)
+{
+    const VoiceLink* link = FirstLink(&m->channels[0]);
+    return link ? link->volEnvTick : -1;
 }
 int FadeoutVolume(Module* m)
 {
@@ -842,6 +854,30 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return XmWith({{0, 0, XM_C4, 1, 0, 0, 0x37}});
          },
          2, Frequency, 9945, 12530},
+        // R12 (every 2 ticks, volume down 1) with EE1 at speed 6: retriggers on ticks 1, 3, 5 of the
+        // row; FastTracker 2 counts the repeat's first tick as well, so the next is on tick 7 (60 of
+        // 64, 255 x 60 / 64 rounded), not 8.
+        {"XM pattern delay: the repeat's first tick counts for Rxy",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, XM_R, 0x12}, {0, 1, 0, 0, 0, 0xE, 0xE1}});
+         },
+         8, Volume, 123, 239},
+        // R13 beside a note with volume 0x50 (tick 0 not counted) retriggers on tick 3 (at the volume
+        // column's 64 again), counts 4 and 5; row 1's key-off counts its first tick, as FastTracker 2
+        // does, and retriggers there (63 of 64); before, a key-off row counted like a note's and took
+        // nothing (64). The envelope (64 down to 0 over 64 ticks, sustained at its start) is released
+        // at 64.
+        {"XM Rxy counts a key-off row's first tick",
+         [] {
+             return XmWithSustainAtStart({{0, 0, XM_C4, 1, 0x50, XM_R, 0x13}, {1, 0, XM_KEY_OFF, 0, 0, XM_R, 0x13}}, 64);
+         },
+         7, Volume, 125, 251},
+        // Row 0's ED1 starts the channel's first note on tick 1: its own sample, not none.
+        {"XM a delayed first note plays its sample",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0xE, 0xD1}});
+         },
+         2, SampleFrames, 4000, 4000},
         {"XM Kxx releases before the tick's envelope step",
          [] {
              return XmWithSustainAtStart({{0, 0, XM_C4, 1, 0, XM_K, 1}}, 4);
@@ -1085,6 +1121,25 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ItFiltered({{0, 0, IT_C5, 1, NONE, IT_Z, 0}, {1, 0, NONE, NONE, NONE, IT_SMOOTH_MACRO, 0x40}}, false);
          },
          6 + 1, FilterCutoff, UNFILTERED, 64 / 6 * 512},
+        // Letter u on a note's first tick: its volume envelope, on and held at 32, has not been
+        // stepped yet but already counts: every volume full sends 128 (held at 127), the envelope's
+        // 32 of 64 halves it, 64.
+        {"IT macro letter u counts a starting note's envelope",
+         [] {
+             ItBuilder it;
+             it.flags = 1 | 4;
+             it.midiMacros = {{9, "F0F000u"}};
+             it.instruments.resize(1);
+             it.instruments[0].volume = {{{32, 0}, {32, 10}}, 1};
+             ItSampleDef sample;
+             sample.flags = 1 | 16;
+             sample.length = sample.loopEnd = 2000;
+             sample.data.assign(2000, 1);
+             it.samples.push_back(sample);
+             it.patterns = {{64, ItBuilder::Pack(64, {{0, 0, IT_C5, 1, NONE, IT_Z, 0x10}})}};
+             return it.Bytes();
+         },
+         1, FilterCutoff, UNFILTERED, 64 * 512},
         // A file ModPlug Tracker saved with its wide filter range steps the cutoff by 1/20 octave:
         // the voice runs at 64 x 512 x 24 / 20 of Impulse Tracker's 1/24 octaves.
         {"IT ModPlug's wide filter range",
@@ -1212,6 +1267,23 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                                      1 | 4 | 16, 0, 64);
          },
          2 * 6 + 1, FadeoutVolume, 1024 - 7 * 64, 1024 - 64},
+        // Old effects, a held note with a volume envelope: instrument 1 alone on row 1 leaves the
+        // envelope going (eight ticks in after tick 7, original), or starts it again (two).
+        {"IT old effects: an instrument alone restarts a held note's envelope",
+         [] {
+             ItBuilder it;
+             it.flags = 1 | 4 | 16;
+             it.instruments.resize(1);
+             it.instruments[0].volume = {{{64, 0}, {0, 20}}, 1, 0, 0, 0, 0};
+             ItSampleDef sample;
+             sample.flags = 1 | 16;
+             sample.length = sample.loopEnd = 2000;
+             sample.data.assign(2000, 1);
+             it.samples.push_back(sample);
+             it.patterns = {{64, ItBuilder::Pack(64, {{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, NONE, 1, NONE, NONE, 0}})}};
+             return it.Bytes();
+         },
+         6 + 2, VolumeEnvelopeTick, 8, 2},
         // Beside a portamento neither the note-off with an instrument nor the instrument alone
         // starts anything under old effects.
         {"IT old effects: a note-off beside an instrument and a portamento stays released",
