@@ -122,6 +122,9 @@ struct PlaybackRules {
                                     // (a Kxx there releases on its tick), as FastTracker 2 does
     bool ft2RetrigFirst = false;    // Rxy's first tick on a row without a note or with a key-off counts
                                     // unless the volume column sets a volume above 0
+    bool ft2VolColSlides = false;   // the volume column's volume and pan slides (6y, 7y, Dy, Ey) act on the
+                                    // ticks after the first only
+    bool ft2EmptyOffset = false;    // a note whose instrument has no sample takes a 9xx's memory too
     bool ft2Arpeggio = false;       // arpeggio steps by the ticks left in the row, as FastTracker 2 counts
                                     // them: at speed 6 the note, y, x, the note, y, x
     bool openMptTuning = false;     // an XM OpenMPT saved keeps its linear finetune in full, as OpenMPT plays

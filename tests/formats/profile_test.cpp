@@ -377,6 +377,11 @@ int SampleFrames(Module* m)
         ChannelVoice(m, 0) >= 0 ? static_cast<SampleRecord*>(ChannelVoiceRecord(m, 0).sample) : nullptr;
     return s ? static_cast<int>(s->length) : -1;
 }
+// The frame the channel's voice last started from.
+int StartFrame(Module* m)
+{
+    return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).position) : -1;
+}
 int Sounding(Module* m)
 {
     return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(ChannelVoice(m, 0));
@@ -823,6 +828,13 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         // FastTracker 2's ramps at 22050 Hz: a slide's change over its tick (125 BPM: 441 frames),
         // at most 46 ms (32 BPM: 1014 frames, not the tick's 1722); a volume set and a note's
         // start over 5 ms (110 frames). The original leaves them to the mixer (0).
+        // Volume column 0x61 from 64 at speed 6: down 1 on the row and each tick (58), or on the ticks
+        // after the first only (59), as FastTracker 2 slides.
+        {"XM volume-column slide waits for the second tick",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0x61, 0, 0}});
+         },
+         6, Volume, 127 * 58 / 64, 235},
         {"XM a slide ramps over its tick",
          [] {
              return XmWith({{0, 0, XM_C4, 1, 0, 0xA, 0x01}});
@@ -872,6 +884,13 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return XmWithSustainAtStart({{0, 0, XM_C4, 1, 0x50, XM_R, 0x13}, {1, 0, XM_KEY_OFF, 0, 0, XM_R, 0x13}}, 64);
          },
          7, Volume, 125, 251},
+        // Row 0's C-4 names instrument 2, which the file lacks, with 901; row 1's 900 starts from
+        // frame 256: the note without sample took the memory as FastTracker 2 does (before: 0).
+        {"XM a note without sample takes the offset's memory",
+         [] {
+             return XmWith({{0, 0, XM_C4, 2, 0, 9, 0x01}, {1, 0, XM_C4, 1, 0, 9, 0x00}});
+         },
+         7, StartFrame, 256, 256},
         // Row 0's ED1 starts the channel's first note on tick 1: its own sample, not none.
         {"XM a delayed first note plays its sample",
          [] {
