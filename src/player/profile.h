@@ -134,9 +134,11 @@ struct PlaybackRules {
     // IT's resonant filters:
     bool itFilters = false;     // a note takes its instrument's cutoff and resonance, the pitch envelope
                                 // with the filter flag moves the cutoff; a channel once filtered stays
-                                // filtered until a note starts with the cutoff full and no resonance
+                                // filtered until a note starts with the cutoff full and no resonance;
+                                // a file ModPlug saved with its wide range filters as ModPlug does
     bool itMidiMacros = false;  // Zxx runs the file's MIDI macros (Z00..Z7F the one SFx chose), whose
-                                // filter messages set the channel's cutoff and resonance
+                                // filter messages set the channel's cutoff and resonance; OpenMPT's \xx
+                                // slides them there over the row
     // IT envelopes and sample loops as Impulse Tracker plays them:
     bool itEnvelopeCarry = false;             // an envelope with the carry flag goes on for a new note from where the
                                               // channel's last note had it
