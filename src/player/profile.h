@@ -150,6 +150,8 @@ struct PlaybackRules {
                                               // frame less a turn); SetPlaybackProfile marks the samples
     bool itVolumeColumnVibratoDepth = false;  // a row's volume-column vibrato depth wins over its H or U
                                               // depth (both vibratos still run)
+    int itCutFadeMs = 0;  // the ramping mixers fade a note cut (^^^, SCx) over this many ms, as Impulse
+                          // Tracker's output dies away after one (0: their own ramp)
 
     // S3M as Scream Tracker 3 plays it:
     bool st3WholePeriods = false;   // note periods in whole quarter-Amiga units, cut, as Scream Tracker
