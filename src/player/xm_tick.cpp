@@ -475,8 +475,10 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         link->updateFlags |= LINK_PAN;
         break;
     case MODFX_9:
-        // FastTracker 2 takes an offset (and its memory) only with a note that starts.
-        if (Rules(module).ft2NoteTriggers && !(link->updateFlags & LINK_START))
+        // FastTracker 2 takes an offset (and its memory) only with a note that starts, also one
+        // whose instrument has no sample and plays nothing.
+        if (Rules(module).ft2NoteTriggers &&
+            !(link->updateFlags & (Rules(module).ft2EmptyOffset ? LINK_START | LINK_STOP : LINK_START)))
             break;
         if (param)
             channel->offsetMemory = param;
@@ -778,7 +780,10 @@ void Ft2RowChannel(Module* module, ChannelState* channel, const Cell& cell)
             Ft2TriggerInstrument(channel, link);
         }
     }
-    if (cell.volume && !delayed)
+    // FastTracker 2 slides with the volume column's 6y, 7y, Dy and Ey on the ticks after the first only.
+    const int command = cell.volume >> 4;
+    const bool tickSlide = command == 6 || command == 7 || command == 0xD || command == 0xE;
+    if (cell.volume && !delayed && !(rules.ft2VolColSlides && tickSlide))
         VolumeColumnRow(channel, link, cell.volume);
     const Instrument* instrument = channel->noteInstrument;
     SampleRecord* sample = PlayingSample(module, channel);
