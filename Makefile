@@ -85,13 +85,17 @@ fuzz: bootstrap
 
 # The pages, built with Debian's emscripten into build-web/ (its JavaScript optimizer finds acorn
 # through NODE_PATH); the native build supplies the build-time generators and, for web-test,
-# showrender and modplay to compare with.
+# showrender and modplay to compare with. The program without shared memory is built in a folder
+# of its own ($(WEB_BUILD)-st) and lands beside the threaded one in $(WEB_BUILD).
 WEB_BUILD ?= build-web
 WEB_ENV = NODE_PATH=/usr/share/nodejs
+WEB_CMAKE = emcmake cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEPHYRINE_HOST_BUILD=$(abspath $(BUILD))
 web: build
 	@scripts/bootstrap --web
-	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEPHYRINE_HOST_BUILD=$(abspath $(BUILD)) >/dev/null
+	@$(WEB_ENV) $(WEB_CMAKE) -B $(WEB_BUILD) >/dev/null
 	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@$(WEB_ENV) $(WEB_CMAKE) -B $(WEB_BUILD)-st -DZEPHYRINE_WEB_THREADS=OFF -DZEPHYRINE_WEB_OUTPUT=$(abspath $(WEB_BUILD)) >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD)-st -j $(JOBS)
 
 # The pages in headless Chromium against showrender and modplay; screenshots in build-web/test/.
 web-test: web
@@ -104,4 +108,4 @@ web-serve: web
 	python3 $(WEB_BUILD)/serve.py --port $(PORT)
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-shared build-fuzz $(WEB_BUILD)
+	rm -rf $(BUILD) build-asan build-tsan build-shared build-fuzz $(WEB_BUILD) $(WEB_BUILD)-st

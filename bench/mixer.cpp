@@ -22,7 +22,7 @@ namespace {
 constexpr uint32_t SAMPLE_FRAMES = 20000;
 constexpr uint32_t STRETCH_FRAMES = 4096;
 
-enum Shape { FORWARD, PINGPONG, MUTED };
+enum Shape { FORWARD, PINGPONG, MUTED, FILTERED };  // FILTERED: forward, through IT's resonant filter
 
 struct Setup {
     std::vector<uint8_t> data;
@@ -53,6 +53,9 @@ void Prepare(Setup& s, const MixerRoutines& m, int bits, bool stereo, Shape shap
     s.voice.leftVolume = shape == MUTED ? 0 : 200;
     s.voice.rightVolume = shape == MUTED ? 0 : 90;
     s.voice.muted = shape == MUTED;
+    s.voice.filtered = shape == FILTERED;
+    s.voice.filterCutoff = 40 * 512;  // some 400 Hz
+    s.voice.filterResonance = 64;
     VoiceListAppend(&s.list, &s.voice);
     s.acc.assign(STRETCH_FRAMES * m.accumFrameBytes + 256, 0);
 }
@@ -62,6 +65,10 @@ void MixVoicesCost(benchmark::State& state, const MixerRoutines* m, const MixKer
 {
     UseKernels(kernels);
     BuildVolumeTables();
+    // The filter's coefficients are for a rate; the other cases run as they always have, without.
+    const int rate = MixRate;
+    if (shape == FILTERED)
+        MixRate = 22050;
     Setup s;
     Prepare(s, *m, bits, stereo, shape);
     const uint32_t bytes = STRETCH_FRAMES * m->accumFrameBytes;
@@ -74,8 +81,42 @@ void MixVoicesCost(benchmark::State& state, const MixerRoutines* m, const MixKer
     state.counters["per_frame"] =
         benchmark::Counter(static_cast<double>(STRETCH_FRAMES),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    MixRate = rate;
     FreeVolumeTables();
     UseKernels(nullptr);
+}
+
+// A pass of four 8-bit mono voices (a 4-channel MOD's): folded, as MixPass runs it (ClearMix
+// clears nothing, the first voice writes, FinishMix zeroes what none reached), or as before, the
+// stretch zeroed first and every voice adding. Seconds per voice-frame.
+void PassCost(benchmark::State& state, const MixerRoutines* m, bool folded)
+{
+    constexpr int VOICES = 4;
+    Setup s[VOICES];
+    VoiceRing list;
+    for (int i = 0; i < VOICES; ++i) {
+        Prepare(s[i], *m, 8, false, FORWARD);
+        s[i].voice.stepFraction = 0x80000000u + 0x11111111u * static_cast<uint32_t>(i);
+        VoiceListRemove(&s[i].voice);
+        VoiceListAppend(&list, &s[i].voice);
+    }
+    const uint32_t bytes = STRETCH_FRAMES * m->accumFrameBytes;
+    std::vector<uint8_t>& acc = s[0].acc;
+    for (auto _ : state) {
+        if (folded) {
+            m->ClearMix(acc.data(), bytes);
+        } else {
+            std::memset(acc.data(), 0, bytes);
+        }
+        m->MixVoices(acc.data(), &list, bytes);
+        if (folded)
+            m->FinishMix();
+        benchmark::DoNotOptimize(acc.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_frame"] =
+        benchmark::Counter(static_cast<double>(STRETCH_FRAMES * VOICES),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 #if defined(__x86_64__)
@@ -185,7 +226,8 @@ void RegisterLimits()
 void RegisterLimits() {}
 #endif
 
-void Register(const std::string& variant, const MixerRoutines* m, const MixKernels* kernels = nullptr)
+void Register(const std::string& variant, const MixerRoutines* m, const MixKernels* kernels = nullptr,
+              bool filters = false)
 {
     struct Kind {
         const char* name;
@@ -203,6 +245,12 @@ void Register(const std::string& variant, const MixerRoutines* m, const MixKerne
             const std::string name = std::string("MixVoices/") + variant + "/" + k.name + "/" + sh.name;
             benchmark::RegisterBenchmark(name.c_str(), MixVoicesCost, m, kernels, k.bits, k.stereo, sh.shape);
         }
+    // The interpolating mixers run a filtered voice through its own buffer and the filter.
+    if (filters)
+        for (const Kind& k : kinds) {
+            const std::string name = std::string("MixVoices/") + variant + "/" + k.name + "/filtered";
+            benchmark::RegisterBenchmark(name.c_str(), MixVoicesCost, m, kernels, k.bits, k.stereo, FILTERED);
+        }
 }
 
 const bool Registered = [] {
@@ -213,8 +261,13 @@ const bool Registered = [] {
         const char* name;
         const MixerRoutines* m;
     } interp[] = {{"nearest", &NearestMixer}, {"linear", &LinearMixer}, {"cubic", &CubicMixer}, {"sinc", &SincMixer}};
-    for (const auto& i : interp)
-        Register(i.name, i.m);
+    for (const auto& i : interp) {
+        Register(i.name, i.m, nullptr, true);
+        for (bool folded : {true, false}) {
+            const std::string name = std::string("Pass/") + i.name + "/4_voices/" + (folded ? "folded" : "cleared");
+            benchmark::RegisterBenchmark(name.c_str(), PassCost, i.m, folded);
+        }
+    }
     std::vector<const MixKernels*> sets{&ReferenceKernels, &Sse2Kernels};
     if (Avx2Kernels())
         sets.push_back(Avx2Kernels());

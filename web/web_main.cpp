@@ -1,18 +1,14 @@
-// web_main.cpp -- the pages' entry, run by the page's script on a Web Worker:
+// web_main.cpp -- the pages' entry, run by the page's script (on a Web Worker, or on the page's own
+// thread without shared memory):
 //
 //   (no arguments)    the show on the web backend (index.html)
 //   --until STEP      the show on the headless clock to STEP: that frame and its sound are handed to
 //                     the page (index.html?until=STEP), the same as showrender --at STEP gives
 //   --player          the module player: loads "/module" when the page says so (player.html)
-#include "core/framework.h"
-#include "platform/facade/clock.h"
-#include "platform/facade/headless_clock.h"
-#include "platform/facade/kernel_misc.h"
-#include "platform/facade/window.h"
-#include "platform/headless/headless_audio.h"
-#include "platform/headless/headless_window.h"
-#include "platform/platform.h"
-#include "platform/web/web_page.h"
+#include "brix/framework.h"
+#include "brix/platform.h"
+#include "brix/testing/headless.h"
+#include "brix/web_page.h"
 #include "show/headless_show.h"
 #include "show/show.h"
 
@@ -38,17 +34,17 @@ int RunShow(char* program)
 int RunUntil(int until)
 {
     PlatformSelect(PLATFORM_HEADLESS);
-    HeadlessRecordAudio(true);
+    headless::RecordSound(true);
     char noArguments[] = "";
     HeadlessShowStartUp(noArguments);
     while (ShowStep < until && HeadlessShowMark()) {
-        std::vector<uint8_t> played = HeadlessTakePlayedAudio();
+        std::vector<uint8_t> played = headless::TakeSound();
         RenderedSound.insert(RenderedSound.end(), played.begin(), played.end());
     }
-    std::vector<uint8_t> played = HeadlessTakePlayedAudio();
+    std::vector<uint8_t> played = headless::TakeSound();
     RenderedSound.insert(RenderedSound.end(), played.begin(), played.end());
     int width, height;
-    const std::vector<WORD>& frame = HeadlessPrimary(&width, &height);
+    const std::vector<uint16_t>& frame = headless::Screen(&width, &height);
     WebShowPicture(frame.data(), width, height);
     WebHandOverRendered(ShowStep, RenderedSound.data(), RenderedSound.size());
     return 0;

@@ -8,8 +8,8 @@
 #include "web_player.h"
 
 #include "brix/module_player.h"
-#include "platform/platform.h"
-#include "platform/web/web_page.h"
+#include "brix/platform.h"
+#include "brix/web_page.h"
 
 #include <emscripten.h>
 

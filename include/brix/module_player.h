@@ -214,6 +214,11 @@ public:
     int InitialTempo() const;  ///< beats a minute at the start
     /// False for an IT song that plays its samples directly (its instruments are not used).
     bool UsesInstruments() const;
+    /// S3M instruments of the AdLib FM chip, which the player does not play (it has no FM
+    /// synthesis): they are silent.
+    int AdlibInstruments() const;
+    /// S3M channels set to the AdLib FM chip, whose cells the player drops.
+    int AdlibChannels() const;
     /// The module's own level in dB, which the interpolating mixers apply beside the gain.
     double LevelDb() const;
     /// Voices the player mixes (the setting, or enough for the module when it is 0).

@@ -20,9 +20,9 @@ constexpr int FILTER_MAX_HZ = 20000;
 // product cutoff x (modifier + 256)), at a mixing rate in Hz.
 int FilterFrequency(int32_t cutoff, int rate);
 
-// Sets the coefficients for a cutoff (as Voice::filterCutoff) and resonance 0..127 at rate Hz;
-// the history is kept.
-void SetFilterCoefficients(FilterState& filter, int32_t cutoff, int32_t resonance, int rate);
+// Sets the coefficients for a cutoff (as Voice::filterCutoff) and resonance 0..127 at rate Hz,
+// with Impulse Tracker's damping or (wide) ModPlug's for its wide range; the history is kept.
+void SetFilterCoefficients(FilterState& filter, int32_t cutoff, int32_t resonance, int rate, bool wide = false);
 
 // Takes the voice's filter settings into the state it is mixed with: new coefficients when the
 // parameters or the rate changed, the history cleared when the voice asked for it. Returns whether

@@ -258,6 +258,7 @@ struct InterpKernel {
     // A short forward loop is kept as many times over as a chunk plays it (up to this many frames),
     // so that the kernels run through its turns rather than stopping at each one.
     static constexpr int EXT_FRAMES = 2048 + 2 * EXT_MARGIN;
+    static constexpr uint32_t NEAREST_SLACK = 32;  // bytes a nearest kernel's load reads past a frame
 
     struct Gains {
         MixCursor* cursor;     // gains and ramp, updated as frames are mixed
@@ -268,6 +269,7 @@ struct InterpKernel {
         uint32_t loopEnd;  // frames at and past it are never read directly
         uint32_t loopLength;
         uint8_t loopMode;  // LOOP_FORWARD, LOOP_PINGPONG or none
+        bool startOnce;    // a ping-pong turn plays the start frame once (SampleRecord::pingPongStartOnce)
         // A mono sample's frames around the loop's end and start as the taps of a position in
         // the loop read them (past either end, the frames the loop plays there), at 16-bit
         // scale: the taps there read them in one piece.
@@ -306,7 +308,13 @@ struct InterpKernel {
                      : (s->loopMode & LOOP_FORWARD)  ? LOOP_FORWARD
                      : (s->loopMode & LOOP_PINGPONG) ? LOOP_PINGPONG
                                                      : LOOP_NONE;
-        if constexpr (Mode != INTERP_NEAREST) {
+        g.startOnce = s->pingPongStartOnce && g.loopLength > 1;
+        if constexpr (Mode == INTERP_NEAREST) {
+            // Nearest keeps only a short forward loop whole (Unroll), of any kind.
+            g.hasExt = g.loopMode == LOOP_FORWARD && g.loopLength <= MAX_EXT_LOOP;
+            g.extFirst = int64_t(g.loopStart) - EXT_MARGIN;
+            g.data = static_cast<const uint8_t*>(s->data);
+        } else {
             const auto* data = static_cast<const uint8_t*>(s->data);
             g.hasExt = Looped(g) && g.loopLength <= MAX_EXT_LOOP && (kind == KIND_MONO8 || kind == KIND_MONO16);
             g.extFirst = int64_t(g.loopStart) - EXT_MARGIN;
@@ -348,15 +356,29 @@ struct InterpKernel {
     // the loop lengths past its end that the segment loop may then run through.
     static uint32_t Unroll(Gains& g, int kind, uint64_t step, uint32_t frames)
     {
-        if constexpr (Mode == INTERP_NEAREST) {
+        if (!g.hasExt || g.loopMode != LOOP_FORWARD)
             return 0;
+        const uint32_t length = g.loopLength;
+        // Frames the chunk's positions cover, rounded up.
+        const uint64_t span =
+            uint64_t(frames) * (step >> 32) + ((uint64_t(frames) * static_cast<uint32_t>(step)) >> 32) + 1;
+        if constexpr (Mode == INTERP_NEAREST) {
+            // The loop's frames as they lie (any kind), as many times over as fit with the margin
+            // before and, after, what a kernel's widest load reads past the last frame.
+            const uint32_t frameBytes = 1u << (kind == KIND_MONO8 ? 0 : kind == KIND_STEREO16 ? 2 : 1);
+            const uint32_t loopBytes = length * frameBytes;
+            const uint32_t room = (sizeof g.ext - 2 * EXT_MARGIN * frameBytes - NEAREST_SLACK) / loopBytes;
+            uint64_t reach = std::min<uint64_t>(span / length + 1, room - 1);
+            if (uint64_t(g.loopEnd) + reach * length > 0xFFFFFFFFu)
+                reach = 0;
+            auto* bytes = reinterpret_cast<uint8_t*>(g.ext) + EXT_MARGIN * frameBytes;
+            std::memcpy(bytes, g.data + size_t(g.loopStart) * frameBytes, loopBytes);
+            const uint32_t total =
+                static_cast<uint32_t>((reach + 1) * loopBytes) + EXT_MARGIN * frameBytes + NEAREST_SLACK;
+            for (uint32_t at = loopBytes; at < total; at += loopBytes)
+                std::memcpy(bytes + at, bytes, std::min(loopBytes, total - at));
+            return static_cast<uint32_t>(reach);
         } else {
-            if (!g.hasExt || g.loopMode != LOOP_FORWARD)
-                return 0;
-            const uint32_t length = g.loopLength;
-            // Frames the chunk's positions cover, rounded up.
-            const uint64_t span =
-                uint64_t(frames) * (step >> 32) + ((uint64_t(frames) * static_cast<uint32_t>(step)) >> 32) + 1;
             uint64_t reach = span / length + 1;
             const uint64_t most = (EXT_FRAMES - 2 * EXT_MARGIN) / length - 1;
             if (reach > most)
@@ -409,10 +431,11 @@ struct InterpKernel {
         const int64_t u = i - g.loopStart;
         if (g.loopMode == LOOP_FORWARD)
             return g.loopStart + Wrap(u, length);
-        // Ping-pong: the turns play their end frames twice, as the walk does.
-        const int64_t turn = 2 * length;
+        // Ping-pong: the turns play their end frames twice, as the walk does (the start frame
+        // once with startOnce).
+        const int64_t turn = g.startOnce ? 2 * length - 1 : 2 * length;
         const int64_t m = Wrap(u, turn);
-        return m < length ? g.loopStart + m : g.loopStart + (turn - 1 - m);
+        return m < length ? g.loopStart + m : g.loopStart + (2 * length - 1 - m);
     }
 
     // u modulo period, in 0..period-1; a tap lies mostly within one period of the loop.
@@ -509,7 +532,10 @@ struct InterpKernel {
         const uint32_t i = static_cast<uint32_t>(p >> 32);
         const uint32_t frac = static_cast<uint32_t>(p);
         if constexpr (Mode == INTERP_NEAREST) {
-            Frame<Kind>(d, i, l, r);
+            if (g.hasExt && InLoop(i, g))
+                Frame<Kind>(reinterpret_cast<const uint8_t*>(g.ext), int64_t(i) - g.extFirst, l, r);
+            else
+                Frame<Kind>(d, i, l, r);
         } else {
             const int16_t* c = g.table + (frac >> (32 - PHASE_BITS)) * ROW;
             const int64_t first = int64_t(i) - BEFORE;
@@ -628,11 +654,13 @@ struct InterpKernel {
                 run.stepRight = ramp ? c.stepRight : 0;
                 uint32_t m;
                 int kind;
-                if (Mode != INTERP_NEAREST && g.hasExt && InLoop(static_cast<uint32_t>(p >> 32), g)) {
+                if (g.hasExt && InLoop(static_cast<uint32_t>(p >> 32), g)) {
+                    // The short loop kept whole (the loop's frames as they lie for nearest, at 16-bit
+                    // scale for the filters).
                     m = n - k;
                     run.data = reinterpret_cast<const uint8_t*>(g.ext);
                     run.first = BEFORE + g.extFirst;
-                    kind = KIND_MONO16;
+                    kind = Mode == INTERP_NEAREST ? Kind : KIND_MONO16;
                 } else {
                     m = Mode == INTERP_NEAREST ? n - k : RunLength<Backward>(p, step, n - k, g);
                     run.data = data;

@@ -87,6 +87,9 @@ void WalkVoice(Voice* v, SampleRecord* s, uint8_t* dst, uint32_t frames)
     // A loop of no frames would never let the walk move on: such a sample plays as unlooped.
     const bool forwardLoop = (s->loopMode & LOOP_FORWARD) != 0 && loopLength > 0;
     const bool pingPong = (s->loopMode & LOOP_PINGPONG) != 0 && loopLength > 0;
+    // The trackers' turn at the start: about half a frame above it, so that the start frame plays
+    // once a turn (a loop of one frame turns as ever).
+    const uint64_t startTurn = s->pingPongStartOnce && loopLength > 1 ? uint64_t(1) << 32 : 0;
 
     const uint32_t stepInteger = v->stepInteger;
     const uint32_t stepFraction = v->stepFraction;
@@ -178,8 +181,8 @@ void WalkVoice(Voice* v, SampleRecord* s, uint8_t* dst, uint32_t frames)
             return;
         }
         // Reflect at the boundary reached (P := 2E - P - 2^-32 at the end, 2S - P - 2^-32 at the
-        // start), and again at the other end while the result lies beyond it. Worked on the
-        // overshoot past the boundary, which never wraps.
+        // start, 2S + 1 - P - 2^-32 with pingPongStartOnce), and again at the other end while the
+        // result lies beyond it. Worked on the overshoot past the boundary, which never wraps.
         for (;;) {
             if (!backward) {
                 const uint64_t over = pos - end64;
@@ -188,11 +191,11 @@ void WalkVoice(Voice* v, SampleRecord* s, uint8_t* dst, uint32_t frames)
                     backward = true;
                     break;
                 }
-                pos = start64 + (over - length64);
+                pos = start64 + (over - length64) + startTurn;
             } else {
                 const uint64_t under = start64 - pos;
                 // Exactly on the start the reflection would land just below it: turn on it.
-                pos = under == 0 ? start64 : start64 + under - 1;
+                pos = startTurn ? start64 + startTurn + under - 1 : under == 0 ? start64 : start64 + under - 1;
                 backward = false;
             }
             if (pos < end64)

@@ -39,6 +39,8 @@ struct SampleRecord {
     uint32_t sustainLoopStart;  // IT sustain loop, frames
     uint32_t sustainLoopEnd;    // frames
     uint8_t sustainLoopMode;    // LOOP_FORWARD or LOOP_PINGPONG; anything else: none
+    uint8_t pingPongStartOnce;  // a ping-pong loop's turn at its start plays the start frame once (the
+                                // end frame still twice), as the trackers do; set with the profile
     // IT: the same frames with the sustain loop as their loop, which a voice plays until its note
     // is released (owned, sharing data; null without a sustain loop).
     SampleRecord* sustainView;

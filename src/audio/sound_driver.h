@@ -64,6 +64,7 @@ struct FilterState {
     int32_t cutoff = -1;  // Voice::filterCutoff, filterResonance and the rate the coefficients are for
     int32_t resonance = -1;
     int32_t rate = 0;
+    bool wide = false;        // Voice::filterWide the coefficients are for
     uint32_t seenResets = 0;  // Voice::filterResets when the history was last cleared
     double a0 = 1, b0 = 0, b1 = 0;
     double y1[2] = {0, 0};  // left, right; accumulator units
@@ -129,6 +130,7 @@ struct Voice : VoiceRing {
     RelaxedAtomic<int32_t> filterCutoff;     // cutoff 0..127 x (modifier + 256), modifier -256..256
     RelaxedAtomic<int32_t> filterResonance;  // 0..127
     RelaxedAtomic<uint32_t> filterResets;    // each new count clears the filter's history
+    RelaxedAtomic<uint8_t> filterWide;       // ModPlug's wide range: the cutoff in 1/20 octaves, another damping
     // The player's own ramps for the ramping mixers, output frames (0: VolumeRampMs): a player
     // that ramps as its tracker does sets them before it changes the voice.
     RelaxedAtomic<uint32_t> changeRamp;  // a volume or pan change

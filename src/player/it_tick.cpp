@@ -26,12 +26,14 @@ constexpr uint16_t IT_SEPARATE_PORTA = 32;  // G keeps its own speed, apart from
 // Link flags of IT besides LINK_*: surround on and off, sent before the start.
 constexpr uint8_t LINK_SURROUND_ON = 0x10;
 constexpr uint8_t LINK_SURROUND_OFF = 0x40;
+constexpr uint8_t LINK_CUT = 0x80;  // the stop is a note cut (^^^ or SCx)
 
 constexpr int IT_FULL_FADEOUT = 1024;
 constexpr int IT_MAX_NOTE = 119;
 constexpr int CHANNEL_DISABLED = 0x80;
 constexpr int PAN_SURROUND = 100;
-constexpr int S_MIDI_MACRO = 15;  // SFx: the macro Z00..Z7F run
+constexpr int S_MIDI_MACRO = 15;         // SFx: the macro Z00..Z7F run
+constexpr uint8_t FX_SMOOTH_MACRO = 28;  // \xx, which OpenMPT writes into IT files: Zxx sliding over its row
 
 // The filter envelope's nodes (-32..32) in the cutoff's modifier units (-256..256).
 constexpr int FILTER_MODIFIER_PER_NODE = 8;
@@ -39,6 +41,14 @@ constexpr int FILTER_MODIFIER_PER_NODE = 8;
 bool Filtering(const Module* module)
 {
     return Rules(module).itFilters || Rules(module).itMidiMacros;
+}
+
+// A file ModPlug Tracker saved with its wide filter range, which Impulse Tracker never sets.
+constexpr uint16_t IT_WIDE_FILTER_RANGE = 0x1000;
+
+bool WideFilterRange(const Module* module)
+{
+    return module->flags & IT_WIDE_FILTER_RANGE;
 }
 
 // T parameters below 0x20 slide the tempo (T0x down, T1x up by x per tick) within these bounds.
@@ -67,6 +77,13 @@ constexpr uint8_t ItVolumePortaSpeeds[VOLCOL_RANGE] = {0, 1, 4, 8, 16, 32, 64, 9
 bool IsVolumeColumnPortamento(int v)
 {
     return v >= VOLCOL_TONE_PORTA && v < VOLCOL_TONE_PORTA + VOLCOL_RANGE;
+}
+
+// The depth a cell's volume-column vibrato sets (0: none, or its memory).
+int VolumeColumnVibratoDepth(const Cell& cell)
+{
+    const int v = cell.volume - 1;
+    return v >= VOLCOL_VIBRATO && v < VOLCOL_VIBRATO + VOLCOL_RANGE ? v - VOLCOL_VIBRATO : 0;
 }
 
 bool InstrumentMode(const Module* module)
@@ -541,7 +558,11 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
         break;
     case FX_H:
     case FX_U:
-        TakeVibratoParameter(channel, param);
+        // Impulse Tracker: a depth in the volume column's vibrato wins over the letter's.
+        if (Rules(module).itVolumeColumnVibratoDepth && VolumeColumnVibratoDepth(cell) != 0)
+            TakeVibratoParameter(channel, static_cast<uint8_t>(param & 0xF0));
+        else
+            TakeVibratoParameter(channel, param);
         if (y)
             channel->vibratoKind = cell.effect == FX_H ? FX_H : FX_U;
         if (!OldEffects(module))
@@ -652,6 +673,10 @@ void EffectRow(Module* module, ChannelState* channel, VoiceLink* link, VoiceLink
             channel->panbrelloDepth = static_cast<uint8_t>(y);
         Panbrello(channel, link);
         break;
+    case FX_SMOOTH_MACRO:
+        if (Rules(module).itMidiMacros)
+            RunSmoothMidiMacro(module, channel, link, param, module->speed - module->tick);
+        break;
     case FX_Z:
         if (Rules(module).itMidiMacros)
             RunMidiMacro(module, channel, link, param);
@@ -721,11 +746,15 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
     case FX_S:
         if ((s >> 4) == S_NOTE_CUT && tick == ((s & 15) ? (s & 15) : 1)) {
             link->volume = 0;
-            link->updateFlags |= LINK_STOP;
+            link->updateFlags |= LINK_STOP | LINK_CUT;
         }
         break;
     case FX_W: module->globalVolume = TickSlide(module->globalVolume, GlobalSlideMemory(module, channel), 128); break;
     case FX_Y: Panbrello(channel, link); break;
+    case FX_SMOOTH_MACRO:
+        if (Rules(module).itMidiMacros)
+            RunSmoothMidiMacro(module, channel, link, cell.param, module->speed - tick);
+        break;
     default: break;
     }
 }
@@ -774,7 +803,8 @@ void CarryEnvelopes(const Instrument* instrument, const VoiceLink& from, VoiceLi
         link->panEnvDone = from.panEnvDone;
         link->envPan = from.envPan;
     }
-    if (instrument->pitchEnvelope.flags & ENVELOPE_CARRY) {
+    // A filter envelope runs on the pitch envelope's fields.
+    if ((instrument->pitchEnvelope.flags | instrument->filterEnvelope.flags) & ENVELOPE_CARRY) {
         link->pitchEnvTick = from.pitchEnvTick;
         link->pitchEnvPoint = from.pitchEnvPoint;
         link->pitchEnvValue = from.pitchEnvValue;
@@ -929,14 +959,17 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
         if (cellNote) {
             channel->note = static_cast<uint8_t>(cell.note - 1);
             channel->lastNoteCut = 0;
+            channel->hadNote = 1;
             trigger = true;
         } else if (cell.note == NOTE_CUT) {
             channel->lastNoteCut = 1;
         }
         if (cell.instrument) {
             channel->instrumentNumber = static_cast<uint8_t>(cell.instrument - 1);
-            // After a cut the channel's last note is the cut: an instrument alone starts nothing.
-            if (!first && !(Rules(module).cutIsLastNote && channel->lastNoteCut))
+            // After a cut the channel's last note is the cut: an instrument alone starts nothing;
+            // nor before the channel's first note.
+            if (!first && !(Rules(module).cutIsLastNote && channel->lastNoteCut) &&
+                !(Rules(module).itInstrumentAloneNeedsNote && !channel->hadNote))
                 trigger = true;
             // Impulse Tracker plays the held note again with another instrument named alone.
             if (!cell.note && hasVoice && Rules(module).itInstrumentAloneStartsNote && !first->keyOff &&
@@ -958,9 +991,22 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
         if (cell.instrument && link->sample)
             link->volume = link->sample->volume;
         // Impulse Tracker's compatible Gxx: the instrument number of a portamento, with a note or
-        // alone, starts the playing note's envelopes and fadeout again, keyed on.
-        if (tonePorta && portaInstrumentRestarts && cell.instrument)
+        // alone, starts the playing note's envelopes and fadeout again, keyed on; a fade under way
+        // goes on from full.
+        if (tonePorta && portaInstrumentRestarts && cell.instrument) {
+            const uint8_t fading = link->fading;
             RestartNote(link);
+            link->fading = fading;
+        } else if (!cell.note && cell.instrument && hasVoice && !HasPortamento(cell) && OldEffects(module) &&
+                   InstrumentMode(module) && Rules(module).itInstrumentRestartsEnvelopes) {
+            // Impulse Tracker, old effects: an instrument alone (not beside a portamento) starts the
+            // note's envelopes and fadeout again; a released note stays released.
+            const uint8_t keyOff = link->keyOff;
+            const uint8_t fading = link->fading;
+            RestartNote(link);
+            link->keyOff = keyOff;
+            link->fading = fading;
+        }
     }
 
     link->periodDelta = 0;
@@ -971,10 +1017,11 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
         VolumeColumn(module, channel, link, cell.volume - 1, row, cellNote);
     if (row && !(repeat && rowTick == 0)) {
         const PlaybackRules& rules = Rules(module);
-        // Impulse Tracker, old effects: a note-off beside an instrument number and nothing in the
-        // volume column keys the note on again, its envelopes and fadeout from the start.
-        const bool offRestarts =
-            rules.itOffWithInstrumentOldEffects && OldEffects(module) && cell.instrument && !cell.volume && hasVoice;
+        // Impulse Tracker, old effects: a note-off beside an instrument number, nothing in the
+        // volume column and no portamento keys the note on again, its envelopes and fadeout from
+        // the start.
+        const bool offRestarts = rules.itOffWithInstrumentOldEffects && OldEffects(module) && cell.instrument &&
+                                 !cell.volume && hasVoice && !HasPortamento(cell);
         if (cell.note == NOTE_OFF && InstrumentMode(module) && offRestarts) {
             // The envelopes are keyed on again; the sample is released all the same.
             ReleaseSustainLoop(link);
@@ -988,7 +1035,7 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
         } else if (cell.note > IT_MAX_NOTE + 1 && cell.note < NOTE_CUT && InstrumentMode(module) && rules.itNoteFade)
             link->fading = 1;
         else if (cell.note == NOTE_CUT)
-            link->updateFlags |= LINK_STOP;
+            link->updateFlags |= LINK_STOP | LINK_CUT;
     }
     if (tick == 0)
         EffectRow(module, channel, link, first, cell, cellNote, s, repeat);
@@ -1156,15 +1203,23 @@ void SendLink(Module* module, ChannelState* channel, VoiceLink* link)
         VoiceSetSurround(v, 1);
     if (flags & LINK_SURROUND_OFF)
         VoiceSetSurround(v, 0);
-    if (flags & LINK_START)
+    if (flags & LINK_START) {
+        if (Rules(module).itCutFadeMs && link->voice)
+            VoiceSetRamp(v, 0, 0);
         VoicePlay(v, StartedRecord(module, link));
+    }
     if (Filtering(module)) {
         ItFilter& f = link->filter;
-        VoiceSetFilter(v, f.on, f.runCutoff, f.runResonance, f.reset);
+        VoiceSetFilter(v, f.on, f.runCutoff, f.runResonance, f.reset, WideFilterRange(module));
         f.reset = 0;
     }
-    if (flags & LINK_STOP)
+    if (flags & LINK_STOP) {
+        // Impulse Tracker's output dies away after a note cut rather than stopping dead.
+        if (Rules(module).itCutFadeMs && (flags & LINK_CUT) && link->voice)
+            VoiceSetRamp(v, 0,
+                         static_cast<uint32_t>((OutputRate > 0 ? OutputRate : 0) * Rules(module).itCutFadeMs / 1000));
         VoiceStop(v);
+    }
 }
 
 void PassTwo(Module* module, int c)
@@ -1179,11 +1234,15 @@ void PassTwo(Module* module, int c)
         // its auto-vibrato of this tick alone, not the sum of every tick's.
         if (link->background)
             link->periodDelta = 0;
-        if (instrumentMode)
+        if (instrumentMode) {
             StepLink(module, link);
+            // Impulse Tracker ends the channel's note as a cut when its fadeout runs out.
+            if (!link->background && link->fading && link->fadeoutVolume == 0 && Rules(module).itFadedNoteIsCut)
+                channel->lastNoteCut = 1;
+        }
         const bool current = !link->background && link == FirstLink(channel);
         if (Filtering(module))
-            ItFilterTick(link);
+            ItFilterTick(link, WideFilterRange(module));
         SendLink(module, channel, link);
         if (current && Filtering(module))
             channel->filter = link->filter;

@@ -127,6 +127,9 @@ struct Module {
     uint16_t createdWith;              // S3M header's tracker word (0x3xxx: Impulse Tracker); IT header's
                                        // created-with version; 0 otherwise
     bool writtenByModplug;             // IT, XM: the header shows the file came from ModPlug Tracker
+    bool writtenByOpenMpt;             // XM: the header names OpenMPT as the tracker that saved it
+    uint16_t adlibInstruments;         // S3M: instruments of the AdLib FM chip, which play nothing here
+    uint16_t adlibChannels;            // S3M: channels set to the AdLib chip, whose cells are dropped
     char title[256];                   // MOD and XM fill 20 characters, S3M 28, IT 26
     Pattern* patterns;                 // patternCount entries
     SampleRecord** samples;            // sampleCount pointers (MOD, S3M, IT)

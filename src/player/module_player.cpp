@@ -1081,6 +1081,16 @@ EnvelopeInfo DescribeEnvelope(const Envelope& envelope, bool it)
 
 }  // namespace
 
+int ModulePlayer::AdlibInstruments() const
+{
+    return state->module ? state->module->adlibInstruments : 0;
+}
+
+int ModulePlayer::AdlibChannels() const
+{
+    return state->module ? state->module->adlibChannels : 0;
+}
+
 std::string ModulePlayer::Variant() const
 {
     const Module* m = state->module;

@@ -97,6 +97,22 @@ void SetPlaybackProfile(Module* module, int profile)
         bool toMarker = module->rules->songEndsAtEndMarker && module->ordersBeforeEnd;
         module->songLength = toMarker ? module->ordersBeforeEnd : module->loadedSongLength;
     }
+    // The mixers see samples, not rules.
+    const uint8_t startOnce = module->rules->pingPongStartOnce ? 1 : 0;
+    auto mark = [startOnce](SampleRecord* sample) {
+        if (!sample || sample == &InvalidSample)
+            return;
+        sample->pingPongStartOnce = startOnce;
+        if (sample->sustainView)
+            sample->sustainView->pingPongStartOnce = startOnce;
+    };
+    for (int i = 0; module->samples && i < module->sampleCount; ++i)
+        mark(module->samples[i]);
+    for (int i = 0; module->instruments && i < module->instrumentCount; ++i) {
+        Instrument& instrument = module->instruments[i];
+        for (int s = 0; s < (instrument.sampleCount < 16 ? instrument.sampleCount : 16); ++s)
+            mark(instrument.samples[s]);
+    }
 }
 
 bool OpenOutput(int rate, int voices)

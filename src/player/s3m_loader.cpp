@@ -15,6 +15,11 @@ namespace {
 
 constexpr int S3M_ROWS = 64;
 constexpr uint8_t CHANNEL_OFF = 255;  // channel map entry of a disabled file channel
+// Instrument types 2..7 are the AdLib chip's (a melodic voice, then the drums); channel settings
+// 16..29 its nine melodic and five drum channels.
+constexpr uint8_t ADLIB_MELODY = 2;
+constexpr uint8_t ADLIB_LAST_DRUM = 7;
+constexpr uint8_t ADLIB_CHANNELS_END = 30;
 constexpr int S3M_MAX_SAMPLES = 255;
 constexpr int S3M_MAX_PATTERNS = 256;
 
@@ -113,6 +118,8 @@ bool ReadS3m(Module* module, ModuleFile* file)
             map[i] = static_cast<uint8_t>(module->channelCount);
             module->channelPan[module->channelCount] = setting < 8 ? 64 : 191;
             ++module->channelCount;
+        } else if (setting < ADLIB_CHANNELS_END) {
+            ++module->adlibChannels;
         }
     }
 
@@ -173,6 +180,8 @@ bool ReadS3m(Module* module, ModuleFile* file)
         module->samples[i] = sample;
         ModuleFileSeek(file, pointers + 2 * static_cast<size_t>(i));
         size_t header = static_cast<size_t>(ModuleFileU16LE(file)) * 16;
+        ModuleFileSeek(file, header);
+        const uint8_t type = ModuleFileU8(file);
         ModuleFileSeek(file, header + 13);
         size_t high = ModuleFileU8(file);
         size_t low = ModuleFileU16LE(file);
@@ -190,6 +199,13 @@ bool ReadS3m(Module* module, ModuleFile* file)
         size_t bytesPerFrame = sample->bits / 8;
         size_t available = dataOffsets[i] < file->size ? (file->size - dataOffsets[i]) / bytesPerFrame : 0;
         sample->length = LimitSampleFrames(length, available, budget);
+        // An AdLib instrument keeps the chip's registers where a sample keeps its length and
+        // loop: there is no sample to read (or the file's own bytes would play as one).
+        if (type >= ADLIB_MELODY && type <= ADLIB_LAST_DRUM) {
+            ++module->adlibInstruments;
+            sample->length = 0;
+            loopBegin = loopEnd = 0;
+        }
         sample->loopStart = loopBegin;
         sample->loopLength = loopEnd > loopBegin ? loopEnd - loopBegin : 0;
         sample->loopMode = (sampleFlags & 1) && sample->loopLength > 2 ? LOOP_FORWARD : LOOP_NONE;

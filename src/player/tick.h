@@ -148,6 +148,7 @@ struct ChannelState {
     int lastVolume;
     uint8_t volumeKnown;
     uint8_t lastNoteCut;              // IT: the channel's last note was a cut
+    uint8_t hadNote;                  // IT: a cell has named a note on this channel
     uint8_t globalVolumeSlideMemory;  // IT: W memory, per channel (PlaybackRules::itGlobalVolume)
     // IT, tracker profile: the filter the channel's next note starts from, and the macro SFx chose.
     ItFilter filter;
@@ -181,7 +182,8 @@ VoiceLink* AcquireVoice(Module* module, ChannelState* channel);
 VoiceLink* ReleaseIdleVoice(VoiceLink* link);
 // The voice update pass for every link of the channel: volume, pan, frequency, start, stop. The
 // volume sent is (volume + volumeDelta) x globalVolume (0..64) x volumeScale >> 12, volumeScale
-// when both volumes are at 64; MOD, which has no global volume, passes 64.
+// when both volumes are at 64; MOD, which has no global volume, passes 64. A period below the
+// rules' highest pitch (PlaybackRules::highestPitchPeriod) plays at that pitch.
 void UpdateVoices(Module* module, ChannelState* channel, SampleRecord* sample, int globalVolume);
 // Sends a voice's pan (0..255) under the module's rules for the middle (PlaybackRules::exactCentrePan).
 void SendVoicePan(const Module* module, int voice, int pan);

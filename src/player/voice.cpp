@@ -123,13 +123,14 @@ bool VoiceSetEvenCentre(int voice, int flag)
     return true;
 }
 
-bool VoiceSetFilter(int voice, bool on, int cutoff, int resonance, bool reset)
+bool VoiceSetFilter(int voice, bool on, int cutoff, int resonance, bool reset, bool wide)
 {
     Voice* v = CheckedVoice(voice);
     if (!v)
         return false;
     v->filterCutoff = cutoff;
     v->filterResonance = resonance;
+    v->filterWide = wide ? 1 : 0;
     if (reset)
         v->filterResets = v->filterResets + 1;
     v->filtered = on ? 1 : 0;

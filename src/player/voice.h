@@ -35,8 +35,9 @@ bool VoiceSetSurround(int voice, int flag);
 bool VoiceSetEvenCentre(int voice, int flag);
 bool VoiceSetMuted(int voice, int flag);
 // The voice's resonant low-pass (audio/mixer_filter.h): off, or on at cutoff (0..127 x (modifier +
-// 256)) and resonance (0..127); reset clears its history first.
-bool VoiceSetFilter(int voice, bool on, int cutoff, int resonance, bool reset);
+// 256), in 1/24 octaves) and resonance (0..127), with ModPlug's damping when wide; reset clears its
+// history first.
+bool VoiceSetFilter(int voice, bool on, int cutoff, int resonance, bool reset, bool wide = false);
 // The ramps the ramping mixers give the voice's next changes, output frames: change for a volume
 // or pan change, edge for a note's rise and the fade of the note it cuts; 0 = their own length.
 bool VoiceSetRamp(int voice, uint32_t change, uint32_t edge);

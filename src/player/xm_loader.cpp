@@ -29,6 +29,8 @@ constexpr uint16_t XM_PATTERNS_FIRST = 0x104;
 constexpr uint16_t XM_BYTE_ROWS = 0x102;  // its pattern headers hold the row count less one in a byte
 // The tracker name FastTracker 2 writes, and ModPlug Tracker with it.
 constexpr char FT2_TRACKER_NAME[] = "FastTracker v2.00   ";
+// OpenMPT writes its own name and version ("OpenMPT 1.20.00.39"; a few files say "XpenMPT").
+constexpr char OPENMPT_NAME[] = "penMPT ";
 
 bool Fail(uint8_t status)
 {
@@ -352,6 +354,7 @@ bool ReadXm(Module* module, ModuleFile* file)
             return instrumentsFirst ? Fail(LOAD_NO_MEMORY) : false;
     }
     module->writtenByModplug = ft2Name && modplugSigns;
+    module->writtenByOpenMpt = std::memcmp(trackerName + 1, OPENMPT_NAME, sizeof OPENMPT_NAME - 1) == 0;
     return true;
 }
 

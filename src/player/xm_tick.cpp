@@ -421,6 +421,17 @@ void Ft2TremorHold(ChannelState* channel, VoiceLink* link, const Cell& cell, boo
     link->updateFlags |= LINK_VOLUME;
 }
 
+// FastTracker 2 steps an arpeggio by its tick counter, which counts down from the speed: at a
+// speed of 6 the row's ticks play the note, y, x, the note, y, x. Its table has 16 entries; at
+// higher speeds it reads on into the vibrato table, whose first entry is 0 and the rest large.
+int Ft2ArpeggioSemitones(const Module* module, uint8_t param)
+{
+    constexpr int FT2_ARPEGGIO_ENTRIES = 16;
+    const int timer = module->speed - module->tick;
+    const int step = timer < FT2_ARPEGGIO_ENTRIES ? timer % 3 : timer == FT2_ARPEGGIO_ENTRIES ? 0 : 2;
+    return step == 1 ? param >> 4 : step == 2 ? param & 15 : 0;
+}
+
 struct Remembered {
     int period, pan, volume;
 };
@@ -464,8 +475,10 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         link->updateFlags |= LINK_PAN;
         break;
     case MODFX_9:
-        // FastTracker 2 takes an offset (and its memory) only with a note that starts.
-        if (Rules(module).ft2NoteTriggers && !(link->updateFlags & LINK_START))
+        // FastTracker 2 takes an offset (and its memory) only with a note that starts, also one
+        // whose instrument has no sample and plays nothing.
+        if (Rules(module).ft2NoteTriggers &&
+            !(link->updateFlags & (Rules(module).ft2EmptyOffset ? LINK_START | LINK_STOP : LINK_START)))
             break;
         if (param)
             channel->offsetMemory = param;
@@ -509,9 +522,12 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
                 channel->retrigMode = static_cast<uint8_t>(x);
             if (y)
                 channel->retrigInterval = static_cast<uint8_t>(y);
-            if (cell.note == 0)
+            const bool noNote = cell.note == 0 || (Rules(module).ft2RetrigFirst && cell.note == NOTE_OFF);
+            // FastTracker 2 does not count a first tick whose volume column sets a volume above 0.
+            const bool setsVolume = cell.volume > 0x10 && cell.volume <= 0x50;
+            if (noNote && !(Rules(module).ft2RetrigFirst && setsVolume))
                 Ft2MultiRetrig(module, channel, link, cell);
-            else if (Rules(module).ft2RetrigOnNote && cell.volume == 0 &&
+            else if (!noNote && Rules(module).ft2RetrigOnNote && cell.volume == 0 &&
                      channel->retrigCount + 1 < channel->retrigInterval)
                 ++channel->retrigCount;  // the note's own tick counts, though it starts nothing more
         } else {
@@ -592,7 +608,7 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
     switch (cell.effect) {
     case MODFX_0:
         if (param) {
-            int n = ArpeggioSemitones(tick, param);
+            int n = Rules(module).ft2Arpeggio ? Ft2ArpeggioSemitones(module, param) : ArpeggioSemitones(tick, param);
             if (LinearMode(module))
                 link->periodDelta = n * 64;
             else
@@ -764,7 +780,10 @@ void Ft2RowChannel(Module* module, ChannelState* channel, const Cell& cell)
             Ft2TriggerInstrument(channel, link);
         }
     }
-    if (cell.volume && !delayed)
+    // FastTracker 2 slides with the volume column's 6y, 7y, Dy and Ey on the ticks after the first only.
+    const int command = cell.volume >> 4;
+    const bool tickSlide = command == 6 || command == 7 || command == 0xD || command == 0xE;
+    if (cell.volume && !delayed && !(rules.ft2VolColSlides && tickSlide))
         VolumeColumnRow(channel, link, cell.volume);
     const Instrument* instrument = channel->noteInstrument;
     SampleRecord* sample = PlayingSample(module, channel);
@@ -846,6 +865,9 @@ void XmTickChannel(Module* module, int, ChannelState* channel, const Cell& cell)
     if (cell.volume)
         VolumeColumnTick(channel, link, cell.volume);
     TickEffect(module, channel, link, cell, sample);
+    // A delayed note or a retrigger may have started another instrument's sample.
+    instrument = PlayingInstrument(module, channel);
+    sample = PlayingSample(module, channel);
     if (Rules(module).ft2Tremor)
         Ft2TremorHold(channel, link, cell, false);
     if (instrument && envelopesLast) {
@@ -880,8 +902,10 @@ int Ft2OctaveZeroPeriod(int semitone, int finetune)
 int XmNotePeriod(const Module* module, int realNote, int finetune)
 {
     const bool ft2 = Rules(module).ft2Finetune;
-    if (LinearMode(module))  // FastTracker 2 keeps finetune / 8 steps of 4 units
-        return 7680 - realNote * 64 - (ft2 ? (finetune >> 3) * 4 : finetune / 2);
+    if (LinearMode(module)) {  // FastTracker 2 keeps finetune / 8 steps of 4 units
+        const bool sixteenths = ft2 && !(module->writtenByOpenMpt && Rules(module).openMptTuning);
+        return 7680 - realNote * 64 - (sixteenths ? (finetune >> 3) * 4 : finetune / 2);
+    }
     int r = ClampInt(realNote, 0, 131);
     if (ft2) {
         // FastTracker 2 tunes in sixteenths of a semitone (finetune / 8): ProTracker's octave-1

@@ -38,12 +38,12 @@ TEST(ResonantFilter, FrequencyFollowsTheCutoffWithinItsLimits)
 
 // The amplitude a sine of hz comes out at through a filter of cutoff and resonance at 44100 Hz,
 // after the filter has settled, relative to the sine's own.
-double Gain(int32_t cutoff, int resonance, double hz)
+double Gain(int32_t cutoff, int resonance, double hz, bool wide = false)
 {
     constexpr int RATE = 44100, FRAMES = 8192, SETTLED = 4096;
     constexpr double AMPLITUDE = 1 << 20;
     FilterState f;
-    SetFilterCoefficients(f, cutoff, resonance, RATE);
+    SetFilterCoefficients(f, cutoff, resonance, RATE, wide);
     std::vector<int32_t> in(2 * FRAMES), out(2 * FRAMES, 0);
     const double pi = std::acos(-1.0);
     for (int i = 0; i < FRAMES; ++i)
@@ -69,6 +69,17 @@ TEST(ResonantFilter, PassesBelowItsCutoffAndCutsAbove)
     EXPECT_LT(Gain(CUTOFF, 0, 987), 1.0);
     EXPECT_GT(Gain(CUTOFF, 64, 987), 2.0);
     EXPECT_GT(Gain(CUTOFF, 127, 987), 8.0);
+}
+
+TEST(ResonantFilter, ModPlugsWideRangeDampsItsOwnWay)
+{
+    // The same low-pass at the same cutoff frequency, with ModPlug's damping: twice Impulse
+    // Tracker's, so its resonance peak is lower.
+    constexpr int32_t CUTOFF = 70 * NEUTRAL;
+    EXPECT_NEAR(Gain(CUTOFF, 0, 50, true), 1.0, 0.01);
+    EXPECT_LT(Gain(CUTOFF, 0, 12000, true), 0.01);
+    EXPECT_GT(Gain(CUTOFF, 127, 987, true), 2.0);
+    EXPECT_LT(Gain(CUTOFF, 127, 987, true), Gain(CUTOFF, 127, 987) / 1.5);
 }
 
 TEST(ResonantFilter, AConstantPassesUnchanged)

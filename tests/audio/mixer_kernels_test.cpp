@@ -27,11 +27,16 @@ struct Shape {
     uint8_t loopMode;
     uint32_t loopStart, loopLength;  // of a 3000-frame sample
     uint32_t startFrame;
+    bool startOnce = false;  // SampleRecord::pingPongStartOnce
 };
 const Shape SHAPES[] = {
-    {"long forward loop", LOOP_FORWARD, 700, 2300, 0},       {"long ping-pong loop", LOOP_PINGPONG, 900, 1500, 100},
+    {"long forward loop", LOOP_FORWARD, 700, 2300, 0},
+    {"long ping-pong loop", LOOP_PINGPONG, 900, 1500, 100},
     {"short forward loop", LOOP_FORWARD, 2900, 100, 2850},  // kept whole by the mixer
-    {"short ping-pong loop", LOOP_PINGPONG, 2990, 10, 2960}, {"no loop", LOOP_NONE, 0, 0, 1200},
+    {"short ping-pong loop", LOOP_PINGPONG, 2990, 10, 2960},
+    {"no loop", LOOP_NONE, 0, 0, 1200},
+    {"long ping-pong loop, start once", LOOP_PINGPONG, 900, 1500, 100, true},
+    {"short ping-pong loop, start once", LOOP_PINGPONG, 2990, 10, 2960, true},
 };
 
 const double STEPS[] = {0.37, 0.93, 1.0, 1.61, 2.0, 3.3};
@@ -135,6 +140,7 @@ TEST_F(MixerKernels, GiveTheAccumulatorsOfThePerFrameReference)
                                          << shape.name << ", step " << step << (surround ? ", surround" : ""));
                             TestSample s(Values(bits, stereo ? 6000 : 3000), bits, stereo, shape.loopMode,
                                          shape.loopStart, shape.loopLength);
+                            s.rec.pingPongStartOnce = shape.startOnce;
                             const Result want = Render(&ReferenceKernels, *m.routines, s, shape, step, surround);
                             for (const MixKernels* k : sets) {
                                 const Result got = Render(k, *m.routines, s, shape, step, surround);

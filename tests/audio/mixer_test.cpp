@@ -63,6 +63,7 @@ struct WalkCase {
     uint32_t position, fraction;
     int32_t direction;
     int32_t startDirection = VOICE_FORWARD;
+    bool startOnce = false;  // SampleRecord::pingPongStartOnce
 };
 
 const WalkCase WALKS[] = {
@@ -123,6 +124,39 @@ const WalkCase WALKS[] = {
      0,
      VOICE_FORWARD,
      VOICE_BACKWARD},
+    // The trackers' turn: the end frame twice, the start frame once, three frames a turn.
+    {"pingpong_step1_start_once",
+     LOOP_PINGPONG,
+     4,
+     2,
+     2,
+     0,
+     1,
+     0,
+     12,
+     {0, 1, 2, 3, 3, 2, 3, 3, 2, 3, 3, 2},
+     false,
+     3,
+     0,
+     VOICE_FORWARD,
+     VOICE_FORWARD,
+     true},
+    {"pingpong_step_half_start_once",
+     LOOP_PINGPONG,
+     4,
+     2,
+     2,
+     0,
+     0,
+     0x80000000u,
+     16,
+     {0, 0, 1, 1, 2, 2, 3, 3, 3, 3, 2, 2, 3, 3, 3, 3},
+     false,
+     2,
+     0xFFFFFFFFu,
+     VOICE_BACKWARD,
+     VOICE_FORWARD,
+     true},
     {"forward_loop_step_one_and_half",
      LOOP_FORWARD,
      6,
@@ -144,6 +178,7 @@ TEST_P(Variants, WalksReadTheFramesInLoopOrder)
     for (const WalkCase& c : WALKS) {
         SCOPED_TRACE(c.name);
         TestSample s(Ramp(static_cast<int>(c.length)), 8, false, c.loopMode, c.loopStart, c.loopLength);
+        s.rec.pingPongStartOnce = c.startOnce;
         VoiceRing list;
         Voice v;
         SetUpVoice(v, &s.rec, c.start, c.stepInteger, c.stepFraction, 1, 1);

@@ -160,9 +160,9 @@ TEST(PublicHeaders, UseNoWindowsWords)
     EXPECT_GT(headers, 20);
 }
 
-// The show and the tools stand on brix's public headers ("brix/...") and their own ("show/...",
-// the tools' "common/..."), as a program outside the tree does: none includes a header of the
-// library's folders under src/. (Their build does not give them src/ either.)
+// The show, the tools and the pages' entry (web/) stand on brix's public headers ("brix/...") and their own
+// ("show/...", the tools' "common/..."), as a program outside the tree does: none includes a header of the library's
+// folders under src/. (Their build does not give them src/ either.)
 TEST(Layering, TheShowAndTheToolsIncludeNoPrivateHeader)
 {
     const fs::path top = fs::path(__FILE__).parent_path().parent_path().parent_path();
@@ -171,7 +171,7 @@ TEST(Layering, TheShowAndTheToolsIncludeNoPrivateHeader)
     const std::regex quoted_include(R"(#\s*include\s*"([a-z_]+)/[^"]*\")");
     int includes = 0;
     for (const char* program :
-         {"src/show", "tools/showrender", "tools/toolkitdemo", "tools/toolkitres", "tools/modplay"}) {
+         {"src/show", "tools/showrender", "tools/toolkitdemo", "tools/toolkitres", "tools/modplay", "web"}) {
         ASSERT_TRUE(fs::is_directory(top / program)) << program;
         for (const auto& entry : fs::recursive_directory_iterator(top / program)) {
             const auto ext = entry.path().extension();

@@ -212,7 +212,7 @@ std::vector<uint8_t> S3mBuilder::Bytes() const
         w.AlignTo(16);
         size_t paragraph = w.Size() / 16;
         size_t h = headers[i];
-        w.bytes[h] = 1;
+        w.bytes[h] = static_cast<uint8_t>(s.type);
         w.bytes[h + 13] = static_cast<uint8_t>(paragraph >> 16);
         w.Put16At(h + 14, static_cast<int>(paragraph & 0xFFFF));
         w.Put32At(h + 16, s.length);

@@ -75,6 +75,7 @@ struct ByteWriter {
 // ---- S3M ----
 
 struct S3mSampleDef {
+    int type = 1;  // 1 a sample, 2..7 the AdLib chip's
     uint32_t length = 0, loopBegin = 0, loopEnd = 0;
     int volume = 64, flags = 0;
     uint32_t c2spd = 8363;

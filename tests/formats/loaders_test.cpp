@@ -297,6 +297,38 @@ TEST(S3mLoader, SixteenBitDataAreReadWhole)
     FreeModule(module);
 }
 
+// An AdLib instrument keeps the FM chip's registers where a sample has its length, and no data
+// pointer: it loads without sample data (the file's first bytes would play as noise), AdLib
+// channels are dropped like disabled ones, and both are counted.
+TEST(S3mLoader, AdlibInstrumentsAndChannelsAreCountedAndPlayNothing)
+{
+    S3mBuilder s3m;
+    s3m.channelSettings[1] = 16;  // AdLib melody 1
+    s3m.channelSettings[2] = 8;
+    S3mSampleDef sample;
+    sample.length = 4;
+    sample.data = {0x90, 0x90, 0x90, 0x90};
+    S3mSampleDef adlib;
+    adlib.type = 2;
+    adlib.length = 0x004F2121;  // registers D00..D03 read as a length
+    adlib.loopBegin = 0x00F2F2F0;
+    s3m.samples = {sample, adlib};
+    std::vector<uint8_t> bytes = s3m.Bytes();
+    const size_t pointers = 96 + s3m.orders.size();
+    const size_t header = static_cast<size_t>(bytes[pointers + 2] | bytes[pointers + 3] << 8) * 16;
+    bytes[header + 13] = bytes[header + 14] = bytes[header + 15] = 0;  // the chip's reserved bytes
+    Module* module = LoadBytes(bytes);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->channelCount, 2);
+    EXPECT_EQ(module->adlibChannels, 1);
+    EXPECT_EQ(module->adlibInstruments, 1);
+    EXPECT_EQ(module->samples[0]->length, 4u);
+    EXPECT_EQ(module->samples[1]->length, 0u);
+    EXPECT_EQ(module->samples[1]->loopLength, 0u);
+    EXPECT_EQ(module->samples[1]->data, nullptr);
+    FreeModule(module);
+}
+
 TEST(S3mLoader, TruncatedFileLoadsWithZeros)
 {
     S3mBuilder s3m;

@@ -132,11 +132,12 @@ std::vector<uint8_t> S3mWithEndMarker()
 
 // One XM instrument, one looped sample, the given cells on two channels; flags 1 = linear slides.
 std::vector<uint8_t> XmWith(const std::vector<XmBuilder::CellDef>& cells, int flags = 1, int finetune = 0,
-                            int tempo = 125)
+                            int tempo = 125, const char* tracker = "tracker")
 {
     XmBuilder xm;
     xm.flags = flags;
     xm.tempo = tempo;
+    xm.tracker = tracker;
     xm.patterns.push_back(XmBuilder::Pattern(8, 2, cells));
     XmInstrumentDef ins;
     XmSampleDef s;
@@ -208,10 +209,10 @@ std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int fl
 // as given) or sample mode; the file's MIDI macros as given ((slot, text); none: the defaults).
 std::vector<uint8_t> ItFiltered(const std::vector<ItBuilder::CellDef>& cells, bool instruments, int cutoff = 0,
                                 int resonance = 0, ItEnvelopeDef pitchEnvelope = {},
-                                std::vector<std::pair<int, std::string>> macros = {})
+                                std::vector<std::pair<int, std::string>> macros = {}, int moreFlags = 0)
 {
     ItBuilder it;
-    it.flags = instruments ? 1 | 4 : 1;
+    it.flags = (instruments ? 1 | 4 : 1) | moreFlags;
     it.midiMacros = std::move(macros);
     if (instruments) {
         it.instruments.resize(1);
@@ -369,6 +370,18 @@ int EvenCentre(Module* m)
 {
     return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).evenCentre) : -1;
 }
+// Frames of the sample the channel's voice plays (-1: none).
+int SampleFrames(Module* m)
+{
+    const SampleRecord* s =
+        ChannelVoice(m, 0) >= 0 ? static_cast<SampleRecord*>(ChannelVoiceRecord(m, 0).sample) : nullptr;
+    return s ? static_cast<int>(s->length) : -1;
+}
+// The frame the channel's voice last started from.
+int StartFrame(Module* m)
+{
+    return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).position) : -1;
+}
 int Sounding(Module* m)
 {
     return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(ChannelVoice(m, 0));
@@ -382,6 +395,16 @@ int Fading(Module* m)
 {
     const VoiceLink* link = FirstLink(&m->channels[0]);
     return link ? link->fading : -1;
+}
+int VolumeEnvelopeTick(Module* m)
+{
+    const VoiceLink* link = FirstLink(&m->channels[0]);
+    return link ? link->volEnvTick : -1;
+}
+int FadeoutVolume(Module* m)
+{
+    const VoiceLink* link = FirstLink(&m->channels[0]);
+    return link ? link->fadeoutVolume : -1;
 }
 // The resonant filter of channel 0's voice: the cutoff it runs at (cutoff x (modifier + 256)) and
 // its resonance, UNFILTERED for a voice without a filter.
@@ -425,6 +448,15 @@ int LoopEnd(Module* m)
         ChannelVoice(m, 0) >= 0 ? static_cast<SampleRecord*>(ChannelVoiceRecord(m, 0).sample) : nullptr;
     return s ? static_cast<int>(s->loopStart + s->loopLength) : -1;
 }
+// How the mixers turn sample 1's ping-pong loop at its start (SampleRecord::pingPongStartOnce).
+int StartOnce(Module* m)
+{
+    return m->samples[0]->pingPongStartOnce;
+}
+int VibratoDepth(Module* m)
+{
+    return m->channels[0].vibratoDepth;
+}
 // Where a vibrato has channel 0's pitch: 1 above its note, -1 below, 0 on it.
 int PitchAgainstNote(Module* m)
 {
@@ -461,7 +493,8 @@ constexpr int MOD_E1 = 678, MOD_C2 = 428, MOD_B2 = 226, MOD_B3 = 113;  // Amiga 
 constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5, S3M_F = 6, S3M_C = 3;
 constexpr int XM_C4 = 49, XM_KEY_OFF = 97, XM_K = 20, XM_R = 27, XM_T = 29;
 constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_G = 7, IT_I = 9, IT_Q = 17, IT_V = 22, IT_CUT = 254,
-              IT_OFF = 255, IT_H = 8, IT_S = 19, IT_M = 13, IT_Z = 26, NONE = -1;
+              IT_OFF = 255, IT_H = 8, IT_S = 19, IT_M = 13, IT_Z = 26, IT_SMOOTH_MACRO = 28, IT_VOLUME_PAN = 128,
+              NONE = -1;
 
 struct ProfileCase {
     const char* what;
@@ -723,6 +756,12 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
          1, Frequency, 8408, 8393},
         // Amiga mode, C-4 at finetune 60 (7/16 semitone): 1712 - 96 x 60 / 128 = 1667 (original),
         // or FastTracker 2's mean of ProTracker's 838 and 832, twice: 1670.
+        // Saved by OpenMPT, which plays linear finetunes in full: 4602 in both profiles.
+        {"XM saved by OpenMPT keeps its linear finetune in full",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}, 1, 13, 125, "OpenMPT 1.20.00.39");
+         },
+         1, Frequency, 8408, 8408},
         {"XM Amiga finetune as FastTracker 2",
          [] {
              return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}, 0, 60);
@@ -789,6 +828,13 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         // FastTracker 2's ramps at 22050 Hz: a slide's change over its tick (125 BPM: 441 frames),
         // at most 46 ms (32 BPM: 1014 frames, not the tick's 1722); a volume set and a note's
         // start over 5 ms (110 frames). The original leaves them to the mixer (0).
+        // Volume column 0x61 from 64 at speed 6: down 1 on the row and each tick (58), or on the ticks
+        // after the first only (59), as FastTracker 2 slides.
+        {"XM volume-column slide waits for the second tick",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0x61, 0, 0}});
+         },
+         6, Volume, 127 * 58 / 64, 235},
         {"XM a slide ramps over its tick",
          [] {
              return XmWith({{0, 0, XM_C4, 1, 0, 0xA, 0x01}});
@@ -813,6 +859,44 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         // 1 after that tick's envelope step, the envelope leaves the point on tick 2 and is 48 on
         // tick 3; FastTracker 2 steps it after
         // the key-off, one tick earlier: 48 on tick 2 (127 x 48 / 64 cut, 255 x 48 / 64 rounded).
+        // 037 at speed 6, tick 1: x (3 semitones, 8363 x 2^(3/12) Hz), or y (7) as FastTracker 2's
+        // tick counter, 5 ticks left, picks it.
+        {"XM arpeggio by the ticks left in the row",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0, 0x37}});
+         },
+         2, Frequency, 9945, 12530},
+        // R12 (every 2 ticks, volume down 1) with EE1 at speed 6: retriggers on ticks 1, 3, 5 of the
+        // row; FastTracker 2 counts the repeat's first tick as well, so the next is on tick 7 (60 of
+        // 64, 255 x 60 / 64 rounded), not 8.
+        {"XM pattern delay: the repeat's first tick counts for Rxy",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, XM_R, 0x12}, {0, 1, 0, 0, 0, 0xE, 0xE1}});
+         },
+         8, Volume, 123, 239},
+        // R13 beside a note with volume 0x50 (tick 0 not counted) retriggers on tick 3 (at the volume
+        // column's 64 again), counts 4 and 5; row 1's key-off counts its first tick, as FastTracker 2
+        // does, and retriggers there (63 of 64); before, a key-off row counted like a note's and took
+        // nothing (64). The envelope (64 down to 0 over 64 ticks, sustained at its start) is released
+        // at 64.
+        {"XM Rxy counts a key-off row's first tick",
+         [] {
+             return XmWithSustainAtStart({{0, 0, XM_C4, 1, 0x50, XM_R, 0x13}, {1, 0, XM_KEY_OFF, 0, 0, XM_R, 0x13}}, 64);
+         },
+         7, Volume, 125, 251},
+        // Row 0's C-4 names instrument 2, which the file lacks, with 901; row 1's 900 starts from
+        // frame 256: the note without sample took the memory as FastTracker 2 does (before: 0).
+        {"XM a note without sample takes the offset's memory",
+         [] {
+             return XmWith({{0, 0, XM_C4, 2, 0, 9, 0x01}, {1, 0, XM_C4, 1, 0, 9, 0x00}});
+         },
+         7, StartFrame, 256, 256},
+        // Row 0's ED1 starts the channel's first note on tick 1: its own sample, not none.
+        {"XM a delayed first note plays its sample",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0xE, 0xD1}});
+         },
+         2, SampleFrames, 4000, 4000},
         {"XM Kxx releases before the tick's envelope step",
          [] {
              return XmWithSustainAtStart({{0, 0, XM_C4, 1, 0, XM_K, 1}}, 4);
@@ -1042,12 +1126,66 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ItFiltered({{0, 0, IT_C5, 1, NONE, IT_Z, 0x80}}, false, 0, 0, {}, {{25, "F0F000n"}});
          },
          1, FilterCutoff, UNFILTERED, IT_C5 * 512},
+        // Letter v: volume 32 at full sample, channel and song volumes, twice over (0..127); x: pan
+        // 16 twice over.
+        {"IT macro letter v sends the note's volume",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, 32, IT_Z, 0x10}}, false, 0, 0, {}, {{9, "F0F000v"}});
+         },
+         1, FilterCutoff, UNFILTERED, 64 * 512},
+        // Z00, then OpenMPT's smooth macro \40 (effect 28): on its row's first tick (six left) the
+        // cutoff moves a sixth of the way, 64 / 6 cut to 10.
+        {"IT smooth macro slides the cutoff over its row",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, NONE, IT_Z, 0}, {1, 0, NONE, NONE, NONE, IT_SMOOTH_MACRO, 0x40}}, false);
+         },
+         6 + 1, FilterCutoff, UNFILTERED, 64 / 6 * 512},
+        // Letter u on a note's first tick: its volume envelope, on and held at 32, has not been
+        // stepped yet but already counts: every volume full sends 128 (held at 127), the envelope's
+        // 32 of 64 halves it, 64.
+        {"IT macro letter u counts a starting note's envelope",
+         [] {
+             ItBuilder it;
+             it.flags = 1 | 4;
+             it.midiMacros = {{9, "F0F000u"}};
+             it.instruments.resize(1);
+             it.instruments[0].volume = {{{32, 0}, {32, 10}}, 1};
+             ItSampleDef sample;
+             sample.flags = 1 | 16;
+             sample.length = sample.loopEnd = 2000;
+             sample.data.assign(2000, 1);
+             it.samples.push_back(sample);
+             it.patterns = {{64, ItBuilder::Pack(64, {{0, 0, IT_C5, 1, NONE, IT_Z, 0x10}})}};
+             return it.Bytes();
+         },
+         1, FilterCutoff, UNFILTERED, 64 * 512},
+        // A file ModPlug Tracker saved with its wide filter range steps the cutoff by 1/20 octave:
+        // the voice runs at 64 x 512 x 24 / 20 of Impulse Tracker's 1/24 octaves.
+        {"IT ModPlug's wide filter range",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, NONE, IT_Z, 0x40}}, false, 0, 0, {}, {}, 0x1000);
+         },
+         1, FilterCutoff, UNFILTERED, 64 * 512 * 24 / 20},
+        {"IT macro letter x sends the note's pan",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, IT_VOLUME_PAN + 16, IT_Z, 0x10}}, false, 0, 0, {}, {{9, "F0F000x"}});
+         },
+         1, FilterCutoff, UNFILTERED, 32 * 512},
         // A filter envelope held at its middle (node 0) halves the modifier's span: cutoff 100 x 256.
         {"IT filter envelope moves the cutoff",
          [] {
              return ItFiltered({{0, 0, IT_C5, 1, NONE, NONE, 0}}, true, 0x80 | 100, 0, {{{0, 0}, {0, 10}}, 0x81});
          },
          1, FilterCutoff, UNFILTERED, 100 * 256},
+        // A filter envelope with the carry flag from 32 to -32 over 60 ticks: the second note goes on
+        // at its seventh tick, 32 - 64 x 6 / 60 (modifier 204 of 256), where without the carry it
+        // starts again at the top (127 x 512).
+        {"IT filter envelope carry goes on from the last note",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_C5, 1, NONE, NONE, 0}}, true, 0, 0x80 | 48,
+                               {{{32, 0}, {-32, 60}}, 0x81 | 0x08});
+         },
+         6 + 1, FilterCutoff, UNFILTERED, 127 * (204 + 256)},
         // Z40, then Z7F on the next row without a note: the filter runs on as it was.
         {"IT full cutoff without resonance leaves a running filter",
          [] {
@@ -1138,6 +1276,75 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ItWithTwoSamples({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_C5, 1, NONE, IT_M, 0}}, 1 | 4, 3);
          },
          6 + 1, BackgroundVolume, 0, 255},
+        // Old effects, fadeout 64 a tick from row 1's note-off: instrument 1 alone on row 2 leaves
+        // the fade going (seven steps by tick 12, original), or starts it again (one step).
+        {"IT old effects: an instrument alone restarts a released note's fadeout",
+         [] {
+             return ItWithTwoSamples({{0, 0, IT_C5, 1, NONE, NONE, 0},
+                                      {1, 0, IT_OFF, NONE, NONE, NONE, 0},
+                                      {2, 0, NONE, 1, NONE, NONE, 0}},
+                                     1 | 4 | 16, 0, 64);
+         },
+         2 * 6 + 1, FadeoutVolume, 1024 - 7 * 64, 1024 - 64},
+        // Old effects, a held note with a volume envelope: instrument 1 alone on row 1 leaves the
+        // envelope going (eight ticks in after tick 7, original), or starts it again (two).
+        {"IT old effects: an instrument alone restarts a held note's envelope",
+         [] {
+             ItBuilder it;
+             it.flags = 1 | 4 | 16;
+             it.instruments.resize(1);
+             it.instruments[0].volume = {{{64, 0}, {0, 20}}, 1, 0, 0, 0, 0};
+             ItSampleDef sample;
+             sample.flags = 1 | 16;
+             sample.length = sample.loopEnd = 2000;
+             sample.data.assign(2000, 1);
+             it.samples.push_back(sample);
+             it.patterns = {{64, ItBuilder::Pack(64, {{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, NONE, 1, NONE, NONE, 0}})}};
+             return it.Bytes();
+         },
+         6 + 2, VolumeEnvelopeTick, 8, 2},
+        // Beside a portamento neither the note-off with an instrument nor the instrument alone
+        // starts anything under old effects.
+        {"IT old effects: a note-off beside an instrument and a portamento stays released",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_OFF, 1, NONE, IT_G, 0xF0}}, 1 | 4 | 16, 32, 6);
+         },
+         6 + 1, KeyedOff, 1, 1},
+        {"IT old effects: an instrument alone with a portamento leaves a released note's fadeout",
+         [] {
+             return ItWithTwoSamples({{0, 0, IT_C5, 1, NONE, NONE, 0},
+                                      {1, 0, IT_OFF, NONE, NONE, NONE, 0},
+                                      {2, 0, NONE, 1, NONE, IT_G, 0xF0}},
+                                     1 | 4 | 16, 0, 64);
+         },
+         2 * 6 + 1, FadeoutVolume, 1024 - 7 * 64, 1024 - 7 * 64},
+        // Compatible Gxx, a note-off on row 1 fading a note without envelope (64 a tick): row 2's
+        // portamento with the instrument leaves the fade going (original, seven steps by tick
+        // 12) or starts it again from full, fading on (one step).
+        {"IT compatible Gxx: an instrument with a portamento restarts a fade",
+         [] {
+             return ItWithTwoSamples({{0, 0, IT_C5, 1, NONE, NONE, 0},
+                                      {1, 0, IT_OFF, NONE, NONE, NONE, 0},
+                                      {2, 0, NONE, 1, NONE, IT_G, 0xF0}},
+                                     1 | 4 | 32, 0, 64);
+         },
+         2 * 6 + 1, FadeoutVolume, 1024 - 7 * 64, 1024 - 64},
+        // An instrument alone on a channel that has had no note: C-0 of it (original), or nothing.
+        {"IT instrument alone before any note starts nothing",
+         [] {
+             return ItWithTwoSamples({{0, 0, NONE, 1, NONE, NONE, 0}}, 1 | 4);
+         },
+         1, Sounding, 1, 0},
+        // A note fade value on row 1 with a fadeout of 1024 a tick ends the note; instrument 1
+        // alone on row 2 starts it again (original), or, as after a cut, starts nothing.
+        {"IT instrument alone after a faded-out note starts nothing",
+         [] {
+             return ItWithTwoSamples({{0, 0, IT_C5, 1, NONE, NONE, 0},
+                                      {1, 0, 246, NONE, NONE, NONE, 0},
+                                      {2, 0, NONE, 1, NONE, NONE, 0}},
+                                     1 | 4, 0, 1024);
+         },
+         2 * 6 + 1, Sounding, 1, 0},
         // Linear slides, C-5 of a sample at 44100 Hz: 1842 / 768 octaves above 8363 Hz, 44092.4
         // Hz (original), or the rate itself, where 8363 x 2^log2(44100 / 8363) falls a hair short.
         {"IT linear slides play a sample's C-5 at exactly its rate",
@@ -1197,6 +1404,19 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                            1 | 16, 32, 6);
          },
          6 + 6, PitchAgainstNote, -1, 0},
+        // H1F beside the volume column's vibrato of depth 1: the letter's depth (original) or the
+        // volume column's.
+        {"IT volume-column vibrato depth wins over H's",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, 203 + 1, IT_H, 0x1F}}, 1, 32, 6);
+         },
+         2, VibratoDepth, 15, 1},
+        // The mixers' walk plays the start frame of a ping-pong turn twice (original) or once.
+        {"IT ping-pong loops turn on their start frame once",
+         [] {
+             return ItWith({{0, 0, IT_C5, 1, NONE, NONE, 0}}, 1, 32, 6);
+         },
+         1, StartOnce, 0, 1},
     };
     for (const ProfileCase& c : cases) {
         for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
@@ -1235,6 +1455,38 @@ TEST_F(Profiles, ItPortamentoOntoAnEndedNote)
 // Volume 32, a cut, then a note without instrument on a voice the channel takes afresh, whose
 // link its last user left at volume 7: the original plays that, the tracker profile the
 // channel's 32, as Impulse Tracker does.
+// A note cut (^^^ on row 1, SC2 on row 0) on a fresh output, so that channel 0's note is on voice
+// 0: the mixers fade it over their own ramp (original, 0) or over Impulse Tracker's 15 ms, in
+// output frames at 22050 Hz.
+TEST_F(Profiles, ItNoteCutsDieAway)
+{
+    const struct {
+        const char* what;
+        std::vector<ItBuilder::CellDef> cells;
+        int ticks, original, tracker;
+    } cases[] = {
+        {"^^^", {{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_CUT, NONE, NONE, NONE, 0}}, 6 + 1, 0, 22050 * 15 / 1000},
+        {"SC2", {{0, 0, IT_C5, 1, NONE, IT_S, 0xC2}}, 3, 0, 22050 * 15 / 1000},
+    };
+    for (const auto& c : cases) {
+        for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
+            SCOPED_TRACE(std::string(c.what) + (profile == PROFILE_TRACKER ? " (tracker)" : " (original)"));
+            FreeModule(module);
+            module = nullptr;
+            CloseRecordingOutput();
+            OpenRecordingOutput(8);
+            module = LoadBytes(ItWith(c.cells, 1, 32, 6));
+            ASSERT_NE(module, nullptr);
+            SetPlaybackProfile(module, profile);
+            ASSERT_TRUE(PlayModule(module));
+            RunTicks(module, c.ticks);
+            EXPECT_FALSE(VoiceIsPlaying(0));
+            EXPECT_EQ(static_cast<int>(VoiceArray.load()[0].edgeRamp),
+                      profile == PROFILE_TRACKER ? c.tracker : c.original);
+        }
+    }
+}
+
 TEST_F(Profiles, ItNoteAfterACutKeepsTheChannelsVolume)
 {
     for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {

@@ -437,6 +437,61 @@ TEST(GoldenRuns, PingPongTurnsAtBothEnds)
     }
 }
 
+// Impulse Tracker's resonant filters, which the corpus never uses: in instrument mode, an
+// instrument with its own cutoff and resonance and a filter envelope that sweeps the cutoff down
+// and up, then notes whose Zxx sweep the cutoff and resonance by the default macros, one with a
+// full cutoff that leaves the filter running, a note that turns it off, and a note cut while the
+// filter rings. Made here, played in the tracker profile (the original has no filters).
+std::vector<uint8_t> FilterModule()
+{
+    ItBuilder it;
+    it.flags = 1 | 4;  // stereo mixing, instruments
+    ItInstrumentDef swept;
+    swept.filterCutoff = 0x80 | 100;
+    swept.filterResonance = 0x80 | 96;
+    swept.pitch = {{{32, 0}, {-32, 40}, {32, 80}}, 1 | 0x80};  // on, the filter envelope
+    ItInstrumentDef plain;
+    it.instruments = {swept, plain};
+    ItSampleDef saw;
+    saw.flags = 1 | 0x10;  // looped
+    saw.length = saw.loopEnd = 100;
+    saw.c5 = 22000;
+    for (int i = 0; i < 100; ++i)
+        saw.data.push_back(static_cast<uint8_t>(i * 255 / 99 - 128));
+    it.samples = {saw};
+    const int C5 = 60, NOTE_CUT = 254, NONE = -1, Z = 26;
+    it.patterns = {{64, ItBuilder::Pack(64, {
+                                                {0, 0, C5, 1, 64, NONE, 0},
+                                                {16, 0, C5 - 12, 2, 64, Z, 0x20},
+                                                {18, 0, NONE, NONE, NONE, Z, 0x8C},
+                                                {20, 0, NONE, NONE, NONE, Z, 0x50},
+                                                {22, 0, NONE, NONE, NONE, Z, 0x7F},
+                                                {24, 0, NONE, NONE, NONE, Z, 0x80},
+                                                {28, 0, C5, 2, NONE, Z, 0x7F},
+                                                {32, 0, C5 + 5, 2, NONE, Z, 0x10},
+                                                {33, 0, NONE, NONE, NONE, Z, 0x8F},
+                                                {40, 0, NOTE_CUT, NONE, NONE, NONE, 0},
+                                            })}};
+    return it.Bytes();
+}
+
+TEST(GoldenRuns, ResonantFilters)
+{
+    const ModuleCase cases[] = {
+        {"it_filter_linear", "filter.it", 6, 44100, "linear", 4, 0, 0, "tracker"},
+        {"it_filter_sinc", "filter.it", 6, 48000, "sinc", 4, 0, 2, "tracker"},
+    };
+    const std::vector<uint8_t> module = FilterModule();
+    for (const ModuleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = FreshRunDir(c.name);
+        std::ofstream(dir / c.file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
+        RenderModule(c, dir, dir / c.file);
+        fs::remove_all(dir);
+    }
+}
+
 TEST(GoldenRuns, Show)
 {
     const fs::path dir = FreshRunDir("show");

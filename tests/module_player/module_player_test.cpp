@@ -8,6 +8,7 @@
 #include "platform/headless/headless_audio.h"
 #include "platform/platform.h"
 #include "player/player.h"
+#include "player/player_context.h"
 #include "player/profile.h"
 #include "player/song_length.h"
 
@@ -616,18 +617,23 @@ std::vector<uint8_t> ModSong(const std::vector<uint8_t>& orders, int patterns,
     return mod;
 }
 
-// The song walk's frames for sub-song firstOrder of bytes, passes times, on a copy of its own.
+// The song walk's frames for sub-song firstOrder of bytes, passes times, on a copy of its own in a
+// player context of its own (no voices: the walk never meets another test's).
 uint64_t WalkedFrames(const std::vector<uint8_t>& bytes, const ModulePlayerSettings& settings, int firstOrder,
                       int passes)
 {
+    PlayerContext context;
+    PlayerContextScope scope(&context);
     LoadOptions options;
     options.oldImpulseTracker = settings.oldImpulseTracker;
     Module* copy = LoadModuleFromMemoryWith(bytes.data(), bytes.size(), options);
-    if (!copy)
-        return 0;
-    SetPlaybackProfile(copy, static_cast<uint8_t>(settings.profile));
-    const uint64_t frames = SongFramesFrom(copy, settings.rate, firstOrder, nullptr, passes);
-    FreeModule(copy);
+    uint64_t frames = 0;
+    if (copy) {
+        SetPlaybackProfile(copy, static_cast<uint8_t>(settings.profile));
+        frames = SongFramesFrom(copy, settings.rate, firstOrder, nullptr, passes);
+        FreeModule(copy);
+    }
+    FreeSampleRegistry();
     return frames;
 }
 

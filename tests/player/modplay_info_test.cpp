@@ -609,4 +609,50 @@ TEST(ModplayInfo, ItSampleModeSaysTheInstrumentsAreUnused)
     EXPECT_FALSE(InstrumentBlock(out, 1).empty()) << out;
 }
 
+// An S3M of one AdLib instrument on one AdLib channel: the chip's registers where a sample's
+// length would be, one empty pattern.
+std::vector<uint8_t> AdlibS3m()
+{
+    std::vector<uint8_t> bytes(208, 0);
+    bytes[28] = 0x1A;
+    bytes[29] = 16;
+    bytes[32] = 2;  // orders
+    bytes[34] = 1;  // instruments
+    bytes[36] = 1;  // patterns
+    bytes[40] = 0x20;
+    bytes[41] = 0x13;
+    bytes[42] = 2;
+    std::memcpy(&bytes[44], "SCRM", 4);
+    bytes[48] = 64;
+    bytes[49] = 6;
+    bytes[50] = 125;
+    bytes[51] = 0xB0;
+    std::fill(bytes.begin() + 64, bytes.begin() + 96, 255);
+    bytes[64] = 16;  // AdLib melody 1
+    bytes[96] = 0;
+    bytes[97] = 255;
+    bytes[98] = 112 / 16;   // the instrument's paragraph
+    bytes[100] = 192 / 16;  // the pattern's
+    uint8_t* instrument = &bytes[112];
+    instrument[0] = 2;  // AdLib melody
+    const uint8_t registers[12] = {0x21, 0x21, 0x4F, 0x00, 0xF2, 0xF2, 0x50, 0x50, 0, 0, 0x0E, 0};
+    std::memcpy(instrument + 16, registers, sizeof registers);
+    instrument[28] = 64;
+    std::memcpy(instrument + 32, "\xAB\x20", 2);  // C-4 rate 8363
+    std::memcpy(instrument + 48, "organ", 5);
+    std::memcpy(instrument + 76, "SCRI", 4);
+    bytes[192] = 66;  // the packed pattern: 64 rows that end at once
+    bytes.resize(194 + 64, 0);
+    return bytes;
+}
+
+TEST(ModplayInfo, S3mSaysItsAdlibInstrumentsAreNotPlayed)
+{
+    std::string out = InfoOf(AdlibS3m());
+    ASSERT_FALSE(out.empty());
+    EXPECT_NE(out.find("Channels:     0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("AdLib:        1 FM instrument, 1 channel: not played (no FM synthesis)\n"), std::string::npos)
+        << out;
+}
+
 }  // namespace

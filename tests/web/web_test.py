@@ -8,7 +8,8 @@ showrender's PNGs pixel for pixel, and their sound equals showrender's; the live
 a click, shows the title picture (equal to a deterministic frame of a nearby step) and
 animates, ends on Escape; the sound its worklet received equals modplay --render of
 zephyrine.mod; the player page plays a corpus module; the compressed sizes and the first-frame
-time are within their limits. --minute also plays the live show for a minute and reports steps
+time are within their limits. The same, where the page is not cross-origin isolated, for the
+program without shared memory (in a frame of a page served without the headers; ?threads=0). --minute also plays the live show for a minute and reports steps
 per second and sound underruns. Screenshots go to <web>/test/.
 """
 import argparse
@@ -47,6 +48,9 @@ def check(ok, what, detail=''):
     print(('ok    ' if ok else 'FAIL  ') + what + (f'  ({detail})' if detail else ''), flush=True)
     if not ok:
         failures.append(what)
+
+
+report = check
 
 
 def read_png_rgb(path):
@@ -174,13 +178,13 @@ def render_music(native, web, seconds, folder):
     return wav_samples(wav)
 
 
-def deterministic(page, base, native, web, out, steps=FRAME_STEPS, where=''):
+def deterministic(page, base, native, web, out, steps=FRAME_STEPS, where='', query=''):
     with tempfile.TemporaryDirectory() as folder:
         run_showrender(native, steps, max(steps), folder)
         show_sound = wav_samples(os.path.join(folder, 'show.wav'))
         music = render_music(native, web, max(steps) // 50 + 2, folder)
         for step in steps:
-            page.navigate(f'{base}/index.html?until={step}')
+            page.navigate(f'{base}/index.html?until={step}{query}')
             page.wait_for(f'window.zephyrineRendered && window.zephyrineRendered.step === {step}', WAIT,
                           f'the frame of step {step}')
             pixels = base64.b64decode(page.evaluate('Zephyrine.canvasRgb()'))
@@ -261,8 +265,9 @@ def live(page, base, native, web, out, minute):
           f'{frames} display frames, {ms:.0f} ms')
     check(page.evaluate('Zephyrine.state.sound') == 'on', 'Web Audio started on the click',
           page.evaluate('Zephyrine.state.sound'))
-    check(page.evaluate('Zephyrine.state.isolation') == 'headers', 'served by serve.py, the page is isolated by its headers',
-          page.evaluate('Zephyrine.state.isolation'))
+    isolation = page.evaluate('[Zephyrine.state.isolation, Zephyrine.state.mode].join(", ")')
+    check(isolation == 'headers, threads', 'served by serve.py, the page is isolated by its headers and runs on threads',
+          isolation)
     check(page.evaluate('document.activeElement.id') == 'stage', 'the stage has the focus once started')
     page.wait_for('Zephyrine.module._WebShowStep() >= 40', WAIT, 'step 40')
     page.screenshot(os.path.join(out, 'live_title.png'))
@@ -324,7 +329,7 @@ SYNC = ('JSON.stringify([Zephyrine.module._WebShowStep() / 50 - Zephyrine.soundC
         'Zephyrine.module._WebShowStep(), performance.now()])')
 
 
-def hidden_tab(page):
+def hidden_tab(page, where=''):
     """While the tab is hidden the show goes on with its music: both advance, and on return the
     picture's step is where it was against the sound."""
     before = json.loads(page.evaluate(SYNC))
@@ -336,7 +341,7 @@ def hidden_tab(page):
     after = json.loads(page.evaluate(SYNC))
     steps = (after[1] - before[1]) / ((after[2] - before[2]) / 1000)
     drift = after[0] - before[0]
-    check(abs(drift) < 0.25 and steps > 45, 'the show and its music go on together in a hidden tab',
+    check(abs(drift) < 0.25 and steps > 45, 'the show and its music go on together in a hidden tab' + where,
           f'{steps:.1f} steps/s, picture against sound moved {drift * 1000:+.0f} ms')
 
 
@@ -376,40 +381,28 @@ def plain_host(browser, web, modules, native, out):
         deterministic(page, server.base, native, web, out, [PLAIN_STEP], ' on a plain host')
         start_show(page, f'{server.base}/index.html')
         page.wait_for('Zephyrine.module._WebShowStep() >= 300', WAIT, 'step 300 on a plain host')
-        check(page.evaluate('Zephyrine.state.isolation') == 'service worker',
-              'on a plain host the service worker isolates the page', page.evaluate('Zephyrine.state.isolation'))
+        isolation = page.evaluate('[Zephyrine.state.isolation, Zephyrine.state.mode].join(", ")')
+        check(isolation == 'service worker, threads', 'on a plain host the service worker isolates the page', isolation)
         keeps_up(page, 'plain host')
+        # The program on the page's thread there too, asked for.
+        start_show(page, f'{server.base}/index.html?threads=0')
+        page.wait_for('Zephyrine.module._WebShowStep() >= 300', WAIT, 'step 300 on a plain host, single thread')
+        mode = page.evaluate('Zephyrine.state.mode')
+        check(mode == 'single thread', 'on a plain host ?threads=0 runs the program on the page\'s thread', mode)
+        keeps_up(page, 'plain host, single thread')
+        hidden_tab(page, ' (plain host, single thread)')
     finally:
         page.close()
         server.close()
-
-
-def not_isolated(browser, web, modules):
-    """Served without the isolation headers and where no service worker may isolate them (a
-    frame of a page that is not isolated), the pages say why they cannot run."""
-    with tempfile.TemporaryDirectory() as folder:
-        with open(os.path.join(folder, 'frame.html'), 'w') as f:
-            f.write('<!DOCTYPE html><title>host</title><iframe id="f" src="/index.html" width="640" height="480"></iframe>')
-        server = Server(web, modules, '--no-isolation', mounts=[('/host', folder)])
-        page = browser.new_page()
-        try:
-            page.navigate(f'{server.base}/host/frame.html')
-            note = page.wait_for('(n => n && n.textContent.includes("shared memory") && n.textContent)'
-                                 '(document.getElementById("f").contentDocument.getElementById("note"))', WAIT, 'the framed note')
-            link = page.evaluate('(a => a ? a.target + " " + a.href : "")(document.getElementById("f").contentDocument.querySelector("#note a"))')
-            check('cross-origin-isolated' in note and link.startswith('_blank ') and link.endswith('/index.html'),
-                  'a frame of a page without isolation says what it needs and links to a tab of its own', f'{note[:60]}... {link}')
-        finally:
-            page.close()
-            server.close()
 
 
 HOST_PAGE = """<!DOCTYPE html><html lang="en"><head><meta charset="utf-8"><title>A page of someone else's</title></head>
 <body><h1>Somebody's page</h1><label>Notes <input id="typed"></label>
 <div id="here"></div><p>Text after the show.</p>
 <script src="/embed.js"></script>
-<script>window.embedded = ZephyrineEmbed.mount(document.getElementById('here'), { page: 'show', width: '660px', height: '540px' });</script>
-</body></html>"""
+<script>window.embedded = ZephyrineEmbed.mount(document.getElementById('here'),
+    { page: 'show', width: '660px', height: '540px', params: { record: %d } });</script>
+</body></html>""" % RECORD_SECONDS
 
 
 def type_into(page, text):
@@ -418,38 +411,79 @@ def type_into(page, text):
         page.call('Input.dispatchKeyEvent', type='keyUp', key=ch, windowsVirtualKeyCode=ord(ch.upper()))
 
 
-def embedded(browser, web, modules, native):
+def framed_show(page, base, native, web, where, mode):
     """The show in a frame of another page: it starts on a click, keeps up, and the page's own
-    text field still gets the keys typed into it, Escape and Space among them."""
+    text field still gets the keys typed into it, Escape and Space among them. Without shared
+    memory its sound is checked too: the page posts it to the worklet."""
+    show = 'document.querySelector("iframe").contentWindow.'
+    page.navigate(f'{base}/host/page.html')
+    page.wait_for(f'(() => {{ try {{ return {show}document.getElementById("note").textContent.startsWith("Click"); }} '
+                  'catch (e) { return false; } })()', WAIT, f'the framed show\'s start note ({where})')
+    page.evaluate('document.getElementById("typed").focus()')
+    type_into(page, 'ab')
+    box = page.evaluate('JSON.stringify(document.querySelector("iframe").getBoundingClientRect())')
+    box = json.loads(box)
+    page.click(box['x'] + box['width'] / 2, box['y'] + box['height'] / 2)
+    page.wait_for(f'{show}Zephyrine.module._WebShowStep() >= 300', WAIT, f'step 300 ({where})')
+    running_in = page.evaluate(f'{show}Zephyrine.state.mode')
+    check(running_in == mode, f'the show runs on {mode} ({where})', running_in)
+    label = page.evaluate(f'{show}document.getElementById("stage").getAttribute("aria-label")')
+    check(label and 'Zephyrine' in label and page.evaluate(f'{show}document.getElementById("stage").tabIndex') == 0,
+          f'the stage is a focusable element with a label ({where})', label)
+    keeps_up(page, where, 'document.querySelector("iframe").contentWindow')
+    if mode == 'single thread':
+        # !!: the recording itself, returned, would hold up the page's thread, which runs the program.
+        page.wait_for(f'!!{show}Zephyrine.state.recorded', WAIT, f'the recorded sound ({where})')
+        underruns, late = page.evaluate(f'[{show}Zephyrine.state.underruns, {show}Zephyrine.state.lateChunks]')
+        received = from_base64_int16(page.evaluate(f'{show}Zephyrine.int16Base64({show}Zephyrine.state.recorded)'))
+        with tempfile.TemporaryDirectory() as folder:
+            reference = render_music(native, web, RECORD_SECONDS + 1, folder)
+        same, n, r = compare_sound(received, reference)
+        check(n > SHOW_RATE and same == n and underruns == 0 and late == 0,
+              f'the worklet received modplay --render of zephyrine.mod, no chunk missed ({where})',
+              f'{same}/{n} samples equal, correlation {r:.5f}, {underruns} short quanta, {late} leaps of the pump')
+    page.evaluate('document.getElementById("typed").focus()')
+    page.call('Input.dispatchKeyEvent', type='rawKeyDown', windowsVirtualKeyCode=27, key='Escape', code='Escape')
+    page.call('Input.dispatchKeyEvent', type='keyUp', windowsVirtualKeyCode=27, key='Escape', code='Escape')
+    type_into(page, 'c d')
+    time.sleep(0.5)
+    typed = page.evaluate('document.getElementById("typed").value')
+    running = page.evaluate(f'{show}Zephyrine.state.ended === null')
+    check(typed == 'abc d' and running, f'the page around the show keeps its keys (its text field, Escape; {where})',
+          f'typed {typed!r}, show running: {running}')
+
+
+def embedded(browser, web, modules, native):
+    """The show in a frame of an isolated page, on threads."""
     with tempfile.TemporaryDirectory() as folder:
         with open(os.path.join(folder, 'page.html'), 'w') as f:
             f.write(HOST_PAGE)
         server = Server(web, modules, mounts=[('/host', folder)])
         page = browser.new_page()
-        show = 'document.querySelector("iframe").contentWindow.'
         try:
-            page.navigate(f'{server.base}/host/page.html')
-            page.wait_for(f'(() => {{ try {{ return {show}document.getElementById("note").textContent.startsWith("Click"); }} '
-                          'catch (e) { return false; } })()', WAIT, 'the framed show\'s start note')
-            page.evaluate('document.getElementById("typed").focus()')
-            type_into(page, 'ab')
-            box = page.evaluate('JSON.stringify(document.querySelector("iframe").getBoundingClientRect())')
-            box = json.loads(box)
-            page.click(box['x'] + box['width'] / 2, box['y'] + box['height'] / 2)
-            page.wait_for(f'{show}Zephyrine.module._WebShowStep() >= 300', WAIT, 'step 300 in the frame')
-            label = page.evaluate(f'{show}document.getElementById("stage").getAttribute("aria-label")')
-            check(label and 'Zephyrine' in label and page.evaluate(f'{show}document.getElementById("stage").tabIndex') == 0,
-                  'the stage is a focusable element with a label', label)
-            keeps_up(page, 'in a frame', 'document.querySelector("iframe").contentWindow')
-            page.evaluate('document.getElementById("typed").focus()')
-            page.call('Input.dispatchKeyEvent', type='rawKeyDown', windowsVirtualKeyCode=27, key='Escape', code='Escape')
-            page.call('Input.dispatchKeyEvent', type='keyUp', windowsVirtualKeyCode=27, key='Escape', code='Escape')
-            type_into(page, 'c d')
-            time.sleep(0.5)
-            typed = page.evaluate('document.getElementById("typed").value')
-            running = page.evaluate(f'{show}Zephyrine.state.ended === null')
-            check(typed == 'abc d' and running, 'the page around the show keeps its keys (its text field, Escape)',
-                  f'typed {typed!r}, show running: {running}')
+            framed_show(page, server.base, native, web, 'in a frame', 'threads')
+        finally:
+            page.close()
+            server.close()
+
+
+def without_shared_memory(browser, web, modules, native, out):
+    """Served without the isolation headers, in a frame of a page that is not isolated (where no
+    service worker may isolate it either), the pages run their program on the page's thread: the
+    show as in an isolated page, with its sound; and, asked for with ?threads=0, the deterministic
+    frame and the player."""
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, 'page.html'), 'w') as f:
+            f.write(HOST_PAGE)
+        server = Server(web, modules, '--no-isolation', mounts=[('/host', folder)])
+        page = browser.new_page()
+        try:
+            framed_show(page, server.base, native, web, 'in a frame of a page without isolation', 'single thread')
+            deterministic(page, server.base, native, web, out, [PLAIN_STEP], ' without shared memory', '&threads=0')
+            mode = page.evaluate('[Zephyrine.state.isolation, Zephyrine.state.mode].join(", ")')
+            check(mode == 'none, single thread', 'index.html?threads=0 runs on the page\'s thread', mode)
+            if os.path.isdir(modules):
+                player(page, server.base, modules, out, '&threads=0', ' without shared memory')
         finally:
             page.close()
             server.close()
@@ -459,11 +493,13 @@ PLAYER_STATE = 'window.playerState && window.playerState()'
 HEARD = 'JSON.stringify(window.playerHeard)'
 
 
-def player(page, base, modules, out):
+def player(page, base, modules, out, query='', where=''):
+    def check(ok, what, detail=''):
+        report(ok, what + where, detail)
     names = sorted(n for n in os.listdir(modules) if n.lower().endswith(('.mod', '.s3m', '.xm', '.it')))
     name = next(n for n in names if n.lower().endswith('.it'))
     other = next(n for n in names if n.lower().endswith('.xm'))
-    page.navigate(f'{base}/player.html?url=/corpus/{name}&record=1')
+    page.navigate(f'{base}/player.html?url=/corpus/{name}&record=1{query}')
     page.wait_for('Zephyrine.state.loadedMs !== null', WAIT, 'the player')
     page.click(400, 40)
     page.wait_for(f'{PLAYER_STATE} === 1', WAIT, 'the module playing')
@@ -486,7 +522,7 @@ def player(page, base, modules, out):
     time.sleep(0.6)
     b = json.loads(page.evaluate(rows))
     check(a[0] != b[0] and a[1] > 2000, 'the pattern view scrolls with the playing row', f'rows {a[0]} then {b[0]}')
-    page.screenshot(os.path.join(out, 'player.png'))
+    page.screenshot(os.path.join(out, 'player-single-thread.png' if query else 'player.png'))
 
     # Seeks: by time (the seek bar) and by order.
     target = duration // 2
@@ -551,13 +587,17 @@ def player_refusals(page, base, modules, folder):
 
 
 def sizes(web):
-    total = 0
-    for name in ('zephyrine.wasm', 'zephyrine.js', 'zephyrine.worker.js', 'page.js', 'show.js', 'player.js',
-                 'sound_worklet.js', 'isolation_worker.js', 'embed.js'):
-        size = len(gzip.compress(open(os.path.join(web, name), 'rb').read(), 9))
-        print(f'info  {name}: {size} bytes gzip -9', flush=True)
-        total += size
-    check(total < SIZE_LIMIT, 'wasm and scripts under 1.5 MB compressed', f'{total} bytes gzip -9')
+    """A visitor loads the scripts and one of the two programs: each set compressed under the limit."""
+    scripts = ('page.js', 'show.js', 'player.js', 'sound_worklet.js', 'isolation_worker.js', 'embed.js')
+    programs = {'threads': ('zephyrine.wasm', 'zephyrine.js', 'zephyrine.worker.js'),
+                'single thread': ('zephyrine-st.wasm', 'zephyrine-st.js')}
+    size = {}
+    for name in scripts + programs['threads'] + programs['single thread']:
+        size[name] = len(gzip.compress(open(os.path.join(web, name), 'rb').read(), 9))
+        print(f'info  {name}: {size[name]} bytes gzip -9', flush=True)
+    for mode, files in programs.items():
+        total = sum(size[name] for name in scripts + files)
+        check(total < SIZE_LIMIT, f'wasm and scripts under 1.5 MB compressed ({mode})', f'{total} bytes gzip -9')
 
 
 def main():
@@ -580,7 +620,7 @@ def main():
         live(page, server.base, native, web, out, args.minute)
         resampled(page, server.base, native, web)
         plain_host(browser, web, modules, native, out)
-        not_isolated(browser, web, modules)
+        without_shared_memory(browser, web, modules, native, out)
         embedded(browser, web, modules, native)
         if os.path.isdir(modules):
             player(page, server.base, modules, out)

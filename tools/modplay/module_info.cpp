@@ -237,6 +237,11 @@ void PrintModuleInfo(const char* file, const ModulePlayer& player)
     std::printf("Speed/tempo:  %d/%d\n", player.InitialSpeed(), player.InitialTempo());
     std::printf("Instruments:  %d\n", player.Instruments());
     std::printf("Samples:      %d\n", player.Samples());
+    const int adlib = player.AdlibInstruments();
+    const int adlibChannels = player.AdlibChannels();
+    if (adlib > 0 || adlibChannels > 0)
+        std::printf("AdLib:        %d FM instrument%s, %d channel%s: not played (no FM synthesis)\n", adlib,
+                    adlib == 1 ? "" : "s", adlibChannels, adlibChannels == 1 ? "" : "s");
     const bool xm = player.Format() == "XM";
     if (player.Format() == "IT" && player.Instruments() > 0 && !player.UsesInstruments())
         std::printf("(the song plays its samples directly: the instruments are not used)\n");

@@ -1,6 +1,9 @@
 // page.js -- what both pages share: loading the program, the canvas, the page's events and the
-// sound. The program runs on a worker and shares its memory with this page; WebPageLayout gives
-// the addresses of the blocks both sides use (src/platform/web_page.h).
+// sound. On a cross-origin isolated page the program runs on a worker and shares its memory with
+// this page (zephyrine.js); on any other page it runs on this page's thread, taking turns with it
+// at its waits (zephyrine-st.js). Either way WebPageLayout gives the addresses of the blocks both
+// sides use (src/platform/web/web_page.h), and the page reads and writes them alike; only the
+// worklet, which cannot see memory that is not shared, gets the sound by messages then.
 'use strict';
 
 const Zephyrine = (() => {
@@ -22,7 +25,9 @@ const Zephyrine = (() => {
     // What the page's own script and the tests read.
     const state = {
         isolation: null,      // 'headers' (the server sends them), 'service worker' (added by
-                              // isolation_worker.js on a plain host), or null before the check
+                              // isolation_worker.js on a plain host), 'none', or null before the check
+        mode: null,           // 'threads' (shared memory, the program on workers) or 'single thread'
+                              // (the program on the page's thread), once loaded
         loadedMs: null,       // the program ready, ms since navigation
         startedMs: null,      // the visitor's click or key
         firstFrameMs: null,   // the first picture drawn
@@ -42,19 +47,18 @@ const Zephyrine = (() => {
     let module = null;
     let layout = null;
 
+    // ?threads=0 asks for the program on the page's thread even where shared memory is there.
+    const threadsWanted = new URLSearchParams(location.search).get('threads') !== '0';
+
+    // Shared memory between threads, which the browser grants only to a cross-origin isolated page.
+    function sharedMemory() {
+        return threadsWanted && typeof SharedArrayBuffer === 'function' && self.crossOriginIsolated;
+    }
+
     // Why this browser cannot run the pages, or null.
     function missingFeature() {
         if (typeof WebAssembly !== 'object')
             return 'This browser does not run WebAssembly.';
-        if (typeof SharedArrayBuffer !== 'function' || !self.crossOriginIsolated) {
-            const framed = window.top !== window;
-            return 'This page needs shared memory between threads (SharedArrayBuffer), which the browser ' +
-                   'grants only to pages served cross-origin isolated' +
-                   (framed ? ' (inside a frame, the page around it must be isolated too and allow it: ' +
-                             'allow="cross-origin-isolated")' : '') +
-                   ': serve it with serve.py or a host that sends the two headers, or open it from ' +
-                   'localhost or https, where it isolates itself.';
-        }
         return null;
     }
 
@@ -81,8 +85,9 @@ const Zephyrine = (() => {
             state.isolation = navigator.serviceWorker && navigator.serviceWorker.controller ? 'service worker' : 'headers';
             return Promise.resolve(true);
         }
+        state.isolation = 'none';
         const tried = 'zephyrine-isolation-tried';
-        if (!window.isSecureContext || !navigator.serviceWorker || window.top !== window ||
+        if (!threadsWanted || !window.isSecureContext || !navigator.serviceWorker || window.top !== window ||
             sessionStorage.getItem(tried))
             return Promise.resolve(false);
         sessionStorage.setItem(tried, '1');
@@ -102,6 +107,7 @@ const Zephyrine = (() => {
     // Loads zephyrine.js; resolves once the program can be started.
     function load(hooks) {
         sessionStorage.removeItem('zephyrine-isolation-tried');
+        state.mode = sharedMemory() ? 'threads' : 'single thread';
         return new Promise((resolve, reject) => {
             const fail = what => reject(new Error(what));
             window.Module = {
@@ -124,9 +130,10 @@ const Zephyrine = (() => {
                 },
                 zephyrineCursor: shown => { if (hooks.onCursor) hooks.onCursor(shown !== 0); },
                 zephyrineRendered: (step, address, bytes) => { if (hooks.onRendered) hooks.onRendered(step, address, bytes); },
+                zephyrineSound: handOver,
             };
             const script = document.createElement('script');
-            script.src = 'zephyrine.js';
+            script.src = state.mode === 'threads' ? 'zephyrine.js' : 'zephyrine-st.js';
             script.onerror = () => fail('zephyrine.js could not be loaded');
             document.body.appendChild(script);
         });
@@ -308,6 +315,34 @@ const Zephyrine = (() => {
         return () => controller.abort();
     }
 
+    // Without shared memory: the frames the pump has just written to the ring, at ring frame at,
+    // go to the worklet by message (rate 0: the sound stopped).
+    let worklet = null;
+    let waiting = [];  // what came before the worklet was ready
+    const RING_FRAMES = 8192;  // WEB_SOUND_RING_FRAMES
+    function handOver(samples, at, frames, rate) {
+        const chunk = new Int16Array(frames * 2);
+        const heap = module.HEAP16;
+        const base = samples >> 1;
+        for (let done = 0; done < frames;) {
+            const slot = (at + done) & (RING_FRAMES - 1);
+            const run = Math.min(frames - done, RING_FRAMES - slot);
+            chunk.set(heap.subarray(base + slot * 2, base + (slot + run) * 2), done * 2);
+            done += run;
+        }
+        if (worklet)
+            worklet.port.postMessage({ at, rate, frames: chunk }, [chunk.buffer]);
+        else
+            waiting.push({ at, rate, frames: chunk });
+    }
+
+    // Without shared memory the worklet tells how far it has played; the pump reads it from the ring.
+    function soundPlayed(read, underruns) {
+        const at = layout[LAYOUT.SOUND_RING] >> 2;
+        Atomics.store(module.HEAPU32, at + SOUND.READ, read);
+        Atomics.store(module.HEAPU32, at + SOUND.UNDERRUNS, underruns);
+    }
+
     // Web Audio with the worklet playing the program's sound ring, made before the visitor's
     // gesture (suspended until then, so the worklet is ready when the show starts); resumed by
     // resumeSound inside a click or key handler. recordFrames: how many first frames the
@@ -327,9 +362,19 @@ const Zephyrine = (() => {
             node.port.onmessage = e => {
                 if (e.data.recorded)
                     state.recorded = e.data.recorded;
+                if (e.data.read !== undefined)
+                    soundPlayed(e.data.read, e.data.underruns);
             };
-            node.port.postMessage({ memory: module.HEAPU8.buffer, ring: layout[LAYOUT.SOUND_RING],
-                                    samples: layout[LAYOUT.SOUND_RING] + SOUND_HEADER_BYTES, record: recordFrames || 0 });
+            if (state.mode === 'threads') {
+                node.port.postMessage({ memory: module.HEAPU8.buffer, ring: layout[LAYOUT.SOUND_RING],
+                                        samples: layout[LAYOUT.SOUND_RING] + SOUND_HEADER_BYTES, record: recordFrames || 0 });
+            } else {
+                node.port.postMessage({ messages: true, record: recordFrames || 0 });
+                for (const message of waiting)
+                    node.port.postMessage(message, [message.frames.buffer]);
+                waiting = null;
+                worklet = node;
+            }
             gain = audio.createGain();
             node.connect(gain).connect(audio.destination);
             return node;

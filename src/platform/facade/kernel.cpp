@@ -4,6 +4,7 @@
 #include "platform/facade/headless_clock.h"
 #include "platform/facade/backend_choice.h"
 #include "platform/facade/threads.h"
+#include "platform/facade/thread_signal.h"
 
 #include <algorithm>
 #include <atomic>
@@ -57,10 +58,10 @@ struct KernelObject {
 // Both never destroyed: a thread may still wait on them when the process exits (a program that
 // returns from main with its sound output open), and destroying a condition variable that has
 // waiters blocks the exit for ever.
-std::mutex& Lock = *new std::mutex;                               // guards every kernel object and the lockstep state
-std::condition_variable& Changed = *new std::condition_variable;  // signalled on every state change under Lock
-std::atomic<bool> VirtualClock{false};                            // the headless backend's clock rules, not real time
-std::atomic<DWORD> VirtualNow{0};                                 // the headless clock, milliseconds
+std::mutex& Lock = *new std::mutex;         // guards every kernel object and the lockstep state
+ThreadSignal& Changed = *new ThreadSignal;  // signalled on every state change under Lock
+std::atomic<bool> VirtualClock{false};      // the headless backend's clock rules, not real time
+std::atomic<DWORD> VirtualNow{0};           // the headless clock, milliseconds
 std::atomic<bool> FreeRunning{false};
 std::vector<KernelObject*> Participants;  // in creation order, so wake-ups are deterministic
 int RunningParticipants = 0;              // participants neither waiting nor ended
@@ -152,8 +153,9 @@ void WakeWaitersOf(KernelObject* object)
     }
 }
 
-void ThreadMain(KernelObject* t)
+void ThreadMain(void* started)
 {
+    auto* t = static_cast<KernelObject*>(started);
     Self = t;
     t->start(t->param);
     std::lock_guard<std::mutex> held(Lock);
@@ -227,7 +229,7 @@ DWORD timeGetTime()
 void Sleep(DWORD ms)
 {
     if (!Lockstep()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        SleepReal(ms);
         return;
     }
     if (!Self) {
@@ -285,7 +287,7 @@ void HeadlessSettle()
 void HeadlessAdvance(DWORD ms)
 {
     if (!Lockstep()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        SleepReal(ms);
         return;
     }
     // The listener list is copied only when it changed: this loop runs once per virtual
@@ -395,7 +397,11 @@ HANDLE CreateThread(void*, size_t, LPTHREAD_START_ROUTINE start, void* param, DW
         Participants.push_back(t);
         ++RunningParticipants;
     }
+#if defined(BRIX_COOPERATIVE_THREADS)
+    CooperativeStart(ThreadMain, t);
+#else
     std::thread(ThreadMain, t).detach();
+#endif
     // A new participant runs to its first wait before its creator goes on.
     if (t->participant && !Self)
         SettleLocked(held);

@@ -3,9 +3,9 @@
 // the recording of what was played.
 #include "platform/facade/audio_backend.h"
 #include "platform/facade/headless_clock.h"
+#include "platform/facade/thread_signal.h"
 #include "brix/initial_values.h"
 
-#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -26,8 +26,8 @@ struct Sink {
     bool closing = false;
 };
 
-std::mutex SinkLock;               // guards Sinks, each sink's busy/closing, the recording
-std::condition_variable SinkIdle;  // a pull ended
+std::mutex SinkLock;    // guards Sinks, each sink's busy/closing, the recording
+ThreadSignal SinkIdle;  // a pull ended
 std::vector<Sink*> Sinks;
 int NextSinkId = 1;
 int ListenerId = 0;

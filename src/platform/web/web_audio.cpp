@@ -1,15 +1,20 @@
-// web_audio.cpp -- the web backend's sound: a pump thread pulls the open devices' PCM into a ring in
-// shared memory, and the page's AudioWorklet (web/shell/sound_worklet.js) plays from that ring.
+// web_audio.cpp -- the web backend's sound: a pump thread pulls the open devices' PCM into a ring,
+// and the page's AudioWorklet (web/shell/sound_worklet.js) plays from that ring: from shared memory
+// in the threaded build; in the build without it, each chunk is also handed to the page, which
+// posts it to the worklet, and the worklet tells the page how far it has played.
 #include "platform/facade/audio_backend.h"
+#include "platform/facade/clock.h"
 #include "platform/facade/pulled_audio.h"
+#include "platform/facade/thread_signal.h"
+#include "platform/facade/threads.h"
 #include "platform/web/web_page.h"
+
+#include <emscripten.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace brix {
@@ -44,12 +49,12 @@ struct Sink {
     bool busy = false;
 };
 
-WebSoundRing Ring;                 // what the worklet plays; its address is in WebPageLayout
-std::mutex SinkLock;               // guards Sinks, their busy flags and PumpStop
-std::condition_variable SinkIdle;  // a pull ended
-Sink Sinks[MAX_SINKS];             // the open devices; a free slot has id 0
+WebSoundRing Ring;      // what the worklet plays; its address is in WebPageLayout
+std::mutex SinkLock;    // guards Sinks, their busy flags and PumpStop
+ThreadSignal SinkIdle;  // a pull ended
+Sink Sinks[MAX_SINKS];  // the open devices; a free slot has id 0
 int NextSinkId = 1;
-std::thread Pump;       // runs while at least one device is open
+HANDLE Pump = nullptr;  // runs while at least one device is open
 bool PumpStop = false;  // asks the pump to end after its current chunk
 
 // One device's chunk as 16-bit stereo, added into mix; the sum is clamped once every device is in.
@@ -71,6 +76,21 @@ void MixInto(const Sink& sink, std::vector<uint8_t>& bytes, int32_t* mix)
             mix[2 * i + c] += v;
         }
     }
+}
+
+// The frames just written to the ring, for a worklet that cannot read the program's memory.
+void HandOver(uint32_t at, uint32_t frames)
+{
+#if defined(BRIX_COOPERATIVE_THREADS)
+    EM_ASM(
+        {
+            if (Module.zephyrineSound)
+                Module.zephyrineSound($0, $1, $2, $3);
+        },
+        Ring.samples, at, frames, Ring.rate.load());
+#else
+    (void)at, (void)frames;
+#endif
 }
 
 // One chunk from every open device, added together, into the ring. Unless forced, nothing is
@@ -109,6 +129,7 @@ bool PumpChunk(std::vector<uint8_t>& bytes, std::vector<int32_t>& mix, bool forc
             Ring.samples[2 * slot + c] = static_cast<int16_t>(std::clamp(mix[2 * i + c], -32768, 32767));
     }
     Ring.written.store(at + PUMP_CHUNK_FRAMES);
+    HandOver(at, PUMP_CHUNK_FRAMES);
     return true;
 }
 
@@ -120,7 +141,7 @@ bool PumpChunk(std::vector<uint8_t>& bytes, std::vector<int32_t>& mix, bool forc
 // Worker on a busy machine): the pump then waits for its data rather than play a buffer's old
 // sound. The pace follows the worklet's clock by a chunk now and then, when the ring drifts
 // away from the lead.
-void PumpLoop()
+DWORD PumpLoop(void*)
 {
     using Clock = std::chrono::steady_clock;
     std::vector<uint8_t> bytes;
@@ -134,6 +155,7 @@ void PumpLoop()
             Ring.samples[2 * ((at + i) & (WEB_SOUND_RING_FRAMES - 1))] =
                 Ring.samples[2 * ((at + i) & (WEB_SOUND_RING_FRAMES - 1)) + 1] = 0;
         Ring.written.store(at + lead);
+        HandOver(at, lead);
     }
     const auto framesTime = [rate](double frames) {
         return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frames / rate));
@@ -148,7 +170,7 @@ void PumpLoop()
         {
             std::lock_guard<std::mutex> held(SinkLock);
             if (PumpStop)
-                return;
+                return 0;
         }
         const Clock::time_point now = Clock::now();
         const auto dueBy = [&] {
@@ -188,7 +210,7 @@ void PumpLoop()
             budget -= PUMP_CHUNK_FRAMES;
             pulled += PUMP_CHUNK_FRAMES;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(PUMP_SLEEP_MS));
+        Sleep(PUMP_SLEEP_MS);
     }
 }
 
@@ -210,13 +232,13 @@ int OpenSinkWaiting(const WAVEFORMATEX& format, AudioPull pull, AudioReady ready
     free->ready = ready;
     free->context = context;
     free->format = format;
-    if (!Pump.joinable()) {
+    if (!Pump) {
         // What the last device left unplayed is dropped; the worklet reads nothing while the
         // rate is 0, so the ring is the pump's alone here.
         Ring.written.store(Ring.read.load());
         Ring.rate.store(format.nSamplesPerSec);
         PumpStop = false;
-        Pump = std::thread(PumpLoop);
+        Pump = CreateThread(nullptr, 0, PumpLoop, nullptr, 0, nullptr);
     }
     return free->id;
 }
@@ -251,9 +273,12 @@ void CloseSink(int id)
         if (last)
             PumpStop = true;
     }
-    if (last && Pump.joinable()) {
-        Pump.join();
+    if (last && Pump) {
+        WaitForSingleObject(Pump, INFINITE);
+        CloseHandle(Pump);
+        Pump = nullptr;
         Ring.rate.store(0);
+        HandOver(Ring.written.load(), 0);
     }
 }
 

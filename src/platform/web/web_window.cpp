@@ -1,12 +1,16 @@
 // web_window.cpp -- the web window backend: the page's canvas, its events, and the rings and blocks
 // the page's script shares with the program (web_page.h).
 #include "platform/facade/clock.h"
+#include "platform/facade/thread_signal.h"
 #include "platform/web/web_page.h"
 #include "platform/facade/window_backend.h"
 
 #include <emscripten.h>
+#if !defined(BRIX_COOPERATIVE_THREADS)
 #include <emscripten/threading.h>
+#endif
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -34,6 +38,22 @@ LPARAM LastKeyLParam = 0;  // scan code of the latest key-down, carried by WM_CH
 constexpr int DISPLAY_WAIT_MS = 50;
 // While the tab is hidden the page draws nothing; the show goes on with its music, paced by this.
 constexpr int HIDDEN_PASS_MS = 5;
+// Without shared memory, how often a wait on the page looks again, ms.
+[[maybe_unused]] constexpr double PAGE_LOOK_MS = 2;
+
+// Waits until the page changes word from value, or ms milliseconds passed; may return sooner.
+void WaitForPage(std::atomic<int32_t>* word, int32_t value, double ms)
+{
+#if defined(BRIX_COOPERATIVE_THREADS)
+    // The page writes without waking anyone: the program looks again after a short turn of the
+    // page's (its own thread's) work.
+    const double until = emscripten_get_now() + ms;
+    for (double left = ms; word->load() == value && left > 0; left = until - emscripten_get_now())
+        SleepReal(std::min(left, PAGE_LOOK_MS));
+#else
+    emscripten_futex_wait(word, static_cast<uint32_t>(value), ms);
+#endif
+}
 
 void WebDesktop(int* width, int* height, int* bits, bool* format555)
 {
@@ -49,7 +69,7 @@ bool WebOpenWindow(WindowRecord*)
     // The window opens when the visitor starts the show: what runs before (loading, the
     // window's set-up) is done by then, so the first picture follows the click at once.
     while (!ShowStarted.load())
-        emscripten_futex_wait(&ShowStarted, 0, 1000);
+        WaitForPage(&ShowStarted, 0, 1000);
     return true;
 }
 
@@ -126,7 +146,7 @@ void WebPresent(WindowRecord*, const WORD* pixels, int width, int height)
     WebShowPicture(pixels, width, height);
     const int32_t serial = PictureSerial.load();
     if (PageHidden.load()) {
-        emscripten_futex_wait(&PageHidden, 1, HIDDEN_PASS_MS);
+        WaitForPage(&PageHidden, 1, HIDDEN_PASS_MS);
         return;
     }
     // One picture per display frame of the page: the next is written once this one is copied.
@@ -138,7 +158,7 @@ void WebPresent(WindowRecord*, const WORD* pixels, int width, int height)
         const double left = until - emscripten_get_now();
         if (left <= 0)
             return;
-        emscripten_futex_wait(&PictureTaken, static_cast<uint32_t>(taken), left);
+        WaitForPage(&PictureTaken, taken, left);
     }
 }
 
@@ -179,7 +199,7 @@ void WebWaitEvent(WebEventRing* ring, int ms)
     const int32_t tail = ring->tail.load();
     const int32_t head = ring->head.load();
     if (head == tail)
-        emscripten_futex_wait(&ring->head, static_cast<uint32_t>(head), ms);
+        WaitForPage(&ring->head, head, ms);
 }
 
 WebEventRing* WebCommands()
@@ -187,7 +207,7 @@ WebEventRing* WebCommands()
     return &PageCommands;
 }
 
-void WebShowPicture(const WORD* pixels, int width, int height)
+void WebShowPicture(const uint16_t* pixels, int width, int height)
 {
     // A slot the page neither shows next nor copies now; with three there is always one.
     const int32_t published = PicturePublished.load();
