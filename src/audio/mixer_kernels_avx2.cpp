@@ -52,10 +52,10 @@ AVX2 inline Positions StartPositions(uint64_t p, uint64_t step, bool backward)
 }
 
 // The group's frame indices less first (32 bits, wrapping) and its phases.
-AVX2 inline __m256i Indices(const Positions& w, uint32_t first)
+// The group's frame indices (32 bits, wrapping): enough for offsets within the group.
+AVX2 inline __m256i Frames(const Positions& w)
 {
-    const __m256i i = _mm256_blend_epi32(_mm256_srli_epi64(w.even, 32), w.odd, 0xAA);
-    return _mm256_sub_epi32(i, _mm256_set1_epi32(static_cast<int32_t>(first)));
+    return _mm256_blend_epi32(_mm256_srli_epi64(w.even, 32), w.odd, 0xAA);
 }
 
 AVX2 inline __m256i Phases(const Positions& w)
@@ -264,7 +264,7 @@ AVX2 uint32_t NearestRun(KernelRun& run, uint32_t frames)
     const bool window = run.step <= windowSteps || wide;
     int32_t* acc = run.acc;
     for (uint32_t g = 0; g < groups; ++g, acc += 2 * GROUP) {
-        const __m256i index = Indices(w, first);
+        const __m256i frame = Frames(w);
         Advance(w);
         const uint64_t groupStart = p;
         p = Backward ? p - GROUP * run.step : p + GROUP * run.step;
@@ -273,7 +273,7 @@ AVX2 uint32_t NearestRun(KernelRun& run, uint32_t frames)
             // The lowest frame of the group: the first one, or going backward the last.
             const int32_t low = LowestFrame<Backward>(groupStart, run.step, first);
             const uint8_t* at = run.data + static_cast<int64_t>(low) * FRAME_BYTES;
-            const __m256i rel = _mm256_sub_epi32(index, LowestOf<Backward>(index));
+            const __m256i rel = _mm256_sub_epi32(frame, LowestOf<Backward>(frame));
             if constexpr (Kind == KIND_STEREO16) {
                 x = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), rel);
             } else if (Kind == KIND_MONO8 && wide) {
@@ -309,6 +309,7 @@ AVX2 uint32_t NearestRun(KernelRun& run, uint32_t frames)
             }
         } else {
             // Four bytes from each frame; the spare bytes after the data cover the last frame's.
+            const __m256i index = _mm256_sub_epi32(frame, _mm256_set1_epi32(static_cast<int32_t>(first)));
             x = _mm256_i32gather_epi32(base, _mm256_slli_epi32(index, FrameShift(Kind)), 1);
             if constexpr (Kind == KIND_MONO8)
                 x = _mm256_slli_epi32(x, 24);
@@ -436,7 +437,7 @@ AVX2 uint32_t Taps4Window(KernelRun& run, uint32_t frames)
             AdvanceGains(gw);
             Interleave(ql, qr, gains[0], gains[1]);
         }
-        const __m256i index = Indices(w, first);  // lanes: frames 0 1 4 5 2 3 6 7
+        const __m256i frame = Frames(w);  // lanes: frames 0 1 4 5 2 3 6 7
         Advance(w);
         const uint64_t groupStart = p;
         const uint8_t* row[GROUP];
@@ -450,7 +451,7 @@ AVX2 uint32_t Taps4Window(KernelRun& run, uint32_t frames)
         // Each frame's offset in the load, in the 16-bit lanes' high bytes, twice over: its pair of
         // lanes is frames 0 1 | 2 3 (low unpack) and 4 5 | 6 7 (high unpack).
         const __m256i rel =
-            _mm256_mullo_epi32(_mm256_sub_epi32(index, LowestOf<Backward>(index)), _mm256_set1_epi32(0x01000100));
+            _mm256_mullo_epi32(_mm256_sub_epi32(frame, LowestOf<Backward>(frame)), _mm256_set1_epi32(0x01000100));
         __m256i m[2];
         for (int j = 0; j < 2; ++j) {
             const int a = 4 * j;
@@ -490,7 +491,7 @@ AVX2 uint32_t Taps2Mono(KernelRun& run, uint32_t frames)
             AdvanceGains(gw);
             Interleave(ql, qr, gains[0], gains[1]);
         }
-        const __m256i index = Indices(w, first);
+        const __m256i frame = Frames(w);
         const __m256i phase = Phases(w);
         Advance(w);
         const uint64_t groupStart = p;
@@ -498,7 +499,7 @@ AVX2 uint32_t Taps2Mono(KernelRun& run, uint32_t frames)
         const int32_t low = LowestFrame<Backward>(groupStart, run.step, first);
         const __m256i bytes = _mm256_broadcastsi128_si256(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + static_cast<int64_t>(low) * FRAME_BYTES)));
-        const __m256i rel = _mm256_sub_epi32(index, LowestOf<Backward>(index));
+        const __m256i rel = _mm256_sub_epi32(frame, LowestOf<Backward>(frame));
         __m256i control;
         if constexpr (Kind == KIND_MONO8) {
             // Frame r's byte to byte 1 of its lane, frame r + 1's to byte 3.

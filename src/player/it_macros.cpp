@@ -2,6 +2,9 @@
 // instruments give a note.
 #include "player/it_macros.h"
 
+#include "player/format_tick.h"
+#include "player/it_loader.h"
+
 namespace brix {
 
 namespace {
@@ -26,8 +29,8 @@ int HexDigit(char c)
     return -1;
 }
 
-// The value a smooth macro moves to this tick: an equal share of the way left, at once when none
-// is left (0: the macro is not smooth).
+// The value a smooth macro moves to this tick: an equal share of the way left over the row's
+// ticks left (this one included), the value itself on the last.
 uint8_t Toward(int from, int to, int ticksLeft)
 {
     if (ticksLeft <= 1)
@@ -118,7 +121,13 @@ MacroValues ValuesOf(const Module* module, const ChannelState* channel, const Vo
     const int64_t level =
         int64_t(link->volume) * link->sampleVolume * channel->channelVolume * int64_t(module->globalVolume);
     values.velocity = MidiValue(level >> VELOCITY_SHIFT);
-    values.volume = MidiValue((level * link->envVolume * link->fadeoutVolume) >> (VELOCITY_SHIFT + 6 + 10));
+    // A note starting on this tick has not stepped its volume envelope yet: it stands at its first node.
+    int envelope = link->envVolume;
+    const Instrument* instrument = link->voice ? InstrumentAt(module, link->instrumentNumber) : nullptr;
+    if (instrument && (link->envelopeFlags & ENVELOPE_ON) && link->volEnvTick == 0 &&
+        instrument->volumeEnvelope.pointCount > 0)
+        envelope = ItEnvelopeValue(instrument->volumeEnvelope, 0);
+    values.volume = MidiValue((level * envelope * link->fadeoutVolume) >> (VELOCITY_SHIFT + 6 + 10));
     values.pan = MidiValue(2 * link->pan);
     values.computedPan = MidiValue(2 * (link->pan + link->envPan + link->panDelta));
     return values;

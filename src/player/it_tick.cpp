@@ -26,6 +26,7 @@ constexpr uint16_t IT_SEPARATE_PORTA = 32;  // G keeps its own speed, apart from
 // Link flags of IT besides LINK_*: surround on and off, sent before the start.
 constexpr uint8_t LINK_SURROUND_ON = 0x10;
 constexpr uint8_t LINK_SURROUND_OFF = 0x40;
+constexpr uint8_t LINK_CUT = 0x80;  // the stop is a note cut (^^^ or SCx)
 
 constexpr int IT_FULL_FADEOUT = 1024;
 constexpr int IT_MAX_NOTE = 119;
@@ -745,7 +746,7 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
     case FX_S:
         if ((s >> 4) == S_NOTE_CUT && tick == ((s & 15) ? (s & 15) : 1)) {
             link->volume = 0;
-            link->updateFlags |= LINK_STOP;
+            link->updateFlags |= LINK_STOP | LINK_CUT;
         }
         break;
     case FX_W: module->globalVolume = TickSlide(module->globalVolume, GlobalSlideMemory(module, channel), 128); break;
@@ -802,7 +803,8 @@ void CarryEnvelopes(const Instrument* instrument, const VoiceLink& from, VoiceLi
         link->panEnvDone = from.panEnvDone;
         link->envPan = from.envPan;
     }
-    if (instrument->pitchEnvelope.flags & ENVELOPE_CARRY) {
+    // A filter envelope runs on the pitch envelope's fields.
+    if ((instrument->pitchEnvelope.flags | instrument->filterEnvelope.flags) & ENVELOPE_CARRY) {
         link->pitchEnvTick = from.pitchEnvTick;
         link->pitchEnvPoint = from.pitchEnvPoint;
         link->pitchEnvValue = from.pitchEnvValue;
@@ -989,16 +991,20 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
         if (cell.instrument && link->sample)
             link->volume = link->sample->volume;
         // Impulse Tracker's compatible Gxx: the instrument number of a portamento, with a note or
-        // alone, starts the playing note's envelopes and fadeout again, keyed on.
+        // alone, starts the playing note's envelopes and fadeout again, keyed on; a fade under way
+        // goes on from full.
         if (tonePorta && portaInstrumentRestarts && cell.instrument) {
-            RestartNote(link);
-        } else if (!cell.note && cell.instrument && hasVoice && !HasPortamento(cell) && link->keyOff &&
-                   OldEffects(module) && InstrumentMode(module) && Rules(module).itInstrumentRestartsReleasedNote) {
-            // Impulse Tracker, old effects: an instrument alone on a released note starts its
-            // envelopes and fadeout again (not beside a portamento); the note stays released.
             const uint8_t fading = link->fading;
             RestartNote(link);
-            link->keyOff = 1;
+            link->fading = fading;
+        } else if (!cell.note && cell.instrument && hasVoice && !HasPortamento(cell) && OldEffects(module) &&
+                   InstrumentMode(module) && Rules(module).itInstrumentRestartsEnvelopes) {
+            // Impulse Tracker, old effects: an instrument alone (not beside a portamento) starts the
+            // note's envelopes and fadeout again; a released note stays released.
+            const uint8_t keyOff = link->keyOff;
+            const uint8_t fading = link->fading;
+            RestartNote(link);
+            link->keyOff = keyOff;
             link->fading = fading;
         }
     }
@@ -1029,7 +1035,7 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
         } else if (cell.note > IT_MAX_NOTE + 1 && cell.note < NOTE_CUT && InstrumentMode(module) && rules.itNoteFade)
             link->fading = 1;
         else if (cell.note == NOTE_CUT)
-            link->updateFlags |= LINK_STOP;
+            link->updateFlags |= LINK_STOP | LINK_CUT;
     }
     if (tick == 0)
         EffectRow(module, channel, link, first, cell, cellNote, s, repeat);
@@ -1197,15 +1203,23 @@ void SendLink(Module* module, ChannelState* channel, VoiceLink* link)
         VoiceSetSurround(v, 1);
     if (flags & LINK_SURROUND_OFF)
         VoiceSetSurround(v, 0);
-    if (flags & LINK_START)
+    if (flags & LINK_START) {
+        if (Rules(module).itCutFadeMs && link->voice)
+            VoiceSetRamp(v, 0, 0);
         VoicePlay(v, StartedRecord(module, link));
+    }
     if (Filtering(module)) {
         ItFilter& f = link->filter;
         VoiceSetFilter(v, f.on, f.runCutoff, f.runResonance, f.reset, WideFilterRange(module));
         f.reset = 0;
     }
-    if (flags & LINK_STOP)
+    if (flags & LINK_STOP) {
+        // Impulse Tracker's output dies away after a note cut rather than stopping dead.
+        if (Rules(module).itCutFadeMs && (flags & LINK_CUT) && link->voice)
+            VoiceSetRamp(v, 0,
+                         static_cast<uint32_t>((OutputRate > 0 ? OutputRate : 0) * Rules(module).itCutFadeMs / 1000));
         VoiceStop(v);
+    }
 }
 
 void PassTwo(Module* module, int c)

@@ -80,6 +80,7 @@ constexpr int IMPULSE_TRACKER_ID = 3;
 constexpr int SCHISM_TRACKER_ID = 4;
 constexpr PlaybackRules TrackerXm = {.newVoiceTakesChannelVolume = true,
                                      .delayRepeatsRow = true,
+                                     .repeatedRowFirstTick = true,
                                      .skipMissingPatterns = true,
                                      .ft2EnvelopeOrder = true,
                                      .ft2Finetune = true,
@@ -95,6 +96,9 @@ constexpr PlaybackRules TrackerXm = {.newVoiceTakesChannelVolume = true,
                                      .ft2RetrigOnNote = true,
                                      .ft2VolumeRamp = true,
                                      .ft2EnvelopesLast = true,
+                                     .ft2RetrigFirst = true,
+                                     .ft2VolColSlides = true,
+                                     .ft2EmptyOffset = true,
                                      .ft2Arpeggio = true,
                                      .openMptTuning = true,
                                      .modplugLevels = true,
@@ -102,6 +106,9 @@ constexpr PlaybackRules TrackerXm = {.newVoiceTakesChannelVolume = true,
 // The mix volume (0..128) at which Impulse Tracker plays a song at the level the other formats
 // play at: its default for a new song, 48, is half as loud again.
 constexpr int IT_UNITY_MIX_VOLUME = 32;
+// Impulse Tracker's recordings die away after a note cut, by half every ~4 ms: a linear fade to
+// where they have fallen 30 dB.
+constexpr int IT_CUT_FADE_MS = 15;
 // Impulse Tracker's Amiga slides keep the same precision (its linear slides have units of their own).
 constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UNIT,
                                      .periodUnit = S3M_PERIOD_UNIT,
@@ -130,7 +137,7 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itPortaSwitchesSample = true,
                                      .itVolumeColumnPortaSpeeds = true,
                                      .itBackgroundChannelVolume = true,
-                                     .itInstrumentRestartsReleasedNote = true,
+                                     .itInstrumentRestartsEnvelopes = true,
                                      .itInstrumentAloneNeedsNote = true,
                                      .itFadedNoteIsCut = true,
                                      .modplugLevels = true,
@@ -141,6 +148,7 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itOldEffectsVibrato = true,
                                      .pingPongStartOnce = true,
                                      .itVolumeColumnVibratoDepth = true,
+                                     .itCutFadeMs = IT_CUT_FADE_MS,
                                      .exactCentrePan = true};
 
 }  // namespace

@@ -30,8 +30,9 @@ struct PlaybackRules {
     bool newVoiceTakesChannelVolume = false;  // a note without instrument on a voice the channel takes afresh
                                               // (after a cut, or when its sample ended) keeps the channel's volume
     bool delayRepeatsRow = false;             // a pattern delay repeats its own row's tick effects, not the next row's
-    bool repeatedRowFirstTick = false;        // MOD: tick 0 of a row a pattern delay repeats runs the tick effects,
+    bool repeatedRowFirstTick = false;        // MOD, XM: tick 0 of a row a pattern delay repeats runs the tick effects,
                                               // fine slides and tick-0 cuts and delays among them, as ProTracker does
+                                              // (XM: the envelopes and Rxy's count too, as FastTracker 2 does)
     bool delayedNoteVolume = false;           // MOD: a delayed note's sample number sets the volume at once, as
                                               // ProTracker does (the note itself waits)
     bool delayedNotePeriod = false;           // MOD: a delayed note's period is the channel's at once, as
@@ -70,7 +71,8 @@ struct PlaybackRules {
     bool itRetrigger = false;                 // IT: Qxy counts down across rows, tick 0 of a row without a note
                                               // too; a note on the row restarts the count
     bool itPortaInstrumentRestarts = false;   // IT, compatible Gxx: a portamento restarts the envelopes and
-                                              // fadeout for its instrument number (with a note or alone) only
+                                              // fadeout for its instrument number (with a note or alone) only;
+                                              // a fade under way goes on from full
     bool itNoteFade = false;                  // IT: note values 120..253 fade the note out
     bool itOffWithInstrumentOldEffects = false;  // IT, old effects: a note-off beside an instrument number, the
                                                  // volume column empty and no portamento, keys the note on
@@ -79,21 +81,21 @@ struct PlaybackRules {
     int mixVolumeUnity = 0;                      // S3M, IT: the header's master or mix volume scales the output,
                                                  // unity at this value (0: it is ignored)
     // IT sample and instrument switching as Impulse Tracker plays it:
-    bool itInstrumentAloneStartsNote = false;       // an instrument number alone naming another instrument than the
-                                                    // held note's starts the channel's last note with it (new-note
-                                                    // action, envelopes, sample from its start)
-    bool itPortaSwitchesSample = false;             // without compatible Gxx, a portamento's instrument number naming
-                                                    // another sample starts that sample from its start on the same
-                                                    // voice, the pitch sliding on and the envelopes running on
-    bool itVolumeColumnPortaSpeeds = false;         // volume-column Gx at Impulse Tracker's speeds 0, 1, 4, 8, 16, 32,
-                                                    // 64, 96, 128, 255 instead of 2x
-    bool itBackgroundChannelVolume = false;         // a note a new-note action pushes to the background keeps the
-                                                    // channel volume it had (M and N change the new note's only)
-    bool itInstrumentRestartsReleasedNote = false;  // old effects: an instrument number alone (no portamento)
-                                                    // on a released note starts its envelopes and fadeout
-                                                    // again, the note staying released
-    bool itInstrumentAloneNeedsNote = false;        // an instrument number alone on a channel that has had no
-                                                    // note yet starts nothing
+    bool itInstrumentAloneStartsNote = false;    // an instrument number alone naming another instrument than the
+                                                 // held note's starts the channel's last note with it (new-note
+                                                 // action, envelopes, sample from its start)
+    bool itPortaSwitchesSample = false;          // without compatible Gxx, a portamento's instrument number naming
+                                                 // another sample starts that sample from its start on the same
+                                                 // voice, the pitch sliding on and the envelopes running on
+    bool itVolumeColumnPortaSpeeds = false;      // volume-column Gx at Impulse Tracker's speeds 0, 1, 4, 8, 16, 32,
+                                                 // 64, 96, 128, 255 instead of 2x
+    bool itBackgroundChannelVolume = false;      // a note a new-note action pushes to the background keeps the
+                                                 // channel volume it had (M and N change the new note's only)
+    bool itInstrumentRestartsEnvelopes = false;  // old effects: an instrument number alone (no portamento)
+                                                 // starts the note's envelopes and fadeout again, a
+                                                 // released note staying released
+    bool itInstrumentAloneNeedsNote = false;     // an instrument number alone on a channel that has had no
+                                                 // note yet starts nothing
     bool itFadedNoteIsCut = false;  // a note whose fadeout ran out ends as a cut does: an instrument number
                                     // alone starts nothing after it (after a sample's end it still does)
     // XM as FastTracker 2 plays it:
@@ -118,6 +120,11 @@ struct PlaybackRules {
                                     // note it cuts over 5 ms
     bool ft2EnvelopesLast = false;  // on ticks after the first the envelopes and fadeout step after the effects
                                     // (a Kxx there releases on its tick), as FastTracker 2 does
+    bool ft2RetrigFirst = false;    // Rxy's first tick on a row without a note or with a key-off counts
+                                    // unless the volume column sets a volume above 0
+    bool ft2VolColSlides = false;   // the volume column's volume and pan slides (6y, 7y, Dy, Ey) act on the
+                                    // ticks after the first only
+    bool ft2EmptyOffset = false;    // a note whose instrument has no sample takes a 9xx's memory too
     bool ft2Arpeggio = false;       // arpeggio steps by the ticks left in the row, as FastTracker 2 counts
                                     // them: at speed 6 the note, y, x, the note, y, x
     bool openMptTuning = false;     // an XM OpenMPT saved keeps its linear finetune in full, as OpenMPT plays
@@ -127,9 +134,11 @@ struct PlaybackRules {
     // IT's resonant filters:
     bool itFilters = false;     // a note takes its instrument's cutoff and resonance, the pitch envelope
                                 // with the filter flag moves the cutoff; a channel once filtered stays
-                                // filtered until a note starts with the cutoff full and no resonance
+                                // filtered until a note starts with the cutoff full and no resonance;
+                                // a file ModPlug saved with its wide range filters as ModPlug does
     bool itMidiMacros = false;  // Zxx runs the file's MIDI macros (Z00..Z7F the one SFx chose), whose
-                                // filter messages set the channel's cutoff and resonance
+                                // filter messages set the channel's cutoff and resonance; OpenMPT's \xx
+                                // slides them there over the row
     // IT envelopes and sample loops as Impulse Tracker plays them:
     bool itEnvelopeCarry = false;             // an envelope with the carry flag goes on for a new note from where the
                                               // channel's last note had it
@@ -141,6 +150,8 @@ struct PlaybackRules {
                                               // frame less a turn); SetPlaybackProfile marks the samples
     bool itVolumeColumnVibratoDepth = false;  // a row's volume-column vibrato depth wins over its H or U
                                               // depth (both vibratos still run)
+    int itCutFadeMs = 0;  // the ramping mixers fade a note cut (^^^, SCx) over this many ms, as Impulse
+                          // Tracker's output dies away after one (0: their own ramp)
 
     // S3M as Scream Tracker 3 plays it:
     bool st3WholePeriods = false;   // note periods in whole quarter-Amiga units, cut, as Scream Tracker

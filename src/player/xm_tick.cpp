@@ -475,8 +475,10 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
         link->updateFlags |= LINK_PAN;
         break;
     case MODFX_9:
-        // FastTracker 2 takes an offset (and its memory) only with a note that starts.
-        if (Rules(module).ft2NoteTriggers && !(link->updateFlags & LINK_START))
+        // FastTracker 2 takes an offset (and its memory) only with a note that starts, also one
+        // whose instrument has no sample and plays nothing.
+        if (Rules(module).ft2NoteTriggers &&
+            !(link->updateFlags & (Rules(module).ft2EmptyOffset ? LINK_START | LINK_STOP : LINK_START)))
             break;
         if (param)
             channel->offsetMemory = param;
@@ -520,9 +522,12 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
                 channel->retrigMode = static_cast<uint8_t>(x);
             if (y)
                 channel->retrigInterval = static_cast<uint8_t>(y);
-            if (cell.note == 0)
+            const bool noNote = cell.note == 0 || (Rules(module).ft2RetrigFirst && cell.note == NOTE_OFF);
+            // FastTracker 2 does not count a first tick whose volume column sets a volume above 0.
+            const bool setsVolume = cell.volume > 0x10 && cell.volume <= 0x50;
+            if (noNote && !(Rules(module).ft2RetrigFirst && setsVolume))
                 Ft2MultiRetrig(module, channel, link, cell);
-            else if (Rules(module).ft2RetrigOnNote && cell.volume == 0 &&
+            else if (!noNote && Rules(module).ft2RetrigOnNote && cell.volume == 0 &&
                      channel->retrigCount + 1 < channel->retrigInterval)
                 ++channel->retrigCount;  // the note's own tick counts, though it starts nothing more
         } else {
@@ -775,7 +780,10 @@ void Ft2RowChannel(Module* module, ChannelState* channel, const Cell& cell)
             Ft2TriggerInstrument(channel, link);
         }
     }
-    if (cell.volume && !delayed)
+    // FastTracker 2 slides with the volume column's 6y, 7y, Dy and Ey on the ticks after the first only.
+    const int command = cell.volume >> 4;
+    const bool tickSlide = command == 6 || command == 7 || command == 0xD || command == 0xE;
+    if (cell.volume && !delayed && !(rules.ft2VolColSlides && tickSlide))
         VolumeColumnRow(channel, link, cell.volume);
     const Instrument* instrument = channel->noteInstrument;
     SampleRecord* sample = PlayingSample(module, channel);
@@ -857,6 +865,9 @@ void XmTickChannel(Module* module, int, ChannelState* channel, const Cell& cell)
     if (cell.volume)
         VolumeColumnTick(channel, link, cell.volume);
     TickEffect(module, channel, link, cell, sample);
+    // A delayed note or a retrigger may have started another instrument's sample.
+    instrument = PlayingInstrument(module, channel);
+    sample = PlayingSample(module, channel);
     if (Rules(module).ft2Tremor)
         Ft2TremorHold(channel, link, cell, false);
     if (instrument && envelopesLast) {

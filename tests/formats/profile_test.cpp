@@ -370,6 +370,18 @@ int EvenCentre(Module* m)
 {
     return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).evenCentre) : -1;
 }
+// Frames of the sample the channel's voice plays (-1: none).
+int SampleFrames(Module* m)
+{
+    const SampleRecord* s =
+        ChannelVoice(m, 0) >= 0 ? static_cast<SampleRecord*>(ChannelVoiceRecord(m, 0).sample) : nullptr;
+    return s ? static_cast<int>(s->length) : -1;
+}
+// The frame the channel's voice last started from.
+int StartFrame(Module* m)
+{
+    return ChannelVoice(m, 0) >= 0 ? int(ChannelVoiceRecord(m, 0).position) : -1;
+}
 int Sounding(Module* m)
 {
     return ChannelVoice(m, 0) >= 0 && VoiceIsPlaying(ChannelVoice(m, 0));
@@ -383,6 +395,11 @@ int Fading(Module* m)
 {
     const VoiceLink* link = FirstLink(&m->channels[0]);
     return link ? link->fading : -1;
+}
+int VolumeEnvelopeTick(Module* m)
+{
+    const VoiceLink* link = FirstLink(&m->channels[0]);
+    return link ? link->volEnvTick : -1;
 }
 int FadeoutVolume(Module* m)
 {
@@ -811,6 +828,13 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         // FastTracker 2's ramps at 22050 Hz: a slide's change over its tick (125 BPM: 441 frames),
         // at most 46 ms (32 BPM: 1014 frames, not the tick's 1722); a volume set and a note's
         // start over 5 ms (110 frames). The original leaves them to the mixer (0).
+        // Volume column 0x61 from 64 at speed 6: down 1 on the row and each tick (58), or on the ticks
+        // after the first only (59), as FastTracker 2 slides.
+        {"XM volume-column slide waits for the second tick",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0x61, 0, 0}});
+         },
+         6, Volume, 127 * 58 / 64, 235},
         {"XM a slide ramps over its tick",
          [] {
              return XmWith({{0, 0, XM_C4, 1, 0, 0xA, 0x01}});
@@ -842,6 +866,37 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return XmWith({{0, 0, XM_C4, 1, 0, 0, 0x37}});
          },
          2, Frequency, 9945, 12530},
+        // R12 (every 2 ticks, volume down 1) with EE1 at speed 6: retriggers on ticks 1, 3, 5 of the
+        // row; FastTracker 2 counts the repeat's first tick as well, so the next is on tick 7 (60 of
+        // 64, 255 x 60 / 64 rounded), not 8.
+        {"XM pattern delay: the repeat's first tick counts for Rxy",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, XM_R, 0x12}, {0, 1, 0, 0, 0, 0xE, 0xE1}});
+         },
+         8, Volume, 123, 239},
+        // R13 beside a note with volume 0x50 (tick 0 not counted) retriggers on tick 3 (at the volume
+        // column's 64 again), counts 4 and 5; row 1's key-off counts its first tick, as FastTracker 2
+        // does, and retriggers there (63 of 64); before, a key-off row counted like a note's and took
+        // nothing (64). The envelope (64 down to 0 over 64 ticks, sustained at its start) is released
+        // at 64.
+        {"XM Rxy counts a key-off row's first tick",
+         [] {
+             return XmWithSustainAtStart({{0, 0, XM_C4, 1, 0x50, XM_R, 0x13}, {1, 0, XM_KEY_OFF, 0, 0, XM_R, 0x13}}, 64);
+         },
+         7, Volume, 125, 251},
+        // Row 0's C-4 names instrument 2, which the file lacks, with 901; row 1's 900 starts from
+        // frame 256: the note without sample took the memory as FastTracker 2 does (before: 0).
+        {"XM a note without sample takes the offset's memory",
+         [] {
+             return XmWith({{0, 0, XM_C4, 2, 0, 9, 0x01}, {1, 0, XM_C4, 1, 0, 9, 0x00}});
+         },
+         7, StartFrame, 256, 256},
+        // Row 0's ED1 starts the channel's first note on tick 1: its own sample, not none.
+        {"XM a delayed first note plays its sample",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, 0xE, 0xD1}});
+         },
+         2, SampleFrames, 4000, 4000},
         {"XM Kxx releases before the tick's envelope step",
          [] {
              return XmWithSustainAtStart({{0, 0, XM_C4, 1, 0, XM_K, 1}}, 4);
@@ -1085,6 +1140,25 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ItFiltered({{0, 0, IT_C5, 1, NONE, IT_Z, 0}, {1, 0, NONE, NONE, NONE, IT_SMOOTH_MACRO, 0x40}}, false);
          },
          6 + 1, FilterCutoff, UNFILTERED, 64 / 6 * 512},
+        // Letter u on a note's first tick: its volume envelope, on and held at 32, has not been
+        // stepped yet but already counts: every volume full sends 128 (held at 127), the envelope's
+        // 32 of 64 halves it, 64.
+        {"IT macro letter u counts a starting note's envelope",
+         [] {
+             ItBuilder it;
+             it.flags = 1 | 4;
+             it.midiMacros = {{9, "F0F000u"}};
+             it.instruments.resize(1);
+             it.instruments[0].volume = {{{32, 0}, {32, 10}}, 1};
+             ItSampleDef sample;
+             sample.flags = 1 | 16;
+             sample.length = sample.loopEnd = 2000;
+             sample.data.assign(2000, 1);
+             it.samples.push_back(sample);
+             it.patterns = {{64, ItBuilder::Pack(64, {{0, 0, IT_C5, 1, NONE, IT_Z, 0x10}})}};
+             return it.Bytes();
+         },
+         1, FilterCutoff, UNFILTERED, 64 * 512},
         // A file ModPlug Tracker saved with its wide filter range steps the cutoff by 1/20 octave:
         // the voice runs at 64 x 512 x 24 / 20 of Impulse Tracker's 1/24 octaves.
         {"IT ModPlug's wide filter range",
@@ -1103,6 +1177,15 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return ItFiltered({{0, 0, IT_C5, 1, NONE, NONE, 0}}, true, 0x80 | 100, 0, {{{0, 0}, {0, 10}}, 0x81});
          },
          1, FilterCutoff, UNFILTERED, 100 * 256},
+        // A filter envelope with the carry flag from 32 to -32 over 60 ticks: the second note goes on
+        // at its seventh tick, 32 - 64 x 6 / 60 (modifier 204 of 256), where without the carry it
+        // starts again at the top (127 x 512).
+        {"IT filter envelope carry goes on from the last note",
+         [] {
+             return ItFiltered({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_C5, 1, NONE, NONE, 0}}, true, 0, 0x80 | 48,
+                               {{{32, 0}, {-32, 60}}, 0x81 | 0x08});
+         },
+         6 + 1, FilterCutoff, UNFILTERED, 127 * (204 + 256)},
         // Z40, then Z7F on the next row without a note: the filter runs on as it was.
         {"IT full cutoff without resonance leaves a running filter",
          [] {
@@ -1203,6 +1286,23 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                                      1 | 4 | 16, 0, 64);
          },
          2 * 6 + 1, FadeoutVolume, 1024 - 7 * 64, 1024 - 64},
+        // Old effects, a held note with a volume envelope: instrument 1 alone on row 1 leaves the
+        // envelope going (eight ticks in after tick 7, original), or starts it again (two).
+        {"IT old effects: an instrument alone restarts a held note's envelope",
+         [] {
+             ItBuilder it;
+             it.flags = 1 | 4 | 16;
+             it.instruments.resize(1);
+             it.instruments[0].volume = {{{64, 0}, {0, 20}}, 1, 0, 0, 0, 0};
+             ItSampleDef sample;
+             sample.flags = 1 | 16;
+             sample.length = sample.loopEnd = 2000;
+             sample.data.assign(2000, 1);
+             it.samples.push_back(sample);
+             it.patterns = {{64, ItBuilder::Pack(64, {{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, NONE, 1, NONE, NONE, 0}})}};
+             return it.Bytes();
+         },
+         6 + 2, VolumeEnvelopeTick, 8, 2},
         // Beside a portamento neither the note-off with an instrument nor the instrument alone
         // starts anything under old effects.
         {"IT old effects: a note-off beside an instrument and a portamento stays released",
@@ -1218,6 +1318,17 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                                      1 | 4 | 16, 0, 64);
          },
          2 * 6 + 1, FadeoutVolume, 1024 - 7 * 64, 1024 - 7 * 64},
+        // Compatible Gxx, a note-off on row 1 fading a note without envelope (64 a tick): row 2's
+        // portamento with the instrument leaves the fade going (original, seven steps by tick
+        // 12) or starts it again from full, fading on (one step).
+        {"IT compatible Gxx: an instrument with a portamento restarts a fade",
+         [] {
+             return ItWithTwoSamples({{0, 0, IT_C5, 1, NONE, NONE, 0},
+                                      {1, 0, IT_OFF, NONE, NONE, NONE, 0},
+                                      {2, 0, NONE, 1, NONE, IT_G, 0xF0}},
+                                     1 | 4 | 32, 0, 64);
+         },
+         2 * 6 + 1, FadeoutVolume, 1024 - 7 * 64, 1024 - 64},
         // An instrument alone on a channel that has had no note: C-0 of it (original), or nothing.
         {"IT instrument alone before any note starts nothing",
          [] {
@@ -1344,6 +1455,38 @@ TEST_F(Profiles, ItPortamentoOntoAnEndedNote)
 // Volume 32, a cut, then a note without instrument on a voice the channel takes afresh, whose
 // link its last user left at volume 7: the original plays that, the tracker profile the
 // channel's 32, as Impulse Tracker does.
+// A note cut (^^^ on row 1, SC2 on row 0) on a fresh output, so that channel 0's note is on voice
+// 0: the mixers fade it over their own ramp (original, 0) or over Impulse Tracker's 15 ms, in
+// output frames at 22050 Hz.
+TEST_F(Profiles, ItNoteCutsDieAway)
+{
+    const struct {
+        const char* what;
+        std::vector<ItBuilder::CellDef> cells;
+        int ticks, original, tracker;
+    } cases[] = {
+        {"^^^", {{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_CUT, NONE, NONE, NONE, 0}}, 6 + 1, 0, 22050 * 15 / 1000},
+        {"SC2", {{0, 0, IT_C5, 1, NONE, IT_S, 0xC2}}, 3, 0, 22050 * 15 / 1000},
+    };
+    for (const auto& c : cases) {
+        for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
+            SCOPED_TRACE(std::string(c.what) + (profile == PROFILE_TRACKER ? " (tracker)" : " (original)"));
+            FreeModule(module);
+            module = nullptr;
+            CloseRecordingOutput();
+            OpenRecordingOutput(8);
+            module = LoadBytes(ItWith(c.cells, 1, 32, 6));
+            ASSERT_NE(module, nullptr);
+            SetPlaybackProfile(module, profile);
+            ASSERT_TRUE(PlayModule(module));
+            RunTicks(module, c.ticks);
+            EXPECT_FALSE(VoiceIsPlaying(0));
+            EXPECT_EQ(static_cast<int>(VoiceArray.load()[0].edgeRamp),
+                      profile == PROFILE_TRACKER ? c.tracker : c.original);
+        }
+    }
+}
+
 TEST_F(Profiles, ItNoteAfterACutKeepsTheChannelsVolume)
 {
     for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
