@@ -100,6 +100,7 @@ constexpr PlaybackRules TrackerXm = {.newVoiceTakesChannelVolume = true,
                                      .ft2VolColSlides = true,
                                      .ft2EmptyOffset = true,
                                      .ft2Arpeggio = true,
+                                     .ft2LoopBreakRow = true,
                                      .openMptTuning = true,
                                      .modplugLevels = true,
                                      .exactCentrePan = true};
