@@ -29,8 +29,8 @@ int HexDigit(char c)
     return -1;
 }
 
-// The value a smooth macro moves to this tick: an equal share of the way left, at once when none
-// is left (0: the macro is not smooth).
+// The value a smooth macro moves to this tick: an equal share of the way left over the row's
+// ticks left (this one included), the value itself on the last.
 uint8_t Toward(int from, int to, int ticksLeft)
 {
     if (ticksLeft <= 1)

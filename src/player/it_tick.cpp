@@ -26,6 +26,7 @@ constexpr uint16_t IT_SEPARATE_PORTA = 32;  // G keeps its own speed, apart from
 // Link flags of IT besides LINK_*: surround on and off, sent before the start.
 constexpr uint8_t LINK_SURROUND_ON = 0x10;
 constexpr uint8_t LINK_SURROUND_OFF = 0x40;
+constexpr uint8_t LINK_CUT = 0x80;  // the stop is a note cut (^^^ or SCx)
 
 constexpr int IT_FULL_FADEOUT = 1024;
 constexpr int IT_MAX_NOTE = 119;
@@ -745,7 +746,7 @@ void EffectTick(Module* module, ChannelState* channel, VoiceLink* link, const Ce
     case FX_S:
         if ((s >> 4) == S_NOTE_CUT && tick == ((s & 15) ? (s & 15) : 1)) {
             link->volume = 0;
-            link->updateFlags |= LINK_STOP;
+            link->updateFlags |= LINK_STOP | LINK_CUT;
         }
         break;
     case FX_W: module->globalVolume = TickSlide(module->globalVolume, GlobalSlideMemory(module, channel), 128); break;
@@ -1034,7 +1035,7 @@ void PassOne(Module* module, int c, const Cell& cell, bool repeat)
         } else if (cell.note > IT_MAX_NOTE + 1 && cell.note < NOTE_CUT && InstrumentMode(module) && rules.itNoteFade)
             link->fading = 1;
         else if (cell.note == NOTE_CUT)
-            link->updateFlags |= LINK_STOP;
+            link->updateFlags |= LINK_STOP | LINK_CUT;
     }
     if (tick == 0)
         EffectRow(module, channel, link, first, cell, cellNote, s, repeat);
@@ -1202,15 +1203,23 @@ void SendLink(Module* module, ChannelState* channel, VoiceLink* link)
         VoiceSetSurround(v, 1);
     if (flags & LINK_SURROUND_OFF)
         VoiceSetSurround(v, 0);
-    if (flags & LINK_START)
+    if (flags & LINK_START) {
+        if (Rules(module).itCutFadeMs && link->voice)
+            VoiceSetRamp(v, 0, 0);
         VoicePlay(v, StartedRecord(module, link));
+    }
     if (Filtering(module)) {
         ItFilter& f = link->filter;
         VoiceSetFilter(v, f.on, f.runCutoff, f.runResonance, f.reset, WideFilterRange(module));
         f.reset = 0;
     }
-    if (flags & LINK_STOP)
+    if (flags & LINK_STOP) {
+        // Impulse Tracker's output dies away after a note cut rather than stopping dead.
+        if (Rules(module).itCutFadeMs && (flags & LINK_CUT) && link->voice)
+            VoiceSetRamp(v, 0,
+                         static_cast<uint32_t>((OutputRate > 0 ? OutputRate : 0) * Rules(module).itCutFadeMs / 1000));
         VoiceStop(v);
+    }
 }
 
 void PassTwo(Module* module, int c)

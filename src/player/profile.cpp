@@ -107,6 +107,9 @@ constexpr PlaybackRules TrackerXm = {.newVoiceTakesChannelVolume = true,
 // The mix volume (0..128) at which Impulse Tracker plays a song at the level the other formats
 // play at: its default for a new song, 48, is half as loud again.
 constexpr int IT_UNITY_MIX_VOLUME = 32;
+// Impulse Tracker's recordings die away after a note cut, by half every ~4 ms: a linear fade to
+// where they have fallen 30 dB.
+constexpr int IT_CUT_FADE_MS = 15;
 // Impulse Tracker's Amiga slides keep the same precision (its linear slides have units of their own).
 constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UNIT,
                                      .periodUnit = S3M_PERIOD_UNIT,
@@ -146,6 +149,7 @@ constexpr PlaybackRules TrackerIt = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_UN
                                      .itOldEffectsVibrato = true,
                                      .pingPongStartOnce = true,
                                      .itVolumeColumnVibratoDepth = true,
+                                     .itCutFadeMs = IT_CUT_FADE_MS,
                                      .exactCentrePan = true};
 
 }  // namespace

@@ -136,9 +136,11 @@ struct PlaybackRules {
     // IT's resonant filters:
     bool itFilters = false;     // a note takes its instrument's cutoff and resonance, the pitch envelope
                                 // with the filter flag moves the cutoff; a channel once filtered stays
-                                // filtered until a note starts with the cutoff full and no resonance
+                                // filtered until a note starts with the cutoff full and no resonance;
+                                // a file ModPlug saved with its wide range filters as ModPlug does
     bool itMidiMacros = false;  // Zxx runs the file's MIDI macros (Z00..Z7F the one SFx chose), whose
-                                // filter messages set the channel's cutoff and resonance
+                                // filter messages set the channel's cutoff and resonance; OpenMPT's \xx
+                                // slides them there over the row
     // IT envelopes and sample loops as Impulse Tracker plays them:
     bool itEnvelopeCarry = false;             // an envelope with the carry flag goes on for a new note from where the
                                               // channel's last note had it
@@ -150,6 +152,8 @@ struct PlaybackRules {
                                               // frame less a turn); SetPlaybackProfile marks the samples
     bool itVolumeColumnVibratoDepth = false;  // a row's volume-column vibrato depth wins over its H or U
                                               // depth (both vibratos still run)
+    int itCutFadeMs = 0;  // the ramping mixers fade a note cut (^^^, SCx) over this many ms, as Impulse
+                          // Tracker's output dies away after one (0: their own ramp)
 
     // S3M as Scream Tracker 3 plays it:
     bool st3WholePeriods = false;   // note periods in whole quarter-Amiga units, cut, as Scream Tracker

@@ -1471,6 +1471,38 @@ TEST_F(Profiles, ItPortamentoOntoAnEndedNote)
 // Volume 32, a cut, then a note without instrument on a voice the channel takes afresh, whose
 // link its last user left at volume 7: the original plays that, the tracker profile the
 // channel's 32, as Impulse Tracker does.
+// A note cut (^^^ on row 1, SC2 on row 0) on a fresh output, so that channel 0's note is on voice
+// 0: the mixers fade it over their own ramp (original, 0) or over Impulse Tracker's 15 ms, in
+// output frames at 22050 Hz.
+TEST_F(Profiles, ItNoteCutsDieAway)
+{
+    const struct {
+        const char* what;
+        std::vector<ItBuilder::CellDef> cells;
+        int ticks, original, tracker;
+    } cases[] = {
+        {"^^^", {{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_CUT, NONE, NONE, NONE, 0}}, 6 + 1, 0, 22050 * 15 / 1000},
+        {"SC2", {{0, 0, IT_C5, 1, NONE, IT_S, 0xC2}}, 3, 0, 22050 * 15 / 1000},
+    };
+    for (const auto& c : cases) {
+        for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
+            SCOPED_TRACE(std::string(c.what) + (profile == PROFILE_TRACKER ? " (tracker)" : " (original)"));
+            FreeModule(module);
+            module = nullptr;
+            CloseRecordingOutput();
+            OpenRecordingOutput(8);
+            module = LoadBytes(ItWith(c.cells, 1, 32, 6));
+            ASSERT_NE(module, nullptr);
+            SetPlaybackProfile(module, profile);
+            ASSERT_TRUE(PlayModule(module));
+            RunTicks(module, c.ticks);
+            EXPECT_FALSE(VoiceIsPlaying(0));
+            EXPECT_EQ(static_cast<int>(VoiceArray.load()[0].edgeRamp),
+                      profile == PROFILE_TRACKER ? c.tracker : c.original);
+        }
+    }
+}
+
 TEST_F(Profiles, ItNoteAfterACutKeepsTheChannelsVolume)
 {
     for (int profile : {PROFILE_ORIGINAL, PROFILE_TRACKER}) {
