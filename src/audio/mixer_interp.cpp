@@ -634,7 +634,7 @@ struct InterpKernel {
         uint64_t p = pos;
         uint32_t k = 0;
         uint32_t retry = 0;  // the frame from which a kernel may take over again
-        for (; k < n; ++k, acc += 2) {
+        while (k < n) {
             // The kernels, over the frames whose taps stay inside the data (a segment that starts
             // in a short loop stays in it, and the loop is whole in ext).
             if (k >= retry) {
@@ -691,10 +691,14 @@ struct InterpKernel {
                         gr = c.targetRight;
                     }
                 }
-                // The rest of the run is shorter than a kernel's group: per frame.
+                // The rest of the run is shorter than a kernel's group: per frame. A run that
+                // ended whole (at a ramp's end or where the fresh frames begin) goes straight on
+                // to the next one.
                 retry = k + (m - done);
                 if (k == n)
                     break;
+                if (done && k == retry)
+                    continue;
             }
             int l, r;
             Sample<Kind>(data, p, g, l, r);
@@ -710,6 +714,8 @@ struct InterpKernel {
                 }
             }
             p = Backward ? p - step : p + step;
+            ++k;
+            acc += 2;
         }
         pos = p;
         c.gainLeft = gl;
