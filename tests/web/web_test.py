@@ -391,6 +391,13 @@ def plain_host(browser, web, modules, native, out):
         check(mode == 'single thread', 'on a plain host ?threads=0 runs the program on the page\'s thread', mode)
         keeps_up(page, 'plain host, single thread')
         hidden_tab(page, ' (plain host, single thread)')
+        page.evaluate('document.getElementById("stage").focus()')
+        page.call('Input.dispatchKeyEvent', type='rawKeyDown', windowsVirtualKeyCode=27, key='Escape', code='Escape')
+        time.sleep(0.2)
+        page.call('Input.dispatchKeyEvent', type='keyUp', windowsVirtualKeyCode=27, key='Escape', code='Escape')
+        ended = page.wait_for('Zephyrine.state.ended !== null && String(Zephyrine.state.ended)', WAIT,
+                              'the end on Escape, single thread')
+        check(ended == '0', 'Escape ends the show with exit code 0 (plain host, single thread)', f'exit code {ended}')
     finally:
         page.close()
         server.close()
