@@ -891,6 +891,22 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return XmWith({{0, 0, XM_C4, 2, 0, 9, 0x01}, {1, 0, XM_C4, 1, 0, 9, 0x00}});
          },
          7, StartFrame, 256, 256},
+        // A note held at its envelope's start (64 to 0 over 4 ticks) and keyed off by row 1's ED1:
+        // FastTracker 2 restarts the instrument after the delayed key-off, so the note is held again
+        // (255) instead of released (32 of 64 on tick 9, 128).
+        {"XM a delayed key-off restarts the instrument",
+         [] {
+             return XmWithSustainAtStart({{0, 0, XM_C4, 1, 0, 0, 0}, {1, 0, XM_KEY_OFF, 0, 0, 0xE, 0xD1}}, 4);
+         },
+         10, Volume, 31, 255},
+        // Released on row 1 (silent by row 2), the note restarted by row 2's ED1 without a note is
+        // held at its envelope's start again (255), not left released (0).
+        {"XM a delayed note restarts the instrument",
+         [] {
+             return XmWithSustainAtStart(
+                 {{0, 0, XM_C4, 1, 0, 0, 0}, {1, 0, XM_KEY_OFF, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0xE, 0xD1}}, 4);
+         },
+         15, Volume, 0, 255},
         // Row 0's ED1 starts the channel's first note on tick 1: its own sample, not none.
         {"XM a delayed first note plays its sample",
          [] {
