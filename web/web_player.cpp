@@ -28,7 +28,9 @@ namespace {
 // The player page mixes as modplay plays (ModulePlayerSettings' defaults) at the rate most sound
 // cards run at.
 constexpr int PLAYER_RATE = 48000;
-constexpr int PLAYER_POLL_MS = 20;
+// Between two looks at the song's state for the page: a command, or the page asking for a
+// pattern (it wakes the loop), is taken at once.
+constexpr int PLAYER_POLL_MS = 100;
 // Frames the player mixes at once: its position runs ahead of its sound by at most this.
 constexpr int PLAYER_PASS_MS = 5;
 // The silence probe: the first minute at a low rate, cheaply mixed.

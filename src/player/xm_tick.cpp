@@ -551,6 +551,8 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             if (y)
                 channel->extraFineDownMemory = static_cast<uint8_t>(y);
             link->period += channel->extraFineDownMemory;
+        } else if (x == 6 && module->writtenByOpenMpt && Rules(module).mptFineDelay) {
+            module->extraTicks = module->extraTicks + y;  // OpenMPT's X6x: the channels' ticks add up
         }
         break;
     case MODFX_Z:
@@ -685,17 +687,19 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
                     link->volume = 0;
                     link->updateFlags |= LINK_VOLUME | LINK_QUICK;
                 }
-                if (cell.instrument) {
+                if (cell.instrument)
                     Ft2ResetVolumes(channel, link);
+                // FastTracker 2 restarts the instrument after a delayed note or key-off, which
+                // undoes the release: the envelopes start again, the fadeout stops.
+                if (cell.instrument || Rules(module).ft2DelayRestarts)
                     Ft2TriggerInstrument(channel, link);
-                }
                 Ft2DelayedVolumeColumn(link, cell.volume);
             } else if (tick == y) {
                 Ft2TriggerNote(module, channel, link, cell.note, cell);
-                if (cell.instrument) {
+                if (cell.instrument)
                     Ft2ResetVolumes(channel, link);
+                if (cell.instrument || Rules(module).ft2DelayRestarts)
                     Ft2TriggerInstrument(channel, link);
-                }
                 Ft2DelayedVolumeColumn(link, cell.volume);
             }
         } else if (x == E_NOTE_DELAY && tick == y) {

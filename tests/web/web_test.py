@@ -389,8 +389,19 @@ def plain_host(browser, web, modules, native, out):
         page.wait_for('Zephyrine.module._WebShowStep() >= 300', WAIT, 'step 300 on a plain host, single thread')
         mode = page.evaluate('Zephyrine.state.mode')
         check(mode == 'single thread', 'on a plain host ?threads=0 runs the program on the page\'s thread', mode)
+        frames, ms = page.evaluate('[Zephyrine.state.displayFramesToFirst, Zephyrine.state.firstFrameMs - Zephyrine.state.startedMs]')
+        check(frames <= FIRST_FRAME_DISPLAY_FRAMES,
+              f'the first picture within {FIRST_FRAME_DISPLAY_FRAMES} display frames of the click (single thread)',
+              f'{frames} display frames, {ms:.0f} ms')
         keeps_up(page, 'plain host, single thread')
         hidden_tab(page, ' (plain host, single thread)')
+        page.evaluate('document.getElementById("stage").focus()')
+        page.call('Input.dispatchKeyEvent', type='rawKeyDown', windowsVirtualKeyCode=27, key='Escape', code='Escape')
+        time.sleep(0.2)
+        page.call('Input.dispatchKeyEvent', type='keyUp', windowsVirtualKeyCode=27, key='Escape', code='Escape')
+        ended = page.wait_for('Zephyrine.state.ended !== null && String(Zephyrine.state.ended)', WAIT,
+                              'the end on Escape, single thread')
+        check(ended == '0', 'Escape ends the show with exit code 0 (plain host, single thread)', f'exit code {ended}')
     finally:
         page.close()
         server.close()

@@ -72,6 +72,8 @@
     Zephyrine.prepareSound(RATE, recordFrames);
 
     const status = module._WebPlayerStatusOf() >> 2;
+    // The word the player's loop waits on for commands (the head of the command ring).
+    const commandsHead = module.HEAP32[(module._WebPageLayout() >> 2) + Zephyrine.LAYOUT.COMMANDS] >> 2;
     const patternBlock = module._WebPlayerPatternOf();
     const field = i => Atomics.load(module.HEAP32, status + i);
     window.playerState = () => field(F.STATE);
@@ -93,7 +95,10 @@
     window.addEventListener('pointerdown', startSound);
     window.addEventListener('keydown', startSound);
 
-    const command = (kind, a, b) => Zephyrine.post(Zephyrine.LAYOUT.COMMANDS, [kind, a || 0, b || 0, 0]);
+    const command = (kind, a, b) => {
+        Zephyrine.post(Zephyrine.LAYOUT.COMMANDS, [kind, a || 0, b || 0, 0]);
+        wake();
+    };
     const E = Zephyrine.EVENT;
 
     // ---- The playlist ----
@@ -274,21 +279,24 @@
             e.preventDefault();
     });
 
-    // ---- What is heard: the latest tick whose sound the worklet has taken ----
-    const heard = { loads: -1, ms: 0, order: -1, pattern: -1, row: -1, levels: new Uint8Array(CHANNELS) };
+    // ---- What is heard: the latest chunk whose sound the worklet has taken, and when the
+    // next row begins to be heard (the chunks mixed ahead of the worklet tell) ----
+    const heard = { loads: -1, ms: 0, order: -1, pattern: -1, row: -1, levels: new Uint8Array(CHANNELS), nextRowMs: null };
     window.playerHeard = heard;
     function follow() {
         const heap = module.HEAP32;
         const count = field(F.MOMENT_COUNT);
         const read = Zephyrine.soundCounter(Zephyrine.SOUND.READ);
         const base = status + MOMENTS_AT;
+        const momentAt = k => base + ((count - k) & (MOMENTS - 1)) * MOMENT_WORDS;
         if (heard.loads !== field(F.LOADS)) {
             // A new module: nothing of it heard yet.
             Object.assign(heard, { loads: field(F.LOADS), ms: 0, order: 0, pattern: -1, row: 0 });
             heard.levels.fill(0);
         }
+        heard.nextRowMs = null;
         for (let k = 1; k <= Math.min(count, MOMENTS); k++) {
-            const at = base + ((count - k) & (MOMENTS - 1)) * MOMENT_WORDS;
+            const at = momentAt(k);
             const ms = Atomics.load(heap, at);
             const sound = heap[at + 1] >>> 0;
             if (ms < 0 || ((read - sound) | 0) < 0)
@@ -300,25 +308,34 @@
             heard.pattern = heap[at + 3];
             heard.row = heap[at + 4];
             heard.levels.set(module.HEAPU8.subarray((at + 5) * 4, (at + 5) * 4 + CHANNELS));
+            for (let j = k - 1; j >= 1; j--) {
+                const ahead = momentAt(j);
+                if (heap[ahead + 4] !== heard.row || heap[ahead + 3] !== heard.pattern || heap[ahead + 2] !== heard.order) {
+                    heard.nextRowMs = Math.max(0, ((heap[ahead + 1] - read) | 0) * 1000 / RATE);
+                    break;
+                }
+            }
             return;
         }
     }
 
-    // ---- The pattern view: the pattern drawn once into a canvas of its own, the view a window
-    // of it around the heard row ----
+    // ---- The pattern view: the pattern drawn once into a canvas off the page (the sheet), the
+    // view a copy of the window of it around the heard row, made again only when the row changes ----
     const view = $('pattern');
     const viewContext = view.getContext('2d', { alpha: false });
+    const sheetCanvas = document.createElement('canvas');
+    const sheetContext = sheetCanvas.getContext('2d', { alpha: false });
     const LINE = 16;
-    let CHAR = 8;  // measured below
     const ROW_LABEL = 4;  // characters
     const CELL_CHARS = 15;  // "C-4 01 v64 A0F "
     const FONT = '13px monospace';
     const WINDOW_ROWS = 21;  // the view's height in rows; the playing one in the middle
-    viewContext.font = FONT;
-    CHAR = Math.ceil(viewContext.measureText('0').width);
+    const ABOVE = Math.floor(WINDOW_ROWS / 2);  // rows shown above the playing one
+    sheetContext.font = FONT;
+    const CHAR = Math.ceil(sheetContext.measureText('0').width);
 
-    // The cells' text as trackers show it ("C-5 01 v64 A06"), its four fields coloured: the
-    // whole pattern into the view's canvas, once.
+    // The cells' text as trackers show it ("C-5 01 v64 A06"), its four fields coloured, with
+    // blank rows above and below so that every row's window is a plain copy of the sheet.
     const FIELDS = [[0, 3, '#eee'], [4, 6, '#8cf'], [7, 10, '#8f8'], [11, 14, '#fc8']];
     function drawSheet(pattern) {
         const heap = module.HEAP32;
@@ -326,39 +343,50 @@
         const rows = heap[block + P.ROWS];
         const channels = heap[block + P.CHANNELS];
         const cells = module.HEAPU8.subarray(patternBlock + P.CELLS_BYTE, patternBlock + P.CELLS_BYTE + rows * channels * P.CELL_CHARS);
-        view.width = (ROW_LABEL + channels * CELL_CHARS) * CHAR;
-        view.height = Math.max(1, rows) * LINE;
-        meters.width = view.width;
-        $('window').style.width = view.width + 'px';
-        const c = viewContext;
+        const width = (ROW_LABEL + channels * CELL_CHARS) * CHAR;
+        sheetCanvas.width = width;
+        sheetCanvas.height = (Math.max(1, rows) + WINDOW_ROWS - 1) * LINE;
+        if (view.width !== width) {
+            view.width = width;
+            meters.width = width;
+            metersWhole = true;
+            $('window').style.width = width + 'px';  // the box scrolls sideways over many channels
+        }
+        const c = sheetContext;
         c.fillStyle = '#0a0a0a';
-        c.fillRect(0, 0, view.width, view.height);
+        c.fillRect(0, 0, sheetCanvas.width, sheetCanvas.height);
         c.font = FONT;
         c.textBaseline = 'top';
         for (let r = 0; r < rows; r++) {
-            const y = r * LINE + 2;
+            const top = (r + ABOVE) * LINE;
             if (r % 4 === 0) {
                 c.fillStyle = '#151515';
-                c.fillRect(0, r * LINE, view.width, LINE);
+                c.fillRect(0, top, width, LINE);
             }
             c.fillStyle = '#777';
-            c.fillText(String(r).padStart(3, '0'), 2, y);
+            c.fillText(String(r).padStart(3, '0'), 2, top + 2);
             for (let ch = 0; ch < channels; ch++) {
                 const at = (r * channels + ch) * P.CELL_CHARS;
                 const x0 = (ROW_LABEL + ch * CELL_CHARS) * CHAR;
                 for (const [from, to, colour] of FIELDS) {
                     const text = String.fromCharCode(...cells.subarray(at + from, at + to));
                     c.fillStyle = /^[.\s]*$/.test(text) ? '#444' : colour;
-                    c.fillText(text, x0 + from * CHAR, y);
+                    c.fillText(text, x0 + from * CHAR, top + 2);
                 }
             }
         }
         return { pattern, rows };
     }
 
+    // The view moves at most this often: a fast song's rows go by two or three at a time rather
+    // than each costing the browser a frame of its own (in headless Chromium about 0.4 % of a
+    // core per frame a second, whatever the size of the change).
+    const VIEW_MIN_MS = 200;
     let sheet = null;  // { pattern, rows, loads }
     let shownRow = -1;
-    function drawPattern() {
+    let viewAt = -Infinity;
+    const viewDueIn = now => Math.max(0, viewAt + VIEW_MIN_MS - now);
+    function drawPattern(now) {
         const heap = module.HEAP32;
         const block = patternBlock >> 2;
         const loads = field(F.LOADS);
@@ -366,51 +394,65 @@
             return;
         if (!sheet || sheet.pattern !== heard.pattern || sheet.loads !== loads) {
             // Asked of the program, which fills the cells in within its next look.
-            Atomics.store(heap, block + P.WANTED, heard.pattern);
+            if (Atomics.exchange(heap, block + P.WANTED, heard.pattern) !== heard.pattern)
+                Atomics.notify(heap, commandsHead);  // the player's loop fills it in at once
             if (Atomics.load(heap, block + P.PATTERN) !== heard.pattern || heap[block + P.FOR_LOAD] !== loads)
                 return;
             sheet = drawSheet(heard.pattern);
             sheet.loads = loads;
             shownRow = -1;
         }
-        if (heard.row === shownRow)
+        if (heard.row === shownRow || viewDueIn(now) > 0)
             return;
         shownRow = heard.row;
-        view.style.transform = `translateY(${(Math.floor(WINDOW_ROWS / 2) - heard.row) * LINE}px)`;
+        viewAt = now;
+        const row = Math.min(Math.max(heard.row, 0), Math.max(0, sheet.rows - 1));
+        viewContext.drawImage(sheetCanvas, 0, row * LINE, view.width, view.height, 0, 0, view.width, view.height);
     }
 
-    // ---- The channel levels: one bar each, falling off gently, drawn at most LEVEL_HZ times a second ----
-    const LEVEL_HZ = 10;
+    // ---- The channel levels: one bar each, falling off gently, drawn only while they move,
+    // with the row changes when they come often enough (every frame the page changes costs the
+    // browser a frame's work, however little changed), else on their own ----
+    const METERS_MIN_MS = 190;  // at most about 5 times a second, with the view
+    const METERS_MAX_MS = 250;  // at least 4 times a second while they move
     const meters = $('meters');
     const metersContext = meters.getContext('2d', { alpha: false });
     const shown = new Float32Array(CHANNELS);
-    let metersAt = 0;
-    let metersIdle = false;
+    let metersAt = -Infinity;
+    let metersMoving = true;
+    let metersWhole = true;  // the canvas was cleared (resized with the pattern): every bar again
+    const metersDueIn = now => metersMoving ? Math.max(0, metersAt + METERS_MAX_MS - now) : Infinity;
     function drawMeters(now) {
-        if (now - metersAt < 1000 / LEVEL_HZ)
+        if (!metersMoving || now - metersAt < METERS_MIN_MS)
             return;
         metersAt = now;
         const channels = field(F.CHANNELS);
         const paused = field(F.STATE) !== STATE.PLAYING;
-        let changed = false;
+        const w = CELL_CHARS * CHAR;
+        if (metersWhole) {
+            metersContext.fillStyle = '#0a0a0a';
+            metersContext.fillRect(0, 0, meters.width, meters.height);
+        }
+        let moving = false;
         for (let c = 0; c < channels; c++) {
             const target = paused ? 0 : heard.levels[c] / 255;
             const v = target > shown[c] ? target : Math.max(target, shown[c] - 0.15);
-            if (Math.abs(v - shown[c]) > 0.01)
-                changed = true;
+            const before = Math.round(shown[c] * (meters.height - 4));
+            const h = Math.round(v * (meters.height - 4));
             shown[c] = v;
+            if (v > 0)
+                moving = true;
+            if (h === before && !metersWhole)
+                continue;
+            // Only this bar's column is drawn again.
+            const x = (ROW_LABEL + c * CELL_CHARS) * CHAR;
+            metersContext.fillStyle = '#0a0a0a';
+            metersContext.fillRect(x, 0, w - 2 * CHAR, meters.height);
+            metersContext.fillStyle = v > 0.9 ? '#f86' : '#4a8';
+            metersContext.fillRect(x, meters.height - 2 - h, w - 2 * CHAR, h);
         }
-        if (!changed && metersIdle)
-            return;
-        metersIdle = !changed;
-        metersContext.fillStyle = '#0a0a0a';
-        metersContext.fillRect(0, 0, meters.width, meters.height);
-        const w = CELL_CHARS * CHAR;
-        for (let c = 0; c < channels; c++) {
-            const h = Math.round(shown[c] * (meters.height - 4));
-            metersContext.fillStyle = shown[c] > 0.9 ? '#f86' : '#4a8';
-            metersContext.fillRect((ROW_LABEL + c * CELL_CHARS) * CHAR, meters.height - 2 - h, w - 2 * CHAR, h);
-        }
+        metersMoving = moving || !paused;
+        metersWhole = false;
     }
 
     // ---- At each look: what changed, only ----
@@ -427,6 +469,7 @@
         }
         if (state !== shownState) {
             shownState = state;
+            metersMoving = true;
             for (const id of ['play', 'stop', 'seek', 'order', 'previous', 'next'])
                 $(id).disabled = !loaded;
             $('play').textContent = state === STATE.PLAYING ? 'Pause' : 'Play';
@@ -439,10 +482,12 @@
             if (shownPosition !== 'none')
                 $('position').textContent = 'no module';
             shownPosition = 'none';
-            next();
             return;
         }
         follow();
+        // A hidden page only follows the song (to move on at its end); it draws on its return.
+        if (document.hidden)
+            return;
         const duration = field(F.DURATION);
         if (shownOrders !== field(F.LOADS) + '/' + field(F.SONG_LENGTH)) {
             shownOrders = field(F.LOADS) + '/' + field(F.SONG_LENGTH);
@@ -474,15 +519,52 @@
             if (document.activeElement !== order && Number(order.value) !== heard.order && heard.order >= 0)
                 order.value = heard.order;
         }
-        drawPattern();
-        drawMeters(performance.now());
-        next();
+        const now = performance.now();
+        drawPattern(now);
+        drawMeters(now);
     }
-    // About 20 looks a second, each at a display frame: rows rarely change faster, and a page
-    // that asks for every display frame costs a browser a frame's work 60 times a second.
-    const LOOK_MS = 50;
-    const next = () => setTimeout(() => requestAnimationFrame(update), LOOK_MS);
-    requestAnimationFrame(update);
+
+    // ---- When to look: when the heard row changes, or when the meters are due and no row comes
+    // first; the song time goes with them. Not at every display frame, and not at all while
+    // nothing can change. ----
+    const MIN_LOOK_MS = 8;
+    const PLAYING_LOOK_MS = 250;   // the longest wait between two looks while playing
+    const SETTLING_LOOK_MS = 100;  // after a command or a load, until the program has answered
+    const SETTLING_MS = 2000;
+    const HIDDEN_LOOK_MS = 1000;   // hidden: only the song's end matters
+    let timer = null;
+    let settlingUntil = 0;
+    function look() {
+        timer = null;
+        update();
+        if (timer !== null)
+            return;  // the look woke the page itself (the next module of the playlist)
+        const now = performance.now();
+        let wait;
+        if (document.hidden)
+            wait = field(F.STATE) === STATE.PLAYING || loadsAsked ? HIDDEN_LOOK_MS : null;
+        else if (field(F.STATE) === STATE.PLAYING) {
+            const rowIn = heard.row !== shownRow ? viewDueIn(now)
+                : heard.nextRowMs !== null ? Math.max(heard.nextRowMs, viewDueIn(now)) : PLAYING_LOOK_MS;
+            wait = Math.min(rowIn, metersDueIn(now), PLAYING_LOOK_MS);
+            if (!sheet || sheet.pattern !== heard.pattern)
+                wait = Math.min(wait, 30);  // the cells asked for come within the program's next look
+        } else if (loadsAsked || now < settlingUntil || metersMoving)
+            wait = Math.min(SETTLING_LOOK_MS, metersDueIn(now));
+        else
+            wait = null;  // paused, stopped or empty: a command or a visit wakes the page
+        if (wait !== null)
+            timer = setTimeout(look, Math.max(MIN_LOOK_MS, wait));
+    }
+    // A command, a load, the page shown again: look now, and keep looking a while.
+    function wake() {
+        settlingUntil = performance.now() + SETTLING_MS;
+        if (timer !== null)
+            clearTimeout(timer);
+        timer = setTimeout(look, 0);
+    }
+    document.addEventListener('visibilitychange', wake);
+    wake();
     say('Open or drop modules.');
 
     const urls = [...params.getAll('url'), ...params.getAll('module')];

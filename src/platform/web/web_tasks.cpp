@@ -59,6 +59,10 @@ void PrepareMain()
 
 void TaskMain(void* argument)
 {
+    // Every switch counts the runtime as kept alive until the fiber it switches to is rewound;
+    // a new fiber starts here instead, never rewound, so its count is given back here. Without
+    // this the program's exit would not end the runtime (and the page would never hear of it).
+    EM_ASM({ runtimeKeepalivePop(); });
     Task* task = static_cast<Task*>(argument);
     task->entry(task->argument);
     task->ended = true;
