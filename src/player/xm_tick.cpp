@@ -561,6 +561,8 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             if (y)
                 channel->extraFineDownMemory = static_cast<uint8_t>(y);
             link->period += channel->extraFineDownMemory;
+        } else if (x == 6 && module->writtenByOpenMpt && Rules(module).mptFineDelay) {
+            module->extraTicks = module->extraTicks + y;  // OpenMPT's X6x: the channels' ticks add up
         }
         break;
     case MODFX_Z:
