@@ -53,6 +53,7 @@ constexpr PlaybackRules TrackerS3m = {.periodClock = PERIOD_CLOCK * S3M_PERIOD_U
                                       .loopStartMovesPastLoop = true,
                                       .sharedPatternLoop = true,
                                       .loopBeatsJumps = true,
+                                      .st3LoopStartResets = true,
                                       .mixVolumeUnity = S3M_DEFAULT_MASTER_VOLUME,
                                       .st3WholePeriods = true,
                                       .highestPitchPeriod = ST3_HIGHEST_PITCH_PERIOD,
@@ -63,6 +64,7 @@ constexpr PlaybackRules TrackerS3mByIt = [] {
     PlaybackRules rules = TrackerS3m;
     rules.equalTemperedNotes = true;
     rules.sharedPatternLoop = false;
+    rules.st3LoopStartResets = false;
     rules.st3WholePeriods = false;
     rules.highestPitchPeriod = 0;
     return rules;
@@ -72,6 +74,7 @@ constexpr PlaybackRules TrackerS3mByOthers = [] {
     PlaybackRules rules = TrackerS3m;
     rules.loopStartMovesPastLoop = false;
     rules.sharedPatternLoop = false;
+    rules.st3LoopStartResets = false;
     return rules;
 }();
 // The tracker word's top nibble: 1 Scream Tracker, 2 Imago Orpheus, 3 Impulse Tracker, 4 Schism Tracker.

@@ -57,6 +57,7 @@ struct PlaybackRules {
                                               // row after it
     bool sharedPatternLoop = false;           // S3M: one loop start and count for all channels, as Scream Tracker
     bool loopBeatsJumps = false;              // S3M: an SBx going back wins over every jump and break on its row
+    bool st3LoopStartResets = false;          // S3M: a new pattern's loops start at its row 0, as Scream Tracker's
     bool loopBeatsBreak = false;              // IT: an SBx going back wins over a break or earlier jump on its row
     bool portaStartsEndedNote = false;        // IT: a tone portamento onto a note whose sample has ended starts it anew
     bool cutIsLastNote = false;               // IT: after a note cut an instrument number alone starts no note

@@ -259,13 +259,10 @@ void S3mRowChannel(Module* module, int c, ChannelState* channel, const Cell& fil
     UpdateVoices(module, channel, sample, module->globalVolume);
 }
 
-void S3mRow(Module* module)
+// A loop going back on this row keeps the song in this pattern, whatever jump or break any
+// channel of the row names; they act once the loop has run its count.
+void LoopBeatsJumps(Module* module)
 {
-    ForEachChannel(module, S3mRowChannel);
-    if (!Rules(module).loopBeatsJumps)
-        return;
-    // A loop going back on this row keeps the song in this pattern, whatever jump or break any
-    // channel of the row names; they act once the loop has run its count.
     const Cell* cells = CurrentRow(module);
     for (int c = 0; c < module->channelCount; ++c) {
         const Cell& cell = cells[c];
@@ -275,6 +272,20 @@ void S3mRow(Module* module)
             module->nextRow = channel.loopRow;
             return;
         }
+    }
+}
+
+void S3mRow(Module* module)
+{
+    ForEachChannel(module, S3mRowChannel);
+    if (Rules(module).loopBeatsJumps)
+        LoopBeatsJumps(module);
+    // Leaving the pattern, by a jump, a break or its end: the next one loops from its row 0.
+    const bool leaves =
+        module->nextOrder >= 0 || (module->nextRow < 0 && module->row + 1 >= CurrentPatternRows(module));
+    if (Rules(module).st3LoopStartResets && leaves) {
+        for (int c = 0; c < module->channelCount; ++c)
+            module->channels[c].loopRow = 0;
     }
 }
 

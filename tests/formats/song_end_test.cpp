@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 using namespace brix;
@@ -85,6 +86,29 @@ std::vector<uint8_t> XmSong(const std::vector<XmBuilder::CellDef>& first, const 
     return xm.Bytes();
 }
 
+constexpr int S3M_BREAK = 3, S3M_S = 19;
+constexpr int S3M_LOOP = 0xB0;  // SBx
+
+// Orders 0, 1 and the end, each pattern's effects (row, channel, effect, parameter) on 64 rows.
+std::vector<uint8_t> S3mSong(const std::vector<std::vector<std::array<int, 4>>>& patterns)
+{
+    S3mBuilder s3m;
+    s3m.orders = {0, 1, 255};
+    for (const auto& effects : patterns) {
+        std::vector<uint8_t> packed;
+        for (int row = 0; row < 64; ++row) {
+            for (const auto& e : effects) {
+                if (e[0] == row)
+                    packed.insert(packed.end(), {static_cast<uint8_t>(0x80 | e[1]), static_cast<uint8_t>(e[2]),
+                                                 static_cast<uint8_t>(e[3])});
+            }
+            packed.push_back(0);
+        }
+        s3m.patterns.push_back(packed);
+    }
+    return s3m.Bytes();
+}
+
 struct WalkCase {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -103,6 +127,17 @@ std::vector<WalkCase> WalkCases()
                  {3, 1, 0, 0, 0, XM_BREAK, 0x02}},
                 {}),
          8, 8},
+        // Scream Tracker: SB1 on row 0 goes back to row 0, not to row 4 past the finished loop; then
+        // C00 to the end marker. The original profile goes forward to row 2 and plays to the end.
+        {"an S3M pattern after a finished loop loops from its row 0",
+         S3mSong({{{2, 0, S3M_S, S3M_LOOP}, {3, 0, S3M_S, S3M_LOOP + 1}},
+                  {{0, 0, S3M_S, S3M_LOOP + 1}, {1, 0, S3M_BREAK, 0}}}),
+         66 + 3, 66 + 63},
+        // Rows 0-2 twice and the break; the original profile goes forward from row 2 to the old start, 5.
+        {"an S3M break leaves a loop start behind",
+         S3mSong(
+             {{{5, 0, S3M_S, S3M_LOOP}, {6, 0, S3M_BREAK, 0}}, {{2, 0, S3M_S, S3M_LOOP + 1}, {3, 0, S3M_BREAK, 0}}}),
+         7 + 7, 7 + 3 + 59},
     };
 }
 
