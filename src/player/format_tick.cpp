@@ -133,7 +133,14 @@ void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Modu
         }
     }
     int tick = module->tick + 1;
-    module->tick = tick >= module->speed ? 0 : tick;
+    if (tick >= module->speed) {
+        // A fine pattern delay adds ticks to the row (XM as OpenMPT plays it).
+        if (module->extraTicks != 0)
+            module->extraTicks = module->extraTicks - 1;
+        else
+            tick = 0;
+    }
+    module->tick = tick;
 }
 
 void SetSpeedOrTempo(Module* module, uint8_t param)

@@ -491,7 +491,7 @@ int Position(Module* m)
 
 constexpr int MOD_E1 = 678, MOD_C2 = 428, MOD_B2 = 226, MOD_B3 = 113;  // Amiga periods
 constexpr int S3M_C4 = 0x40, S3M_X = 24, S3M_S = 19, S3M_D = 4, S3M_H = 8, S3M_Q = 17, S3M_E = 5, S3M_F = 6, S3M_C = 3;
-constexpr int XM_C4 = 49, XM_KEY_OFF = 97, XM_K = 20, XM_R = 27, XM_T = 29;
+constexpr int XM_C4 = 49, XM_KEY_OFF = 97, XM_K = 20, XM_R = 27, XM_T = 29, XM_X = 33;
 constexpr int IT_C5 = 60, IT_B = 2, IT_C = 3, IT_D = 4, IT_G = 7, IT_I = 9, IT_Q = 17, IT_V = 22, IT_CUT = 254,
               IT_OFF = 255, IT_H = 8, IT_S = 19, IT_M = 13, IT_Z = 26, IT_SMOOTH_MACRO = 28, IT_VOLUME_PAN = 128,
               NONE = -1;
@@ -762,6 +762,14 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}, 1, 13, 125, "OpenMPT 1.20.00.39");
          },
          1, Frequency, 8408, 8408},
+        // Saved by OpenMPT: X63 and X62 on row 0 at speed 6 hold the row for 6 + 3 + 2 ticks, so
+        // after 10 ticks the song is still on row 0 (original: row 1; FastTracker 2 has no X6x).
+        {"XM saved by OpenMPT: X6x adds ticks to its row",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, XM_X, 0x63}, {0, 1, 0, 0, 0, XM_X, 0x62}}, 1, 0, 125,
+                           "OpenMPT 1.20.00.79");
+         },
+         10, Position, 1, 0},
         {"XM Amiga finetune as FastTracker 2",
          [] {
              return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}, 0, 60);
@@ -891,6 +899,22 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
              return XmWith({{0, 0, XM_C4, 2, 0, 9, 0x01}, {1, 0, XM_C4, 1, 0, 9, 0x00}});
          },
          7, StartFrame, 256, 256},
+        // A note held at its envelope's start (64 to 0 over 4 ticks) and keyed off by row 1's ED1:
+        // FastTracker 2 restarts the instrument after the delayed key-off, so the note is held again
+        // (255) instead of released (32 of 64 on tick 9, 128).
+        {"XM a delayed key-off restarts the instrument",
+         [] {
+             return XmWithSustainAtStart({{0, 0, XM_C4, 1, 0, 0, 0}, {1, 0, XM_KEY_OFF, 0, 0, 0xE, 0xD1}}, 4);
+         },
+         10, Volume, 31, 255},
+        // Released on row 1 (silent by row 2), the note restarted by row 2's ED1 without a note is
+        // held at its envelope's start again (255), not left released (0).
+        {"XM a delayed note restarts the instrument",
+         [] {
+             return XmWithSustainAtStart(
+                 {{0, 0, XM_C4, 1, 0, 0, 0}, {1, 0, XM_KEY_OFF, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0xE, 0xD1}}, 4);
+         },
+         15, Volume, 0, 255},
         // Row 0's ED1 starts the channel's first note on tick 1: its own sample, not none.
         {"XM a delayed first note plays its sample",
          [] {
