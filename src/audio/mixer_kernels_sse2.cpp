@@ -158,12 +158,15 @@ uint32_t NearestRun(KernelRun& run, uint32_t frames)
     const uint64_t step = run.step;
     int32_t* acc = run.acc;
     for (uint32_t n = 0; n < groups; ++n, acc += 2 * GROUP) {
-        alignas(16) int16_t v[2 * GROUP];
+        // Built in the register, lane by lane: eight narrow stores read back as one load would
+        // stall on the store buffer.
+        int16_t l[GROUP], r[GROUP];
         for (int j = 0; j < GROUP; ++j) {
-            HalvedFrame<Kind>(run.data, int64_t(p >> 32) - run.first, v[2 * j], v[2 * j + 1]);
+            HalvedFrame<Kind>(run.data, int64_t(p >> 32) - run.first, l[j], r[j]);
             p = Backward ? p - step : p + step;
         }
-        AddScaled<Store>(acc, _mm_load_si128(reinterpret_cast<const __m128i*>(v)), gains);
+        const __m128i v = _mm_setr_epi16(l[0], r[0], l[1], r[1], l[2], r[2], l[3], r[3]);
+        AddScaled<Store>(acc, v, gains);
         if (ramp)
             gains = QuarterPairs(gw);
     }

@@ -166,6 +166,7 @@ struct Module {
     RelaxedAtomic<int> patternDelay;  // rows still to wait
     RelaxedAtomic<int> extraTicks;    // IT fine pattern delay: ticks still to add to the row
     uint8_t rowDelaySet;              // IT: an SEx of the row being played has set the pattern delay
+    int loopBackRow;                  // XM: the row a pattern loop last went back to in this pattern
     RelaxedAtomic<int> nextRow;       // row to take at the next row start, -1 none
     RelaxedAtomic<int> nextOrder;     // order index to take at the next row start, -1 none
     TickHandler tickHandler;          // the format's tick routine, called once per tick

@@ -47,6 +47,7 @@ bool PlayModule(Module* module)
     module->globalVolume = module->initialGlobalVolume;
     module->nextOrder = -1;
     module->nextRow = -1;
+    module->loopBackRow = 0;
     module->speed = module->initialSpeed;
     module->row = 0;
     module->orderPos = 0;
@@ -130,6 +131,7 @@ void JumpToOrder(Module* module, int order)
     WaitMixIdle();
     module->nextOrder = order;
     module->nextRow = 0;
+    module->loopBackRow = 0;
     module->tick = 0;
     module->patternDelay = 0;
     module->extraTicks = 0;

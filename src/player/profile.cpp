@@ -102,6 +102,7 @@ constexpr PlaybackRules TrackerXm = {.newVoiceTakesChannelVolume = true,
                                      .ft2DelayRestarts = true,
                                      .mptFineDelay = true,
                                      .ft2Arpeggio = true,
+                                     .ft2LoopBreakRow = true,
                                      .openMptTuning = true,
                                      .modplugLevels = true,
                                      .exactCentrePan = true};

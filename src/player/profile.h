@@ -131,6 +131,8 @@ struct PlaybackRules {
                                     // fine pattern delay; FastTracker 2 has none), the channels' X6x added up
     bool ft2Arpeggio = false;       // arpeggio steps by the ticks left in the row, as FastTracker 2 counts
                                     // them: at speed 6 the note, y, x, the note, y, x
+    bool ft2LoopBreakRow = false;   // a pattern ending by itself after an E6x went back starts the next one at
+                                    // the loop's row: FastTracker 2's break row stays set
     bool openMptTuning = false;     // an XM OpenMPT saved keeps its linear finetune in full, as OpenMPT plays
                                     // it (its test songs are tuned to it), not FT2's sixteenths
     bool modplugLevels = false;     // XM, IT: a file ModPlug Tracker wrote plays at its levels: IT mix

@@ -436,6 +436,16 @@ struct Remembered {
     int period, pan, volume;
 };
 
+// E6x; a jump back also becomes the row the next pattern starts at under ft2LoopBreakRow.
+void XmPatternLoop(Module* module, ChannelState* channel, int y)
+{
+    const int row = PatternLoopRow(module, channel, y);
+    if (row >= 0) {
+        module->nextRow = row;
+        module->loopBackRow = row;
+    }
+}
+
 void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cell& cell, SampleRecord* sample,
                const Instrument* instrument, const Remembered& saved)
 {
@@ -575,7 +585,7 @@ void RowEffect(Module* module, ChannelState* channel, VoiceLink* link, const Cel
             if (sample != &InvalidSample)
                 sample->finetune = static_cast<int8_t>((y - 8) * 16);
             break;
-        case E_PATTERN_LOOP: PatternLoop(module, channel, y); break;
+        case E_PATTERN_LOOP: XmPatternLoop(module, channel, y); break;
         case E_FINE_VOLUME_UP:
         case E_FINE_VOLUME_DOWN: {
             uint8_t& memory = Rules(module).ft2SlideMemories && x == E_FINE_VOLUME_DOWN ? channel->fineVolumeDownMemory
@@ -857,6 +867,16 @@ void XmRowChannel(Module* module, int, ChannelState* channel, const Cell& cell)
 void XmRow(Module* module)
 {
     ForEachChannel(module, XmRowChannel);
+    if (!Rules(module).ft2LoopBreakRow)
+        return;
+    if (module->nextOrder >= 0) {
+        module->loopBackRow = 0;  // a break or jump takes FastTracker 2's break row and clears it
+    } else if (module->nextRow < 0 && module->row + 1 >= CurrentPatternRows(module)) {
+        const int order = module->orderPos + 1;
+        module->nextOrder = order >= module->songLength ? int(module->restartPosition) : order;
+        module->nextRow = module->loopBackRow;
+        module->loopBackRow = 0;
+    }
 }
 
 void XmTickChannel(Module* module, int, ChannelState* channel, const Cell& cell)

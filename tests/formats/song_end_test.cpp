@@ -1,5 +1,6 @@
-// song_end_test.cpp -- an order naming a pattern the file lacks: passed over in the tracker
-// profile, as the trackers' players pass it; 64 empty rows in the original one.
+// song_end_test.cpp -- where songs of built modules end in each profile: an order naming a pattern
+// the file lacks (passed over in the tracker profile, as the trackers' players pass it; 64 empty
+// rows in the original one), and the rows the trackers' loops and breaks walk.
 #include "formats_support.h"
 
 #include "player/player.h"
@@ -66,6 +67,54 @@ TEST(SongEnd, AnOrderNamingAMissingPatternIsPassedOverByTheTrackers)
         EXPECT_EQ(SongFrames(module, RATE), c.storedRows * FRAMES_PER_ROW) << c.what << " (tracker)";
         SetPlaybackProfile(module, PROFILE_ORIGINAL);
         EXPECT_EQ(SongFrames(module, RATE), (c.storedRows + 64) * FRAMES_PER_ROW) << c.what << " (original)";
+        FreeModule(module);
+    }
+}
+
+constexpr int XM_EXTENDED = 0xE, XM_BREAK = 0xD;
+constexpr int XM_LOOP = 0x60;  // E6x
+
+// Two orders of the patterns given (4 rows, 2 channels), the song played once.
+std::vector<uint8_t> XmSong(const std::vector<XmBuilder::CellDef>& first, const std::vector<XmBuilder::CellDef>& second)
+{
+    XmBuilder xm;
+    xm.songLength = 2;
+    xm.orders = {0, 1};
+    xm.patterns.push_back(XmBuilder::Pattern(4, 2, first));
+    xm.patterns.push_back(XmBuilder::Pattern(4, 2, second));
+    return xm.Bytes();
+}
+
+struct WalkCase {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    uint64_t trackerRows, originalRows;
+};
+
+std::vector<WalkCase> WalkCases()
+{
+    return {
+        // FastTracker 2 keeps the loop's row as its break row: rows 0-3, 1-3, then 1-3 of order 1.
+        {"an XM pattern ending after its loop starts the next at the loop's row",
+         XmSong({{1, 0, 0, 0, 0, XM_EXTENDED, XM_LOOP}, {3, 0, 0, 0, 0, XM_EXTENDED, XM_LOOP + 1}}, {}), 10, 11},
+        {"an XM break after a finished loop goes to its own row",
+         XmSong({{1, 0, 0, 0, 0, XM_EXTENDED, XM_LOOP},
+                 {2, 0, 0, 0, 0, XM_EXTENDED, XM_LOOP + 1},
+                 {3, 1, 0, 0, 0, XM_BREAK, 0x02}},
+                {}),
+         8, 8},
+    };
+}
+
+TEST(SongEnd, LoopsAndBreaksWalkTheRowsTheTrackersPlay)
+{
+    for (const WalkCase& c : WalkCases()) {
+        Module* module = LoadBytes(c.bytes);
+        ASSERT_NE(module, nullptr) << c.what << ": " << LoadStatusText(LoadStatus);
+        SetPlaybackProfile(module, PROFILE_TRACKER);
+        EXPECT_EQ(SongFrames(module, RATE), c.trackerRows * FRAMES_PER_ROW) << c.what << " (tracker)";
+        SetPlaybackProfile(module, PROFILE_ORIGINAL);
+        EXPECT_EQ(SongFrames(module, RATE), c.originalRows * FRAMES_PER_ROW) << c.what << " (original)";
         FreeModule(module);
     }
 }
