@@ -40,6 +40,7 @@ constexpr int DISPLAY_WAIT_MS = 50;
 constexpr int HIDDEN_PASS_MS = 5;
 // Without shared memory, how often a wait on the page looks again, ms.
 [[maybe_unused]] constexpr double PAGE_LOOK_MS = 2;
+[[maybe_unused]] constexpr int RING_LOOK_MS = 20;  // and a wait on an empty ring of events or commands
 
 // Waits until the page changes word from value, or ms milliseconds passed; may return sooner.
 void WaitForPage(std::atomic<int32_t>* word, int32_t value, double ms)
@@ -198,8 +199,14 @@ void WebWaitEvent(WebEventRing* ring, int ms)
 {
     const int32_t tail = ring->tail.load();
     const int32_t head = ring->head.load();
-    if (head == tail)
+    if (head == tail) {
+#if defined(BRIX_COOPERATIVE_THREADS)
+        // Each look unwinds the program on the page's thread; commands and events may wait 20 ms.
+        SleepReal(std::min(ms, RING_LOOK_MS));
+#else
         WaitForPage(&ring->head, head, ms);
+#endif
+    }
 }
 
 WebEventRing* WebCommands()
