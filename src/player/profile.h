@@ -128,8 +128,8 @@ struct PlaybackRules {
     bool ft2EmptyOffset = false;    // a note whose instrument has no sample takes a 9xx's memory too
     bool ft2DelayRestarts = false;  // a delayed note or key-off restarts the playing instrument (envelopes,
                                     // fadeout, release), with an instrument number or without
-    bool mptFineDelay = false;      // an XM OpenMPT saved: X6x adds x ticks to its row (OpenMPT's fine pattern
-                                    // delay; FastTracker 2 has none), the channels' X6x added up
+    bool mptFineDelay = false;      // an XM OpenMPT saved: X6x adds x ticks to its row, each pass of it (OpenMPT's
+                                    // fine pattern delay; FastTracker 2 has none), the channels' X6x added up
     bool ft2Arpeggio = false;       // arpeggio steps by the ticks left in the row, as FastTracker 2 counts
                                     // them: at speed 6 the note, y, x, the note, y, x
     bool ft2LoopBreakRow = false;   // a pattern ending by itself after an E6x went back starts the next one at

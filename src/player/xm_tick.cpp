@@ -678,6 +678,11 @@ void TickEffect(Module* module, ChannelState* channel, VoiceLink*& link, const C
         else
             TremorStep(channel, link);
         break;
+    case MODFX_X:
+        // The first tick of a row a pattern delay repeats: OpenMPT adds X6x's ticks to each pass.
+        if (x == 6 && tick == 0 && module->writtenByOpenMpt && Rules(module).mptFineDelay)
+            module->extraTicks = module->extraTicks + y;
+        break;
     case MODFX_E:
         ModStyleExtendedTick(link, tick, x, y);
         if (x == E_NOTE_CUT && tick == y)

@@ -770,6 +770,14 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
                            "OpenMPT 1.20.00.79");
          },
          10, Position, 1, 0},
+        // ... and on each pass of a row EE1 repeats: 2 x (6 + 2) ticks, still row 0 after 15 (once
+        // only, row 1 would start on tick 14; original: on tick 12).
+        {"XM saved by OpenMPT: X6x holds each pass of a delayed row",
+         [] {
+             return XmWith({{0, 0, XM_C4, 1, 0, XM_X, 0x62}, {0, 1, 0, 0, 0, 0xE, 0xE1}}, 1, 0, 125,
+                           "OpenMPT 1.20.00.79");
+         },
+         15, Position, 1, 0},
         {"XM Amiga finetune as FastTracker 2",
          [] {
              return XmWith({{0, 0, XM_C4, 1, 0, 0, 0}}, 0, 60);
