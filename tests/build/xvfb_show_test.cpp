@@ -242,7 +242,8 @@ TEST(Xvfb, AMessageBoxEndsOnSigterm)
                                XvfbScriptEnd();
     EXPECT_EQ(RunUnderXvfb(dir, script, "1024x768x24", 300), 128 + 15) << "see " << dir;
     EXPECT_EQ(ReadText(dir / "box_found"), "0\n") << "see " << dir;
-    EXPECT_NE(ReadText(dir / "program.log").find("is too large for a settings file"), std::string::npos);
+    EXPECT_NE(ReadText(dir / "program.log").find("is too large for a settings file"), std::string::npos)
+        << "see " << dir;
     if (!HasFailure())
         fs::remove_all(dir);
 }

@@ -48,7 +48,10 @@ inline std::string XvfbScriptEnd()
 // Writes script to dir/run.sh and runs it with DISPLAY set to an Xvfb server of its own with one
 // screen of the given geometry ("1280x1024x24"). The server picks a free display itself
 // (-displayfd), so that tests and test runs side by side never share or race for one; its own files
-// stay out of dir. Returns the exit status the script recorded in dir/exit_code, or -1.
+// stay out of dir. The server never resets (-noreset): by default it resets whenever its last client
+// leaves, and a client that connects in that moment (the program while a probe like xwininfo
+// just left) is refused, which a loaded machine makes likely. Returns the exit status the script
+// recorded in dir/exit_code, or -1.
 inline int RunUnderXvfb(const std::filesystem::path& dir, const std::string& script, const std::string& screen,
                         int timeoutSeconds)
 {
@@ -60,7 +63,7 @@ inline int RunUnderXvfb(const std::filesystem::path& dir, const std::string& scr
     {
         std::ofstream out(server / "launch.sh");
         out << "cd '" << server.path().string() << "'\n"
-            << "Xvfb -displayfd 3 -nolisten tcp -screen 0 " << screen << " 3>display 2>xvfb.err &\n"
+            << "Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 " << screen << " 3>display 2>xvfb.err &\n"
             << "xpid=$!\n"
             << "trap 'kill $xpid 2>/dev/null; wait $xpid 2>/dev/null' EXIT\n"
             << "trap 'exit 143' TERM INT\n"
