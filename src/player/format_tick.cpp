@@ -132,9 +132,14 @@ void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Modu
             ChooseNextRow(module, rows);
         }
     }
+    NextTick(module);
+}
+
+void NextTick(Module* module)
+{
     int tick = module->tick + 1;
     if (tick >= module->speed) {
-        // A fine pattern delay adds ticks to the row (XM as OpenMPT plays it).
+        // A fine pattern delay adds ticks to the row (IT's S6x, XM's X6x as OpenMPT plays it).
         if (module->extraTicks != 0)
             module->extraTicks = module->extraTicks - 1;
         else

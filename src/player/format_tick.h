@@ -136,6 +136,10 @@ bool RepeatDelayedRow(Module* module);
 // chosen (a row beyond a shorter pattern's end starts it from row 0); then the tick advances.
 void RunTickFrame(Module* module, void (*row)(Module*), void (*tickEffects)(Module*));
 
+// Steps the tick counter: past the row's last tick back to 0 for the next row, unless a fine pattern
+// delay still holds the row.
+void NextTick(Module* module);
+
 // Effect F of MOD and XM: a parameter below 32 sets the speed (ticks per row), any other the
 // tempo.
 void SetSpeedOrTempo(Module* module, uint8_t param);

@@ -1352,14 +1352,7 @@ void ItTick(Module* module)
     } else if (ItPlayableOrder(module, module->orderPos) < 0) {
         return;  // StartRow found nothing left to play and stopped the module
     }
-    int tick = module->tick + 1;
-    if (tick >= module->speed) {
-        if (module->extraTicks != 0)
-            module->extraTicks = module->extraTicks - 1;
-        else
-            tick = 0;
-    }
-    module->tick = tick;
+    NextTick(module);
 }
 
 }  // namespace brix

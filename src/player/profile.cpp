@@ -77,6 +77,12 @@ constexpr PlaybackRules TrackerS3mByOthers = [] {
     rules.st3LoopStartResets = false;
     return rules;
 }();
+// Imago Orpheus also starts a new pattern's loops at its row 0, after a break as after its end.
+constexpr PlaybackRules TrackerS3mByImago = [] {
+    PlaybackRules rules = TrackerS3mByOthers;
+    rules.st3LoopStartResets = true;
+    return rules;
+}();
 // The tracker word's top nibble: 1 Scream Tracker, 2 Imago Orpheus, 3 Impulse Tracker, 4 Schism Tracker.
 constexpr int IMAGO_ORPHEUS_ID = 2;
 constexpr int IMPULSE_TRACKER_ID = 3;
@@ -168,7 +174,7 @@ const PlaybackRules* ProfileRules(uint8_t profile, uint8_t format, uint16_t crea
     case FORMAT_S3M:
         switch (createdWith >> 12) {
         case IMPULSE_TRACKER_ID: return &TrackerS3mByIt;
-        case IMAGO_ORPHEUS_ID:
+        case IMAGO_ORPHEUS_ID: return &TrackerS3mByImago;
         case SCHISM_TRACKER_ID: return &TrackerS3mByOthers;
         default: return &TrackerS3m;
         }

@@ -87,12 +87,14 @@ std::vector<uint8_t> XmSong(const std::vector<XmBuilder::CellDef>& first, const 
 }
 
 constexpr int S3M_BREAK = 3, S3M_S = 19;
-constexpr int S3M_LOOP = 0xB0;  // SBx
+constexpr int S3M_LOOP = 0xB0;         // SBx
+constexpr int IMAGO_ORPHEUS = 0x2100;  // the tracker word
 
 // Orders 0, 1 and the end, each pattern's effects (row, channel, effect, parameter) on 64 rows.
-std::vector<uint8_t> S3mSong(const std::vector<std::vector<std::array<int, 4>>>& patterns)
+std::vector<uint8_t> S3mSong(const std::vector<std::vector<std::array<int, 4>>>& patterns, int version = 0x1320)
 {
     S3mBuilder s3m;
+    s3m.version = version;
     s3m.orders = {0, 1, 255};
     for (const auto& effects : patterns) {
         std::vector<uint8_t> packed;
@@ -137,6 +139,10 @@ std::vector<WalkCase> WalkCases()
         {"an S3M break leaves a loop start behind",
          S3mSong(
              {{{5, 0, S3M_S, S3M_LOOP}, {6, 0, S3M_BREAK, 0}}, {{2, 0, S3M_S, S3M_LOOP + 1}, {3, 0, S3M_BREAK, 0}}}),
+         7 + 7, 7 + 3 + 59},
+        {"an Imago Orpheus S3M break leaves a loop start behind",
+         S3mSong({{{5, 0, S3M_S, S3M_LOOP}, {6, 0, S3M_BREAK, 0}}, {{2, 0, S3M_S, S3M_LOOP + 1}, {3, 0, S3M_BREAK, 0}}},
+                 IMAGO_ORPHEUS),
          7 + 7, 7 + 3 + 59},
     };
 }

@@ -86,7 +86,7 @@ void Usage(std::FILE* out)
                       "  --version         print the version and exit\n"
                       "  -h, --help        print this help and exit\n"
                       "  --                end of options: what follows are file names\n"
-                      "A song ends where it comes back to an order it has already played.\n"
+                      "A song ends where it first plays a row again, a pattern loop aside.\n"
                       "keys while playing: Space pause, n/p next/previous order (and file at the ends),\n"
                       "q or Escape quit; Ctrl-C stops (exit 130)\n"
                       "exit codes: 0 done, 1 a file or the device failed, 2 a usage error or a refused output\n");
