@@ -391,23 +391,24 @@
         const block = patternBlock >> 2;
         const loads = field(F.LOADS);
         if (heard.pattern < 0)
-            return;
+            return false;
         if (!sheet || sheet.pattern !== heard.pattern || sheet.loads !== loads) {
             // Asked of the program, which fills the cells in within its next look.
             if (Atomics.exchange(heap, block + P.WANTED, heard.pattern) !== heard.pattern)
                 Atomics.notify(heap, commandsHead);  // the player's loop fills it in at once
             if (Atomics.load(heap, block + P.PATTERN) !== heard.pattern || heap[block + P.FOR_LOAD] !== loads)
-                return;
+                return false;
             sheet = drawSheet(heard.pattern);
             sheet.loads = loads;
             shownRow = -1;
         }
         if (heard.row === shownRow || viewDueIn(now) > 0)
-            return;
+            return false;
         shownRow = heard.row;
         viewAt = now;
         const row = Math.min(Math.max(heard.row, 0), Math.max(0, sheet.rows - 1));
         viewContext.drawImage(sheetCanvas, 0, row * LINE, view.width, view.height, 0, 0, view.width, view.height);
+        return true;
     }
 
     // ---- The channel levels: one bar each, falling off gently, drawn only while they move,
@@ -422,8 +423,10 @@
     let metersMoving = true;
     let metersWhole = true;  // the canvas was cleared (resized with the pattern): every bar again
     const metersDueIn = now => metersMoving ? Math.max(0, metersAt + METERS_MAX_MS - now) : Infinity;
-    function drawMeters(now) {
-        if (!metersMoving || now - metersAt < METERS_MIN_MS)
+    // With the view when it moves, else only once they are overdue: a look that finds the row
+    // not yet changed does not spend a frame on the meters alone.
+    function drawMeters(now, withView) {
+        if (!metersMoving || now - metersAt < (withView ? METERS_MIN_MS : METERS_MAX_MS))
             return;
         metersAt = now;
         const channels = field(F.CHANNELS);
@@ -520,8 +523,7 @@
                 order.value = heard.order;
         }
         const now = performance.now();
-        drawPattern(now);
-        drawMeters(now);
+        drawMeters(now, drawPattern(now));
     }
 
     // ---- When to look: when the heard row changes, or when the meters are due and no row comes

@@ -28,6 +28,9 @@ constexpr uint32_t PUMP_CHUNK_FRAMES = 256;
 // machine whose every core is busy, little enough to keep the sound with the picture.
 constexpr uint32_t PUMP_TARGET_MS = 150;
 constexpr int PUMP_SLEEP_MS = 4;  // between two looks at the clock, ms (a chunk is 5.3 ms at 48000 Hz)
+// A sound of the program's own renders its frames when pulled and never holds the pump: it needs
+// the pump only as the ring's lead runs down, so fewer wake-ups do (the player page's CPU).
+constexpr int PUMP_SOUND_SLEEP_MS = 20;
 // The pace moves by a chunk when the ring is this many chunks off the lead, at most this often.
 constexpr uint32_t PUMP_DRIFT_CHUNKS = 3;
 constexpr int PUMP_CORRECTION_MS = 250;
@@ -46,6 +49,7 @@ struct Sink {
     AudioReady ready = nullptr;  // asked before each pull; none: always ready
     void* context = nullptr;
     WAVEFORMATEX format{};
+    int sleepMs = PUMP_SLEEP_MS;  // the longest the pump may sleep while it is open
     bool busy = false;
 };
 
@@ -167,11 +171,16 @@ DWORD PumpLoop(void*)
     uint64_t pulled = 0;
     double budget = PUMP_CHUNK_FRAMES;  // frames the catch-up may still pull
     for (;;) {
+        int sleepMs = 0;
         {
             std::lock_guard<std::mutex> held(SinkLock);
             if (PumpStop)
                 return 0;
+            for (const Sink& s : Sinks)
+                if (s.id)
+                    sleepMs = sleepMs ? std::min(sleepMs, s.sleepMs) : s.sleepMs;
         }
+        sleepMs = sleepMs ? sleepMs : PUMP_SLEEP_MS;
         const Clock::time_point now = Clock::now();
         const auto dueBy = [&] {
             return static_cast<uint64_t>(std::chrono::duration<double>(now - start).count() * rate);
@@ -195,8 +204,9 @@ DWORD PumpLoop(void*)
             pulled = due - PUMP_CHUNK_FRAMES;
             force = true;
         }
+        // At most two chunks a look at the shortest sleep, more for a longer one.
         budget = std::min(budget + std::chrono::duration<double>(now - lastLook).count() * rate * PUMP_CATCH_UP,
-                          2.0 * PUMP_CHUNK_FRAMES);
+                          2.0 * PUMP_CHUNK_FRAMES * sleepMs / PUMP_SLEEP_MS);
         lastLook = now;
         while (pulled + PUMP_CHUNK_FRAMES <= due && budget >= PUMP_CHUNK_FRAMES) {
             if (Ring.written.load() - Ring.read.load() + PUMP_CHUNK_FRAMES > 2 * lead) {
@@ -210,11 +220,12 @@ DWORD PumpLoop(void*)
             budget -= PUMP_CHUNK_FRAMES;
             pulled += PUMP_CHUNK_FRAMES;
         }
-        Sleep(PUMP_SLEEP_MS);
+        Sleep(sleepMs);
     }
 }
 
-int OpenSinkWaiting(const WAVEFORMATEX& format, AudioPull pull, AudioReady ready, void* context)
+int OpenSinkWaiting(const WAVEFORMATEX& format, AudioPull pull, AudioReady ready, void* context,
+                    int sleepMs = PUMP_SLEEP_MS)
 {
     std::unique_lock<std::mutex> held(SinkLock);
     const uint32_t rate = Ring.rate.load();
@@ -232,6 +243,7 @@ int OpenSinkWaiting(const WAVEFORMATEX& format, AudioPull pull, AudioReady ready
     free->ready = ready;
     free->context = context;
     free->format = format;
+    free->sleepMs = sleepMs;
     if (!Pump) {
         // What the last device left unplayed is dropped; the worklet reads nothing while the
         // rate is 0, so the ring is the pump's alone here.
@@ -336,7 +348,7 @@ int WebOpenSound(int rate, void (*pull)(void* context, uint8_t* out, uint32_t by
     format.wBitsPerSample = 16;
     format.nBlockAlign = 4;
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
-    return OpenSink(format, 0, pull, context);
+    return OpenSinkWaiting(format, pull, nullptr, context, PUMP_SOUND_SLEEP_MS);
 }
 
 void WebCloseSound(int sink)
