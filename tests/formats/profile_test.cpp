@@ -205,6 +205,25 @@ std::vector<uint8_t> ItWith(const std::vector<ItBuilder::CellDef>& cells, int fl
     return it.Bytes();
 }
 
+// One looped sample under one instrument with the volume envelope given; the file's MIDI macros
+// as given ((slot, text); none: the defaults).
+std::vector<uint8_t> ItEnveloped(const std::vector<ItBuilder::CellDef>& cells, int flags, ItEnvelopeDef volume,
+                                 std::vector<std::pair<int, std::string>> macros = {})
+{
+    ItBuilder it;
+    it.flags = flags;
+    it.midiMacros = std::move(macros);
+    it.instruments.resize(1);
+    it.instruments[0].volume = volume;
+    ItSampleDef sample;
+    sample.flags = 1 | 16;
+    sample.length = sample.loopEnd = 2000;
+    sample.data.assign(2000, 1);
+    it.samples.push_back(sample);
+    it.patterns = {{64, ItBuilder::Pack(64, cells)}};
+    return it.Bytes();
+}
+
 // One looped sample, in instrument mode (an instrument with the filter given, its pitch envelope
 // as given) or sample mode; the file's MIDI macros as given ((slot, text); none: the defaults).
 std::vector<uint8_t> ItFiltered(const std::vector<ItBuilder::CellDef>& cells, bool instruments, int cutoff = 0,
@@ -1108,17 +1127,7 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         // released (original), or keyed on again.
         {"IT old effects: a note-off beside an instrument keys the note on",
          [] {
-             ItBuilder it;
-             it.flags = 1 | 4 | 16;
-             it.instruments.resize(1);
-             it.instruments[0].volume = {{{64, 0}, {32, 20}}, 1, 0, 0, 0, 0};
-             ItSampleDef sample;
-             sample.flags = 1 | 16;
-             sample.length = sample.loopEnd = 2000;
-             sample.data.assign(2000, 1);
-             it.samples.push_back(sample);
-             it.patterns = {{64, ItBuilder::Pack(64, {{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_OFF, 1, NONE, NONE, 0}})}};
-             return it.Bytes();
+             return ItEnveloped({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, IT_OFF, 1, NONE, NONE, 0}}, 1 | 4 | 16, {{{64, 0}, {32, 20}}, 1, 0, 0, 0, 0});
          },
          6 + 1, KeyedOff, 1, 0},
         // ---- IT resonant filters and MIDI macros ----
@@ -1177,18 +1186,7 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         // 32 of 64 halves it, 64.
         {"IT macro letter u counts a starting note's envelope",
          [] {
-             ItBuilder it;
-             it.flags = 1 | 4;
-             it.midiMacros = {{9, "F0F000u"}};
-             it.instruments.resize(1);
-             it.instruments[0].volume = {{{32, 0}, {32, 10}}, 1};
-             ItSampleDef sample;
-             sample.flags = 1 | 16;
-             sample.length = sample.loopEnd = 2000;
-             sample.data.assign(2000, 1);
-             it.samples.push_back(sample);
-             it.patterns = {{64, ItBuilder::Pack(64, {{0, 0, IT_C5, 1, NONE, IT_Z, 0x10}})}};
-             return it.Bytes();
+             return ItEnveloped({{0, 0, IT_C5, 1, NONE, IT_Z, 0x10}}, 1 | 4, {{{32, 0}, {32, 10}}, 1}, {{9, "F0F000u"}});
          },
          1, FilterCutoff, UNFILTERED, 64 * 512},
         // A file ModPlug Tracker saved with its wide filter range steps the cutoff by 1/20 octave:
@@ -1322,17 +1320,7 @@ TEST_F(Profiles, EachTrackerRuleAgainstTheOriginal)
         // envelope going (eight ticks in after tick 7, original), or starts it again (two).
         {"IT old effects: an instrument alone restarts a held note's envelope",
          [] {
-             ItBuilder it;
-             it.flags = 1 | 4 | 16;
-             it.instruments.resize(1);
-             it.instruments[0].volume = {{{64, 0}, {0, 20}}, 1, 0, 0, 0, 0};
-             ItSampleDef sample;
-             sample.flags = 1 | 16;
-             sample.length = sample.loopEnd = 2000;
-             sample.data.assign(2000, 1);
-             it.samples.push_back(sample);
-             it.patterns = {{64, ItBuilder::Pack(64, {{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, NONE, 1, NONE, NONE, 0}})}};
-             return it.Bytes();
+             return ItEnveloped({{0, 0, IT_C5, 1, NONE, NONE, 0}, {1, 0, NONE, 1, NONE, NONE, 0}}, 1 | 4 | 16, {{{64, 0}, {0, 20}}, 1, 0, 0, 0, 0});
          },
          6 + 2, VolumeEnvelopeTick, 8, 2},
         // Beside a portamento neither the note-off with an instrument nor the instrument alone

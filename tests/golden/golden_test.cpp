@@ -315,6 +315,20 @@ void RenderModule(const ModuleCase& c, const fs::path& dir, const fs::path& modu
         CheckRenders(c.name, {"modplay --render " + wav + " " + Joined(options) + " " + c.file}, renders);
 }
 
+// Writes a built module into each case's fresh folder and renders it there as the case says.
+template <size_t N>
+void RenderBuiltModule(const ModuleCase (&cases)[N], const std::vector<uint8_t>& module)
+{
+    for (const ModuleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = FreshRunDir(c.name);
+        std::ofstream(dir / c.file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
+        RenderModule(c, dir, dir / c.file);
+        fs::remove_all(dir);
+    }
+}
+
 TEST(GoldenRuns, CorpusModules)
 {
     if (!fs::is_directory(ZEPHYRINE_MODULES_DIR))
@@ -381,15 +395,7 @@ TEST(GoldenRuns, StereoSamples)
         {"it_stereo_mmx_p6", "stereo.it", 6, 44100, "mmx-p6", 4, NOT_GIVEN, NOT_GIVEN},
         {"it_stereo_sinc", "stereo.it", 6, 48000, "sinc", 4, 0, 2},
     };
-    const std::vector<uint8_t> module = StereoSampleModule();
-    for (const ModuleCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path dir = FreshRunDir(c.name);
-        std::ofstream(dir / c.file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
-        RenderModule(c, dir, dir / c.file);
-        fs::remove_all(dir);
-    }
+    RenderBuiltModule(cases, StereoSampleModule());
 }
 
 // A mono 8-bit sample whose frames all differ (a ramp) in a short ping-pong loop, at a step that is
@@ -426,15 +432,7 @@ TEST(GoldenRuns, PingPongTurnsAtBothEnds)
         {"it_pingpong_cubic", "pingpong.it", 3, 22050, "cubic", 1, 0, 0},
         {"it_pingpong_sinc", "pingpong.it", 3, 22050, "sinc", 1, 0, 0},
     };
-    const std::vector<uint8_t> module = PingPongModule();
-    for (const ModuleCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path dir = FreshRunDir(c.name);
-        std::ofstream(dir / c.file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
-        RenderModule(c, dir, dir / c.file);
-        fs::remove_all(dir);
-    }
+    RenderBuiltModule(cases, PingPongModule());
 }
 
 // Impulse Tracker's resonant filters, which the corpus never uses: in instrument mode, an
@@ -481,15 +479,7 @@ TEST(GoldenRuns, ResonantFilters)
         {"it_filter_linear", "filter.it", 6, 44100, "linear", 4, 0, 0, "tracker"},
         {"it_filter_sinc", "filter.it", 6, 48000, "sinc", 4, 0, 2, "tracker"},
     };
-    const std::vector<uint8_t> module = FilterModule();
-    for (const ModuleCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path dir = FreshRunDir(c.name);
-        std::ofstream(dir / c.file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
-        RenderModule(c, dir, dir / c.file);
-        fs::remove_all(dir);
-    }
+    RenderBuiltModule(cases, FilterModule());
 }
 
 TEST(GoldenRuns, Show)
